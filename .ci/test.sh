@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test inside a
+# private network namespace (only loopback), ending with CTest's summary.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$here/build}
+bash "$here/.ci/deps.sh"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j"$(nproc)" 2>&1 | grep -E "warning|error|Error" || true
+cmake --build "$build" -j"$(nproc)" >/dev/null
+run_tests() {
+  cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+}
+export -f run_tests
+export build
+if [ "${MP_NO_NETNS:-0}" = 1 ]; then
+  run_tests "$@"
+else
+  # No traffic may leave the machine: the tests see only their own loopback.
+  unshare -n bash -c 'ip link set lo up && run_tests "$@"' _ "$@"
+fi

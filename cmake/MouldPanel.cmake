@@ -1,0 +1,28 @@
+# mp_add_library(name SOURCES ... LIBS ...): one static library per subsystem folder.
+function(mp_add_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LIBS})
+endfunction()
+
+# mp_add_test(name SOURCES ... LIBS ... [GUI]): a Qt Test program run by CTest in its own
+# scratch working folder, with the offscreen platform unless GUI asks for a real display.
+function(mp_add_test name)
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::Test ${A_LIBS})
+  target_compile_definitions(${name} PRIVATE MP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  set(wd ${CMAKE_CURRENT_BINARY_DIR}/${name}.wd)
+  file(MAKE_DIRECTORY ${wd})
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${wd})
+  if(A_GUI)
+    set(env "QT_QPA_PLATFORM=xcb")
+  else()
+    set(env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+endfunction()

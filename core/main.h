@@ -1,0 +1,109 @@
+#pragma once
+// Process-wide state shared by every subsystem. Defined once in globals.cpp;
+// everything here lives for the whole run.
+
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QPixmap>
+#include <QString>
+#include <sys/time.h>
+
+class MoJuWizardBase;
+class CameraInterface;
+class QextSerialBase;
+struct cameraInfo;
+struct cameraTypeInfo;
+
+// Version texts: the first only for the start-up log line, the second everywhere else.
+#define MP_APP_VERSION "2.5.0"
+#define MP_SYS_VERSION "17.0.4.18"
+
+constexpr int kLanStrSize = 8192;
+constexpr int kMaxCameras = 8;
+constexpr int kMaxStages = 8;
+
+extern int gfLED;
+extern QMutex* pMutexIO;
+extern QMutex* pMutexSaveFail;
+extern QString gaLanStr[kLanStrSize];
+extern int gLan;
+// The main window. Lower subsystems see it through the services base that the
+// main window derives from; the main window's own code casts back where needed.
+extern MoJuWizardBase* gpWin;
+extern QString gAppDirPath;
+
+extern QPixmap* gpPixmapLogo;
+extern QPixmap* gpPixmapBG;
+extern QPixmap* gpPixmapTitle;
+extern QPixmap* gpPixmapLine;
+extern QPixmap* gpPixmapEdit;
+extern QPixmap* gpPixmapSlideru;
+extern QPixmap* gpPixmapSliderd;
+extern QPixmap* gpPixmapSlidert;
+extern QPixmap* gpPixmapButton[2];
+extern QPixmap* gpPixmapOUT[2];
+extern QPixmap* gpPixmapMove[7];
+
+extern int gShowW, gShowH;
+extern int numCamera;
+extern int gDNum;
+extern int gTempNum;
+extern int gPicNumNG, gPicNumOK;
+extern int gisColor;
+extern int gisGrayHue;
+extern int gisCut;
+extern int gisCOM;
+extern int gisUseStatistics;
+extern int gisUseSimulateCamera;
+extern int gUseCameraType;
+extern int gCamNO[kMaxCameras];
+extern char gSerialNB[kMaxCameras][100];
+extern QList<cameraInfo> cameraList;
+extern QList<cameraTypeInfo> cameraTypeList;
+extern QMap<QString, CameraInterface*> cameraInterfaceMap;
+extern QextSerialBase* gpCom;
+extern int gDataIn;
+extern int gDataOut;
+extern int gIOID;
+extern bool gisSafeDoorOpen;
+extern unsigned char* gpFailImage[kMaxCameras][kMaxStages][2];
+extern bool gisSaveFail[kMaxCameras][kMaxStages][2];
+extern int gFailIndex[kMaxCameras][kMaxStages];
+extern int gAllNum[kMaxCameras];
+extern int gFailNum[kMaxCameras];
+extern bool gisTempAlarm;
+extern int gSource;
+extern int gFromTrain;
+extern int gHelpC;
+extern QString gTempTime;
+extern bool gisBeepUsed;
+extern bool gisRunWTD;
+
+// Kept for the update download and older callers; nothing else reads them.
+extern const char* package;
+extern const char* const gPackageSuffix[3];
+extern struct timeval startT, finishT;
+extern int allT, numT, maxT, minT, lastT, nextT;
+
+// Written at most; no part of the system reads them.
+extern unsigned char Rainbow[256][3];
+extern unsigned char Iron[256][3];
+extern int OutputNo[8];
+extern int TriginNo[8];
+extern int ioStateOrder[8];
+extern int gContrast[8];
+extern int gOH, gOW, gFindCamera, gCameraID;
+extern QMutex* pMutex[8];
+extern QMutex* phttpMutex[8];
+extern bool isImageFill[8];
+extern int gDrawHint;
+extern int gRunCount;
+extern int gFTemp[16];
+extern QString color_mode26[26];
+
+void StopWTD();
+[[noreturn]] void Exit(int status);
+QString funcNumberToQString(int stage, int region);
+void CaclTime();
+void writeVersionToJson();

@@ -1,0 +1,6 @@
+#include "main.h"
+#include "messagetable.h"
+
+void fillMessages000to307()
+{
+}

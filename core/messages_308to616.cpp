@@ -1,0 +1,6 @@
+#include "main.h"
+#include "messagetable.h"
+
+void fillMessages308to616()
+{
+}

@@ -1,0 +1,7 @@
+#include "messagetable.h"
+
+void fillMessageTable()
+{
+    fillMessages000to307();
+    fillMessages308to616();
+}

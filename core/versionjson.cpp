@@ -1,0 +1,37 @@
+#include "main.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+// Stores the version and the camera count for the monitoring relay. The file
+// also holds the network configuration, so a file that exists but does not
+// parse is left as it is rather than replaced by two keys.
+void writeVersionToJson()
+{
+    const QString path = QStringLiteral("./") + "cnt_net/config.json";
+    QJsonObject obj;
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly)) {
+        const QByteArray text = in.readAll();
+        in.close();
+        QJsonParseError err;
+        const QJsonDocument doc = QJsonDocument::fromJson(text, &err);
+        if (err.error != QJsonParseError::NoError || !doc.isObject()) {
+            qWarning().noquote() << "cnt_net/config.json does not hold a JSON object (" + err.errorString()
+                                        + "); left untouched";
+            return;
+        }
+        obj = doc.object();
+    }
+    obj.insert("version", QStringLiteral(MP_SYS_VERSION));
+    obj.insert("camcount", numCamera);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    out.write(QJsonDocument(obj).toJson(QJsonDocument::Indented));
+    if (!out.commit())
+        qWarning().noquote() << "cnt_net/config.json could not be written:" << out.errorString();
+}
