@@ -1,13 +1,17 @@
-# mp_add_library(name SOURCES ... LIBS ...): one static library per subsystem folder.
+# mp_add_library(name LIBS ...): one static library per subsystem folder, made of
+# every source file in that folder, so that adding a file needs no edit here.
 function(mp_add_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${A_SOURCES})
+  cmake_parse_arguments(A "" "" "LIBS;EXTRA_SOURCES" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
 endfunction()
 
-# mp_add_test(name SOURCES ... LIBS ... [GUI]): a Qt Test program run by CTest in its own
-# scratch working folder, with the offscreen platform unless GUI asks for a real display.
+# mp_add_test(name SOURCES ... LIBS ... [GUI] [TIMEOUT s]): a Qt Test program run by
+# CTest in its own scratch working folder, with the offscreen platform unless GUI
+# asks for a real display (the tests then run under xvfb-run).
 function(mp_add_test name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
@@ -15,10 +19,11 @@ function(mp_add_test name)
   target_compile_definitions(${name} PRIVATE MP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MP_BINARY_DIR="${PROJECT_BINARY_DIR}")
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/${name}.wd)
   file(MAKE_DIRECTORY ${wd})
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${wd})
   if(A_GUI)
+    add_test(NAME ${name} COMMAND xvfb-run -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${name}> WORKING_DIRECTORY ${wd})
     set(env "QT_QPA_PLATFORM=xcb")
   else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${wd})
     set(env "QT_QPA_PLATFORM=offscreen")
   endif()
   if(NOT A_TIMEOUT)
@@ -26,3 +31,13 @@ function(mp_add_test name)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
 endfunction()
+
+# Each tests/<folder>/ and bench/ holds one *.cmake file per topic, so that work
+# on different topics never edits the same list.
+macro(mp_include_topics)
+  file(GLOB topics CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cmake)
+  list(SORT topics)
+  foreach(t ${topics})
+    include(${t})
+  endforeach()
+endmacro()
