@@ -1,8 +1,19 @@
 #pragma once
+#include "main.h"
+
 // Fills gaLanStr: message N in language L at N*4+L (0 Simplified Chinese,
-// 1 English, 2 Traditional Chinese, 3 Japanese), messages 0 to 616.
+// 1 English, 2 Traditional Chinese, 3 Japanese), messages 0 to 616, in
+// ascending order, each language from its UTF-8 literal.
 void fillMessageTable();
 
-// The three ranges, each in its own file, filled in message order.
+// The two ranges, each in its own file.
 void fillMessages000to307();
 void fillMessages308to616();
+
+inline void setMessage(int n, const char* zhCN, const char* en, const char* zhTW, const char* ja)
+{
+    gaLanStr[n * 4 + 0] = QString::fromUtf8(zhCN);
+    gaLanStr[n * 4 + 1] = QString::fromUtf8(en);
+    gaLanStr[n * 4 + 2] = QString::fromUtf8(zhTW);
+    gaLanStr[n * 4 + 3] = QString::fromUtf8(ja);
+}
