@@ -253,6 +253,25 @@ private slots:
         QVERIFY(link.passUntil([&] { return link.decoder.inputWord() == 0x003; }));
     }
 
+    // The request schedule as the board sees it.
+    void requestSchedule()
+    {
+        QVERIFY(connectLink());
+        Poller link;
+        for (int i = 0; i < 2100; ++i)
+            link.pass();
+        QDeadlineTimer deadline(10000);
+        while (link.total.valuesStored < 20 * 8 && !deadline.hasExpired())
+            link.take();
+        QVERIFY(sim->waitFor([](const Events& e) { return count(e, "cmd") >= 2100; }));
+        const Events events = sim->events();
+        QCOMPARE(count(events, "cmd", 2), 2080);
+        QCOMPARE(count(events, "cmd", 3), 10);
+        QCOMPARE(count(events, "cmd", 4), 10);
+        QCOMPARE(count(events, "cmd", 1), 0);
+        QCOMPARE(link.total.valuesStored, 20 * 8);
+    }
+
     // Raw bytes from standard input reach the link as they are.
     void rawInjection()
     {
