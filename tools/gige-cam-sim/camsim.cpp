@@ -212,8 +212,10 @@ void CamSim::onGvcp(const uint8_t* srcMac, uint32_t srcIp, uint16_t srcPort, con
             sendUdp(replyMac, replyIp, srcPort, discoveryAck(id));
         return;
     }
-    if (code != 0xF008 && code != 0x0004)
+    if (code != 0xF008 && code != 0x0004) {
+        report("other " + head);
         return;
+    }
     const bool vendor = code == 0xF008;
     // Where the fields sit in each kind of force-IP command.
     const int macAt = vendor ? 8 : 10, ipAt = vendor ? 14 : 28, maskAt = vendor ? 18 : 44, gwAt = vendor ? 22 : 60;
