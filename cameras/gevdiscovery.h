@@ -44,6 +44,10 @@ public:
     // returns their number.
     int GetDiscoveryList(gvcp_discovery_ack_s* out);
 
+    // Asks the threads to end without waiting for them; the destructor joins
+    // them. Lets many objects stop together instead of one after another.
+    void requestStop() { m_stop = true; }
+
     static long long monotonicMs();
 
 private:

@@ -94,7 +94,19 @@ unsigned int DrawCandidateIp(unsigned int ifIp, unsigned int ifMask, QRandomGene
 
 CIpConfig::CIpConfig() = default;
 
-CIpConfig::~CIpConfig() = default; // joins every discovery thread and closes the sockets
+CIpConfig::~CIpConfig()
+{
+    dropDiscovery();
+}
+
+void CIpConfig::dropDiscovery()
+{
+    // Every receive thread waits up to 200 ms for a datagram: stop them all
+    // at once, then join each.
+    for (auto& d : m_discovery)
+        d->requestStop();
+    m_discovery.clear();
+}
 
 bool CIpConfig::Init()
 {
@@ -103,7 +115,7 @@ bool CIpConfig::Init()
 
 int CIpConfig::DeviceEnumeInit()
 {
-    m_discovery.clear();
+    dropDiscovery();
     m_interfaces.clear();
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {

@@ -99,6 +99,7 @@ private:
         int iface;
     };
 
+    void dropDiscovery();
     bool forceIp(int device, const unsigned char* ip, const unsigned char* mask, const unsigned char* gateway);
 
     std::vector<std::unique_ptr<CGevDiscovery>> m_discovery; // one per interface
