@@ -355,11 +355,13 @@ private slots:
         QTest::addColumn<bool>("standard");
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("sends");
-        QTest::newRow("acknowledged") << "ok" << false << 1 << 1;
-        QTest::newRow("standard command acknowledged") << "ok" << true << 1 << 1;
-        QTest::newRow("refused") << "status=0x8006" << false << 0 << 1;
-        QTest::newRow("answer with another id") << "wrongid" << false << 0 << CGevForceIp::kMaxSends;
-        QTest::newRow("no answer") << "silent" << false << 0 << CGevForceIp::kMaxSends;
+        QTest::addColumn<bool>("needAck");
+        QTest::newRow("acknowledged") << "ok" << false << 1 << 1 << true;
+        QTest::newRow("standard command acknowledged") << "ok" << true << 1 << 1 << true;
+        QTest::newRow("refused") << "status=0x8006" << false << 0 << 1 << true;
+        QTest::newRow("answer with another id") << "wrongid" << false << 0 << CGevForceIp::kMaxSends << true;
+        QTest::newRow("no answer") << "silent" << false << 0 << CGevForceIp::kMaxSends << true;
+        QTest::newRow("no answer asked for") << "silent" << false << 1 << 1 << false;
     }
     void forceIpAcknowledge()
     {
@@ -367,6 +369,7 @@ private slots:
         QFETCH(bool, standard);
         QFETCH(int, result);
         QFETCH(int, sends);
+        QFETCH(bool, needAck);
         QVERIFY(setPanel({"10.99.1.10/24"}));
         SimCamera cam(lab, {"--mac", kCamMac, "--ip", "172.20.2.50", "--forceip", mode});
         QVERIFY2(cam.waitReady(), qPrintable(cam.errors()));
@@ -383,8 +386,8 @@ private slots:
             auto b = [](const unsigned int& v) { return reinterpret_cast<const unsigned char*>(&v); };
             if (result == 0)
                 QTest::ignoreMessage(QtWarningMsg, QRegularExpression("GigE force-IP"));
-            got = standard ? f.GevSetForceIp(mac, b(ip), b(mask), b(gw), 1)
-                           : f.GevSetForceIpCustom(mac, b(ip), b(mask), b(gw), 0, 1, 1);
+            got = standard ? f.GevSetForceIp(mac, b(ip), b(mask), b(gw), needAck)
+                           : f.GevSetForceIpCustom(mac, b(ip), b(mask), b(gw), 0, 1, needAck);
             sent = f.lastSendCount();
         }
         QCOMPARE(got, result);
@@ -396,6 +399,7 @@ private slots:
             QCOMPARE(field(l, "id"), field(lines[0], "id")); // resent unchanged
             QCOMPARE(field(l, "code"), QString(standard ? "0x0004" : "0xf008"));
             QCOMPARE(field(l, "len"), QString("64"));
+            QCOMPARE(field(l, "flags"), QString(needAck ? "0x11" : "0x10"));
             QCOMPARE(field(l, "ip"), QString("10.99.1.77"));
             QCOMPARE(field(l, "mask"), QString("255.255.255.0"));
             QCOMPARE(field(l, "gw"), QString("10.99.1.1"));
