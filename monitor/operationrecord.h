@@ -1,0 +1,48 @@
+#pragma once
+// The operation record: one row per committed operator action or system event
+// in table RECORD of "RECORD.db" (connection "dbRecord"), with the time of day
+// and the access level, forwarded to the monitoring client; and its day
+// change, which archives the day's file as "./RECORD/<yyyy-MM-dd>.db".
+// GUI thread only.
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+namespace OperationRecord {
+
+// The access level as a word of the current language: "Advanced" (2),
+// "Primary" (1), "Unlogged" (0).
+QString levelWord(int accessLevel);
+
+// Appends one record: opens "dbRecord" when it is closed (making sure table
+// RECORD exists), forwards {"recordtime", "recordpassword", "remarks"} to the
+// monitoring client, then inserts the row with bound values, so any text,
+// quotes included, is stored as it is. When the database cannot be opened or
+// used, nothing is stored or forwarded and false is returned.
+bool insert(int accessLevel, const QString& text, const QTime& now = QTime::currentTime());
+// Deletes every record of the day. False when the database cannot be used.
+bool clear();
+
+// The day whose records "RECORD.db" holds, from the first word of
+// "time.txt"; when that cannot be read or holds no day, `today` is taken and
+// written there.
+QString readStoredDate(const QDate& today = QDate::currentDate());
+bool writeStoredDate(const QString& date);
+
+// The day check: when `today` differs from `storedDate`, "RECORD.db" is
+// archived under `storedDate` (never over an existing archive: a second
+// archive of the same day gets "_2", "_3", ...), a fresh record file is put
+// in its place (from "RECORDNULL.db", or made with the table when the copy
+// fails), the temperature history rolls over, and `storedDate` becomes today
+// in memory and in "time.txt". When the archive cannot be made, the day's
+// records stay in "RECORD.db". Returns true when the day changed.
+bool checkDate(QString& storedDate, const QDate& today = QDate::currentDate());
+
+// The archive file a day would be moved to now.
+QString archivePath(const QString& day);
+
+// Closes the connections "dbT", "dbIn" and "dbRecord", then waits 500 ms so
+// the files are settled before a reboot or a replacement.
+void flushAll();
+
+} // namespace OperationRecord

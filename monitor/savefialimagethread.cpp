@@ -1,0 +1,124 @@
+#include "savefialimagethread.h"
+
+#include "network.h"
+#include "resultimagehandover.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+
+SaveFialImageThread* gpSaveFialImageThread = nullptr;
+
+namespace RIH = ResultImageHandover;
+
+SaveFialImageThread::SaveFialImageThread() : QThread(nullptr)
+{
+}
+
+void SaveFialImageThread::pause(int ms)
+{
+    if (!paced)
+        return;
+    // Short steps, so that a requested stop is seen quickly.
+    for (int left = ms; left > 0 && !isInterruptionRequested(); left -= 50)
+        QThread::msleep(qMin(left, 50));
+}
+
+int SaveFialImageThread::prune(const QString& folder, int limit)
+{
+    if (limit < 1)
+        return 0;
+    const QFileInfoList files =
+        QDir(folder).entryInfoList(QStringList{"*.jpg"}, QDir::Files, QDir::Time);
+    int removed = 0;
+    for (int i = limit - 1; i < files.size(); ++i) {
+        if (QFile::remove(files[i].absoluteFilePath()))
+            ++removed;
+        else
+            qWarning().noquote() << "result image could not be removed:" << files[i].absoluteFilePath();
+    }
+    return removed;
+}
+
+QString SaveFialImageThread::imagePath(const QString& folder, int regionIndex, const QDateTime& when)
+{
+    QString name = when.toString("yyyy-MM-dd_hh.mm.ss");
+    if (regionIndex > 0)
+        name = QString("%1_%2").arg(regionIndex).arg(name);
+    QString path = QString("%1/%2.jpg").arg(folder, name);
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QString("%1/%2_%3.jpg").arg(folder, name).arg(n);
+    return path;
+}
+
+bool SaveFialImageThread::writeOne(int camera, int stage, int slot, bool ngSnap, bool okSnap, int regionIndex)
+{
+    const bool ng = slot == RIH::kSlotNG || ngSnap;
+    const QString folder = RIH::folderPath(camera, stage, ng ? RIH::kSlotNG : RIH::kSlotOK);
+    const int limit = ng ? gPicNumNG : gPicNumOK;
+    if (limit < 1) {
+        qInfo().noquote() << QString("result image of camera %1 stage %2 not kept: its folder keeps no pictures")
+                                 .arg(camera + 1)
+                                 .arg(stage + 1);
+        return false;
+    }
+    prune(folder, limit);
+    QDir().mkpath(folder);
+    const QString path = imagePath(folder, regionIndex, QDateTime::currentDateTime());
+    if (!work[camera].save(path, "JPG")) {
+        qWarning().noquote() << "result image could not be written:" << path;
+        QFile::remove(path);
+        return false;
+    }
+    // The NG half of a re-detection pair is not reported; its OK half is.
+    if (slot == RIH::kSlotNG && ngSnap && okSnap)
+        return true;
+    const bool reportedOK = !ng || (slot == RIH::kSlotOK && okSnap);
+    QJsonObject info;
+    info["camera"] = camera;
+    info["detect"] = stage;
+    info["result"] = reportedOK ? 1 : 0;
+    QAM_NETMN::getInstance()->sndAlarmPicture(info, path);
+    return true;
+}
+
+int SaveFialImageThread::scanOnce()
+{
+    int written = 0;
+    const int cameras = qBound(0, numCamera, kMaxCameras);
+    const int stages = qBound(0, gDNum, kMaxStages);
+    for (int i = 0; i < cameras; ++i) {
+        for (int j = 0; j < stages; ++j) {
+            // The decisions below follow this snapshot, not later changes.
+            const bool ngSnap = RIH::isPending(i, j, RIH::kSlotNG);
+            const bool okSnap = RIH::isPending(i, j, RIH::kSlotOK);
+            if (!ngSnap && !okSnap)
+                continue;
+            for (int k = 0; k < 2; ++k) {
+                int regionIndex = 0;
+                if (!RIH::take(i, j, k, work[i], &regionIndex))
+                    continue;
+                qInfo("**********************SaveFialImageThread start****************************");
+                if (writeOne(i, j, k, ngSnap, okSnap, regionIndex))
+                    ++written;
+                pause(k == RIH::kSlotNG && ngSnap && okSnap ? 1000 : 200);
+                qInfo("**********************SaveFialImageThread end****************************");
+            }
+            if (ngSnap)
+                RIH::clearFailIndex(i, j);
+        }
+    }
+    return written;
+}
+
+void SaveFialImageThread::run()
+{
+    while (!isInterruptionRequested()) {
+        scanOnce();
+        if (paced)
+            pause(100);
+        else
+            QThread::msleep(100);
+    }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The result-image writer. It takes the pending result images from the
+// hand-over (resultimagehandover.h), keeps each result folder to its number of
+// files, writes the image as JPEG and reports each written picture to the
+// monitoring client. It never counts: the inspection counters follow the
+// cycle's final verdicts (resultcounters.h), whatever becomes of the pictures.
+//
+// Folders: "./alarmimage/cameraN/detectM/NG" and ".../OK". A slot-0 image is
+// an NG image; a slot-1 image is an OK image, except the OK half of a
+// re-detection pair (both slots queued together), which is filed with its NG
+// half so that the pair stays together; only that OK half is reported.
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QThread>
+
+#include "main.h"
+
+class SaveFialImageThread : public QThread {
+    Q_OBJECT
+public:
+    SaveFialImageThread();
+
+    // One pass over every camera view and stage: writes every pending image.
+    // Returns the number of files written.
+    int scanOnce();
+    // The pauses that keep the writer to a few pictures a second: 1000 ms
+    // after the NG half of a pair, 200 ms after any other image, 100 ms
+    // between passes. On by default.
+    void setPaced(bool on) { paced = on; }
+
+    // Makes room for one new picture in a folder that keeps `limit` files:
+    // the "*.jpg" files, newest first, are deleted from position limit - 1 on.
+    // A limit below 1 deletes nothing. Returns the number of files deleted.
+    static int prune(const QString& folder, int limit);
+    // "<folder>/[<regionIndex>_]yyyy-MM-dd_hh.mm.ss.jpg"; the prefix only for
+    // a region index above 0. When that file exists already, "_2", "_3", ...
+    // is added before ".jpg" so that no picture replaces another.
+    static QString imagePath(const QString& folder, int regionIndex, const QDateTime& when);
+
+protected:
+    // Scans until interruption is requested (the panel never requests it).
+    void run() override;
+
+private:
+    // Writes one taken image; true when the file was written.
+    bool writeOne(int camera, int stage, int slot, bool ngSnap, bool okSnap, int regionIndex);
+    void pause(int ms);
+
+    bool paced = true;
+    QImage work[kMaxCameras];
+};
+
+extern SaveFialImageThread* gpSaveFialImageThread;

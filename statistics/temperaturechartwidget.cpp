@@ -1,0 +1,7 @@
+#include "temperaturechartwidget.h"
+
+TemperatureChartWidget* TemperatureChartWidget::instance = nullptr;
+
+TemperatureChartWidget::TemperatureChartWidget(QWidget* parent) : QWidget(parent)
+{
+}

@@ -1,0 +1,300 @@
+// Result images: the hand-over between the camera views and the writer
+// thread, the folders, names and retention, and the reports.
+#include "main.h"
+#include "recordingmonitor.h"
+#include "resultimagehandover.h"
+#include "savefialimagethread.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace RIH = ResultImageHandover;
+
+class TstResultImages : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir* dir = nullptr;
+    QString oldCwd;
+    RecordingMonitor* monitor = nullptr;
+
+    static QImage picture(QRgb colour, int w = 64, int h = 48)
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(colour);
+        return img;
+    }
+
+    static QStringList jpgs(const QString& folder)
+    {
+        return QDir(folder).entryList(QStringList{"*.jpg"}, QDir::Files, QDir::Name);
+    }
+
+    // Files dated one minute apart, oldest first.
+    static void makeOldFiles(const QString& folder, int n)
+    {
+        QDir().mkpath(folder);
+        const QDateTime base = QDateTime::currentDateTime().addDays(-1);
+        for (int i = 0; i < n; ++i) {
+            QFile f(QString("%1/old%2.jpg").arg(folder).arg(i));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+            f.flush();
+            QVERIFY(f.setFileTime(base.addSecs(60 * i), QFileDevice::FileModificationTime));
+        }
+    }
+
+    void queue(int camera, int stage, int slot, const QImage& img)
+    {
+        QVERIFY(RIH::put(camera, stage, slot, img));
+        RIH::setPending(camera, stage, slot == RIH::kSlotNG, slot == RIH::kSlotOK);
+    }
+
+    // One unpaced pass of a writer.
+    static int scan()
+    {
+        SaveFialImageThread writer;
+        writer.setPaced(false);
+        return writer.scanOnce();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        pMutexSaveFail = new QMutex;
+    }
+
+    void init()
+    {
+        oldCwd = QDir::currentPath();
+        dir = new QTemporaryDir;
+        QVERIFY(dir->isValid());
+        QDir::setCurrent(dir->path());
+        monitor = new RecordingMonitor;
+        QAM_NETMN::__instance = monitor;
+        numCamera = 2;
+        gDNum = 2;
+        gPicNumNG = 5;
+        gPicNumOK = 5;
+        for (int c = 0; c < 2; ++c) {
+            QVERIFY(RIH::allocate(c, 64, 48));
+            QVERIFY(RIH::makeFolders(c));
+            gAllNum[c] = gFailNum[c] = 0;
+        }
+    }
+
+    void cleanup()
+    {
+        delete monitor;
+        QDir::setCurrent(oldCwd);
+        delete dir;
+    }
+
+    void folderNames()
+    {
+        QCOMPARE(RIH::folderPath(0, 0, RIH::kSlotNG), QDir("./alarmimage/camera1/detect1/NG").absolutePath());
+        QCOMPARE(RIH::folderPath(1, 7, RIH::kSlotOK), QDir("./alarmimage/camera2/detect8/OK").absolutePath());
+        QVERIFY(QDir("./alarmimage/camera2/detect8/OK").exists());
+    }
+
+    // Room for one new picture: limit - 1 newest stay.
+    void prune_data()
+    {
+        QTest::addColumn<int>("existing");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("3 of 5") << 5 << 3 << QStringList{"old3.jpg", "old4.jpg"};
+        QTest::newRow("1 replaces all") << 4 << 1 << QStringList{};
+        QTest::newRow("room enough") << 2 << 5 << QStringList{"old0.jpg", "old1.jpg"};
+        QTest::newRow("exactly full") << 3 << 3 << QStringList{"old1.jpg", "old2.jpg"};
+        QTest::newRow("limit 0 deletes nothing") << 3 << 0 << QStringList{"old0.jpg", "old1.jpg", "old2.jpg"};
+        QTest::newRow("negative limit") << 2 << -1 << QStringList{"old0.jpg", "old1.jpg"};
+    }
+    void prune()
+    {
+        QFETCH(int, existing);
+        QFETCH(int, limit);
+        QFETCH(QStringList, kept);
+        const QString folder = dir->filePath("p");
+        makeOldFiles(folder, existing);
+        // Other files are not pictures of the folder.
+        QFile other(folder + "/notes.txt");
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        SaveFialImageThread::prune(folder, limit);
+        QCOMPARE(jpgs(folder), kept);
+        QVERIFY(QFile::exists(folder + "/notes.txt"));
+    }
+
+    void namesNeverReplaceAPicture()
+    {
+        const QString folder = dir->path();
+        const QDateTime t(QDate(2024, 3, 5), QTime(7, 8, 9));
+        QCOMPARE(SaveFialImageThread::imagePath(folder, 0, t), folder + "/2024-03-05_07.08.09.jpg");
+        QCOMPARE(SaveFialImageThread::imagePath(folder, 4, t), folder + "/4_2024-03-05_07.08.09.jpg");
+        QFile f(folder + "/4_2024-03-05_07.08.09.jpg");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        QCOMPARE(SaveFialImageThread::imagePath(folder, 4, t), folder + "/4_2024-03-05_07.08.09_2.jpg");
+    }
+
+    // A queued picture belongs to the writer until it has taken it.
+    void pendingSlotIsNotOverwritten()
+    {
+        queue(0, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        QVERIFY(!RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200))));
+        QCOMPARE(RIH::get(0, 1, RIH::kSlotNG).pixel(3, 3), qRgb(200, 0, 0));
+        // The other slot and other stages are free.
+        QVERIFY(RIH::put(0, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0))));
+        QVERIFY(RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(0, 200, 0))));
+
+        QCOMPARE(scan(), 1);
+        const QString ng = RIH::folderPath(0, 1, RIH::kSlotNG);
+        QCOMPARE(jpgs(ng).size(), 1);
+        const QImage written(ng + "/" + jpgs(ng).first());
+        QVERIFY(qRed(written.pixel(10, 10)) > 150 && qBlue(written.pixel(10, 10)) < 60);
+        // Taken: the slot is free again.
+        QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200))));
+    }
+
+    void wrongSizeIsRefused()
+    {
+        QVERIFY(!RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3), 63, 48)));
+        QVERIFY(!RIH::put(3, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3))));  // never allocated
+        QVERIFY(!RIH::put(0, 8, RIH::kSlotNG, picture(qRgb(1, 2, 3))));
+        QVERIFY(!RIH::allocate(0, 0, 10));
+    }
+
+    // Lone NG, lone OK and the re-detection pair: folders and reports.
+    void filingAndReports_data()
+    {
+        QTest::addColumn<bool>("ng");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("ngFiles");
+        QTest::addColumn<int>("okFiles");
+        QTest::addColumn<QList<int>>("reported"); // "result" of each report
+        QTest::newRow("lone NG") << true << false << 1 << 0 << QList<int>{0};
+        QTest::newRow("lone OK") << false << true << 0 << 1 << QList<int>{1};
+        QTest::newRow("re-detection pair") << true << true << 2 << 0 << QList<int>{1};
+    }
+    void filingAndReports()
+    {
+        QFETCH(bool, ng);
+        QFETCH(bool, ok);
+        QFETCH(int, ngFiles);
+        QFETCH(int, okFiles);
+        QFETCH(QList<int>, reported);
+        if (ng)
+            queue(1, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        if (ok)
+            queue(1, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0)));
+        QCOMPARE(scan(), ngFiles + okFiles);
+        QCOMPARE(jpgs(RIH::folderPath(1, 1, RIH::kSlotNG)).size(), ngFiles);
+        QCOMPARE(jpgs(RIH::folderPath(1, 1, RIH::kSlotOK)).size(), okFiles);
+        const auto pics = monitor->pictureList();
+        QCOMPARE(pics.size(), reported.size());
+        for (int i = 0; i < pics.size(); ++i) {
+            QCOMPARE(pics[i].info["camera"].toInt(), 1);
+            QCOMPARE(pics[i].info["detect"].toInt(), 1);
+            QCOMPARE(pics[i].info["result"].toInt(), reported[i]);
+            QVERIFY2(QFile::exists(pics[i].path), qPrintable(pics[i].path));
+        }
+        // The writer never counts: counting follows the verdicts.
+        QCOMPARE(gAllNum[1], 0);
+        QCOMPARE(gFailNum[1], 0);
+        // Nothing is left to write.
+        QCOMPARE(scan(), 0);
+    }
+
+    // The region number travels with its picture and is cleared once written.
+    void regionPrefix()
+    {
+        RIH::noteFailIndex(0, 0, 4);
+        RIH::noteFailIndex(0, 0, 7);  // only the first NG region counts
+        queue(0, 0, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        queue(0, 0, RIH::kSlotOK, picture(qRgb(0, 200, 0)));  // the OK half of a pair
+        QCOMPARE(scan(), 2);
+        const QStringList files = jpgs(RIH::folderPath(0, 0, RIH::kSlotNG));
+        QCOMPARE(files.size(), 2);
+        for (const QString& f : files)
+            QVERIFY2(f.startsWith("4_"), qPrintable(f));
+        QCOMPARE(RIH::failIndex(0, 0), 0);
+        // A lone OK afterwards has no prefix.
+        queue(0, 0, RIH::kSlotOK, picture(qRgb(0, 200, 0)));
+        QCOMPARE(scan(), 1);
+        const QStringList ok = jpgs(RIH::folderPath(0, 0, RIH::kSlotOK));
+        QCOMPARE(ok.size(), 1);
+        QVERIFY2(!ok.first().contains('_' + QString::number(4)) && ok.first().at(0) == '2', qPrintable(ok.first()));
+    }
+
+    void retentionWhenWriting()
+    {
+        gPicNumNG = 3;
+        makeOldFiles(RIH::folderPath(0, 1, RIH::kSlotNG), 5);
+        queue(0, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        QCOMPARE(scan(), 1);
+        const QStringList files = jpgs(RIH::folderPath(0, 1, RIH::kSlotNG));
+        QCOMPARE(files.size(), 3);
+        QVERIFY(files.contains("old3.jpg") && files.contains("old4.jpg"));
+    }
+
+    // A folder that keeps no pictures gets none, and loses none.
+    void limitZeroKeepsNothingNew()
+    {
+        gPicNumOK = 0;
+        makeOldFiles(RIH::folderPath(0, 0, RIH::kSlotOK), 2);
+        queue(0, 0, RIH::kSlotOK, picture(qRgb(0, 200, 0)));
+        QCOMPARE(scan(), 0);
+        QCOMPARE(jpgs(RIH::folderPath(0, 0, RIH::kSlotOK)), (QStringList{"old0.jpg", "old1.jpg"}));
+        QVERIFY(monitor->pictureList().isEmpty());
+        QVERIFY(!RIH::isPending(0, 0, RIH::kSlotOK));
+    }
+
+    // A picture that could not be written is not reported as a file.
+    void failedWriteIsNotReported()
+    {
+        const QString ng = RIH::folderPath(1, 0, RIH::kSlotNG);
+        QVERIFY(QDir(ng).removeRecursively());
+        QFile blocker(ng);  // a file where the folder should be
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        queue(1, 0, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("result image could not be written"));
+        QCOMPARE(scan(), 0);
+        QVERIFY(monitor->pictureList().isEmpty());
+        QVERIFY(!RIH::isPending(1, 0, RIH::kSlotNG));
+    }
+
+    void stagesBeyondTheMachineModeAreLeft()
+    {
+        gDNum = 2;
+        queue(0, 3, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        QCOMPARE(scan(), 0);
+        gDNum = 4;
+        QCOMPARE(scan(), 1);
+    }
+
+    // The running writer: a pair is written about a second apart, and only
+    // its OK half is reported.
+    void runningThreadPacesThePair()
+    {
+        SaveFialImageThread writer;
+        writer.start();
+        QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0))));
+        QVERIFY(RIH::put(0, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0))));
+        RIH::setPending(0, 1, true, true);
+        QTRY_VERIFY_WITH_TIMEOUT(monitor->pictureList().size() == 1, 10000);
+        const QString folder = RIH::folderPath(0, 1, RIH::kSlotNG);
+        const QFileInfoList files = QDir(folder).entryInfoList(QStringList{"*.jpg"}, QDir::Files, QDir::Time);
+        QCOMPARE(files.size(), 2);
+        const qint64 gap = files[1].lastModified().msecsTo(files[0].lastModified());
+        QVERIFY2(gap >= 900, qPrintable(QString::number(gap)));
+        QCOMPARE(monitor->pictureList().first().info["result"].toInt(), 1);
+        writer.requestInterruption();
+        QVERIFY(writer.wait(5000));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstResultImages)
+#include "tst_resultimages.moc"
