@@ -10,7 +10,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 // Every statement of the store at debug level, off unless asked for
 // ("mp.regionstore.debug=true").
@@ -67,6 +69,21 @@ CammerSingleton::CammerSingleton(int camNo) : camNo(camNo)
     std::memset(detectExtra, 0, sizeof detectExtra);
 }
 
+void* CammerSingleton::operator new(std::size_t size)
+{
+    // Large blocks come straight from the kernel, already zero; calloc knows
+    // and does not write them.
+    void* p = std::calloc(1, size);
+    if (!p)
+        throw std::bad_alloc();
+    return p;
+}
+
+void CammerSingleton::operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
 QString CammerSingleton::TableName() const
 {
     return QStringLiteral("cammer%1").arg(camNo);
@@ -111,7 +128,7 @@ bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view)
     const float sx = view ? view->showScaleX : 1.0f;
     const float sy = view ? view->showScaleY : 1.0f;
 
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnection));
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnection), false);
     if (!db.isOpen()) {
         qWarning() << "region store: connection" << kConnection << "is not open;" << table << "not loaded";
         for (int g = 0; g < kStages; ++g)
@@ -263,7 +280,7 @@ bool CammerSingleton::SaveDatatoFile()
         }
     }
 
-    QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnection));
+    QSqlDatabase db = QSqlDatabase::database(QLatin1String(kConnection), false);
     if (!db.isOpen()) {
         qWarning() << "region store:" << table << "not saved: connection" << kConnection << "is not open";
         return false;

@@ -4,8 +4,8 @@
 // (rectangle, circle or ring, polygon) and an NG output group.
 //
 // A plain, trivially copyable block: the region editor copies whole stores
-// into one another. It is large (the polygons reserve their vertices), so
-// stores live on the heap, two per camera view.
+// into one another. It is large (the polygons reserve their vertices, about
+// 52 MB a store), so stores live on the heap, two per camera view.
 //
 // Persistent form: table "cammer<camNo>" of "PARAM.db" on the connection
 // "dbIn", two text columns name and value:
@@ -20,6 +20,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <cstddef>
 
 class CammerWidgetBase;
 
@@ -35,6 +36,12 @@ public:
     // Builds the shapes and sets camNo; every other member starts at zero.
     // Reads nothing.
     explicit CammerSingleton(int camNo);
+
+    // Stores are allocated zero-filled: every member, including the vertex
+    // arrays the polygons leave unwritten, starts at zero, and untouched
+    // vertex pages cost no memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
 
     // Loads the store from its table and hands every loaded region's mask to
     // view->roiMask[g][j], using the view's current showScaleX/showScaleY

@@ -19,7 +19,7 @@ RePolygon::RePolygon()
       scaleX(1.0f),
       scaleY(1.0f)
 {
-    // QPoint's own constructor has zeroed both vertex arrays.
+    // The vertex arrays are left unwritten (see the header).
 }
 
 RePolygon::RePolygon(int n, const QPoint* pts) : RePolygon()
@@ -107,23 +107,19 @@ void RePolygon::setImageRect()
 void RePolygon::BoundingRect()
 {
     const int n = count();
-    QPoint imin = imagePoints[0], imax = imagePoints[0];
-    QPoint dmin = points[0], dmax = points[0];
-    if (n > 1) {
-        for (int k = 1; k < n; ++k) {
-            imin.setX(qMin(imin.x(), imagePoints[k].x()));
-            imin.setY(qMin(imin.y(), imagePoints[k].y()));
-            imax.setX(qMax(imax.x(), imagePoints[k].x()));
-            imax.setY(qMax(imax.y(), imagePoints[k].y()));
-            dmin.setX(qMin(dmin.x(), points[k].x()));
-            dmin.setY(qMin(dmin.y(), points[k].y()));
-            dmax.setX(qMax(dmax.x(), points[k].x()));
-            dmax.setY(qMax(dmax.y(), points[k].y()));
-        }
-    } else {
-        // One vertex or none: both rectangles end one short of vertex 0.
-        imax = imin;
-        dmax = dmin;
+    // With no vertex at all the rectangles sit at the origin.
+    QPoint imin = n > 0 ? imagePoints[0] : QPoint(0, 0);
+    QPoint dmin = n > 0 ? points[0] : QPoint(0, 0);
+    QPoint imax = imin, dmax = dmin;
+    for (int k = 1; k < n; ++k) {
+        imin.setX(qMin(imin.x(), imagePoints[k].x()));
+        imin.setY(qMin(imin.y(), imagePoints[k].y()));
+        imax.setX(qMax(imax.x(), imagePoints[k].x()));
+        imax.setY(qMax(imax.y(), imagePoints[k].y()));
+        dmin.setX(qMin(dmin.x(), points[k].x()));
+        dmin.setY(qMin(dmin.y(), points[k].y()));
+        dmax.setX(qMax(dmax.x(), points[k].x()));
+        dmax.setY(qMax(dmax.y(), points[k].y()));
     }
     QRect image;
     image.setCoords(imin.x(), imin.y(), imax.x() - 1, imax.y() - 1);

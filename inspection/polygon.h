@@ -12,7 +12,7 @@ constexpr int kMaxPolygonPoints = 8096;
 
 class RePolygon {
 public:
-    // No vertices; both vertex arrays zeroed, null rectangles, unselected.
+    // No vertices, null rectangles, unselected.
     RePolygon();
     // A polygon of n display vertices. A count outside 0..kMaxPolygonPoints
     // (or a null array with n > 0) is refused: the polygon stays empty.
@@ -44,7 +44,8 @@ public:
     void setImageRect();
     // imageRect = (mx, my)-(Mx - 1, My - 1) of the image vertices; rect the
     // same of the display vertices with a 20 px margin on the left and top.
-    // With at most one vertex both are empty rectangles at vertex 0.
+    // With at most one vertex both are empty rectangles at vertex 0 (at the
+    // origin without vertices).
     void BoundingRect();
     // CV_8UC1 of imageRect's size: 255 where the image point lies strictly
     // inside the polygon of imagePoints (the even-odd rule; points on an edge
@@ -52,8 +53,17 @@ public:
     cv::Mat UpdateMask() const;
 
     int pointNum;
-    QPoint points[kMaxPolygonPoints];       // display coordinates
-    QPoint imagePoints[kMaxPolygonPoints];  // image coordinates
+    // The vertex arrays are most of a region store's size. They sit in unions
+    // so that constructing a polygon writes only vertex 0 and not 64 KB of
+    // zeros: a store (allocated zero-filled, see CammerSingleton) then costs
+    // memory only for the vertices actually used. Entries beyond pointNum are
+    // never read; in a store they read 0.
+    union {
+        QPoint points[kMaxPolygonPoints];       // display coordinates
+    };
+    union {
+        QPoint imagePoints[kMaxPolygonPoints];  // image coordinates
+    };
     QRect rect;       // display bounding rectangle, 20 px margin left and top
     QRect imageRect;  // image bounding rectangle, inside the frame
     bool selected;
