@@ -64,18 +64,8 @@ void PolygonMaskPerPixel(benchmark::State& state)
 }
 BENCHMARK(PolygonMaskPerPixel)->Arg(8)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void Gray(benchmark::State& state)
-{
-    const int w = int(state.range(0)), h = int(state.range(1));
-    std::vector<int> pixels(size_t(w) * h, 0x00405060);
-    std::vector<uchar> out(size_t(w) * h);
-    for (auto _ : state)
-        RGBA2Gray(out.data(), pixels.data(), w, h);
-    state.SetItemsProcessed(state.iterations() * w * h);
-}
-BENCHMARK(Gray)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
-
-void Hue(benchmark::State& state)
+// One 4-byte frame to one byte a pixel (grey or hue) of varied colours.
+void PixelsToPlane(benchmark::State& state, void (*convert)(uchar*, const int*, int, int))
 {
     const int w = int(state.range(0)), h = int(state.range(1));
     std::vector<int> pixels(size_t(w) * h);
@@ -83,10 +73,11 @@ void Hue(benchmark::State& state)
         pixels[i] = int(i * 2654435761u);
     std::vector<uchar> out(size_t(w) * h);
     for (auto _ : state)
-        RGBA2Hue(out.data(), pixels.data(), w, h);
+        convert(out.data(), pixels.data(), w, h);
     state.SetItemsProcessed(state.iterations() * w * h);
 }
-BENCHMARK(Hue)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PixelsToPlane, gray, RGBA2Gray)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PixelsToPlane, hue, RGBA2Hue)->Args({1920, 1080})->Unit(benchmark::kMillisecond);
 
 void Yv12ToRgb32(benchmark::State& state)
 {
@@ -115,17 +106,23 @@ struct StoreTable {
     }
 };
 
+// Every stage full of rectangles.
+void fillStore(CammerSingleton& s)
+{
+    for (int g = 0; g < kStages; ++g) {
+        s.roiNum[g] = kRegionsPerStage;
+        for (int j = 0; j < kRegionsPerStage; ++j)
+            s.SetDefaultRegion(g, j, 1.0f, 1.0f);
+    }
+}
+
 void StoreSave(benchmark::State& state)
 {
     StoreTable table;
     auto view = std::make_unique<CammerWidgetBase>(0);
     view->savedStore->LoadDatafromFile(view.get());
     CammerSingleton& s = *view->savedStore;
-    for (int g = 0; g < kStages; ++g) {
-        s.roiNum[g] = kRegionsPerStage;
-        for (int j = 0; j < kRegionsPerStage; ++j)
-            s.SetDefaultRegion(g, j, 1.0f, 1.0f);
-    }
+    fillStore(s);
     for (auto _ : state)
         benchmark::DoNotOptimize(s.SaveDatatoFile());
     state.SetLabel("400 regions, one transaction");
@@ -138,13 +135,8 @@ void StoreLoad(benchmark::State& state)
     {
         auto view = std::make_unique<CammerWidgetBase>(0);
         view->savedStore->LoadDatafromFile(view.get());
-        CammerSingleton& s = *view->savedStore;
-        for (int g = 0; g < kStages; ++g) {
-            s.roiNum[g] = kRegionsPerStage;
-            for (int j = 0; j < kRegionsPerStage; ++j)
-                s.SetDefaultRegion(g, j, 1.0f, 1.0f);
-        }
-        s.SaveDatatoFile();
+        fillStore(*view->savedStore);
+        view->savedStore->SaveDatatoFile();
     }
     auto view = std::make_unique<CammerWidgetBase>(0);
     view->AllocateImageBuffers(1920, 1080, false, 2, 1);
