@@ -2,6 +2,7 @@
 
 #include "main.h"
 #include "network.h"
+#include "panelfont.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -24,12 +25,6 @@ const char* const kConnection = "dbRecord";
 const char* const kRecordFile = "RECORD.db";
 const char* const kTemplateFile = "RECORDNULL.db";
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)";
-
-QString message(int n)
-{
-    const int lan = gLan >= 0 && gLan <= 3 ? gLan : 1;
-    return gaLanStr[n * 4 + lan];
-}
 
 QSqlDatabase recordDatabase()
 {
@@ -67,7 +62,7 @@ QString archiveFolder()
 
 QString levelWord(int accessLevel)
 {
-    return message(accessLevel == 2 ? 154 : accessLevel == 1 ? 155 : 156);
+    return PanelFont::message(accessLevel == 2 ? 154 : accessLevel == 1 ? 155 : 156);
 }
 
 bool insert(int accessLevel, const QString& text, const QTime& now)

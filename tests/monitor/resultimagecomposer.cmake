@@ -1,0 +1,1 @@
+mp_add_test(tst_resultimagecomposer SOURCES tst_resultimagecomposer.cpp LIBS monitor)
