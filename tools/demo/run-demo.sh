@@ -101,17 +101,20 @@ start_display() {
     say "showing the panel on display $DISPLAY"
     return
   fi
-  local n=99
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do
-    n=$((n + 1))
-  done
-  Xvfb ":$n" -screen 0 1920x1080x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  # The server picks a free display number itself and tells it on fd 9.
+  local numfile=$work/.xvfb-display n="" i
+  : >"$numfile"
+  Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$numfile" >"$work/xvfb.log" 2>&1 &
   pids+=($!)
-  local i
   for i in $(seq 100); do
-    [ -e "/tmp/.X11-unix/X$n" ] && break
+    n=$(head -n 1 "$numfile")
+    [ -n "$n" ] && break
     sleep 0.1
   done
+  if [ -z "$n" ]; then
+    say "the virtual screen did not start (see $work/xvfb.log)" >&2
+    exit 1
+  fi
   export DISPLAY=:$n
   shots=1
   say "no display: running on a virtual 1920x1080 screen ($DISPLAY)"
