@@ -1,0 +1,26 @@
+#include "gigerepair.h"
+
+#include "process.h"
+
+#include <QtGlobal>
+
+namespace {
+GigeRepairFunction installedRepair = nullptr;
+}
+
+void SetGigeRepairFunction(GigeRepairFunction repair)
+{
+    installedRepair = repair;
+}
+
+bool GigeRepairEnabled()
+{
+    return PanelProcess::onPanel() && qgetenv("MOULDPANEL_NO_GIGE_REPAIR") != "1";
+}
+
+int RunGigeRepair()
+{
+    if (!installedRepair || !GigeRepairEnabled())
+        return 0;
+    return installedRepair();
+}
