@@ -40,6 +40,8 @@ HKHotCamera::~HKHotCamera()
     // Objects live for the whole run; only tests end them.
     if (user >= 0 || convertThread)
         CameraClose();
+    for (; enumerationRefs > 0; --enumerationRefs)
+        HkSdkRelease();
     delete lock;
 }
 
@@ -47,7 +49,8 @@ QList<cameraInfo> HKHotCamera::FindCameras()
 {
     QList<cameraInfo> list;
     int found = 0;
-    HotHikCameraEnumDevice(list, found);
+    if (HotHikCameraEnumDevice(list, found) && found > 0)
+        ++enumerationRefs; // the cameras found use the SDK the enumeration started
     NET_DVR_SetLogToFile(3, "./sdkLog1", 0);
     NET_DVR_SetLogPrint(1);
     return list;
@@ -57,7 +60,8 @@ int HKHotCamera::findCamerasCount(bool)
 {
     QList<cameraInfo> list;
     int found = 0;
-    HotHikCameraEnumDevice(list, found);
+    if (HotHikCameraEnumDevice(list, found) && found > 0)
+        ++enumerationRefs;
     return found;
 }
 

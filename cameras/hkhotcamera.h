@@ -91,6 +91,7 @@ private:
     char address[32] = {};
     int user = -2;
     bool sdkHeld = false;
+    int enumerationRefs = 0; // SDK references a prototype's enumerations keep
     int channel = 0;
     std::atomic<int> realHandle {-1};
     std::atomic<int> port {-1};

@@ -19,7 +19,8 @@ extern QMap<int, QPair<int, int>> gResolutionMap;
 void initHikHotResolutionMap();
 // Probes every local subnet and appends a record per camera that answered
 // (index = position among those found); false when the local addresses
-// could not be read. The SDK stays initialised only while cameras were found.
+// could not be read. When cameras were found the SDK stays initialised and
+// the caller owns one reference (HkSdkRelease); otherwise it is let go again.
 bool HotHikCameraEnumDevice(QList<cameraInfo>& list, int& found);
 // Probes the subnet of local address i; true with serial number and address
 // filled when a camera logged in.
