@@ -1,11 +1,12 @@
 #include "gigerepair.h"
 
+#include "EnsureDeviceReach.h"
 #include "process.h"
 
 #include <QtGlobal>
 
 namespace {
-GigeRepairFunction installedRepair = nullptr;
+GigeRepairFunction installedRepair = &RepairAllCameraIP;
 }
 
 void SetGigeRepairFunction(GigeRepairFunction repair)

@@ -8,7 +8,7 @@
 // The repair: how many cameras it moved (0 or less when none).
 using GigeRepairFunction = int (*)();
 
-// Installs the repair; null removes it. Until one is installed nothing runs.
+// Installs the repair (RepairAllCameraIP unless replaced); null removes it.
 void SetGigeRepairFunction(GigeRepairFunction repair);
 // Whether the repair may run in this process.
 bool GigeRepairEnabled();
