@@ -8,7 +8,9 @@ ChooseBox* gpChooseBox = nullptr;
 
 ChooseBox::ChooseBox(QWidget* parent, int width, int height) : QDialog(parent), m_width(width), m_height(height)
 {
-    setWindowFlags(Qt::CustomizeWindowHint);
+    // A window of its own even when a screen owns it, so that exec() really
+    // blocks the screen beneath; no title bar or frame.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     setGeometry(QRect(PanelStyle::centred(width, height), QSize(width, height)));
     m_yes = new ColorButton(PanelStyle::message(122), this, 3);
     m_yes->setGeometry(width / 2 - 270, height / 2 + 50, 220, 100);

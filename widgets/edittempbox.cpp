@@ -49,7 +49,7 @@ EditTempBox::EditTempBox(int lowBound, int highBound, int, int, QWidget* parent,
 {
 }
 
-QString EditTempBox::show(int v, const QString& current) const
+QString EditTempBox::displayText(int v, const QString& current) const
 {
     const QString text = boxValueText(v, m_type, m_step);
     return text.isNull() ? current : text;
@@ -58,13 +58,13 @@ QString EditTempBox::show(int v, const QString& current) const
 void EditTempBox::setMinValue(int v)
 {
     m_lower = v;
-    m_lowerEdit->setText(show(v, m_lowerEdit->text()));
+    m_lowerEdit->setText(displayText(v, m_lowerEdit->text()));
 }
 
 void EditTempBox::setMaxValue(int v)
 {
     m_upper = v;
-    m_upperEdit->setText(show(v, m_upperEdit->text()));
+    m_upperEdit->setText(displayText(v, m_upperEdit->text()));
 }
 
 void EditTempBox::setValueRange(int lower, int upper)
@@ -81,7 +81,7 @@ void EditTempBox::setValueRange()
 void EditTempBox::setValue(int v)
 {
     m_value = v;
-    m_valueLabel->setText(show(v, m_valueLabel->text()));
+    m_valueLabel->setText(displayText(v, m_valueLabel->text()));
 }
 
 bool EditTempBox::judgeValue() const

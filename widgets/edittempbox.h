@@ -35,7 +35,7 @@ public slots:
     void CheckRange();
 
 private:
-    QString show(int v, const QString& current) const;
+    QString displayText(int v, const QString& current) const;
 
     int m_lowBound;
     int m_highBound;

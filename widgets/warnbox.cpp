@@ -14,7 +14,9 @@ WarnBox* gpWarnBox = nullptr;
 
 WarnBox::WarnBox(QWidget* parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::CustomizeWindowHint);
+    // A window of its own even when a screen owns it, so that exec() really
+    // blocks the screen beneath; no title bar or frame.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     setGeometry(QRect(PanelStyle::centred(750, 370), QSize(750, 370)));
     // The shared box exists before the language is known: its button reads
     // English until a caller relabels it.
