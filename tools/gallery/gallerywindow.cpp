@@ -125,7 +125,7 @@ void GalleryWindow::addPads()
 
     auto* waiting = new QLabel(this);
     waiting->setPixmap(QPixmap("./images/wait.png"));
-    waiting->setGeometry(1270, 660, 64, 64);
+    waiting->setGeometry(1270, 1000, 64, 64);
 }
 
 void GalleryWindow::addBoxes()
