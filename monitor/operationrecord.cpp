@@ -2,7 +2,7 @@
 
 #include "main.h"
 #include "network.h"
-#include "panelfont.h"
+#include "panelstyle.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -62,7 +62,7 @@ QString archiveFolder()
 
 QString levelWord(int accessLevel)
 {
-    return PanelFont::message(accessLevel == 2 ? 154 : accessLevel == 1 ? 155 : 156);
+    return PanelStyle::message(accessLevel == 2 ? 154 : accessLevel == 1 ? 155 : 156);
 }
 
 bool insert(int accessLevel, const QString& text, const QTime& now)

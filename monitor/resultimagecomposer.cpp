@@ -2,7 +2,7 @@
 
 #include "cammerwidgetbase.h"
 #include "main.h"
-#include "panelfont.h"
+#include "panelstyle.h"
 #include "regionlabel.h"
 #include "regionpen.h"
 #include "resultimagehandover.h"
@@ -96,12 +96,12 @@ QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTrigg
     QPainter p(&img);
     const QColor verdict = slot == RIH::kSlotNG ? Qt::red : Qt::green;
     p.setPen(verdict);
-    p.setFont(PanelFont::font(26));
+    p.setFont(PanelStyle::font(26));
     p.drawText(QPoint(5, 80), slot == RIH::kSlotNG ? "NG" : "OK");
     if (doorTriggered)
-        p.drawText(QPoint(5, 110), PanelFont::message(265));
+        p.drawText(QPoint(5, 110), PanelStyle::message(265));
 
-    p.setFont(PanelFont::font(16));
+    p.setFont(PanelStyle::font(16));
     const int n = qBound(0, view.savedStore->roiNum[stage], kRegionsPerStage);
     QPoint anchor(5, 80);
     for (int j = 0; j < n; ++j) {
@@ -140,19 +140,19 @@ int addCaption(QImage& image, int resultState)
 {
     QString text;
     int next = resultState;
-    const QString method = PanelFont::message(120);
+    const QString method = PanelStyle::message(120);
     switch (resultState) {
-    case 4: text = method + PanelFont::message(47); next = 9; break;
-    case 5: text = method + PanelFont::message(48); next = 9; break;
-    case 6: text = method + PanelFont::message(338); next = 9; break;
-    case 7: text = method + PanelFont::message(61); next = 8; break;
-    case 8: text = PanelFont::message(143); next = 10; break;
+    case 4: text = method + PanelStyle::message(47); next = 9; break;
+    case 5: text = method + PanelStyle::message(48); next = 9; break;
+    case 6: text = method + PanelStyle::message(338); next = 9; break;
+    case 7: text = method + PanelStyle::message(61); next = 8; break;
+    case 8: text = PanelStyle::message(143); next = 10; break;
     default: return resultState;
     }
     if (!image.isNull()) {
         QPainter p(&image);
         p.setPen(Qt::red);
-        p.setFont(PanelFont::font(26));
+        p.setFont(PanelStyle::font(26));
         p.drawText(QPoint(55, 80), text);
     }
     return next;
