@@ -10,9 +10,11 @@ namespace ParamStore {
 
 void load(WizardPara& p, QSqlDatabase db, int& language)
 {
-    if (!db.isOpen())
-        qWarning().noquote() << "parameters: connection" << db.connectionName()
-                             << "is not open; every setting keeps its default";
+    if (!SysparamTable::exists(db)) {
+        qWarning().noquote() << QStringLiteral("parameters: %1 %2; every setting keeps its value")
+                                    .arg(db.databaseName(), db.isOpen() ? "has no table sysparam" : "is not open");
+        return;
+    }
     for (const ParamRows::Row* row : ParamRows::loadOrder()) {
         QString text;
         if (!SysparamTable::read(db, row->name, &text)) {
@@ -29,12 +31,17 @@ void load(WizardPara& p, QSqlDatabase db, int& language)
     }
 }
 
-bool save(const WizardPara& p, QSqlDatabase db, int language)
+SysparamTable::Rows storedRows(const WizardPara& p, int language)
 {
     SysparamTable::Rows rows;
     for (const ParamRows::Row& row : ParamRows::rows())
         rows << qMakePair(row.name, row.isPassword() ? p.passwordText() : ParamRows::format(row, p, language));
-    return SysparamTable::writeAll(db, rows, QStringLiteral("parameters"));
+    return rows;
+}
+
+bool save(const WizardPara& p, QSqlDatabase db, int language)
+{
+    return SysparamTable::writeAll(db, storedRows(p, language), QStringLiteral("parameters"));
 }
 
 bool ensureRow(QSqlDatabase db, const QString& name)

@@ -1,6 +1,8 @@
 #pragma once
 // The parameter record's rows in table sysparam of "PARAM.db" (layout in
 // paramrows.h). Every value reaches SQL as a bound value.
+#include "sysparamtable.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -18,6 +20,9 @@ void load(WizardPara& p, QSqlDatabase db, int& language);
 // row the table lacks (the table itself is created when missing). Either all
 // rows are committed or none; false, with the reason in the log, when none.
 bool save(const WizardPara& p, QSqlDatabase db, int language);
+
+// The 21 rows as they are stored: name and value text, in save order.
+SysparamTable::Rows storedRows(const WizardPara& p, int language);
 
 // Makes sure a row of that name exists, inserting it with the value "0".
 bool ensureRow(QSqlDatabase db, const QString& name);

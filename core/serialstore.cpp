@@ -2,6 +2,7 @@
 
 #include "sysparamtable.h"
 
+#include <QDebug>
 #include <cstring>
 
 namespace SerialStore {
@@ -18,11 +19,16 @@ QString rowName(int camera)
 int load(QSqlDatabase db, char serials[kCameras][kSerialBytes])
 {
     int count = 0;
+    const bool table = SysparamTable::exists(db);
+    if (!table)
+        qWarning().noquote() << QStringLiteral("serial numbers: %1 %2; no camera has a stored position")
+                                    .arg(db.databaseName(), db.isOpen() ? "has no table sysparam" : "is not open");
     for (int i = 0; i < kCameras; ++i) {
         QString text;
-        if (!SysparamTable::read(db, rowName(i), &text)) {
+        if (!table || !SysparamTable::read(db, rowName(i), &text)) {
             std::strcpy(serials[i], "0");
-            SysparamTable::insert(db, rowName(i), QStringLiteral("0"));
+            if (table)
+                SysparamTable::insert(db, rowName(i), QStringLiteral("0"));
             continue;
         }
         const QByteArray v = text.toLatin1();

@@ -17,10 +17,18 @@ bool fail(QSqlDatabase& db, const QString& what, const QString& step, const QSql
 
 } // namespace
 
+bool exists(QSqlDatabase db)
+{
+    return db.isOpen() && db.tables().contains(QStringLiteral("sysparam"), Qt::CaseInsensitive);
+}
+
 bool read(QSqlDatabase db, const QString& name, QString* value)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("select value from sysparam where name=?"));
+    if (!q.prepare(QStringLiteral("select value from sysparam where name=?"))) {
+        qWarning().noquote() << "cannot read row" << name << "of" << db.databaseName() << "-" << q.lastError().text();
+        return false;
+    }
     q.addBindValue(name);
     if (!q.exec()) {
         qWarning().noquote() << "cannot read row" << name << "of" << db.databaseName() << "-" << q.lastError().text();
@@ -35,11 +43,12 @@ bool read(QSqlDatabase db, const QString& name, QString* value)
 bool insert(QSqlDatabase db, const QString& name, const QString& value)
 {
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("insert into sysparam values(?, ?)"));
-    q.addBindValue(name);
-    q.addBindValue(value);
-    if (q.exec())
-        return true;
+    if (q.prepare(QStringLiteral("insert into sysparam values(?, ?)"))) {
+        q.addBindValue(name);
+        q.addBindValue(value);
+        if (q.exec())
+            return true;
+    }
     qWarning().noquote() << "cannot insert row" << name << "into" << db.databaseName() << "-" << q.lastError().text();
     return false;
 }

@@ -10,6 +10,9 @@ namespace SysparamTable {
 
 using Rows = QVector<QPair<QString, QString>>; // name, value
 
+// The database is open and holds the table sysparam.
+bool exists(QSqlDatabase db);
+
 // The value of the first row of that name; false when there is none (or the
 // select failed, which the log tells).
 bool read(QSqlDatabase db, const QString& name, QString* value);
