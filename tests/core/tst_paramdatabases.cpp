@@ -173,7 +173,7 @@ private slots:
         QCOMPARE(p.serialCount, 0);
         const WizardPara factory = factoryParams();
         for (int n = 0; n < WizardPara::kFieldCount; ++n) {
-            if ((n >= 65 && n <= 72) || (n >= 96 && n <= 109) || n == 257)
+            if ((n >= 65 && n <= 72) || (n >= 102 && n <= 109) || n == 257)
                 continue; // derived
             QVERIFY2(p.field(n) == factory.field(n), qPrintable(QString("field %1").arg(n)));
         }

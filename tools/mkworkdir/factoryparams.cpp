@@ -32,6 +32,8 @@ WizardPara factoryParams()
     p.outPolarity[1] = 0;
     p.outPolarity[2] = 1;
     p.outPolarity[3] = 0;
+    for (int o = 4; o <= 7; ++o)
+        p.outPolarity[o] = 1; // as the standard mode derives them without the ejector pulse
     p.outPolarity[8] = 0;
 
     p.isSemiAuto = 0;
