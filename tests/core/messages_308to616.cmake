@@ -1,0 +1,1 @@
+mp_add_test(tst_messages_308to616 SOURCES tst_messages_308to616.cpp LIBS core)
