@@ -1,5 +1,6 @@
 #include "paramcheck.h"
 
+#include "ionames.h"
 #include "wizardpara.h"
 
 #include <cstdint>
@@ -75,8 +76,8 @@ void applyRangeChecks(WizardPara& p, int& language)
         boundSigned(p.ioOutStage[i], -1, 7, -1);
         boundSigned(p.ioTrigIn[i], 0, 7, 0);
         boundSigned(p.ioCutMode[i], 0, 2, 0);
-        boundSigned(p.ioFunction[i], 0, 15, i);    // 16 input functions
-        boundSigned(p.ioFunction[8 + i], 0, 13, i); // 14 output functions
+        boundSigned(p.ioFunction[i], 0, kInNameCount - 1, i);
+        boundSigned(p.ioFunction[8 + i], 0, kOutNameCount - 1, i);
     }
 }
 

@@ -113,6 +113,18 @@ private slots:
         QCOMPARE(names[0], QString("ja"));
     }
 
+    void twoColourNamesInEnglish()
+    {
+        QVERIFY(folder->openFactoryCopies());
+        QVERIFY(ParamFolder::sql("PARAM.db", {"update sysparam set value='1 2 0 0 0 0 0 0' where name='numFailDetect'"}));
+        fillMessageTable();
+        WizardPara p;
+        p.LoadDatafromFile();
+        QCOMPARE(gLan, 1);
+        QCOMPARE(gaName[2], QString("Left mold"));
+        QCOMPARE(gaName[3], QString("Right mold"));
+    }
+
     // Serial rows: "0" and short values are not serial numbers; a missing
     // row is recreated; 9..99 characters are copied and counted.
     void serialNumbers()
