@@ -6,15 +6,6 @@
 namespace RegionLabel {
 
 namespace {
-// Settings read: the global alarm area and whether regions carry their own kernel.
-constexpr int kFieldDefectArea = 132;
-constexpr int kFieldRegionKernel = 149;
-
-int setting(int field)
-{
-    return gpWPara ? gpWPara->field(field) : 0;
-}
-
 QString degrees(int value)
 {
     return QString::number(value / 100.0);
@@ -27,8 +18,8 @@ QString limitText(const CammerSingleton& store, int g, int j)
     const int p2 = store.roiPara2[g][j];
     switch (store.roiFunc[g][j]) {
     case kDefect:
-        if (!setting(kFieldRegionKernel))
-            return QString::number(setting(kFieldDefectArea));
+        if (!gpWPara || !gpWPara->isRegionKernel)
+            return QString::number(gpWPara ? gpWPara->defectArea : 0);
         break;
     case kSpot:
         return QString("%1--%2").arg(p1).arg(p2);

@@ -50,7 +50,7 @@ private slots:
         gShowH = 1080;
         pMutexSaveFail = new QMutex;
         gpWPara = new WizardPara;
-        gpWPara->setField(132, 77);  // defect area
+        gpWPara->defectArea = 77;
     }
 
     void init()
@@ -171,7 +171,7 @@ private slots:
         QFETCH(int, value);
         QFETCH(QString, view);
         QFETCH(QString, image);
-        gpWPara->setField(149, regionKernel);
+        gpWPara->isRegionKernel = regionKernel;
         CammerSingleton& s = *this->view->savedStore;
         s.roiNum[1] = regions;
         s.roiFunc[1][2] = algorithm;
@@ -179,7 +179,7 @@ private slots:
         s.roiPara2[1][2] = algorithm == 9 ? 0x1228 : 40;  // temperature: the low byte is the limit
         QCOMPARE(RegionLabel::text(s, 1, 2, value, RegionLabel::Use::View), view);
         QCOMPARE(RegionLabel::text(s, 1, 2, value, RegionLabel::Use::ResultImage), image);
-        gpWPara->setField(149, 0);
+        gpWPara->isRegionKernel = 0;
     }
 
     // Composing into a slot: the region number, and a queued picture kept.
