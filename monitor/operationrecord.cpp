@@ -173,9 +173,7 @@ bool checkDate(QString& storedDate, const QDate& today)
         usableDatabase(fresh);
     }
 
-    if (!TemperatureChartData::instance)
-        TemperatureChartData::instance = new TemperatureChartData;
-    TemperatureChartData::instance->moveDataBase(storedDate);
+    TemperatureChartData::get()->moveDataBase(storedDate);
 
     storedDate = day;
     writeStoredDate(storedDate);

@@ -5,30 +5,34 @@
 
 // The monitoring client: reports to the remote monitoring service through the
 // local relay program.
-//
-// Every report is sent only while the monitoring link allows sending
-// (isAllowSnd() == 1); otherwise the call does nothing. No report returns a
-// result to its caller. The report calls are virtual so that a test can put a
-// recording client in __instance.
 class QAM_NETMN : public QObject {
     Q_OBJECT
 public:
     QAM_NETMN();
-    ~QAM_NETMN() override;
     static QAM_NETMN* __instance;
-    // The client, created on first use.
+    // The client, made on first use.
     static QAM_NETMN* getInstance();
     void InitStart();
     // 1 ready; -1 networking disabled; -2 relay not connected; -3 server not
     // connected; -4 device not registered.
-    virtual int isAllowSnd() const { return -1; }
+    int isAllowSnd() const { return -1; }
 
-    // One operation record: "recordtime", "recordpassword", "remarks"
-    // (posted to "/inline/bymain/recordoperate").
-    virtual void sndRecordOperate(QJsonObject record);
-    // A written result picture: info holds "camera", "detect" (both from 0)
-    // and "result" (0 NG, 1 OK); path is the picture file
-    // (posted to "/inline/bymain/alarmpicture"). Called from the result-image
-    // thread.
-    virtual void sndAlarmPicture(QJsonObject info, const QString& path);
+    // Reports of the main window (each goes out only when sending is allowed;
+    // none reports a failure to its caller).
+    void sndRecordOperate(QJsonObject record);
+    void sndDetectOnceInfo(bool ok);
+    void sndAlarmStartTiming(int stage);
+    // Reports the end of an alarm when the alarm state is 2 (lifted).
+    void sndAlarmFinishTiming();
+    void addClearMethod(int camera, int code);
+    void sndAlarmPicture(QJsonObject info, const QString& path);
+    void syncTempList(QJsonObject obj);
+
+    // 0 no alarm, 1 alarm reported, 2 alarm lifted and its end still to report.
+    int __AlarmState = 0;
+
+signals:
+    // Every report as it is made, whether or not it can be sent now: the
+    // service path and the body.
+    void reportMade(const QString& path, const QJsonObject& body);
 };

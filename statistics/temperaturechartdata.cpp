@@ -2,24 +2,20 @@
 
 #include "process.h"
 
-#include <QFile>
-#include <QThread>
+#include <QDir>
 
 TemperatureChartData* TemperatureChartData::instance = nullptr;
 
-TemperatureChartData::TemperatureChartData() : dataDir("./TemperatureData")
+TemperatureChartData* TemperatureChartData::get()
 {
-    if (!dataDir.exists())
-        QDir().mkpath(dataDir.path());
-    if (!QFile::exists("TemperatureData.db")) {
-        PanelProcess::shell("cp -f TemperatureDataNULL.db TemperatureData.db");
-        QThread::msleep(100);
-    }
+    if (!instance)
+        instance = new TemperatureChartData;
+    return instance;
 }
 
-void TemperatureChartData::moveDataBase(QString date)
+void TemperatureChartData::moveDataBase(const QString& date)
 {
-    PanelProcess::shell(QString("mv TemperatureData.db %1//%2.db").arg(dataDir.absolutePath(), date));
-    PanelProcess::shell("cp -rf TemperatureDataNULL.db TemperatureData.db");
-    QThread::msleep(300);
+    QDir().mkpath(archiveFolder);
+    PanelProcess::shell(QStringLiteral("mv TemperatureData.db %1//%2.db").arg(archiveFolder, date));
+    PanelProcess::shell(QStringLiteral("cp -rf TemperatureDataNULL.db TemperatureData.db"));
 }

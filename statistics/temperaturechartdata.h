@@ -1,24 +1,16 @@
 #pragma once
-// The temperature history store: today's readings in "TemperatureData.db",
-// each ended day archived as "./TemperatureData/<yyyy-MM-dd>.db".
-//
-// Only the day roll-over is here so far; the readings and their charts come
-// with the temperature history.
-#include <QDir>
+// The temperature history store ("TemperatureData.db"), one file a day.
 #include <QString>
 
 class TemperatureChartData {
 public:
-    // Makes "./TemperatureData" and, when "TemperatureData.db" is missing,
-    // copies the template "TemperatureDataNULL.db" into its place.
-    TemperatureChartData();
-
-    // The one store, made by its first user.
     static TemperatureChartData* instance;
+    // The store, made on first use.
+    static TemperatureChartData* get();
 
-    // Archives "TemperatureData.db" under the day that ended ("yyyy-MM-dd")
-    // and puts a fresh copy of the template in its place.
-    void moveDataBase(QString date);
+    // Archives the day's file as "<archive>/<date>.db" and starts a fresh one
+    // from "TemperatureDataNULL.db".
+    void moveDataBase(const QString& date);
 
-    QDir dataDir;
+    QString archiveFolder = QStringLiteral("./TemperatureData");
 };

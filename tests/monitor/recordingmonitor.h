@@ -1,34 +1,29 @@
 #pragma once
-// A monitoring client that keeps every report it is given, for tests. Put it
-// in QAM_NETMN::__instance before the code under test runs.
+// Keeps every report the monitoring client is given, for tests: the records
+// and the result pictures, from whatever thread they are made on.
 #include "network.h"
 
 #include <QJsonObject>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QPair>
 #include <functional>
 
-class RecordingMonitor : public QAM_NETMN {
+class RecordingMonitor {
 public:
     struct Picture {
-        QJsonObject info;
+        QJsonObject info;  // "camera", "detect", "result"
         QString path;
     };
 
-    void sndRecordOperate(QJsonObject record) override
+    RecordingMonitor()
     {
-        if (onRecord)
-            onRecord(record);
-        QMutexLocker lock(&mutex);
-        records << record;
+        QAM_NETMN* client = QAM_NETMN::getInstance();
+        connection = QObject::connect(
+            client, &QAM_NETMN::reportMade, client,
+            [this](const QString& path, const QJsonObject& body) { take(path, body); }, Qt::DirectConnection);
     }
-    void sndAlarmPicture(QJsonObject info, const QString& path) override
-    {
-        QMutexLocker lock(&mutex);
-        pictures << Picture{info, path};
-    }
+    ~RecordingMonitor() { QObject::disconnect(connection); }
 
     QList<QJsonObject> recordList()
     {
@@ -40,17 +35,25 @@ public:
         QMutexLocker lock(&mutex);
         return pictures;
     }
-    void clear()
-    {
-        QMutexLocker lock(&mutex);
-        records.clear();
-        pictures.clear();
-    }
 
-    // Called with each record before it is kept (on the caller's thread).
+    // Called with each record as it is reported (on the reporting thread).
     std::function<void(const QJsonObject&)> onRecord;
 
 private:
+    void take(const QString& path, const QJsonObject& body)
+    {
+        if (path == "/inline/bymain/recordoperate") {
+            if (onRecord)
+                onRecord(body);
+            QMutexLocker lock(&mutex);
+            records << body;
+        } else if (path == "/inline/bymain/alarmpicture") {
+            QMutexLocker lock(&mutex);
+            pictures << Picture{body, body.value("alarmpic_path").toString()};
+        }
+    }
+
+    QMetaObject::Connection connection;
     QMutex mutex;
     QList<QJsonObject> records;
     QList<Picture> pictures;

@@ -90,7 +90,6 @@ private slots:
         makeTemplate("TemperatureDataNULL.db");
         QVERIFY(QFile::copy("TemperatureDataNULL.db", "TemperatureData.db"));
         monitor = new RecordingMonitor;
-        QAM_NETMN::__instance = monitor;
         gLan = 1;
         openRecordConnection();
     }

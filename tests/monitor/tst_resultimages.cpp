@@ -72,7 +72,6 @@ private slots:
         QVERIFY(dir->isValid());
         QDir::setCurrent(dir->path());
         monitor = new RecordingMonitor;
-        QAM_NETMN::__instance = monitor;
         numCamera = 2;
         gDNum = 2;
         gPicNumNG = 5;
