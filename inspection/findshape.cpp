@@ -125,22 +125,13 @@ void FindShape::BuildLevel(Level& level) const
         }
     }
 
-    double sum = 0;
-    for (const cv::Point& p : points)
-        sum += level.model.at<uchar>(p);
-    const double mean = points.empty() ? 0 : sum / double(points.size());
-    double norm = 0;
-    for (const cv::Point& p : points)
-        norm += (level.model.at<uchar>(p) - mean) * (level.model.at<uchar>(p) - mean);
-    norm = std::sqrt(norm);
-
     level.offsets.clear();
-    level.weights.clear();
+    level.values.clear();
     level.radius = 1.f;
     for (const cv::Point& p : points) {
         const cv::Point2f o(float(p.x) - level.ref.x, float(p.y) - level.ref.y);
         level.offsets.push_back(o);
-        level.weights.push_back(norm > 0 ? float((level.model.at<uchar>(p) - mean) / norm) : 0.f);
+        level.values.push_back(level.model.at<uchar>(p));
         level.radius = std::max(level.radius, float(std::hypot(o.x, o.y)));
     }
 }
@@ -192,47 +183,51 @@ void FindShape::BuildTurned()
 }
 
 // Zero-mean normalised correlation of the level's samples, placed with the
-// level's reference point at top + ref and turned by angle, against image.
-// -1 when a sample falls outside the image.
+// level's reference point at top + ref and turned by angle, against image,
+// over the samples that fall inside the image. -1 when fewer than half do.
 double FindShape::Score(const Level& level, const cv::Mat& image, cv::Point top, double angle) const
 {
     const size_t n = level.offsets.size();
     if (n == 0)
         return -1;
-    double sw = 0, s = 0, ss = 0;
-    if (angle == 0.0) {
-        if (top.x < 0 || top.y < 0 || top.x + level.model.cols > image.cols || top.y + level.model.rows > image.rows)
-            return -1;
-        const float cx = float(top.x) + level.ref.x, cy = float(top.y) + level.ref.y;
-        for (size_t i = 0; i < n; ++i) {
-            const int x = int(std::lround(cx + level.offsets[i].x));
-            const int y = int(std::lround(cy + level.offsets[i].y));
-            const double v = image.ptr<uchar>(y)[x];
-            sw += level.weights[i] * v;
-            s += v;
-            ss += v * v;
-        }
-    } else {
-        const float c = float(std::cos(Radians(angle))), sn = float(std::sin(Radians(angle)));
-        const float cx = float(top.x) + level.ref.x, cy = float(top.y) + level.ref.y;
-        const float maxX = float(image.cols - 1), maxY = float(image.rows - 1);
-        for (size_t i = 0; i < n; ++i) {
-            const cv::Point2f& o = level.offsets[i];
+    const float cx = float(top.x) + level.ref.x, cy = float(top.y) + level.ref.y;
+    const float maxX = float(image.cols - 1), maxY = float(image.rows - 1);
+    const float c = float(std::cos(Radians(angle))), sn = float(std::sin(Radians(angle)));
+    const bool straight = angle == 0.0;
+    double sm = 0, smm = 0, sma = 0, sa = 0, saa = 0;
+    size_t inside = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const cv::Point2f& o = level.offsets[i];
+        double v;
+        if (straight) {
+            // Whole pixels: the offsets are pixel positions less the reference.
+            const int x = int(std::lround(cx + o.x)), y = int(std::lround(cy + o.y));
+            if (x < 0 || y < 0 || x >= image.cols || y >= image.rows)
+                continue;
+            v = image.ptr<uchar>(y)[x];
+        } else {
             // As cv::getRotationMatrix2D turns: x' = c x + s y, y' = -s x + c y.
             const float x = cx + c * o.x + sn * o.y;
             const float y = cy - sn * o.x + c * o.y;
             if (x < 0.f || y < 0.f || x > maxX || y > maxY)
-                return -1;
-            const double v = Bilinear(image, x, y);
-            sw += level.weights[i] * v;
-            s += v;
-            ss += v * v;
+                continue;
+            v = Bilinear(image, x, y);
         }
+        const double m = level.values[i];
+        sm += m;
+        smm += m * m;
+        sma += m * v;
+        sa += v;
+        saa += v * v;
+        ++inside;
     }
-    const double den = ss - s * s / double(n);
-    if (den <= 1e-6 * double(n))
+    if (inside * 2 < n)
+        return -1;
+    const double k = double(inside);
+    const double varM = smm - sm * sm / k, varA = saa - sa * sa / k;
+    if (varM <= 1e-6 * k || varA <= 1e-6 * k)
         return 0;
-    return sw / std::sqrt(den);
+    return (sma - sm * sa / k) / std::sqrt(varM * varA);
 }
 
 // Refines c on its own level and on every finer level down to `to`: each finer
@@ -278,8 +273,13 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
     pyramid[0] = search;
     for (size_t l = 1; l < levels.size(); ++l)
         cv::pyrDown(pyramid[l - 1], pyramid[l]);
-    const cv::Mat& top = pyramid[topLevel];
     const Level& topModel = levels[topLevel];
+    // The pattern may reach past the search image's edges (the default window
+    // ends at the frame's edges): the coarse search runs on a mirrored border
+    // of half the model, and the refinement scores only what lies inside.
+    const cv::Point pad((topModel.model.cols + 1) / 2, (topModel.model.rows + 1) / 2);
+    cv::Mat top;
+    cv::copyMakeBorder(pyramid[topLevel], top, pad.y, pad.y, pad.x, pad.x, cv::BORDER_REFLECT_101);
 
     // Exhaustive search on the top level: the two best places for every angle.
     std::vector<Candidate> coarse;
@@ -301,8 +301,8 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
             if (best <= -1)
                 break;
             Candidate c;
-            c.top = cv::Point(int(std::lround(at.x + t.ref.x - topModel.ref.x)),
-                              int(std::lround(at.y + t.ref.y - topModel.ref.y)));
+            c.top = cv::Point(int(std::lround(at.x + t.ref.x - topModel.ref.x)) - pad.x,
+                              int(std::lround(at.y + t.ref.y - topModel.ref.y)) - pad.y);
             c.angle = t.angle;
             c.score = best;
             coarse.push_back(c);

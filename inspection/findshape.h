@@ -20,10 +20,12 @@
 //   candidate in scan order.
 //
 // Score: 100 x max(0, r), r the zero-mean normalised correlation between the
-// model and the live pixels under the model at the found place (1 = same
-// pattern up to brightness and contrast). Unrelated texture scores near 0, a
-// flat live area scores 0. A score of 5 is therefore a very weak match; the
-// scale is strict on purpose.
+// model's sample points and the live pixels under them at the found place
+// (1 = same pattern up to brightness and contrast). Unrelated texture scores
+// low, a flat live area scores 0. A score of 5 is therefore a very weak match;
+// the scale is strict on purpose. The pattern may reach past the search
+// image's edges: then only the sample points inside count, and at least half
+// of them must be inside.
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -79,7 +81,7 @@ private:
         cv::Mat mask;                       // 255 where the reduced pixel is wholly model
         cv::Point2f ref;                    // reference point at this level
         std::vector<cv::Point2f> offsets;   // sample points relative to ref
-        std::vector<float> weights;         // zero-mean, unit-norm model values there
+        std::vector<float> values;          // model grey values there
         float radius = 1.f;                 // farthest sample from ref
     };
     struct Turned {                         // the top level turned by one coarse angle
