@@ -1,0 +1,116 @@
+#include "comlink.h"
+
+#include "main.h"
+#include "posix_qextserialport.h"
+#include "process.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+
+namespace {
+
+int gRetryMs = 3000;
+QElapsedTimer gLastAttempt;
+// True while an outage has been reported and not yet ended.
+bool gOutageReported = false;
+
+void reportOutage()
+{
+    if (gOutageReported)
+        return;
+    gOutageReported = true;
+    qWarning().noquote() << "IO initialization failed: serial device" << gpCom->portName()
+                         << "cannot be used:" << gpCom->errorString() << "- retrying every" << gRetryMs << "ms";
+    emit ComStatus()->failed(gpCom->portName(), gpCom->errorString());
+}
+
+} // namespace
+
+ComLinkStatus* ComStatus()
+{
+    static ComLinkStatus status;
+    return &status;
+}
+
+void ComInit()
+{
+    ComInit(PanelProcess::serialDevice(gisCOM));
+}
+
+bool ComInit(const QString& device)
+{
+    ComStatus();
+    delete gpCom;
+    gpCom = new Posix_QextSerialPort(device, QextSerialBase::Polling);
+    gOutageReported = false;
+    gLastAttempt.start();
+    gpCom->open(QIODevice::ReadWrite);
+    gpCom->setBaudRate(BAUD115200);
+    gpCom->setDataBits(DATA_8);
+    gpCom->setParity(PAR_NONE);
+    gpCom->setStopBits(STOP_1);
+    gpCom->setFlowControl(FLOW_OFF);
+    gpCom->setTimeout(1);
+    if (!gpCom->isOpen()) {
+        reportOutage();
+        return false;
+    }
+    qInfo().noquote() << "IO board link on" << device;
+    return true;
+}
+
+bool ComIsOpen()
+{
+    return gpCom && gpCom->isOpen();
+}
+
+bool ComRetryOpen()
+{
+    if (!gpCom)
+        return false;
+    if (gpCom->isOpen())
+        return true;
+    // A port that was open and got lost is a new outage.
+    reportOutage();
+    if (gLastAttempt.isValid() && gLastAttempt.elapsed() < gRetryMs)
+        return false;
+    gLastAttempt.start();
+    if (!gpCom->open(QIODevice::ReadWrite))
+        return false;
+    gOutageReported = false;
+    qInfo().noquote() << "IO board link open again on" << gpCom->portName();
+    emit ComStatus()->opened(gpCom->portName());
+    return true;
+}
+
+void ComSetRetryInterval(int ms)
+{
+    gRetryMs = qMax(0, ms);
+}
+
+unsigned char calcLRC(const unsigned char* data, unsigned short length)
+{
+    unsigned char sum = 0;
+    for (unsigned short i = 0; i < length; ++i)
+        sum = static_cast<unsigned char>(sum + data[i]);
+    return sum;
+}
+
+void ComFrame(int command, int value, unsigned char frame[kComFrameSize])
+{
+    frame[0] = kFrameStart;
+    frame[1] = static_cast<unsigned char>(command & 0xFF);
+    frame[2] = static_cast<unsigned char>(value & 0xFF);
+    frame[3] = static_cast<unsigned char>((value >> 8) & 0xFF);
+    frame[4] = calcLRC(frame, 4);
+    frame[5] = kFrameEnd;
+}
+
+bool ComSend(int command, int value)
+{
+    if (!ComIsOpen())
+        return false;
+    unsigned char frame[kComFrameSize];
+    ComFrame(command, value, frame);
+    return gpCom->write(reinterpret_cast<const char*>(frame), kComFrameSize) == kComFrameSize;
+}

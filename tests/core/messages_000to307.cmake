@@ -1,0 +1,1 @@
+mp_add_test(tst_messages_000to307 SOURCES tst_messages_000to307.cpp LIBS core)

@@ -1,0 +1,1 @@
+mp_add_test(tst_paneldevices SOURCES tst_paneldevices.cpp LIBS core)

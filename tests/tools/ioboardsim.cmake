@@ -1,0 +1,1 @@
+mp_add_test(tst_ioboardsim SOURCES tst_ioboardsim.cpp LIBS core ioboard-sim-client)

@@ -1,0 +1,171 @@
+#pragma once
+// Runs the IO-board simulator (tools/ioboard-sim) for a test or a benchmark:
+// starts it, learns the pseudo-terminal's slave path (the panel's serial
+// device), sends it standard-input commands and waits for their
+// acknowledgement, and reads its record. Every wait is bounded.
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <functional>
+
+class IOBoardSimClient {
+public:
+    // One line of the record.
+    struct Event {
+        double ms = 0;       // since the simulator started
+        QString kind;        // "cmd", "in" or "bad"
+        int command = -1;    // for "cmd"
+        int value = 0;       // command value, or the input word for "in"
+        QString bytes;       // "cmd": the frame; "bad": the skipped bytes
+    };
+
+    ~IOBoardSimClient() { stop(); }
+
+    static QString program() { return QStringLiteral(IOBOARD_SIM_PROGRAM); }
+
+    // Starts the simulator with these options (a --record file of its own is
+    // added) and waits for the slave's path. False, with error(), on failure.
+    bool start(const QStringList& options = {}, int timeoutMs = 10000)
+    {
+        if (!dir.isValid()) {
+            failure = "no temporary folder";
+            return false;
+        }
+        recordFile = dir.filePath("record.log");
+        process.setProgram(program());
+        process.setArguments(QStringList{"--record", recordFile} + options);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start();
+        if (!process.waitForStarted(timeoutMs)) {
+            failure = "did not start: " + process.errorString();
+            return false;
+        }
+        slave = readLine(timeoutMs);
+        if (!slave.startsWith('/')) {
+            failure = "no slave path: " + slave + QString::fromLocal8Bit(process.readAllStandardError());
+            return false;
+        }
+        return true;
+    }
+
+    void stop()
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QString slavePath() const { return slave; }
+    QString recordPath() const { return recordFile; }
+    QString error() const { return failure; }
+    QProcess& sim() { return process; }
+
+    // Sends one standard-input command and waits for its "ok". The lines the
+    // simulator printed before the "ok" (the answer of "status") are in output.
+    bool command(const QString& line, QStringList* output = nullptr, int timeoutMs = 5000)
+    {
+        process.write(line.toUtf8() + '\n');
+        process.waitForBytesWritten(timeoutMs);
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            const QString got = readLine(int(deadline.remainingTime()));
+            if (got == "ok " + line)
+                return true;
+            if (got.startsWith("error ")) {
+                failure = got;
+                return false;
+            }
+            if (!got.isEmpty() && output)
+                *output << got;
+        }
+        failure = "no answer to: " + line;
+        return false;
+    }
+
+    // The record as it is now.
+    QList<Event> events() const
+    {
+        static const QRegularExpression cmdLine("^(\\S+) \\S+ cmd (\\d+) 0x([0-9a-f]+) (.*)$");
+        static const QRegularExpression inLine("^(\\S+) \\S+ in 0x([0-9a-f]+)$");
+        static const QRegularExpression badLine("^(\\S+) \\S+ bad (.*)$");
+        QList<Event> list;
+        QFile f(recordFile);
+        if (!f.open(QIODevice::ReadOnly))
+            return list;
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            Event e;
+            QRegularExpressionMatch m;
+            if ((m = cmdLine.match(line)).hasMatch()) {
+                e.kind = "cmd";
+                e.command = m.captured(2).toInt();
+                e.value = m.captured(3).toInt(nullptr, 16);
+                e.bytes = m.captured(4);
+            } else if ((m = inLine.match(line)).hasMatch()) {
+                e.kind = "in";
+                e.value = m.captured(2).toInt(nullptr, 16);
+            } else if ((m = badLine.match(line)).hasMatch()) {
+                e.kind = "bad";
+                e.bytes = m.captured(2);
+            } else {
+                continue;
+            }
+            e.ms = m.captured(1).toDouble();
+            list << e;
+        }
+        return list;
+    }
+
+    // The commands received with this number (all when -1).
+    QList<Event> commands(int number = -1) const
+    {
+        QList<Event> list;
+        for (const Event& e : events())
+            if (e.kind == "cmd" && (number < 0 || e.command == number))
+                list << e;
+        return list;
+    }
+
+    // Waits until the record satisfies the predicate; `step` runs between
+    // looks (a test's poll pass, or an event loop).
+    bool waitFor(const std::function<bool(const QList<Event>&)>& done, const std::function<void()>& step = {},
+                 int timeoutMs = 10000) const
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!done(events())) {
+            if (deadline.hasExpired())
+                return false;
+            if (step)
+                step();
+            else
+                QThread::msleep(1);
+        }
+        return true;
+    }
+
+private:
+    QString readLine(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!process.canReadLine()) {
+            if (deadline.hasExpired() || process.state() == QProcess::NotRunning)
+                return QString();
+            process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
+        }
+        return QString::fromUtf8(process.readLine()).trimmed();
+    }
+
+    QTemporaryDir dir;
+    QProcess process;
+    QString slave;
+    QString recordFile;
+    QString failure;
+};
