@@ -13,7 +13,7 @@ constexpr int kMinLevelSide = 32;
 constexpr int kMaxReductions = 5;
 constexpr int kMaxSamples = 2048;
 constexpr int kMaxCandidates = 3;
-constexpr int kPositionReach = 2;       // pixels tried either way when refining
+constexpr int kPositionReach = 2;       // pixels tried either way on the coarse level
 constexpr size_t kRefineAllLevels = 2;  // levels on which every candidate is refined
 
 double Radians(double deg) { return deg * CV_PI / 180.0; }
@@ -136,14 +136,43 @@ void FindShape::BuildLevel(Level& level) const
     }
 }
 
+// The coarse search runs cv::matchTemplate without a mask where it can: a
+// masked match costs several correlations, an unmasked one a single one. A
+// turned (or masked) top-level model is therefore cut to the largest rectangle
+// about its reference point that lies wholly under its mask; only when that
+// keeps less than a quarter of the model does the masked match run. The cut
+// only steers the coarse search: every candidate is then scored on the whole
+// model's sample points.
+static void CutToMask(cv::Mat& templ, cv::Mat& mask, cv::Point2f& ref)
+{
+    if (cv::countNonZero(mask) == int(mask.total())) {
+        mask.release();
+        return;
+    }
+    for (int step = 20; step >= 10; --step) {
+        const float s = step / 20.f;
+        const int w = int(std::lround(s * float(templ.cols))), h = int(std::lround(s * float(templ.rows)));
+        const cv::Rect cut = cv::Rect(int(std::lround(ref.x - w / 2.f)), int(std::lround(ref.y - h / 2.f)), w, h)
+            & cv::Rect(0, 0, templ.cols, templ.rows);
+        if (cut.width < 4 || cut.height < 4)
+            break;
+        if (cv::countNonZero(mask(cut)) == int(cut.area())) {
+            templ = templ(cut).clone();
+            ref -= cv::Point2f(cut.tl());
+            mask.release();
+            return;
+        }
+    }
+}
+
 void FindShape::BuildTurned()
 {
     const Level& top = levels.back();
-    const bool fullMask = cv::countNonZero(top.mask) == int(top.mask.total());
     std::vector<double> angles{0.0};
     if (angleRange > 0) {
-        // About one pixel of movement at the farthest model point per step.
-        const double step = Degrees(std::atan(1.0 / top.radius));
+        // About two pixels of movement at the farthest model point per step;
+        // the refinement on the same level halves the remaining error.
+        const double step = Degrees(std::atan(2.0 / top.radius));
         const int n = std::max(1, int(std::ceil(angleRange / step)));
         const double fine = double(angleRange) / n;
         angles.clear();
@@ -159,9 +188,8 @@ void FindShape::BuildTurned()
         Turned t;
         t.angle = a;
         if (a == 0.0) {
-            t.templ = top.model;
-            if (!fullMask)
-                t.mask = top.mask;
+            t.templ = top.model.clone();
+            t.mask = top.mask.clone();
             t.ref = top.ref;
         } else {
             cv::Mat rot = cv::getRotationMatrix2D(top.ref, a, 1.0);
@@ -178,6 +206,7 @@ void FindShape::BuildTurned()
                                 float(rot.at<double>(1, 0) * top.ref.x + rot.at<double>(1, 1) * top.ref.y
                                       + rot.at<double>(1, 2)));
         }
+        CutToMask(t.templ, t.mask, t.ref);
         turned.push_back(std::move(t));
     }
 }
@@ -230,24 +259,29 @@ double FindShape::Score(const Level& level, const cv::Mat& image, cv::Point top,
     return (sma - sm * sa / k) / std::sqrt(varM * varA);
 }
 
-// Refines c on its own level and on every finer level down to `to`: each finer
-// level doubles the position; every level tries it within kPositionReach pixels
-// and, with a rotation search, one fine angle step either way.
-FindShape::Candidate FindShape::Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to) const
+// Refines c on its own level (unless own is false) and on every finer level
+// down to `to`: each finer level doubles the position. On its own level the
+// position is tried within kPositionReach pixels, on finer levels within one
+// pixel; with a rotation search also one fine angle step either way.
+FindShape::Candidate FindShape::Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own) const
 {
-    for (size_t li = c.level + 1; li-- > to;) {
+    const size_t start = c.level;
+    for (size_t li = start + 1; li-- > to;) {
+        if (li == start && !own)
+            continue;
         const Level& level = levels[li];
         if (li < c.level)
             c.top *= 2;
         c.level = li;
+        const int reach = li == start ? kPositionReach : 1;
         const double step = angleRange > 0 ? Degrees(std::atan(1.0 / level.radius)) : 0.0;
         const int turns = step > 0 ? 1 : 0;
         Candidate best = c;
         best.score = -2;
         for (int da = -turns; da <= turns; ++da) {
             const double a = std::clamp(c.angle + da * step, -double(angleRange), double(angleRange));
-            for (int dy = -kPositionReach; dy <= kPositionReach; ++dy) {
-                for (int dx = -kPositionReach; dx <= kPositionReach; ++dx) {
+            for (int dy = -reach; dy <= reach; ++dy) {
+                for (int dx = -reach; dx <= reach; ++dx) {
                     const cv::Point p = c.top + cv::Point(dx, dy);
                     const double s = Score(level, pyramid[li], p, a);
                     if (s > best.score) {
@@ -335,13 +369,13 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
     best.score = -2;
     for (Candidate c : chosen) {
         c.level = topLevel;
-        c = Refine(pyramid, c, split);
+        c = Refine(pyramid, c, split, true);
         if (c.score > best.score)
             best = c;
     }
     if (best.score < -1)
         return false;
-    best = Refine(pyramid, best, 0);
+    best = Refine(pyramid, best, 0, false);
     if (best.score < -1)
         return false;
 

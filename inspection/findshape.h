@@ -8,13 +8,14 @@
 //   is its centre (w / 2, h / 2), integer divisions.
 // - An image pyramid (halving with cv::pyrDown) is built of the model until
 //   its smaller side would fall below 32 pixels (at most 5 reductions). On the
-//   top level every translation is tried with masked zero-mean normalised
+//   top level every translation is tried with zero-mean normalised
 //   correlation (cv::matchTemplate, TM_CCOEFF_NORMED), for every angle of the
-//   range in steps that move the model's far corner by about one pixel there.
-// - The best few candidates are refined down the pyramid: at each level the
-//   position within +-2 pixels and the angle by one fine step either way,
-//   scored on up to 2048 sample points of the model (in each cell of a grid the
-//   pixel with the strongest gradient), so that edges drive the fit.
+//   range in steps that move the model's far corner by about two pixels there.
+// - The best few candidates are refined down the pyramid: on the top level the
+//   position within +-2 pixels, on each finer level within +-1 pixel, and the
+//   angle by one fine step (one pixel at the far corner) either way, scored on
+//   up to 2048 sample points of the model (in each cell of a grid the pixel
+//   with the strongest gradient), so that edges drive the fit.
 // - Results are whole pixels and angles to about one pixel at the far corner.
 //   Everything is deterministic: no random sampling, ties go to the first
 //   candidate in scan order.
@@ -100,7 +101,7 @@ private:
     void BuildLevel(Level& level) const;
     void BuildTurned();
     double Score(const Level& level, const cv::Mat& image, cv::Point top, double angle) const;
-    Candidate Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to) const;
+    Candidate Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own) const;
 
     bool valid = false;
     int angleRange = 0;
