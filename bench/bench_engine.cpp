@@ -63,6 +63,9 @@ struct Rig {
 
         const int algs[] = {kAlgDefect, kAlgSpot, kAlgBlackArea, kAlgWhiteArea, kAlgWhiteNumber, kAlgSimilarity};
         const int counts[] = {12, 8, 8, 8, 6, 8};
+        // Sensitivity, least spot area, darkest black, brightest white, white
+        // number grey, least similarity: the plate (grey 70..223) passes.
+        const int para1[] = {25, 0, 40, 230, 215, 60};
         cv::RNG rng(5);
         CammerSingleton& s = *view->savedStore;
         int j = 0;
@@ -73,8 +76,8 @@ struct Rig {
                 s.roiFunc[0][j] = algs[a];
                 s.roiShape[0][j] = kShapeRect;
                 s.roiRect[0][j].imageRect = r;
-                s.roiPara1[0][j] = algs[a] == kAlgSimilarity ? 60 : algs[a] == kAlgWhiteNumber ? 200 : 25;
-                s.roiPara2[0][j] = 500;
+                s.roiPara1[0][j] = para1[a];
+                s.roiPara2[0][j] = 300;
                 s.roiPara3[0][j] = algs[a] == kAlgSpot ? (40 << 8) : 3;
                 view->roiMask[0][j] = s.RegionMask(0, j);
             }
@@ -90,23 +93,30 @@ Rig& TheRig()
     return rig;
 }
 
-// The plate as a live frame: noise, a small move, two defects.
-cv::Mat LiveFrame(const cv::Mat& plate)
+// The plate as a live frame: noise, a small move, and a dark square in the
+// first defect region and the first black-area region, a bright one in the
+// first white-area region.
+cv::Mat LiveFrame(Rig& rig)
 {
     cv::Mat live;
-    MoveImage(synth::Noisy(plate, 3.0, 999), live, 3, -2);
-    live(cv::Rect(400, 300, 25, 25)).setTo(0);
-    live(cv::Rect(1200, 700, 15, 30)).setTo(255);
+    MoveImage(synth::Noisy(rig.plate, 3.0, 999), live, 1, -1);
+    for (int j : {0, 20, 28}) {
+        const QRect r = rig.view->savedStore->RegionImageRect(0, j);
+        live(cv::Rect(r.center().x() - 10, r.center().y() - 10, 20, 20)).setTo(j == 28 ? 255 : 0);
+    }
     return live;
 }
 
 void Run(benchmark::State& state)
 {
     Rig& rig = TheRig();
-    LiveFrame(rig.plate).copyTo(Buffer(rig.view->inspectImage));
+    LiveFrame(rig).copyTo(Buffer(rig.view->inspectImage));
     for (auto _ : state)
         rig.engine->Run(0);
-    state.SetLabel(rig.view->detectOK ? "verdict OK" : "verdict NG");
+    int ng = 0;
+    for (int j = 0; j < rig.view->savedStore->roiNum[0]; ++j)
+        ng += rig.view->regionOK[0][j] ? 0 : 1;
+    state.SetLabel(QString("%1 of 50 regions NG").arg(ng).toStdString());
 }
 BENCHMARK(Run)->Unit(benchmark::kMillisecond);
 

@@ -585,6 +585,19 @@ private slots:
         para.setField(160, 0);
         QVERIFY(engine->HomoTransShape(0));
         QCOMPARE(view->alignedImage, view->rawFrame);
+
+        // The template comes from the first valid slot; with none, nothing is
+        // kept from before and frames pass unaligned.
+        para.setField(160, 1);
+        view->templateValid[0][0] = 0;
+        engine->CreateHomoShape(0);
+        QCOMPARE(engine->homo[0].templateKeypoints(), 0);
+        cv::warpAffine(templ, Mat(view->rawFrame), r, templ.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        QVERIFY(engine->HomoTransShape(0));
+        QCOMPARE(view->alignedImage, view->rawFrame);
+        SetTemplate(0, 3, templ);
+        engine->CreateHomoShape(0);
+        QVERIFY(engine->homo[0].templateKeypoints() > 300);
     }
 
     // Overlapping alignment regions: the later region's mask decides.
