@@ -5,6 +5,7 @@ PKGS=(cmake g++ make pkg-config
       qtbase5-dev libqt5sql5-sqlite libqt5serialport5-dev libqt5charts5-dev
       libopencv-dev libavutil-dev libavcodec-dev libswscale-dev
       fonts-wqy-microhei libbenchmark-dev
+      libiberty-dev
       xvfb xauth x11-apps imagemagick iproute2 util-linux)
 missing=()
 for p in "${PKGS[@]}"; do

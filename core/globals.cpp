@@ -2,7 +2,11 @@
 
 #include "camerainfo.h"
 
+#include <QDebug>
 #include <QThread>
+
+#include <cstdio>
+#include <unistd.h>
 
 int gfLED = 0;
 QMutex* pMutexIO = nullptr;
@@ -82,6 +86,20 @@ void StopWTD()
 {
     gisRunWTD = false;
     QThread::sleep(1);
+}
+
+// Ends the process without running static destructors: the IO thread, the
+// camera threads and the result-image thread are still running, and tearing
+// down the globals they use (message table, camera registry, ...) under them
+// can crash on the way out and leave a false crash report. Log lines are
+// written unbuffered; standard streams and file data are flushed first.
+void Exit(int status)
+{
+    StopWTD();
+    qInfo() << "exit" << status;
+    fflush(nullptr);
+    ::sync();
+    _exit(status);
 }
 
 QString funcNumberToQString(int stage, int region)

@@ -1,0 +1,193 @@
+#include "logmanager.h"
+
+#include "logfiles.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <csignal>
+#include <execinfo.h>
+#include <unistd.h>
+
+LogManager* LogManager::__instance = nullptr;
+
+namespace {
+
+const char* const kLogDir = "./cnt_net/workspace/LOG/";
+const char* const kStdoutDir = "./cnt_net/workspace/log_stdout/";
+
+QString nowText(const char* format)
+{
+    return QDateTime::currentDateTime().toString(QLatin1String(format));
+}
+
+// Keeps the `keep` newest files of a folder by modification time.
+void prune(const QString& dir, int keep)
+{
+    const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Time);
+    for (int i = keep; i < files.size(); ++i)
+        QFile::remove(files[i].absoluteFilePath());
+}
+
+bool moveTo(const QString& from, const QString& stem)
+{
+    return LogFiles::moveAside(QFile::encodeName(from).constData(), LogFiles::logDir,
+                               QFile::encodeName(stem).constData(), ".txt");
+}
+
+void setPath(char* out, const QByteArray& path)
+{
+    const size_t n = std::min(size_t(path.size()), size_t(PATH_MAX - 1));
+    memcpy(out, path.constData(), n);
+    out[n] = 0;
+}
+
+void installCrashHandler()
+{
+    // The first back trace loads the unwinder library, which allocates; do it
+    // now rather than inside a crash.
+    void* frames[4];
+    backtrace(frames, 4);
+    LogFiles::prepareCrashReport();
+
+    // A stack overflow leaves no stack to report it on: give this thread's
+    // crash handler a stack of its own.
+    alignas(16) static char altStack[256 * 1024];
+    stack_t ss{};
+    ss.ss_sp = altStack;
+    ss.ss_size = sizeof altStack;
+    sigaltstack(&ss, nullptr);
+
+    struct sigaction sa {};
+    sa.sa_handler = LogManager::sigcrash;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_ONSTACK | SA_RESETHAND;
+    for (int sig : {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL})
+        sigaction(sig, &sa, nullptr);
+}
+
+} // namespace
+
+QMutex& LogManager::fileMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+LogManager::LogManager(QObject* parent) : QObject(parent)
+{
+    const QString dir = QDir::cleanPath(QDir::current().absoluteFilePath(kLogDir)) + '/';
+    QDir().mkpath(dir);
+    {
+        QMutexLocker lock(&fileMutex());
+        const int old = LogFiles::fileFd.exchange(-1);
+        if (old >= 0)
+            ::close(old);
+        setPath(LogFiles::logDir, QFile::encodeName(dir));
+        setPath(LogFiles::logPath, QFile::encodeName(dir + "log.txt"));
+        LogFiles::utcOffset = QDateTime::currentDateTime().offsetFromUtc();
+    }
+
+    // The previous run's log, and logs that other programs left here, keep
+    // their contents under time-stamped names; a name already taken gets a
+    // counter instead of being replaced.
+    bool moved = false;
+    const QString previous = dir + "log.txt";
+    if (QFileInfo::exists(previous))
+        moved |= moveTo(previous, nowText("yyyyMMdd_hhmmss"));
+    const QFileInfoList glogs = QDir(dir).entryInfoList({"*.log"}, QDir::Files | QDir::Hidden, QDir::Time);
+    for (const QFileInfo& f : glogs) {
+        if (f.exists())
+            moved |= moveTo(f.absoluteFilePath(), "glog_" + nowText("yyyyMMdd_hhmmss"));
+    }
+    if (moved)
+        ::sync();
+
+    prune(dir, kKeepLogs);
+    const QString stdoutDir = QDir::current().absoluteFilePath(kStdoutDir);
+    if (QFileInfo(stdoutDir).isDir())
+        prune(stdoutDir, kKeepStdoutLogs);
+
+    qInstallMessageHandler(LogManager::outputMessage);
+    installCrashHandler();
+}
+
+void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    char letter = 'D';
+    switch (type) {
+    case QtInfoMsg:
+        letter = 'I';
+        break;
+    case QtWarningMsg:
+        letter = 'W';
+        break;
+    case QtCriticalMsg:
+        letter = 'E';
+        break;
+    case QtFatalMsg:
+        letter = 'F';
+        break;
+    default:
+        break;
+    }
+    const unsigned number = LogFiles::lineNumber.fetch_add(1);
+    const QDateTime now = QDateTime::currentDateTime();
+    LogFiles::utcOffset.store(now.offsetFromUtc(), std::memory_order_relaxed);
+    const QByteArray time = now.toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")).toLatin1();
+
+    const char* file = context.file ? context.file : "";
+    if (const char* slash = strrchr(file, '/'))
+        file = slash + 1;
+    QByteArray line;
+    line.reserve(48 + text.size() * 3);
+    line += '[';
+    line += letter;
+    line += QByteArray::number(number);
+    line += ' ';
+    line += time;
+    line += ' ';
+    line += file;
+    line += ':';
+    line += QByteArray::number(context.line);
+    line += "] ";
+    line += text.toUtf8();
+    line += '\n';
+
+    if (letter == 'D') {
+        LogFiles::writeAll(STDERR_FILENO, line.constData(), size_t(line.size()));
+        return;
+    }
+
+    QMutexLocker lock(&fileMutex());
+    int fd = LogFiles::fileFd.load();
+    if (::access(LogFiles::logPath, F_OK) != 0) {
+        // First line of the run, or the file was moved aside by a fatal message.
+        if (fd >= 0)
+            ::close(fd);
+        fd = LogFiles::openLog(time.constData());
+        LogFiles::fileFd = fd;
+    } else if (fd < 0) {
+        fd = LogFiles::openLog(time.constData());
+        LogFiles::fileFd = fd;
+    }
+    if (fd < 0)
+        return;
+    LogFiles::writeAll(fd, line.constData(), size_t(line.size()));
+
+    if (type == QtFatalMsg) {
+        // Qt aborts right after this; the crash handler then appends the back
+        // trace of the abort to the same file through fatalFd.
+        const QByteArray stem = "logFatal" + nowText("yyyy-MM-dd_HH-mm-ss-zzz").toLatin1();
+        LogFiles::moveAside(LogFiles::logPath, LogFiles::logDir, stem.constData(), ".txt");
+        LogFiles::fileFd = -1;
+        const int previousFatal = LogFiles::fatalFd.exchange(fd);
+        if (previousFatal >= 0)
+            ::close(previousFatal);
+    }
+}
+
+void SignalHandle(const char*, unsigned long)
+{
+}

@@ -1,0 +1,5 @@
+add_executable(logprobe logprobe.cpp)
+target_link_libraries(logprobe PRIVATE core)
+mp_add_test(tst_logmanager SOURCES tst_logmanager.cpp LIBS Qt5::Core)
+target_compile_definitions(tst_logmanager PRIVATE LOGPROBE="$<TARGET_FILE:logprobe>")
+add_dependencies(tst_logmanager logprobe)

@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Starts mouldpanel as on a newly installed panel: a working folder laid out
+# from the build's template, the IO-board simulator playing machine cycles on a
+# pseudo-terminal, and, without a display, a virtual 1920x1080 screen with a
+# screenshot saved into the working folder every few seconds. Runs until ended
+# (Ctrl-C); everything it started ends with it.
+#
+#   tools/demo/run-demo.sh [--fresh] [folder]     (default folder: ./demo-work)
+#
+# BUILD_DIR names the build tree (default: build/ in the repository),
+# MP_DEMO_SHOT_SECONDS the screenshot interval (default 5).
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/../.." && pwd)
+build=${BUILD_DIR:-$here/build}
+interval=${MP_DEMO_SHOT_SECONDS:-5}
+fresh=0
+if [ "${1:-}" = "--fresh" ]; then
+  fresh=1
+  shift
+fi
+work=${1:-./demo-work}
+
+say() { echo "run-demo: $*"; }
+
+panel_bin=$build/app/mouldpanel
+template=$build/workdir-template
+sim_bin=$build/tools/ioboard-sim/ioboard-sim
+if [ ! -x "$panel_bin" ] || [ ! -d "$template" ]; then
+  say "no build in $build; build first (bash .ci/demo.sh does both)" >&2
+  exit 1
+fi
+
+# The working folder: a copy of the template when new (or with --fresh, when
+# it is one this script made); otherwise kept as the panel left it.
+mkdir -p "$work"
+work=$(cd "$work" && pwd)
+if [ "$fresh" = 1 ] && [ -e "$work/.mouldpanel-demo" ]; then
+  find "$work" -mindepth 1 -delete
+fi
+if [ -z "$(ls -A "$work")" ]; then
+  cp -a "$template/." "$work/"
+  touch "$work/.mouldpanel-demo"
+  say "laid out a fresh working folder: $work"
+else
+  say "using the working folder as it is: $work (--fresh lays it out anew)"
+fi
+
+pids=()
+cleanup() {
+  trap - EXIT INT TERM
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# Absolute platform paths (/mnt, /etc/netplan, the backlight, /dev/led, ...)
+# point into the working folder, so the panel never touches this machine's.
+export MOULDPANEL_ROOT=$work/panel-root
+mkdir -p "$MOULDPANEL_ROOT"
+unset MOULDPANEL_ON_PANEL
+
+start_ioboard() {
+  if [ ! -x "$sim_bin" ]; then
+    say "no IO-board simulator in this build; the panel runs without a board"
+    export MOULDPANEL_SERIAL=$work/no-ioboard
+    return
+  fi
+  local out=$work/ioboard-sim.out
+  : >"$out"
+  "$sim_bin" --cycle --door-every 10 --record "$work/ioboard-sim.log" </dev/null >"$out" 2>&1 &
+  pids+=($!)
+  local slave="" n
+  for n in $(seq 100); do
+    slave=$(head -n 1 "$out" 2>/dev/null || true)
+    [ -n "$slave" ] && break
+    sleep 0.1
+  done
+  if [ -z "$slave" ] || [ ! -e "$slave" ]; then
+    say "the IO-board simulator did not start (see $out); the panel runs without a board"
+    export MOULDPANEL_SERIAL=$work/no-ioboard
+    return
+  fi
+  export MOULDPANEL_SERIAL=$slave
+  say "IO-board simulator playing machine cycles on $slave (commands received: $work/ioboard-sim.log)"
+}
+
+# Camera stand-ins serving the synthetic mould scene to the real drivers come
+# with the camera work; until then the panel falls back to its simulated cameras.
+start_camera_standins() {
+  :
+}
+
+start_display() {
+  if [ -n "${DISPLAY:-}" ]; then
+    say "showing the panel on display $DISPLAY"
+    return
+  fi
+  # The server picks a free display number itself and tells it on fd 9.
+  local numfile=$work/.xvfb-display n="" i
+  : >"$numfile"
+  Xvfb -displayfd 9 -screen 0 1920x1080x24 -nolisten tcp 9>"$numfile" >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  for i in $(seq 100); do
+    n=$(head -n 1 "$numfile")
+    [ -n "$n" ] && break
+    sleep 0.1
+  done
+  if [ -z "$n" ]; then
+    say "the virtual screen did not start (see $work/xvfb.log)" >&2
+    exit 1
+  fi
+  export DISPLAY=:$n
+  shots=1
+  say "no display: running on a virtual 1920x1080 screen ($DISPLAY)"
+}
+
+screenshots() {
+  local shot=$work/screenshot.png
+  say "screenshot of the panel every ${interval}s: $shot"
+  while sleep "$interval"; do
+    import -silent -window root -display "$DISPLAY" "png:$shot.tmp" 2>/dev/null && mv -f "$shot.tmp" "$shot"
+  done
+}
+
+shots=0
+start_ioboard
+start_camera_standins
+start_display
+unset QT_QPA_PLATFORM
+
+# Standard output and error of the panel go where the log manager keeps (and
+# prunes) them.
+stdout_dir=$work/cnt_net/workspace/log_stdout
+mkdir -p "$stdout_dir"
+stdout_log=$stdout_dir/mouldpanel-$(date +%Y%m%d_%H%M%S).log
+(cd "$work" && exec "$panel_bin") >"$stdout_log" 2>&1 &
+panel=$!
+pids+=("$panel")
+if [ "$shots" = 1 ]; then
+  screenshots &
+  pids+=($!)
+fi
+say "mouldpanel running (pid $panel) in $work"
+say "log: $work/cnt_net/workspace/LOG/log.txt; standard error: $stdout_log"
+say "commands that would change a panel's host: $work/commands.log"
+say "stop with Ctrl-C"
+set +e
+wait "$panel"
+status=$?
+set -e
+say "mouldpanel ended with status $status"
+exit "$status"
