@@ -23,6 +23,9 @@ public:
     virtual void InsertRecord(QString text) { Q_UNUSED(text); }
     // A camera view's camera stopped answering.
     virtual void LostCamera() {}
+    // Family identifier of camera view `view`'s camera ("simulateCamera_IID",
+    // ...); empty while that view does not exist.
+    virtual QString cameraTypeId(int view) const { Q_UNUSED(view); return QString(); }
 
     QSqlQuery paramQuery;   // on connection "dbIn"  ("PARAM.db")
     QSqlQuery snQuery;      // on connection "dbT"   ("SN.db")

@@ -1,0 +1,27 @@
+#include "boxpainting.h"
+
+#include "panelstyle.h"
+
+#include <QPainter>
+#include <QWidget>
+
+namespace BoxPainting {
+
+void frame(QPainter& p, QWidget* box)
+{
+    p.setPen(QPen(Qt::white, 5));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(0, 0, box->width() - 1, box->height() - 1);
+}
+
+void paint(QWidget* box, const QString& text, const QRect& textRect, int align)
+{
+    QPainter p(box);
+    PanelStyle::drawBackground(p, box->rect());
+    p.setPen(Qt::red);
+    p.setFont(PanelStyle::font(40));
+    p.drawText(textRect, align, text);
+    frame(p, box);
+}
+
+} // namespace BoxPainting

@@ -1,0 +1,31 @@
+#pragma once
+// The toolkit's push button: the shared button pictures with white text in the
+// panel font, or a picture of its own.
+#include <QPixmap>
+#include <QPushButton>
+
+class ColorButton : public QPushButton {
+public:
+    // style 3: dialog buttons (27 px in Simplified Chinese, 22 px otherwise);
+    // style 4: larger text (33 / 30 px).
+    ColorButton(const QString& text, QWidget* parent = nullptr, int style = 3);
+    ColorButton(QPixmap picture, QWidget* parent = nullptr);
+
+    // A held button repeats clicked(): first after 300 ms, then every 50 ms.
+    void SetRepeat();
+    // Replaces the stored picture (a text button stays a text button).
+    void setPixmap(QPixmap picture) { m_picture = picture; }
+
+    int style() const { return m_style; }
+    bool isPictureButton() const { return m_pictureMode; }
+    // Pixel size of the caption for a style in the current language.
+    static int textPixelSize(int style);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int m_style = 3;
+    bool m_pictureMode = false;
+    QPixmap m_picture;
+};

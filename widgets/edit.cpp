@@ -1,0 +1,183 @@
+#include "edit.h"
+
+#include "c_type_com.h"
+#include "keypadtarget.h"
+#include "numberinput.h"
+#include "numcharinput.h"
+#include "panelstyle.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+Edit::Edit(int flags, QWidget* parent, int style) : QLineEdit(parent), m_flags(flags)
+{
+    if (style == 1) {
+        C_Type_COM look;
+        look.setTxtQss(this, C_Type_COM::C_Color(2));
+    }
+    connect(this, &QLineEdit::textChanged, this, &Edit::SlotRange);
+}
+
+Edit::~Edit()
+{
+    // A field can go with its screen while a pad still types into it.
+    KeypadTarget::forget(this);
+}
+
+void Edit::setRange(int min, int max)
+{
+    m_min = min;
+    m_max = max;
+}
+
+void Edit::SlotRange(QString text)
+{
+    if (m_min == -1 || m_max == -1)
+        return;
+    if (m_max < m_min)
+        std::swap(m_min, m_max);
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    if (!ok)
+        return;
+    const QString clamped = QString::number(qBound(m_min, v, m_max));
+    if (clamped != text)
+        setText(clamped);
+}
+
+int Edit::value() const
+{
+    return text().toInt(nullptr, 10);
+}
+
+double Edit::valueToDouble() const
+{
+    return text().toDouble();
+}
+
+void Edit::setValue(int v)
+{
+    setText(QString::number(v));
+}
+
+void Edit::setValue(double v)
+{
+    setText(QString::number(v, 'g', 6));
+}
+
+void Edit::init()
+{
+    setText(QString());
+}
+
+void Edit::addValue(QString key, bool replace)
+{
+    if (key.isEmpty())
+        return;
+    const QChar c = QChar::fromLatin1(key.at(0).toLatin1());
+    setText(replace ? QString(c) : text() + c);
+    setCursorPosition(text().size());
+}
+
+void Edit::deleteValue(bool& emptied)
+{
+    QString t = text();
+    t.chop(1);
+    setText(t);
+    if (t.isEmpty())
+        emptied = true;
+    setCursorPosition(t.size());
+}
+
+void Edit::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Period) {
+        emit sig_Dot();
+    } else if (e->key() == Qt::Key_Return) {
+        if (gpNumCharPad && gpNumCharPad->isVisible()) {
+            gpNumCharPad->HideUpdate();
+        } else if (gpNumPad && gpNumPad->isVisible()) {
+            gpNumPad->HideUpdate();
+        } else {
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(0, 0), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(this, &release);
+        }
+    }
+    QLineEdit::keyPressEvent(e);
+}
+
+bool Edit::event(QEvent* e)
+{
+    if (!gpNumPad || !gpNumCharPad) {
+        if (!QCoreApplication::closingDown()) {
+            if (!gpNumPad)
+                gpNumPad = new NumberInput(nullptr);
+            if (!gpNumCharPad)
+                gpNumCharPad = new NumCharInput(nullptr);
+        }
+        return QLineEdit::event(e);
+    }
+    switch (e->type()) {
+    case QEvent::FocusIn:
+        if (echoMode() == QLineEdit::Password) {
+            // A password never stays in a focused field: it is typed on the
+            // keypad only, while the field stays the target.
+            setText(QString());
+            clearFocus();
+            setPlaceholderText(PanelStyle::message(125));
+        }
+        KeypadTarget::set(this);
+        break;
+    case QEvent::FocusOut:
+        KeypadTarget::set(nullptr);
+        gpNumPad->hide();
+        gpNumCharPad->hide();
+        break;
+    case QEvent::MouseButtonRelease:
+        if (KeypadTarget::get())
+            openPad();
+        break;
+    default:
+        break;
+    }
+    return QLineEdit::event(e);
+}
+
+void Edit::openPad()
+{
+    // A read-only field is shown, not typed into.
+    if (isReadOnly() || !gpNumPad || !gpNumCharPad)
+        return;
+    QWidget* pad = nullptr;
+    if (m_flags & Keyboard) {
+        pad = gpNumCharPad;
+    } else {
+        gpNumPad->eraseAll();
+        pad = gpNumPad;
+    }
+    int x = this->x();
+    int y = this->y() + height() + 5;
+    QWidget* container = parentWidget();
+    const int climbs = (m_flags & PadInGrandparent) ? 1 : (m_flags & PadInGreatGrandparent) ? 2 : 0;
+    for (int i = 0; i < climbs && container && container->parentWidget(); ++i) {
+        x += container->x();
+        y += container->y();
+        container = container->parentWidget();
+    }
+    if (!container)
+        return;
+    if (x + pad->width() > container->width())
+        x = container->width() - pad->width();
+    if (y + pad->height() >= PanelStyle::showHeight() - 49)
+        y = y - pad->height() - 45;
+    if (y + pad->height() > container->height())
+        y = container->height() - pad->height();
+    // In a container smaller than the pad, keep its top-left corner on screen.
+    x = qMax(0, x);
+    y = qMax(0, y);
+    pad->setParent(container);
+    pad->move(x, y);
+    pad->show();
+    pad->raise();
+}

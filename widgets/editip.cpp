@@ -1,0 +1,104 @@
+#include "editip.h"
+
+#include "edit.h"
+#include "panelstyle.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+EditIP::EditIP(const QString& title, QWidget* parent) : QWidget(parent), m_titleColour(Qt::yellow)
+{
+    setFixedHeight(80);
+    const QFont font = PanelStyle::font(30, QStringLiteral("wenquanyi"));
+    setFont(font);
+    m_row = new QHBoxLayout(this);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    m_title = new QLabel(title, this);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_title->setFixedWidth(160);
+    m_row->addWidget(m_title, 10);
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0) {
+            m_dots[i - 1] = new QLabel(".", this);
+            m_dots[i - 1]->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+            m_row->addWidget(m_dots[i - 1], 0);
+        }
+        m_octets[i] = new Edit(9, this, 1);
+        m_octets[i]->setFixedSize(80, 50);
+        m_octets[i]->setRange(0, 255);
+        m_octets[i]->setFont(font);
+        m_row->addWidget(m_octets[i], 5);
+        connect(m_octets[i], &QLineEdit::textChanged, this, [this] { emit textchange(getAddress()); });
+    }
+    connect(m_octets[0], &Edit::sig_Dot, this, &EditIP::SlotPressDot_0);
+    connect(m_octets[1], &Edit::sig_Dot, this, &EditIP::SlotPressDot_1);
+    connect(m_octets[2], &Edit::sig_Dot, this, &EditIP::SlotPressDot_2);
+    setTitleColor(m_titleColour);
+}
+
+QString EditIP::getAddress()
+{
+    QStringList parts;
+    for (Edit* octet : m_octets) {
+        QString t = octet->text();
+        t.remove('.');
+        bool ok = false;
+        t.toUInt(&ok, 10);
+        parts << (ok ? t : QStringLiteral("0"));
+    }
+    m_address = parts.join('.');
+    return m_address;
+}
+
+void EditIP::setAddress(const QString& address)
+{
+    int current = 0;
+    QString acc;
+    for (const QChar c : address) {
+        if (c == '.') {
+            acc.clear();
+            if (current < 3)
+                ++current;
+        } else {
+            acc += c;
+            m_octets[current]->setText(acc);
+        }
+    }
+}
+
+void EditIP::moveToOctet(int i)
+{
+    m_octets[i]->setText(QStringLiteral("0"));
+    m_octets[i]->setFocus(Qt::OtherFocusReason);
+}
+
+void EditIP::SlotPressDot_0()
+{
+    moveToOctet(1);
+}
+
+void EditIP::SlotPressDot_1()
+{
+    moveToOctet(2);
+}
+
+void EditIP::SlotPressDot_2()
+{
+    moveToOctet(3);
+}
+
+void EditIP::setTitleColor(const QColor& colour)
+{
+    m_titleColour = colour;
+    PanelStyle::setTextColour(m_title, colour);
+    for (QLabel* dot : m_dots)
+        PanelStyle::setTextColour(dot, colour);
+}
+
+void EditIP::setGeometry(int x, int y, int w, int h)
+{
+    m_row->setGeometry(QRect(x, y, w, h));
+    QWidget::setGeometry(x, y, w, h);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// A limit edit of an EditTempBox: keypad digits change that limit.
+#include "digitedit.h"
+
+class EditTempBox;
+
+class EditTempParam : public DigitEdit {
+    Q_OBJECT
+public:
+    EditTempParam(int flags, QString unit, EditTempBox* box);
+
+protected:
+    int heldValue() const override;
+    void setHeldValue(int v) override;
+
+private:
+    EditTempBox* m_box;
+};

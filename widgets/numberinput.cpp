@@ -1,0 +1,129 @@
+#include "numberinput.h"
+
+#include "colorbutton.h"
+#include "edit.h"
+#include "keypadtarget.h"
+#include "main.h"
+#include "mojuwizardbase.h"
+#include "padpainting.h"
+#include "panelstyle.h"
+
+#include <QButtonGroup>
+#include <QDialog>
+#include <QRandomGenerator>
+#include <algorithm>
+
+NumberInput* gpNumPad = nullptr;
+QDialog* gpPasswordBox = nullptr;
+
+QVector<int> genRandomNumber()
+{
+    QVector<int> digits{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::shuffle(digits.begin(), digits.end(), *QRandomGenerator::global());
+    return digits;
+}
+
+static QString standardCaption(int k)
+{
+    return QString::number((k + 1) % 10);
+}
+
+NumberInput::NumberInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindowHint)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setGeometry(0, 0, 427, 230);
+    m_group = new QButtonGroup(this);
+    for (int k = 0; k < 10; ++k) {
+        auto* key = new ColorButton(standardCaption(k), this, 3);
+        key->setFocusPolicy(Qt::NoFocus);
+        key->setGeometry(5 + 106 * (k % 4), 5 + 76 * (k / 4), 100, 70);
+        m_group->addButton(key, k);
+    }
+    connect(m_group, &QButtonGroup::idClicked, this, &NumberInput::setContent);
+    m_bs = new ColorButton(PanelStyle::message(157), this, 3);
+    m_bs->setFocusPolicy(Qt::NoFocus);
+    m_bs->setGeometry(217, 157, 100, 70);
+    connect(m_bs, &QPushButton::clicked, this, &NumberInput::eraseContent);
+    m_confirm = new ColorButton(PanelStyle::message(121), this, 3);
+    m_confirm->setFocusPolicy(Qt::NoFocus);
+    m_confirm->setGeometry(323, 157, 100, 70);
+    connect(m_confirm, &QPushButton::clicked, this, &NumberInput::HideUpdate);
+    connectLoginBox();
+    hide();
+}
+
+NumberInput::~NumberInput()
+{
+    if (gpNumPad == this)
+        gpNumPad = nullptr;
+}
+
+void NumberInput::connectLoginBox()
+{
+    if (gpPasswordBox)
+        connect(this, &NumberInput::chkpassword, gpPasswordBox, &QDialog::accept, Qt::UniqueConnection);
+}
+
+ColorButton* NumberInput::digitKey(int id) const
+{
+    return static_cast<ColorButton*>(m_group->button(id));
+}
+
+void NumberInput::setContent(int id)
+{
+    Edit* target = KeypadTarget::get();
+    QAbstractButton* key = m_group->button(id);
+    if (!target || !key)
+        return;
+    target->addValue(key->text(), m_replace);
+    m_replace = false;
+}
+
+void NumberInput::eraseContent()
+{
+    if (Edit* target = KeypadTarget::get())
+        target->deleteValue(m_replace);
+}
+
+void NumberInput::eraseAll()
+{
+    if (Edit* target = KeypadTarget::get()) {
+        target->setText(QString());
+        target->setCursorPosition(0);
+    }
+    m_replace = true;
+}
+
+void NumberInput::HideUpdate()
+{
+    if (isVisible()) {
+        hide();
+        if (gpWin)
+            gpWin->update();
+    }
+    if (gpPasswordBox && gpPasswordBox->isVisible()) {
+        emit chkpassword();
+        return;
+    }
+    if (Edit* target = KeypadTarget::get())
+        target->clearFocus();
+}
+
+void NumberInput::paintEvent(QPaintEvent* e)
+{
+    PadPainting::paint(this, e);
+}
+
+void NumberInput::showEvent(QShowEvent* e)
+{
+    const Edit* target = KeypadTarget::get();
+    if (target && target->echoMode() == QLineEdit::Password) {
+        const QVector<int> order = genRandomNumber();
+        for (int k = 0; k < 10; ++k)
+            digitKey(k)->setText(QString::number(order[k]));
+    } else {
+        for (int k = 0; k < 10; ++k)
+            digitKey(k)->setText(standardCaption(k));
+    }
+    QWidget::showEvent(e);
+}

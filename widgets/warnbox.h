@@ -1,0 +1,29 @@
+#pragma once
+// The message box with one confirm button (750 x 370, centred). The main
+// window's shared instance is gpWarnBox: setText(), then exec(); it may also
+// be shown without waiting. Showing it wakes a dark screen.
+#include <QDialog>
+
+class ColorButton;
+
+class WarnBox : public QDialog {
+public:
+    explicit WarnBox(QWidget* parent = nullptr);
+
+    // Takes effect at the next repaint.
+    void setText(const QString& text) { m_text = text; }
+    QString text() const { return m_text; }
+    void setButtonText(const QString& text);
+    ColorButton* confirmButton() const { return m_confirm; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    ColorButton* m_confirm;
+    QString m_text;
+};
+
+extern WarnBox* gpWarnBox;
