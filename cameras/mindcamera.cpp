@@ -1,0 +1,456 @@
+#include "mindcamera.h"
+
+#include "conversions.h"
+#include "gigerepair.h"
+#include "mindcamerathread.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QThread>
+#include <cstring>
+
+MvDeviceRecord gCList[kMindDeviceCapacity];
+
+namespace {
+
+const char* const kIID = "mindCamera_IID";
+// Pause after the address repair moved a camera, before enumerating again.
+constexpr unsigned long kMoveSettleMs = 6000;
+
+QString serialOf(const MvDeviceRecord& r)
+{
+    return QString::fromLatin1(r.serial, int(qstrnlen(r.serial, sizeof r.serial)));
+}
+
+int enumerate(int& count)
+{
+    count = kMindDeviceCapacity;
+    const int rc = CameraEnumerateDevice(gCList, &count);
+    if (rc != MV_STATUS_OK)
+        count = 0;
+    count = qBound(0, count, kMindDeviceCapacity);
+    return rc;
+}
+
+} // namespace
+
+MindCamera::MindCamera()
+{
+    clock.start();
+}
+
+MindCamera::MindCamera(const cameraInfo& info)
+    : index(info.index)
+    , serialNumber(QString::fromLatin1(info.serialNB, int(qstrnlen(info.serialNB, sizeof info.serialNB))))
+    , lock(new QMutex)
+{
+    clock.start();
+    if (index >= 0 && index < kMindDeviceCapacity)
+        device = gCList[index];
+}
+
+MindCamera::~MindCamera()
+{
+    // Objects live for the whole run; only tests end them, and then the
+    // camera must not outlive its thread.
+    if (grabThread) {
+        runFlag = false;
+        grabThread->wait();
+        delete grabThread;
+    }
+    if (handle > 0)
+        CameraUnInit(handle);
+    delete lock;
+}
+
+QList<cameraInfo> MindCamera::FindCameras()
+{
+    if (RunGigeRepair() > 0)
+        QThread::msleep(kMoveSettleMs);
+    int count = 0;
+    enumerate(count);
+    QList<cameraInfo> list;
+    for (int i = 0; i < count; ++i) {
+        cameraInfo info;
+        info.index = i;
+        info.iid = kIID;
+        std::memcpy(info.serialNB, gCList[i].serial, MV_DEVICE_SERIAL_SIZE);
+        info.serialNB[MV_DEVICE_SERIAL_SIZE - 1] = '\0';
+        list.append(info);
+    }
+    return list;
+}
+
+int MindCamera::findCamerasCount(bool)
+{
+    int count = 0;
+    enumerate(count);
+    return count;
+}
+
+CameraInterface* MindCamera::CreateNewCamera(cameraInfo info)
+{
+    return new MindCamera(info);
+}
+
+QString MindCamera::getIID()
+{
+    return QString::fromLatin1(kIID);
+}
+
+void MindCamera::setResolution()
+{
+    MvResolution res {};
+    CameraGetImageResolution(handle, &res);
+    res.index = 255;
+    res.hOffset = 0;
+    res.vOffset = 0;
+    res.fovWidth = res.width = width;
+    res.fovHeight = res.height = height;
+    CameraSetImageResolution(handle, &res);
+}
+
+void MindCamera::setPixelFormat()
+{
+    if (!colourSensor) {
+        // A grey sensor gives grey; colour frames are then made of grey.
+        CameraSetIspOutFormat(handle, MV_ISP_MONO8);
+        CameraSetMonochrome(handle, 0);
+    } else if (isColor) {
+        CameraSetMediaType(handle, 0);
+        CameraSetIspOutFormat(handle, MV_ISP_BGR8);
+    } else {
+        CameraSetMediaType(handle, 1);
+        CameraSetIspOutFormat(handle, MV_ISP_MONO8);
+    }
+}
+
+bool MindCamera::CameraOpen()
+{
+    if (!lock)
+        return false; // a prototype has no device
+    if (handle > 0)
+        CameraClose();
+    CameraHandle h = 0;
+    if (CameraInit(&device, -1, -1, &h) != MV_STATUS_OK)
+        return false;
+    handle = h;
+    std::memset(&capability, 0, sizeof capability);
+    CameraGetCapability(handle, &capability);
+    colourSensor = !capability.isMonochrome;
+    if (capability.maxWidth >= 2 && capability.maxHeight >= 2) {
+        width = capability.maxWidth;
+        height = capability.maxHeight;
+    }
+    setResolution();
+    setPixelFormat();
+    CameraSetAeState(handle, 0);
+    CameraSetConnectionStatusCallback(handle, &MindCamera::MindConnectStateCallBack, this);
+    CameraCommonCall(handle, "set_online_detect_interval(500)", nullptr, 0);
+    if (!grabThread)
+        grabThread = new MindCameraThread(this);
+    pixelCount = width * height;
+    frameBytes = isColor ? pixelCount * 4 : pixelCount;
+    initImage();
+    connected = true;
+    return true;
+}
+
+void MindCamera::initImage()
+{
+    QMutexLocker g(lock);
+    processed.assign(size_t(pixelCount) * 4, 0);
+    colourBuffer.assign(size_t(frameBytes), 0);
+    frameBuffer.assign(size_t(frameBytes), 0);
+    newFrame = false;
+}
+
+bool MindCamera::CameraStart()
+{
+    if (handle < 1 || !grabThread)
+        return false;
+    CameraPlay(handle);
+    if (grabThread->isRunning() && !runFlag) {
+        // Stopped a moment ago: let the last pass end before starting again.
+        grabThread->wait();
+    }
+    lastFrameMs = clock.elapsed();
+    stallReported = false;
+    runFlag = true;
+    if (!grabThread->isRunning())
+        grabThread->start();
+    return true;
+}
+
+void MindCamera::CameraStop()
+{
+    ::CameraStop(handle);
+    runFlag = false;
+}
+
+void MindCamera::CameraClose()
+{
+    runFlag = false;
+    if (handle > 0)
+        CameraUnInit(handle);
+    handle = 0;
+    if (grabThread) {
+        grabThread->wait();
+        delete grabThread;
+        grabThread = nullptr;
+    }
+}
+
+void MindCamera::CameraLost()
+{
+    CameraStop();
+    CameraClose();
+}
+
+bool MindCamera::CameraRestart()
+{
+    if (handle > 0 && streaming()) {
+        // Reopened by an earlier call: back once a frame has come since.
+        if (frameCounter.load() > restartMark && connected) {
+            restartMark = -1;
+            return true;
+        }
+        if (msSinceLastFrame() < kStallMs)
+            return false;
+        // Open but silent: go round again.
+        CameraLost();
+    }
+    connected = false;
+    int count = 0;
+    enumerate(count);
+    for (int i = 0; i < count; ++i) {
+        if (serialOf(gCList[i]) != serialNumber)
+            continue;
+        device = gCList[i];
+        if (!CameraOpen())
+            return false;
+        if (!CameraStart()) {
+            CameraClose();
+            connected = false;
+            return false;
+        }
+        restartMark = frameCounter.load();
+        return false;
+    }
+    return false;
+}
+
+bool MindCamera::grabOnce()
+{
+    MvFrameHead head {};
+    unsigned char* raw = nullptr;
+    if (CameraGetImageBuffer(handle, &head, &raw, 100) != MV_STATUS_OK)
+        return false;
+    rawBuffer = raw;
+    frameHead = head;
+    if (head.width * head.height != pixelCount) {
+        // A frame of another size than the one opened would not fit the buffers.
+        if (!sizeWarned)
+            qWarning() << "GigE camera" << serialNumber << "sent a frame of" << head.width << "x" << head.height
+                       << "instead of" << width << "x" << height << "; frames of that size are dropped";
+        sizeWarned = true;
+        CameraReleaseImageBuffer(handle, raw);
+        return false;
+    }
+    CameraImageProcess(handle, raw, processed.data(), &frameHead);
+    if (isColor) {
+        if (colourSensor)
+            RGB2RGBA(colourBuffer.data(), processed.data(), width, height);
+        else
+            Gray2RGBA(processed.data(), reinterpret_cast<int*>(colourBuffer.data()), width, height);
+    }
+    {
+        QMutexLocker g(lock);
+        std::memcpy(frameBuffer.data(), isColor ? colourBuffer.data() : processed.data(), size_t(frameBytes));
+        ++frameCounter;
+        newFrame = true;
+    }
+    lastFrameMs = clock.elapsed();
+    CameraReleaseImageBuffer(handle, raw);
+    return true;
+}
+
+bool MindCamera::getImage(unsigned char* dst)
+{
+    if (!lock || !dst)
+        return false;
+    QMutexLocker g(lock);
+    if (!newFrame)
+        return false;
+    std::memcpy(dst, frameBuffer.data(), size_t(frameBytes));
+    newFrame = false;
+    return true;
+}
+
+bool MindCamera::CheckFPS(int& fps)
+{
+    const int now = frameCounter.load();
+    framesInLastInterval = now - counterAtLastCheck;
+    counterAtLastCheck = now;
+    fps = framesInLastInterval;
+    return framesInLastInterval != 0;
+}
+
+bool MindCamera::isCameraConnect()
+{
+    if (!connected)
+        return false;
+    // A camera can stay on the network and still stop sending; in free run
+    // that is as good as lost. In trigger mode silence is normal.
+    if (streaming() && !externalTrigger && msSinceLastFrame() > kStallMs) {
+        if (!stallReported)
+            qWarning() << "GigE camera" << serialNumber << "is connected but sent no frame for"
+                       << msSinceLastFrame() << "ms";
+        stallReported = true;
+        return false;
+    }
+    return true;
+}
+
+void MindCamera::getImageResolution(int& w, int& h)
+{
+    w = width;
+    h = height;
+}
+
+void MindCamera::MindConnectStateCallBack(int, unsigned int message, unsigned int, void* context)
+{
+    auto* camera = static_cast<MindCamera*>(context);
+    if (!camera)
+        return;
+    if (message == MV_CONNECTION_LOST)
+        camera->connected = false;
+    else if (message == MV_CONNECTION_BACK)
+        camera->connected = true;
+}
+
+int MindCamera::stepToValue(int step, int min, int max, int scale)
+{
+    if (max <= min || scale <= 0)
+        return min;
+    return min + int(qint64(max - min) * step / scale);
+}
+
+int MindCamera::valueToStep(int value, int min, int max, int scale)
+{
+    if (max <= min || scale <= 0)
+        return 0;
+    const qint64 range = qint64(max) - min;
+    // Rounded up, so that the step of a value set from a step is that step.
+    const qint64 step = ((qint64(value) - min) * scale + range - 1) / range;
+    return int(qBound<qint64>(0, step, scale));
+}
+
+void MindCamera::SetExposeTime(int ms)
+{
+    CameraSetExposureTime(handle, ms * 1000.0);
+}
+
+void MindCamera::SetAdjustPlus(int step)
+{
+    int min = 0, max = 0;
+    CameraGetAeAnalogGainRange(handle, &min, &max);
+    CameraSetAnalogGain(handle, int((max - min) * 0.015625 * step + min));
+}
+
+void MindCamera::SetSharp(int value)
+{
+    CameraSetSharpness(handle, stepToValue(value, capability.sharpnessMin, capability.sharpnessMax, 100));
+}
+
+void MindCamera::SetContrast(int value)
+{
+    CameraSetContrast(handle, stepToValue(value, capability.contrastMin, capability.contrastMax, 200));
+}
+
+void MindCamera::SetGamma(int value)
+{
+    CameraSetGamma(handle, stepToValue(value, capability.gammaMin, capability.gammaMax, 250));
+}
+
+void MindCamera::SetWB()
+{
+    CameraSetOnceWB(handle);
+}
+
+void MindCamera::SetWDR(int on)
+{
+    CameraCommonCall(handle, on ? "set_awdr_enable(true)" : "set_awdr_enable(false)", nullptr, 0);
+}
+
+void MindCamera::CameraSetSpeed(int speed)
+{
+    CameraSetFrameSpeed(handle, isColor ? speed + 1 : speed);
+}
+
+void MindCamera::CameraChangeTrig(bool external)
+{
+    externalTrigger = external;
+    CameraSetTriggerMode(handle, external ? MV_TRIGGER_HARDWARE : MV_TRIGGER_CONTINUOUS);
+    if (!external)
+        lastFrameMs = clock.elapsed(); // silence in trigger mode does not count
+}
+
+QJsonObject MindCamera::setOnceExposeTime(bool on)
+{
+    if (on) {
+        CameraSetAeState(handle, 1);
+        CameraSetAeTarget(handle, 120);
+        CameraSetAeExposureRange(handle, 0.0, 100000.0);
+        CameraSetAntiFlick(handle, 1);
+        return QJsonObject();
+    }
+    CameraSetAeState(handle, 0);
+    double us = 0;
+    int gain = 0;
+    if (CameraGetExposureTime(handle, &us) != MV_STATUS_OK || CameraGetAnalogGain(handle, &gain) != MV_STATUS_OK)
+        return QJsonObject(); // nothing to report from a camera that does not answer
+    QJsonObject result;
+    result.insert("ExposureTime", us);
+    result.insert("Gain", gain);
+    return result;
+}
+
+void MindCamera::RestoreDefaultSettings(WizardPara* p, int n)
+{
+    if (!p || n < 0 || n > 7) {
+        qWarning() << "GigE camera: no defaults restored for camera number" << n;
+        return;
+    }
+    if (handle <= 0) {
+        qWarning() << "GigE camera" << serialNumber << "is not open; its settings are kept";
+        return;
+    }
+    CameraStop();
+    CameraLoadParameter(handle, MV_PARAMETER_DEFAULTS);
+    setResolution();
+    if (colourSensor)
+        CameraSetWbMode(handle, 0);
+    setPixelFormat();
+    CameraSetAeState(handle, 0);
+    CameraSetMirror(handle, 0, 0);
+    CameraSetMirror(handle, 1, 0);
+    CameraSetFrameSpeed(handle, 0);
+
+    double us = 0;
+    if (CameraGetExposureTime(handle, &us) == MV_STATUS_OK)
+        p->setField(n, int(us / 1000));
+    int min = 0, max = 0, gain = 0;
+    if (CameraGetAeAnalogGainRange(handle, &min, &max) == MV_STATUS_OK && CameraGetAnalogGain(handle, &gain) == MV_STATUS_OK)
+        p->setField(8 + n, valueToStep(gain, min, max, 64));
+    int v = 0;
+    if (CameraGetSharpness(handle, &v) == MV_STATUS_OK)
+        p->setField(16 + n, valueToStep(v, capability.sharpnessMin, capability.sharpnessMax, 100));
+    if (CameraGetContrast(handle, &v) == MV_STATUS_OK)
+        p->setField(24 + n, valueToStep(v, capability.contrastMin, capability.contrastMax, 200));
+    if (CameraGetGamma(handle, &v) == MV_STATUS_OK)
+        p->setField(32 + n, valueToStep(v, capability.gammaMin, capability.gammaMax, 250));
+    CameraSetSpeed(p->field(122));
+    CameraStart();
+}

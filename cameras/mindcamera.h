@@ -1,0 +1,113 @@
+#pragma once
+// The camera family "mindCamera_IID": GigE industrial cameras driven through
+// the camera SDK (mvsdkapi.h). Each opened camera has a grab thread that takes
+// frames from the SDK, turns them into the system's pixel format and leaves
+// the newest in a frame buffer under the camera's lock; the GUI thread copies
+// it out with getImage. The settings of the parameter record are scaled onto
+// the ranges the camera reports.
+#include "camerainterface.h"
+#include "mvsdkapi.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <atomic>
+#include <vector>
+
+class MindCameraThread;
+
+constexpr int kMindDeviceCapacity = 12;
+// The latest enumeration (GUI thread only).
+extern MvDeviceRecord gCList[kMindDeviceCapacity];
+
+class MindCamera : public CameraInterface {
+    Q_OBJECT
+public:
+    // A prototype: no device, no lock, no thread.
+    MindCamera();
+    ~MindCamera() override;
+
+    bool CameraOpen() override;
+    void CameraClose() override;
+    bool CameraStart() override;
+    void CameraStop() override;
+    void CameraLost() override;
+    bool CameraRestart() override;
+    QJsonObject setOnceExposeTime(bool on) override;
+    void SetExposeTime(int ms) override;
+    void SetAdjustPlus(int step) override;
+    void SetSharp(int value) override;
+    void SetContrast(int value) override;
+    void SetGamma(int value) override;
+    void SetWB() override;
+    void SetWDR(int on) override;
+    void setColor(bool colour) override { isColor = colour; }
+    void CameraSetSpeed(int speed) override;
+    void SetParams(QVariant, INTERFACE_SET_PARAMS) override {}
+    void GetParams(QVariant, QVariant&, INTERFACE_GET_PARAMS) override {}
+    bool CheckFPS(int& fps) override;
+    void CameraChangeTrig(bool external) override;
+    void getImageResolution(int& w, int& h) override;
+    QString getIID() override;
+    bool getImage(unsigned char* dst) override;
+    void RestoreDefaultSettings(WizardPara* p, int n) override;
+    QList<cameraInfo> FindCameras() override;
+    int findCamerasCount(bool) override;
+    CameraInterface* CreateNewCamera(cameraInfo info) override;
+    bool isHotCamera() override { return false; }
+    bool isCameraConnect() override;
+
+    // The SDK's connection messages: 0 lost, 1 back; context is the camera.
+    static void MindConnectStateCallBack(int handle, unsigned int message, unsigned int parameter, void* context);
+
+    // Scaling of the parameter record's steps onto a camera range and back.
+    // A range that is empty or reversed maps every step to its minimum and
+    // every value to step 0.
+    static int stepToValue(int step, int min, int max, int scale);
+    static int valueToStep(int value, int min, int max, int scale);
+
+    // A camera that streams (not in trigger mode) but sent no frame for this
+    // long is reported not connected.
+    static constexpr int kStallMs = 3000;
+
+private:
+    friend class MindCameraThread;
+    explicit MindCamera(const cameraInfo& info);
+
+    void initImage();
+    void setResolution();
+    void setPixelFormat();
+    // One pass of the grab loop; false when no frame was taken.
+    bool grabOnce();
+    bool streaming() const { return grabThread && runFlag.load(); }
+    qint64 msSinceLastFrame() const { return clock.elapsed() - lastFrameMs.load(); }
+
+    std::atomic<int> handle {0}; // read by the grab thread
+    MvDeviceRecord device {};
+    MvCapability capability {};
+    MvFrameHead frameHead {};
+    int width = 1920, height = 1080;
+    int pixelCount = 1920 * 1080;
+    int frameBytes = 1920 * 1080;
+    bool colourSensor = true;
+    bool isColor = false;
+    int index = 0;
+    QString serialNumber;
+    unsigned char* rawBuffer = nullptr;
+    std::vector<unsigned char> processed;
+    std::vector<unsigned char> colourBuffer;
+    std::vector<unsigned char> frameBuffer;
+    MindCameraThread* grabThread = nullptr;
+    QMutex* lock = nullptr;
+    bool newFrame = false;
+    std::atomic<bool> runFlag {false};
+    std::atomic<bool> connected {true};
+    std::atomic<int> frameCounter {0};
+    int counterAtLastCheck = 0;
+    int framesInLastInterval = 0;
+    bool externalTrigger = false;
+    QElapsedTimer clock;
+    std::atomic<qint64> lastFrameMs {0};
+    int restartMark = -1; // frame counter when a restart reopened the camera
+    bool stallReported = false;
+    bool sizeWarned = false;
+};

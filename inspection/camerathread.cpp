@@ -1,0 +1,9 @@
+#include "camerathread.h"
+
+CameraThread::CameraThread(CammerWidgetBase* view, QObject* parent) : QThread(parent), owner(view)
+{
+}
+
+void CameraThread::run()
+{
+}

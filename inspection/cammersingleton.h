@@ -1,0 +1,93 @@
+#pragma once
+// The inspection regions of one camera: for each of 8 detection stages up to
+// 50 regions, each with an algorithm, three integer parameters, a shape
+// (rectangle, circle or ring, polygon) and an NG output group.
+//
+// A plain, trivially copyable block: the region editor copies whole stores
+// into one another. It is large (the polygons reserve their vertices, about
+// 52 MB a store), so stores live on the heap, two per camera view.
+//
+// Persistent form: table "cammer<camNo>" of "PARAM.db" on the connection
+// "dbIn", two text columns name and value:
+//   "detect<g>"   roiNum, then the eight detectExtra values
+//   "ROI<g>-<j>"  para3 para1 para2 func shape out, then by shape
+//                 rectangle "0 x1 y1 x2 y2", circle "0 cx cy R" with
+//                 R = innerRadius * 65536 + radius, polygon "n x y x y ... "
+//                 (every number followed by a space), other shapes nothing.
+#include "circle.h"
+#include "polygon.h"
+#include "rect.h"
+
+#include <QMetaType>
+#include <QString>
+#include <cstddef>
+
+class CammerWidgetBase;
+
+constexpr int kStages = 8;
+constexpr int kRegionsPerStage = 50;
+constexpr int kDetectExtra = 8;
+
+// Values of roiShape.
+enum RegionShape { kShapeRect = 1, kShapePolygon = 2, kShapeCircle = 4 };
+
+class CammerSingleton {
+public:
+    // Builds the shapes and sets camNo; every other member starts at zero.
+    // Reads nothing.
+    explicit CammerSingleton(int camNo);
+
+    // Stores are allocated zero-filled: every member, including the vertex
+    // arrays the polygons leave unwritten, starts at zero, and untouched
+    // vertex pages cost no memory.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p) noexcept;
+
+    // Loads the store from its table and hands every loaded region's mask to
+    // view->roiMask[g][j], using the view's current showScaleX/showScaleY
+    // (1.0 without a view). Damaged rows are repaired as they load (counts
+    // above 50 and polygons outside 1..8096 vertices become empty stages and
+    // default regions, corners are put in order and pulled into the display
+    // band, circles kept inside it, output groups outside 0..3 become 0); a
+    // stage with a bad count is told to the operator through the view.
+    // Missing stage rows are created with the value "0".
+    // Returns false when the table could not be read or a missing stage row
+    // could not be created; the failure is logged and told to the operator
+    // through the view, and the stages not read stay empty.
+    bool LoadDatafromFile(CammerWidgetBase* view);
+
+    // Writes the whole store to its table as one transaction. Returns true only
+    // when every statement and the commit succeeded; on any failure nothing of
+    // the save remains in the table (the previous content stays), the cause is
+    // logged, and the caller tells the operator.
+    bool SaveDatatoFile();
+
+    // The default region (j of stage g): para3 3, para1 25, para2 100,
+    // algorithm 0, rectangle (50, 50)-(100, 100); its image rectangle from the
+    // given scale factors. The output group is not touched.
+    void SetDefaultRegion(int g, int j, float scaleX, float scaleY);
+
+    // The image rectangle of the shape that region j of stage g uses (empty for
+    // an unknown shape).
+    QRect RegionImageRect(int g, int j) const;
+    // The mask of that shape from its current image geometry.
+    cv::Mat RegionMask(int g, int j) const;
+
+    // "cammer<camNo>"
+    QString TableName() const;
+
+    int camNo;
+    int roiNum[kStages];
+    int roiPara3[kStages][kRegionsPerStage];
+    int roiPara1[kStages][kRegionsPerStage];
+    int roiPara2[kStages][kRegionsPerStage];
+    int roiFunc[kStages][kRegionsPerStage];
+    ClustomRect roiRect[kStages][kRegionsPerStage];
+    Circle roiCircle[kStages][kRegionsPerStage];
+    RePolygon roiPolygon[kStages][kRegionsPerStage];
+    int roiShape[kStages][kRegionsPerStage];   // RegionShape
+    int roiOut[kRegionsPerStage];              // NG output group 0..3 of region j, all stages
+    int detectExtra[kStages][kDetectExtra];    // kept and written back unchanged
+};
+
+Q_DECLARE_METATYPE(CammerSingleton*)

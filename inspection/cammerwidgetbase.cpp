@@ -1,0 +1,90 @@
+#include "cammerwidgetbase.h"
+
+#include "main.h"
+
+#include <QtDebug>
+#include <cstring>
+
+CammerWidgetBase::CammerWidgetBase(int cameraNo)
+    : cameraNo(cameraNo),
+      savedStore(std::make_unique<CammerSingleton>(cameraNo)),
+      editStore(std::make_unique<CammerSingleton>(cameraNo)),
+      defectBoxes(std::make_unique<DefectBoxTable[]>(kStages))
+{
+    std::memset(cameraIdentity, 0, sizeof cameraIdentity);
+}
+
+CammerWidgetBase::~CammerWidgetBase() = default;
+
+int CammerWidgetBase::HotCameraGetTemperature(int, int)
+{
+    return 0;
+}
+
+void CammerWidgetBase::update()
+{
+}
+
+void CammerWidgetBase::warnOperator(const QString& text)
+{
+    qWarning().noquote() << "camera" << cameraNo << ":" << text;
+}
+
+bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, int stages, int templateSlots)
+{
+    constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
+    const qint64 pixels = qint64(width) * height;
+    if (width <= 0 || height <= 0 || pixels > kMaxPixels || templateSlots < 0 || templateSlots > 1000) {
+        qWarning() << "camera" << cameraNo << ": image buffers of" << width << "x" << height << "with"
+                   << templateSlots << "template slots refused";
+        return false;
+    }
+    stages = qBound(1, stages, kStages);
+
+    imageWidth = width;
+    imageHeight = height;
+    pixelCount = int(pixels);
+    frameBytes = colour ? 4 * pixelCount : pixelCount;
+    showScaleX = gShowW > 0 ? float(gShowW) / float(width) : 1.0f;
+    showScaleY = gShowH > 0 ? float(gShowH) / float(height) : 1.0f;
+
+    rawFrame.assign(size_t(frameBytes), 0);
+    alignedImage.assign(size_t(frameBytes), 0);
+    inspectImage.assign(size_t(frameBytes), 0);
+    if (colour)
+        convertBuffer.assign(size_t(pixelCount), 0);
+    else
+        std::vector<uchar>().swap(convertBuffer);
+    blobImage.assign(size_t(pixelCount), 0);
+
+    for (int s = 0; s < kStages; ++s) {
+        if (s < stages) {
+            ignoreImage[s].assign(size_t(pixelCount), 0);
+            templates[s].assign(size_t(frameBytes) * size_t(templateSlots), 0);
+            templateValid[s].assign(size_t(templateSlots), 0);
+        } else {
+            std::vector<uchar>().swap(ignoreImage[s]);
+            std::vector<uchar>().swap(templates[s]);
+            std::vector<int>().swap(templateValid[s]);
+        }
+        templateCount[s] = 0;
+    }
+    stagesAllocated = stages;
+    slotsPerStage = templateSlots;
+    templateShown = 0;
+    return true;
+}
+
+uchar* CammerWidgetBase::templateSlot(int stage, int slot)
+{
+    if (stage < 0 || stage >= stagesAllocated || slot < 0 || slot >= slotsPerStage)
+        return nullptr;
+    return templates[stage].data() + size_t(slot) * size_t(frameBytes);
+}
+
+uchar* CammerWidgetBase::ignoreSlot(int stage)
+{
+    if (stage < 0 || stage >= stagesAllocated)
+        return nullptr;
+    return ignoreImage[stage].data();
+}

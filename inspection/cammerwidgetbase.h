@@ -1,0 +1,111 @@
+#pragma once
+// What a camera view holds for the inspection engine: its identity, its two
+// region stores and their masks, the frame buffers of one detection, the
+// templates and ignore images of every stage, and the result arrays the engine
+// writes and the view paints.
+//
+// A plain base, not a QWidget, so that the region store and the engine can be
+// built and tested without a main window or a display. The camera view widget
+// derives from QWidget and from this class:
+//
+//     class CammerWidget : public QWidget, public CammerWidgetBase {
+//     public:
+//         using QWidget::update;
+//         void update() override { QWidget::update(); }
+//         ...
+//     };
+//
+// Pass views to the engine and the store as CammerWidgetBase* (the implicit
+// conversion adjusts the pointer; a cast through void* would not).
+#include "cammersingleton.h"
+
+#include <QString>
+#include <memory>
+#include <opencv2/core/mat.hpp>
+#include <vector>
+
+constexpr int kDefectBoxSlots = 100;  // slot 0 holds the count, 1..99 the boxes
+using DefectBoxTable = int[kRegionsPerStage][kDefectBoxSlots][4];
+
+class CammerWidgetBase {
+public:
+    // Creates both region stores for this camera number; no buffers yet.
+    explicit CammerWidgetBase(int cameraNo = 0);
+    virtual ~CammerWidgetBase();
+    CammerWidgetBase(const CammerWidgetBase&) = delete;
+    CammerWidgetBase& operator=(const CammerWidgetBase&) = delete;
+
+    // Region temperature in hundredths of a degree from the view's camera;
+    // 0 from a camera that does not measure (this base has none).
+    virtual int HotCameraGetTemperature(int detect, int region);
+    // Repaint of the view; nothing to paint here.
+    virtual void update();
+    // Shows a warning to the operator (the view uses the shared warning box);
+    // here it is only logged.
+    virtual void warnOperator(const QString& text);
+
+    // Sizes every buffer from the camera image: rawFrame, alignedImage and
+    // inspectImage of frameBytes (4 bytes a pixel when colour, else 1),
+    // convertBuffer (colour only) and blobImage of pixelCount, the ignore
+    // images and templateSlots template slots for each of the first `stages`
+    // stages (1..8). Buffers are zeroed. Sets imageWidth, imageHeight,
+    // pixelCount, frameBytes and the display scale factors gShowW / width and
+    // gShowH / height (1.0 while gShowW or gShowH is not set). False, and
+    // nothing changed, for a size that is not positive or beyond 64 Mpixel.
+    bool AllocateImageBuffers(int width, int height, bool colour, int stages, int templateSlots);
+
+    // Slot `slot` of stage `stage` (frameBytes bytes), or null when not allocated.
+    uchar* templateSlot(int stage, int slot);
+    // The ignore image of a stage (pixelCount bytes), or null when not allocated.
+    uchar* ignoreSlot(int stage);
+    // Number of stages whose templates and ignore images are allocated.
+    int allocatedStages() const { return stagesAllocated; }
+    // Template slots per allocated stage.
+    int templateSlotCount() const { return slotsPerStage; }
+
+    // Identity.
+    int cameraNo;
+    QString typeId;                 // family identifier of the view's camera
+    char cameraIdentity[100];       // serialNB (96 bytes) then the reserved int32
+
+    // Regions: the saved store (engine, thermal driver) and the edited one.
+    std::unique_ptr<CammerSingleton> savedStore;
+    std::unique_ptr<CammerSingleton> editStore;
+    cv::Mat roiMask[kStages][kRegionsPerStage];      // masks of savedStore's regions
+    cv::Mat editRoiMask[kStages][kRegionsPerStage];  // masks of editStore's regions
+
+    // Geometry.
+    int imageWidth = 0;
+    int imageHeight = 0;
+    int pixelCount = 0;
+    int frameBytes = 0;
+    float showScaleX = 1.0f;  // display pixels per image pixel
+    float showScaleY = 1.0f;
+
+    // One detection's frames: raw, after alignment, after positioning.
+    std::vector<uchar> rawFrame;
+    std::vector<uchar> alignedImage;
+    std::vector<uchar> inspectImage;
+    std::vector<uchar> convertBuffer;  // grey or hue of a colour frame; colour only
+    std::vector<uchar> ignoreImage[kStages];  // non-zero = ignored point
+
+    // Templates: per stage templateSlotCount() slots of frameBytes.
+    std::vector<uchar> templates[kStages];
+    std::vector<int> templateValid[kStages];  // 1 when the slot holds a template
+    int templateCount[kStages] = {};
+    int templateShown = 0;
+
+    // Results of the last judgement.
+    bool detectOK = true;
+    bool regionOK[kStages][kRegionsPerStage] = {};
+    int regionValue[kStages][kRegionsPerStage] = {};
+    // defectBoxes[g][j][0][0] = box count (0..99); [g][j][1..99] = left, top,
+    // right, bottom in image pixels.
+    std::unique_ptr<DefectBoxTable[]> defectBoxes;
+    std::vector<uchar> blobImage;  // opened binary image of the judged regions
+    bool showBlobs = false;
+
+private:
+    int stagesAllocated = 0;
+    int slotsPerStage = 0;
+};

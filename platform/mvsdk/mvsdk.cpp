@@ -1,0 +1,735 @@
+// The GigE camera SDK stand-in: simulated cameras configured by environment
+// variables, served through the calls of mvsdkapi.h.
+#include "mvsdkapi.h"
+#include "mvsdksim.h"
+#include "mvsimcamera.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+static_assert(offsetof(MvDeviceRecord, serial) == MV_DEVICE_SERIAL_OFFSET, "serial at byte 224");
+static_assert(offsetof(MvResolution, hOffset) == 52 && offsetof(MvResolution, vOffset) == 56
+                  && offsetof(MvResolution, fovWidth) == 60 && offsetof(MvResolution, fovHeight) == 64
+                  && offsetof(MvResolution, width) == 68 && offsetof(MvResolution, height) == 72,
+              "resolution record offsets");
+
+using mvsim::VirtualCamera;
+
+namespace {
+
+constexpr size_t kLogLines = 20000;
+
+struct PendingMessage {
+    CameraConnectionStatusCallback callback;
+    CameraHandle handle;
+    unsigned int message;
+    void* context;
+};
+
+struct Sdk {
+    std::mutex lock;
+    std::condition_variable changed;
+    sim::Clock clock;
+    // Cameras are never freed: a grab thread may still be inside a call when
+    // the tests reconfigure.
+    std::vector<VirtualCamera*> cameras;
+    CameraHandle nextHandle = 1;
+    std::deque<std::string> log;
+    std::deque<PendingMessage> pending;
+    bool monitorRunning = false;
+    bool configured = false;
+};
+
+Sdk& sdk()
+{
+    static Sdk* s = new Sdk;
+    return *s;
+}
+
+void configureLocked(Sdk& s)
+{
+    for (VirtualCamera* c : s.cameras) {
+        c->handle = 0;
+        c->playing = false;
+        c->callback = nullptr;
+    }
+    s.cameras.clear();
+    s.log.clear();
+    s.pending.clear();
+    s.clock.restart();
+    const std::string source = sim::envText("MOULDPANEL_MVSIM_SOURCE");
+    for (const sim::Entry& e : sim::parseEntries(sim::envText("MOULDPANEL_MVSIM_CAMERAS")))
+        s.cameras.push_back(new VirtualCamera(e, source.empty() ? "mould" : source));
+    s.configured = true;
+    s.changed.notify_all();
+}
+
+// Takes the SDK's lock, configuring from the environment on first use.
+std::unique_lock<std::mutex> locked(Sdk& s)
+{
+    std::unique_lock<std::mutex> g(s.lock);
+    if (!s.configured)
+        configureLocked(s);
+    return g;
+}
+
+VirtualCamera* byHandle(Sdk& s, CameraHandle h)
+{
+    if (h <= 0)
+        return nullptr;
+    for (VirtualCamera* c : s.cameras)
+        if (c->handle == h)
+            return c;
+    return nullptr;
+}
+
+VirtualCamera* bySerial(Sdk& s, const char* serial)
+{
+    if (!serial)
+        return nullptr;
+    for (VirtualCamera* c : s.cameras)
+        if (c->serial == serial)
+            return c;
+    return nullptr;
+}
+
+void logCall(Sdk& s, const char* name, const VirtualCamera* c, const char* fmt = nullptr, ...)
+{
+    char args[256] = "";
+    if (fmt) {
+        va_list ap;
+        va_start(ap, fmt);
+        std::vsnprintf(args, sizeof args, fmt, ap);
+        va_end(ap);
+    }
+    std::string line = name;
+    if (c)
+        line += " " + c->serial;
+    if (*args)
+        line += std::string(" ") + args;
+    s.log.push_back(line);
+    if (s.log.size() > kLogLines)
+        s.log.pop_front();
+}
+
+// Watches the open cameras' cables and tells the driver, as the SDK's own
+// online detection does.
+void monitorLoop()
+{
+    Sdk& s = sdk();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::deque<PendingMessage> due;
+        {
+            std::unique_lock<std::mutex> g(s.lock);
+            const double t = s.clock.seconds();
+            for (VirtualCamera* c : s.cameras) {
+                if (!c->handle || !c->callback)
+                    continue;
+                const bool p = c->present(t);
+                if (p != c->reportedPresent) {
+                    c->reportedPresent = p;
+                    s.pending.push_back({c->callback, c->handle, p ? MV_CONNECTION_BACK : MV_CONNECTION_LOST, c->callbackContext});
+                }
+            }
+            due.swap(s.pending);
+        }
+        for (const PendingMessage& m : due) {
+            {
+                // A handle closed meanwhile gets no more messages.
+                std::unique_lock<std::mutex> g(s.lock);
+                const VirtualCamera* c = byHandle(s, m.handle);
+                if (!c || c->callback != m.callback)
+                    continue;
+            }
+            m.callback(m.handle, m.message, 0, m.context);
+        }
+    }
+}
+
+// Looks the handle up under the lock; setters on a camera whose cable is out fail.
+#define WITH_CAMERA(h)                                  \
+    Sdk& s = sdk();                                     \
+    std::unique_lock<std::mutex> g = locked(s);         \
+    VirtualCamera* c = byHandle(s, h);                  \
+    if (!c)                                             \
+        return MV_STATUS_INVALID_HANDLE;
+
+#define REACHABLE()                                     \
+    if (!c->present(s.clock.seconds()))                 \
+        return MV_STATUS_DEVICE_LOST;
+
+} // namespace
+
+extern "C" {
+
+CameraSdkStatus CameraEnumerateDevice(MvDeviceRecord* list, int* count)
+{
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g = locked(s);
+    if (!list || !count || *count < 0)
+        return MV_STATUS_INVALID_ARGUMENT;
+    const double t = s.clock.seconds();
+    int n = 0;
+    unsigned int instance = 0;
+    for (VirtualCamera* c : s.cameras) {
+        if (!c->present(t))
+            continue;
+        if (n >= *count)
+            break;
+        c->fillDevice(list[n++], instance++);
+    }
+    logCall(s, "CameraEnumerateDevice", nullptr, "%d of capacity %d", n, *count);
+    *count = n;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraInit(MvDeviceRecord* device, int paramLoadMode, int paramTeam, CameraHandle* handle)
+{
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g = locked(s);
+    if (!device || !handle)
+        return MV_STATUS_INVALID_ARGUMENT;
+    char serial[MV_DEVICE_SERIAL_SIZE + 1] = {};
+    std::memcpy(serial, device->serial, MV_DEVICE_SERIAL_SIZE);
+    VirtualCamera* c = bySerial(s, serial);
+    logCall(s, "CameraInit", c, "%s %d %d", serial, paramLoadMode, paramTeam);
+    if (!c || !c->present(s.clock.seconds()))
+        return MV_STATUS_NO_DEVICE;
+    if (c->handle)
+        return MV_STATUS_DEVICE_IN_USE;
+    c->handle = s.nextHandle++;
+    c->playing = false;
+    c->callback = nullptr;
+    c->reportedPresent = true;
+    c->resolutionSet = false;
+    c->loadDefaults();
+    *handle = c->handle;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraUnInit(CameraHandle handle)
+{
+    WITH_CAMERA(handle)
+    logCall(s, "CameraUnInit", c);
+    c->handle = 0;
+    c->playing = false;
+    c->callback = nullptr;
+    s.changed.notify_all();
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraGetCapability(CameraHandle handle, MvCapability* capability)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!capability)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraGetCapability", c);
+    c->fillCapability(*capability);
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraGetImageResolution(CameraHandle handle, MvResolution* resolution)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!resolution)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraGetImageResolution", c);
+    if (c->resolutionSet) {
+        *resolution = c->resolution;
+    } else {
+        std::memset(resolution, 0, sizeof *resolution);
+        std::snprintf(resolution->description, sizeof resolution->description, "%dx%d", c->width, c->height);
+        resolution->fovWidth = resolution->width = c->width;
+        resolution->fovHeight = resolution->height = c->height;
+    }
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetImageResolution(CameraHandle handle, MvResolution* resolution)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!resolution)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraSetImageResolution", c, "index=%d offset=%d,%d fov=%dx%d out=%dx%d", resolution->index,
+            resolution->hOffset, resolution->vOffset, resolution->fovWidth, resolution->fovHeight, resolution->width,
+            resolution->height);
+    // Only the full sensor is served; a different window is refused.
+    if (resolution->width != c->width || resolution->height != c->height || resolution->hOffset || resolution->vOffset)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->resolution = *resolution;
+    c->resolutionSet = true;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetIspOutFormat(CameraHandle handle, unsigned int format)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetIspOutFormat", c, "0x%08x", format);
+    if (format != MV_ISP_MONO8 && format != MV_ISP_BGR8)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->ispFormat = format;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetMonochrome(CameraHandle handle, int enable)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetMonochrome", c, "%d", enable);
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetMediaType(CameraHandle handle, int index)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetMediaType", c, "%d", index);
+    if (index < 0 || index > 1)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->mediaType = index;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetConnectionStatusCallback(CameraHandle handle, CameraConnectionStatusCallback callback, void* context)
+{
+    WITH_CAMERA(handle)
+    logCall(s, "CameraSetConnectionStatusCallback", c);
+    c->callback = callback;
+    c->callbackContext = context;
+    c->reportedPresent = c->present(s.clock.seconds());
+    if (!s.monitorRunning) {
+        s.monitorRunning = true;
+        std::thread(monitorLoop).detach();
+    }
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraCommonCall(CameraHandle handle, const char* command, char* result, unsigned int resultSize)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!command)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraCommonCall", c, "%s", command);
+    const std::string cmd = command;
+    if (cmd == "set_awdr_enable(true)")
+        c->wdr = 1;
+    else if (cmd == "set_awdr_enable(false)")
+        c->wdr = 0;
+    else if (cmd.rfind("set_online_detect_interval(", 0) != 0)
+        return MV_STATUS_INVALID_ARGUMENT;
+    if (result && resultSize)
+        result[0] = '\0';
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraPlay(CameraHandle handle)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraPlay", c);
+    c->playing = true;
+    c->lastFrameAt = -1;
+    s.changed.notify_all();
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraStop(CameraHandle handle)
+{
+    WITH_CAMERA(handle)
+    logCall(s, "CameraStop", c);
+    c->playing = false;
+    s.changed.notify_all();
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, unsigned char** raw, unsigned int timeoutMs)
+{
+    WITH_CAMERA(handle)
+    if (!head || !raw)
+        return MV_STATUS_INVALID_ARGUMENT;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        c = byHandle(s, handle);
+        if (!c)
+            return MV_STATUS_INVALID_HANDLE;
+        const double t = s.clock.seconds();
+        const double period = 1.0 / c->fps;
+        // Frames flow while playing, cabled and not stalled; a software
+        // trigger never comes (the driver does not use it); a hardware
+        // trigger is taken to come from the machine at the camera's rate.
+        const bool flowing = c->playing && c->present(t) && !c->stalled(t) && c->trigger != MV_TRIGGER_SOFTWARE && !c->rawOut;
+        auto wakeAt = deadline;
+        if (flowing) {
+            const double due = c->lastFrameAt < 0 ? t : c->lastFrameAt + period;
+            if (t >= due) {
+                // After a gap the clock starts again instead of catching up.
+                c->lastFrameAt = (t - due > period) ? t : due;
+                const long n = c->framesServed++;
+                const int channels = c->rawChannels();
+                c->raw.resize(size_t(c->width) * c->height * 3);
+                c->rawOut = true;
+                std::memset(head, 0, sizeof *head);
+                head->mediaType = channels == 1 ? MV_ISP_MONO8 : MV_ISP_BGR8;
+                head->bytes = unsigned(c->width * c->height * channels);
+                head->width = c->width;
+                head->height = c->height;
+                head->frameNumber = unsigned(n);
+                head->timestampMs = unsigned(t * 1000);
+                *raw = c->raw.data();
+                g.unlock();
+                c->source.render(n, t, channels, c->raw.data());
+                return MV_STATUS_OK;
+            }
+            wakeAt = std::min(deadline, std::chrono::steady_clock::now()
+                                            + std::chrono::microseconds(long((due - t) * 1e6) + 1));
+        }
+        if (std::chrono::steady_clock::now() >= deadline)
+            return MV_STATUS_TIMEOUT;
+        // Schedules change with time alone, so look again at least every 10 ms.
+        wakeAt = std::min(wakeAt, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
+        s.changed.wait_until(g, wakeAt);
+    }
+}
+
+CameraSdkStatus CameraReleaseImageBuffer(CameraHandle handle, unsigned char* raw)
+{
+    WITH_CAMERA(handle)
+    if (!raw || raw != c->raw.data())
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->rawOut = false;
+    s.changed.notify_all();
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsigned char* out, MvFrameHead* head)
+{
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g = locked(s);
+    VirtualCamera* c = byHandle(s, handle);
+    if (!c)
+        return MV_STATUS_INVALID_HANDLE;
+    if (!raw || !out || !head || raw != c->raw.data())
+        return MV_STATUS_INVALID_ARGUMENT;
+    const int inChannels = head->mediaType == MV_ISP_MONO8 ? 1 : 3;
+    const int outChannels = c->outChannels();
+    g.unlock();
+    const size_t pixels = size_t(head->width) * head->height;
+    if (inChannels == outChannels) {
+        std::memcpy(out, raw, pixels * outChannels);
+    } else if (inChannels == 1) {
+        // A grey sensor asked for 3-byte pixels gives grey in all three.
+        for (size_t i = pixels; i-- > 0;)
+            out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = raw[i];
+    } else {
+        // The colour picture taken apart into grey by the source itself, so
+        // that test patterns stay exact.
+        c->source.render(long(head->frameNumber), head->timestampMs / 1000.0, 1, out);
+    }
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetTriggerMode(CameraHandle handle, int mode)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetTriggerMode", c, "%d", mode);
+    if (mode < 0 || mode > 2)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->trigger = mode;
+    s.changed.notify_all();
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetFrameSpeed(CameraHandle handle, int speed)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetFrameSpeed", c, "%d", speed);
+    if (speed < 0 || speed > 3)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->speed = speed;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetAeState(CameraHandle handle, int automatic)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetAeState", c, "%d", automatic);
+    // Leaving automatic exposure keeps what it settled on: the time that
+    // brings the scene to the target brightness, and the lowest gain.
+    if (c->aeState && !automatic) {
+        c->exposureUs = std::clamp(c->aeTarget * 100.0, c->aeMinUs, c->aeMaxUs);
+        c->gain = c->gainRange.min;
+    }
+    c->aeState = automatic ? 1 : 0;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetAeTarget(CameraHandle handle, int target)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetAeTarget", c, "%d", target);
+    c->aeTarget = target;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetAeExposureRange(CameraHandle handle, double minUs, double maxUs)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetAeExposureRange", c, "%.1f %.1f", minUs, maxUs);
+    if (maxUs < minUs)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->aeMinUs = minUs;
+    c->aeMaxUs = maxUs;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetAntiFlick(CameraHandle handle, int enable)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetAntiFlick", c, "%d", enable);
+    c->antiFlick = enable ? 1 : 0;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetExposureTime(CameraHandle handle, double us)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetExposureTime", c, "%.1f", us);
+    c->exposureUs = std::max(1.0, us);
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraGetExposureTime(CameraHandle handle, double* us)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!us)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraGetExposureTime", c);
+    *us = c->exposureUs;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraGetAeAnalogGainRange(CameraHandle handle, int* min, int* max)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!min || !max)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraGetAeAnalogGainRange", c);
+    *min = c->gainRange.min;
+    *max = c->gainRange.max;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetAnalogGain(CameraHandle handle, int gain)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetAnalogGain", c, "%d", gain);
+    c->gain = std::clamp(gain, c->gainRange.min, c->gainRange.max);
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraGetAnalogGain(CameraHandle handle, int* gain)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!gain)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, "CameraGetAnalogGain", c);
+    *gain = c->gain;
+    return MV_STATUS_OK;
+}
+
+// The image settings share one shape: clamp into the camera's range.
+#define IMAGE_SETTING(SetName, GetName, field, range)                   \
+    CameraSdkStatus SetName(CameraHandle handle, int value)             \
+    {                                                                   \
+        WITH_CAMERA(handle)                                             \
+        REACHABLE()                                                     \
+        logCall(s, #SetName, c, "%d", value);                           \
+        c->field = std::clamp(value, c->range.min, c->range.max);       \
+        return MV_STATUS_OK;                                            \
+    }                                                                   \
+    CameraSdkStatus GetName(CameraHandle handle, int* value)            \
+    {                                                                   \
+        WITH_CAMERA(handle)                                             \
+        REACHABLE()                                                     \
+        if (!value)                                                     \
+            return MV_STATUS_INVALID_ARGUMENT;                          \
+        logCall(s, #GetName, c);                                        \
+        *value = c->field;                                              \
+        return MV_STATUS_OK;                                            \
+    }
+
+IMAGE_SETTING(CameraSetSharpness, CameraGetSharpness, sharpness, sharpRange)
+IMAGE_SETTING(CameraSetContrast, CameraGetContrast, contrast, contrastRange)
+IMAGE_SETTING(CameraSetGamma, CameraGetGamma, gamma, gammaRange)
+
+CameraSdkStatus CameraSetOnceWB(CameraHandle handle)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetOnceWB", c);
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetWbMode(CameraHandle handle, int automatic)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetWbMode", c, "%d", automatic);
+    c->wbMode = automatic ? 1 : 0;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraSetMirror(CameraHandle handle, int direction, int enable)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraSetMirror", c, "%d %d", direction, enable);
+    if (direction < 0 || direction > 1)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->mirror[direction] = enable ? 1 : 0;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus CameraLoadParameter(CameraHandle handle, int team)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, "CameraLoadParameter", c, "%d", team);
+    if (team != MV_PARAMETER_DEFAULTS && (team < 0 || team > 3))
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->loadDefaults();
+    return MV_STATUS_OK;
+}
+
+// ---- Controls for tests and tools.
+
+void MvSim_Configure(void)
+{
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g(s.lock);
+    configureLocked(s);
+}
+
+#define SIM_CAMERA(serial)                              \
+    Sdk& s = sdk();                                     \
+    std::unique_lock<std::mutex> g = locked(s);         \
+    VirtualCamera* c = bySerial(s, serial);             \
+    if (!c)                                             \
+        return -1;
+
+int MvSim_SetPresent(const char* serial, int present)
+{
+    SIM_CAMERA(serial)
+    c->presentOverride = present < 0 ? -1 : (present ? 1 : 0);
+    s.changed.notify_all();
+    return 0;
+}
+
+int MvSim_SetStalled(const char* serial, int stalled)
+{
+    SIM_CAMERA(serial)
+    c->stallOverride = stalled < 0 ? -1 : (stalled ? 1 : 0);
+    s.changed.notify_all();
+    return 0;
+}
+
+int MvSim_SetDefect(const char* serial, int mode)
+{
+    SIM_CAMERA(serial)
+    c->source.forceDefect(mode < 0 ? -1 : (mode ? 1 : 0));
+    return 0;
+}
+
+int MvSim_FireConnection(const char* serial, unsigned int message)
+{
+    SIM_CAMERA(serial)
+    if (!c->handle || !c->callback)
+        return -1;
+    s.pending.push_back({c->callback, c->handle, message, c->callbackContext});
+    if (!s.monitorRunning) {
+        s.monitorRunning = true;
+        std::thread(monitorLoop).detach();
+    }
+    return 0;
+}
+
+int MvSim_CallLog(char* buf, int size)
+{
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g = locked(s);
+    std::string all;
+    for (const std::string& line : s.log)
+        all += line + "\n";
+    if (buf && size > 0) {
+        const size_t n = std::min(all.size(), size_t(size - 1));
+        std::memcpy(buf, all.data(), n);
+        buf[n] = '\0';
+    }
+    return int(all.size());
+}
+
+void MvSim_ClearCallLog(void)
+{
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g = locked(s);
+    s.log.clear();
+}
+
+int MvSim_LastResolution(const char* serial, MvResolution* out)
+{
+    SIM_CAMERA(serial)
+    if (!c->resolutionSet || !out)
+        return -1;
+    *out = c->resolution;
+    return 0;
+}
+
+int MvSim_GetValue(const char* serial, const char* name, double* value)
+{
+    SIM_CAMERA(serial)
+    if (!name || !value)
+        return -1;
+    const std::string n = name;
+    const std::pair<const char*, double> values[] = {
+        {"exposure", c->exposureUs}, {"gain", c->gain}, {"sharpness", c->sharpness}, {"contrast", c->contrast},
+        {"gamma", c->gamma}, {"trigger", c->trigger}, {"speed", c->speed}, {"ispFormat", c->ispFormat},
+        {"mediaType", c->mediaType}, {"aeState", c->aeState}, {"wdr", c->wdr}, {"open", c->handle ? 1 : 0},
+        {"playing", c->playing ? 1 : 0}, {"frames", double(c->framesServed)},
+    };
+    for (const auto& v : values) {
+        if (n == v.first) {
+            *value = v.second;
+            return 0;
+        }
+    }
+    return -1;
+}
+
+} // extern "C"

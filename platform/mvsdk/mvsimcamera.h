@@ -1,0 +1,67 @@
+#pragma once
+// One simulated GigE camera of the SDK stand-in: what it is (from its
+// configuration entry) and what the driver has set on it.
+#include "mvsdkapi.h"
+#include "simoptions.h"
+#include "simscene.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mvsim {
+
+struct Range {
+    int min, max;
+};
+
+class VirtualCamera {
+public:
+    // From an entry of MOULDPANEL_MVSIM_CAMERAS; defaultSource when the entry
+    // names none.
+    VirtualCamera(const sim::Entry& entry, const std::string& defaultSource);
+
+    // Factory settings (CameraLoadParameter with the default set, and opening).
+    void loadDefaults();
+    bool present(double t) const;
+    bool stalled(double t) const;
+    // Bytes per pixel of the raw frames the SDK hands out.
+    int rawChannels() const { return (mono || mediaType == 1) ? 1 : 3; }
+    int outChannels() const { return ispFormat == MV_ISP_MONO8 ? 1 : 3; }
+    void fillDevice(MvDeviceRecord& record, unsigned int instance) const;
+    void fillCapability(MvCapability& cap) const;
+
+    // What it is.
+    std::string serial;
+    int width = 1280, height = 1024;
+    bool mono = false;
+    double fps = 30;
+    Range gainRange {16, 256}, sharpRange {0, 100}, contrastRange {0, 200}, gammaRange {0, 250};
+    sim::Schedule drops, stalls;
+    sim::ImageSource source;
+
+    // Tests' overrides: -1 follows the schedules.
+    int presentOverride = -1, stallOverride = -1;
+
+    // What the driver set.
+    CameraHandle handle = 0;
+    bool playing = false;
+    unsigned int ispFormat = MV_ISP_BGR8;
+    int mediaType = 0, trigger = 0, speed = 0, aeState = 0, aeTarget = 120, wbMode = 0, antiFlick = 0, wdr = 0;
+    int mirror[2] = {0, 0};
+    double exposureUs = 10000, aeMinUs = 0, aeMaxUs = 100000;
+    int gain = 16, sharpness = 50, contrast = 100, gamma = 125;
+    bool resolutionSet = false;
+    MvResolution resolution {};
+    CameraConnectionStatusCallback callback = nullptr;
+    void* callbackContext = nullptr;
+    bool reportedPresent = true;
+
+    // Frames.
+    long framesServed = 0;
+    double lastFrameAt = -1;
+    std::vector<unsigned char> raw;
+    bool rawOut = false; // handed out and not yet released
+};
+
+} // namespace mvsim

@@ -1,0 +1,375 @@
+#include "gigerepair.h"
+#include "mindcamera.h"
+#include "mvsdksim.h"
+#include "wizardpara.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+// The GigE camera driver on the SDK stand-in: enumeration, opening, frames in
+// the system's byte order, settings on the camera's ranges, and a camera that
+// goes away and comes back.
+class TstMindCamera : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<MindCamera> prototype;
+
+    void configure(const char* cameras)
+    {
+        qputenv("MOULDPANEL_MVSIM_CAMERAS", cameras);
+        MvSim_Configure();
+    }
+    std::unique_ptr<CameraInterface> create(const char* serial)
+    {
+        const QList<cameraInfo> list = prototype->FindCameras();
+        for (const cameraInfo& info : list)
+            if (qstrcmp(info.serialNB, serial) == 0)
+                return std::unique_ptr<CameraInterface>(prototype->CreateNewCamera(info));
+        return nullptr;
+    }
+    static QByteArray log()
+    {
+        QByteArray buf(1 << 20, '\0');
+        MvSim_CallLog(buf.data(), buf.size());
+        return QByteArray(buf.constData());
+    }
+    static double value(const char* serial, const char* name)
+    {
+        double v = -1;
+        MvSim_GetValue(serial, name, &v);
+        return v;
+    }
+    // Waits for a new frame; false when none came within the time-out.
+    static bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 5000) {
+            if (cam->getImage(buf.data()))
+                return true;
+            QTest::qWait(5);
+        }
+        return false;
+    }
+
+private slots:
+    void init()
+    {
+        qunsetenv("MOULDPANEL_ON_PANEL");
+        qunsetenv("MOULDPANEL_NO_GIGE_REPAIR");
+        prototype = std::make_unique<MindCamera>();
+    }
+    void cleanup()
+    {
+        prototype.reset();
+        SetGigeRepairFunction(nullptr);
+    }
+
+    void enumeratesAtMostTwelve()
+    {
+        QByteArray many;
+        for (int i = 0; i < 13; ++i)
+            many += "S" + QByteArray::number(100 + i) + ";";
+        configure(many.constData());
+        const QList<cameraInfo> list = prototype->FindCameras();
+        QCOMPARE(list.size(), 12);
+        QCOMPARE(list.at(11).index, 11);
+        QCOMPARE(QByteArray(list.at(11).serialNB), QByteArray("S111"));
+        QCOMPARE(list.at(0).iid, QString("mindCamera_IID"));
+        QCOMPARE(list.at(0).reserved, 0);
+        QCOMPARE(QByteArray(list.at(0).ip), QByteArray());
+        QCOMPARE(prototype->findCamerasCount(false), 12);
+        QVERIFY(!prototype->CameraOpen()); // a prototype has no device
+    }
+
+    // Off the panel, or when switched off, the address repair never runs.
+    void repairSeam_data()
+    {
+        QTest::addColumn<QByteArray>("onPanel");
+        QTest::addColumn<QByteArray>("noRepair");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("off the panel") << QByteArray() << QByteArray() << 0;
+        QTest::newRow("panel, switched off") << QByteArray("1") << QByteArray("1") << 0;
+        QTest::newRow("panel") << QByteArray("1") << QByteArray() << 1;
+    }
+    void repairSeam()
+    {
+        QFETCH(QByteArray, onPanel);
+        QFETCH(QByteArray, noRepair);
+        QFETCH(int, runs);
+        static int calls;
+        calls = 0;
+        SetGigeRepairFunction([]() { return ++calls, 0; });
+        if (!onPanel.isEmpty())
+            qputenv("MOULDPANEL_ON_PANEL", onPanel);
+        if (!noRepair.isEmpty())
+            qputenv("MOULDPANEL_NO_GIGE_REPAIR", noRepair);
+        configure("R1");
+        QCOMPARE(prototype->FindCameras().size(), 1);
+        QCOMPARE(calls, runs);
+    }
+
+    void opensAtFullSensor()
+    {
+        configure("W1,size=1280x960");
+        auto cam = create("W1");
+        QVERIFY(cam);
+        cam->setColor(false);
+        QVERIFY(cam->CameraOpen());
+        int w = 0, h = 0;
+        cam->getImageResolution(w, h);
+        QCOMPARE(w, 1280);
+        QCOMPARE(h, 960);
+        MvResolution res;
+        QCOMPARE(MvSim_LastResolution("W1", &res), 0);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(&res);
+        QCOMPARE(int(bytes[0]), 255);
+        auto intAt = [&](int off) { int v; std::memcpy(&v, bytes + off, 4); return v; };
+        QCOMPARE(intAt(52), 0);
+        QCOMPARE(intAt(56), 0);
+        QCOMPARE(intAt(60), 1280);
+        QCOMPARE(intAt(64), 960);
+        QCOMPARE(intAt(68), 1280);
+        QCOMPARE(intAt(72), 960);
+        const QByteArray calls = log();
+        QVERIFY(calls.contains("CameraSetMediaType W1 1\nCameraSetIspOutFormat W1 0x01080001\nCameraSetAeState W1 0\n"));
+        QVERIFY(calls.contains("CameraCommonCall W1 set_online_detect_interval(500)"));
+        cam->CameraClose();
+        QCOMPARE(value("W1", "open"), 0.0);
+    }
+
+    // The pattern's pixel (x, y) of frame n leaves the SDK as bytes (x, y, n)
+    // or grey x + y + n; colour frames reach the view as (n, y, x, 0).
+    void framesInSystemByteOrder_data()
+    {
+        QTest::addColumn<QByteArray>("sensor");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("colour sensor, colour") << QByteArray("colour") << true;
+        QTest::newRow("colour sensor, grey") << QByteArray("colour") << false;
+        QTest::newRow("grey sensor, grey") << QByteArray("mono") << false;
+        QTest::newRow("grey sensor, colour") << QByteArray("mono") << true;
+    }
+    void framesInSystemByteOrder()
+    {
+        QFETCH(QByteArray, sensor);
+        QFETCH(bool, colour);
+        configure("P1,size=320x240,source=pattern,sensor=" + sensor);
+        auto cam = create("P1");
+        cam->setColor(colour);
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        const int bpp = colour ? 4 : 1;
+        std::vector<unsigned char> frame(320 * 240 * bpp, 0xEE);
+        QVERIFY(nextFrame(cam.get(), frame));
+        const bool colourIn = colour && sensor == "colour";
+        const int n = frame[0]; // pixel (0, 0) holds the frame number either way
+        int bad = 0;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const unsigned char* p = frame.data() + (y * 320 + x) * bpp;
+                const int g = (x + y + n) & 255;
+                if (colourIn)
+                    bad += p[0] != n || p[1] != (y & 255) || p[2] != (x & 255) || p[3] != 0;
+                else if (colour)
+                    bad += p[0] != g || p[1] != g || p[2] != g || p[3] != 0;
+                else
+                    bad += p[0] != g;
+            }
+        }
+        QCOMPARE(bad, 0);
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
+    // Frames flow at most at the grab loop's pace (one pass sleeps 50 ms).
+    void deliversAtGrabRate()
+    {
+        configure("F1,size=64x48,fps=60");
+        auto cam = create("F1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        // CheckFPS resets its count, and QTRY evaluates its condition more
+        // than once: count the frames up instead.
+        int frames = 0;
+        auto count = [&]() {
+            int fps = 0;
+            cam->CheckFPS(fps);
+            return frames += fps;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(count() > 0, 5000);
+        QElapsedTimer t;
+        t.start();
+        frames = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(count() >= 10, 10000);
+        QVERIFY2(frames <= t.elapsed() / 50 + 2, qPrintable(QString("%1 frames in %2 ms").arg(frames).arg(t.elapsed())));
+        std::vector<unsigned char> buf(64 * 48), canary(64 * 48, 0x5A);
+        cam->CameraStop();
+        cam->CameraClose();
+        cam->getImage(buf.data()); // the last frame, if one was waiting
+        buf = canary;
+        QVERIFY(!cam->getImage(buf.data()));
+        QVERIFY(buf == canary);
+        int fps = -1;
+        cam->CheckFPS(fps);
+        QVERIFY(!cam->CheckFPS(fps));
+        QCOMPARE(fps, 0);
+    }
+
+    void settingsOnCameraRanges()
+    {
+        configure("G1,gain=16:256,sharpness=0:50,contrast=0:400,gamma=10:260");
+        auto cam = create("G1");
+        cam->setColor(true);
+        QVERIFY(cam->CameraOpen());
+        cam->SetAdjustPlus(64);
+        QCOMPARE(value("G1", "gain"), 256.0);
+        cam->SetAdjustPlus(0);
+        QCOMPARE(value("G1", "gain"), 16.0);
+        cam->SetSharp(100);
+        QCOMPARE(value("G1", "sharpness"), 50.0); // not stuck at the minimum
+        cam->SetContrast(100);
+        QCOMPARE(value("G1", "contrast"), 200.0);
+        cam->SetGamma(250);
+        QCOMPARE(value("G1", "gamma"), 260.0);
+        cam->SetExposeTime(12);
+        QCOMPARE(value("G1", "exposure"), 12000.0);
+        cam->SetWDR(1);
+        QCOMPARE(value("G1", "wdr"), 1.0);
+        cam->CameraSetSpeed(1);
+        QCOMPARE(value("G1", "speed"), 2.0); // colour frames: one up
+        cam->CameraChangeTrig(true);
+        QCOMPARE(value("G1", "trigger"), 2.0);
+        cam->CameraChangeTrig(false);
+        QCOMPARE(value("G1", "trigger"), 0.0);
+        QCOMPARE(cam->setOnceExposeTime(true), QJsonObject());
+        QCOMPARE(value("G1", "aeState"), 1.0);
+        const QJsonObject ae = cam->setOnceExposeTime(false);
+        QCOMPARE(ae.value("ExposureTime").toDouble(), 12000.0);
+        QVERIFY(ae.value("Gain").isDouble());
+        QVERIFY(log().contains("CameraSetAeExposureRange G1 0.0 100000.0"));
+        cam->CameraClose();
+        QCOMPARE(cam->setOnceExposeTime(false), QJsonObject()); // nothing to report
+    }
+
+    void scale_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("back");
+        QTest::newRow("one to one") << 37 << 0 << 100 << 100 << 37 << 37;
+        QTest::newRow("narrow range") << 100 << 0 << 50 << 100 << 50 << 100;
+        QTest::newRow("narrow, odd step") << 37 << 0 << 50 << 100 << 18 << 36;
+        QTest::newRow("wide range") << 125 << 10 << 260 << 250 << 135 << 125;
+        QTest::newRow("offset range") << 64 << 16 << 256 << 64 << 256 << 64;
+        QTest::newRow("empty range") << 50 << 7 << 7 << 100 << 7 << 0;
+        QTest::newRow("reversed range") << 50 << 9 << 3 << 100 << 9 << 0;
+    }
+    void scale()
+    {
+        QFETCH(int, step);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(int, scale);
+        QFETCH(int, value);
+        QFETCH(int, back);
+        QCOMPARE(MindCamera::stepToValue(step, min, max, scale), value);
+        QCOMPARE(MindCamera::valueToStep(value, min, max, scale), back);
+    }
+
+    // Factory settings read back without dividing by a range narrower than the
+    // scale, and nothing written for a camera that is not open.
+    void restoreDefaults()
+    {
+        configure("D1,gain=16:16,sharpness=0:50,contrast=20:20,gamma=0:500");
+        auto cam = create("D1");
+        QVERIFY(cam->CameraOpen());
+        cam->SetExposeTime(30);
+        WizardPara p;
+        p.setField(122, 1);
+        for (int f : {3, 11, 19, 27, 35})
+            p.setField(f, -1);
+        cam->RestoreDefaultSettings(&p, 3);
+        QCOMPARE(p.field(3), 12);   // what automatic exposure settled on: 12000 us
+        QCOMPARE(p.field(11), 0);   // empty gain range
+        QCOMPARE(p.field(19), 50);  // 25 of 0..50
+        QCOMPARE(p.field(27), 0);   // empty contrast range
+        QCOMPARE(p.field(35), 125); // 250 of 0..500
+        QCOMPARE(value("D1", "speed"), 1.0);
+        QCOMPARE(value("D1", "playing"), 1.0);
+        cam->CameraStop();
+        cam->CameraClose();
+        p.setField(3, 77);
+        cam->RestoreDefaultSettings(&p, 3);
+        QCOMPARE(p.field(3), 77);
+        cam->RestoreDefaultSettings(&p, 8); // no camera number 8: nothing written
+    }
+
+    void connectionMessages()
+    {
+        configure("M1,size=64x48");
+        auto cam = create("M1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        QVERIFY(cam->isCameraConnect());
+        QCOMPARE(MvSim_FireConnection("M1", MV_CONNECTION_LOST), 0);
+        QTRY_VERIFY(!cam->isCameraConnect());
+        QCOMPARE(MvSim_FireConnection("M1", MV_CONNECTION_BACK), 0);
+        QTRY_VERIFY(cam->isCameraConnect());
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
+    // Pulled mid-run: reported lost, searched again while away, and back
+    // once it is listed with the same serial number and delivers.
+    void pulledAndReturned()
+    {
+        configure("L1,size=64x48,source=pattern;L2,size=64x48");
+        auto cam = create("L1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        std::vector<unsigned char> frame(64 * 48);
+        QVERIFY(nextFrame(cam.get(), frame));
+        MvSim_SetPresent("L1", 0);
+        QTRY_VERIFY(!cam->isCameraConnect());
+        cam->CameraLost();
+        QCOMPARE(value("L1", "open"), 0.0);
+        QVERIFY(!cam->CameraRestart());
+        QVERIFY(!cam->CameraRestart());
+        MvSim_SetPresent("L1", 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cam->CameraRestart(), 10000);
+        QVERIFY(cam->isCameraConnect());
+        QVERIFY(nextFrame(cam.get(), frame));
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
+    // Connected but silent: reported lost like a pulled camera, and back
+    // once it sends again.
+    void stalledIsLost()
+    {
+        configure("T1,size=64x48");
+        auto cam = create("T1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        std::vector<unsigned char> frame(64 * 48);
+        QVERIFY(nextFrame(cam.get(), frame));
+        MvSim_SetStalled("T1", 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!cam->isCameraConnect(), MindCamera::kStallMs + 5000);
+        cam->CameraLost();
+        QVERIFY(!cam->CameraRestart()); // reopened, but no frame yet
+        MvSim_SetStalled("T1", 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cam->CameraRestart(), 10000);
+        QVERIFY(cam->isCameraConnect());
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+};
+
+QTEST_MAIN(TstMindCamera)
+#include "tst_mindcamera.moc"

@@ -1,0 +1,1 @@
+mp_add_test(tst_regionstore SOURCES tst_regionstore.cpp LIBS inspection)

@@ -1,0 +1,116 @@
+#include "mvsdkapi.h"
+#include "mvsdksim.h"
+
+#include <QAtomicInt>
+#include <QtTest>
+#include <cstring>
+#include <vector>
+
+// The GigE camera SDK stand-in on its own: what it lists, when it hands out
+// frames and how it tells of a pulled cable.
+class TstMvSdkStandin : public QObject {
+    Q_OBJECT
+
+    static QAtomicInt lastMessage;
+    static void onConnection(CameraHandle, unsigned int message, unsigned int, void*) { lastMessage = int(message); }
+
+    CameraHandle open(const char* serial)
+    {
+        MvDeviceRecord list[4];
+        int count = 4;
+        if (CameraEnumerateDevice(list, &count) != MV_STATUS_OK)
+            return 0;
+        for (int i = 0; i < count; ++i) {
+            if (std::strcmp(list[i].serial, serial) == 0) {
+                CameraHandle h = 0;
+                return CameraInit(&list[i], -1, -1, &h) == MV_STATUS_OK ? h : 0;
+            }
+        }
+        return 0;
+    }
+
+private slots:
+    void init()
+    {
+        qputenv("MOULDPANEL_MVSIM_CAMERAS", "A1,size=64x48,source=solid:9:8:7,fps=50;B2,size=32x16,sensor=mono,drop=0+1000");
+        MvSim_Configure();
+    }
+
+    void listsPresentCamerasUpToCapacity()
+    {
+        MvDeviceRecord list[2];
+        int count = 2;
+        QCOMPARE(CameraEnumerateDevice(list, &count), MV_STATUS_OK);
+        QCOMPARE(count, 1); // B2 is unplugged by its schedule
+        QCOMPARE(QByteArray(reinterpret_cast<char*>(&list[0]) + MV_DEVICE_SERIAL_OFFSET), QByteArray("A1"));
+        MvSim_SetPresent("B2", 1);
+        count = 1;
+        QCOMPARE(CameraEnumerateDevice(list, &count), MV_STATUS_OK);
+        QCOMPARE(count, 1);
+    }
+
+    void framesOnlyWhilePlayingAndNotStalled()
+    {
+        const CameraHandle h = open("A1");
+        QVERIFY(h > 0);
+        MvFrameHead head;
+        unsigned char* raw = nullptr;
+        QCOMPARE(CameraGetImageBuffer(h, &head, &raw, 20), MV_STATUS_TIMEOUT);
+        QCOMPARE(CameraPlay(h), MV_STATUS_OK);
+        QCOMPARE(CameraGetImageBuffer(h, &head, &raw, 1000), MV_STATUS_OK);
+        QCOMPARE(head.width, 64);
+        QCOMPARE(head.mediaType, MV_ISP_BGR8);
+        QCOMPARE(int(raw[0]), 9);
+        std::vector<unsigned char> out(64 * 48 * 3);
+        QCOMPARE(CameraSetIspOutFormat(h, MV_ISP_MONO8), MV_STATUS_OK);
+        QCOMPARE(CameraImageProcess(h, raw, out.data(), &head), MV_STATUS_OK);
+        QCOMPARE(int(out[64 * 48 - 1]), 9);
+        QCOMPARE(CameraReleaseImageBuffer(h, raw), MV_STATUS_OK);
+        MvSim_SetStalled("A1", 1);
+        QCOMPARE(CameraGetImageBuffer(h, &head, &raw, 50), MV_STATUS_TIMEOUT);
+        QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
+        QCOMPARE(CameraGetImageBuffer(h, &head, &raw, 10), MV_STATUS_INVALID_HANDLE);
+    }
+
+    void cableMessages()
+    {
+        const CameraHandle h = open("A1");
+        QVERIFY(h > 0);
+        CameraHandle again = 0;
+        MvDeviceRecord rec {};
+        std::strcpy(rec.serial, "A1");
+        QCOMPARE(CameraInit(&rec, -1, -1, &again), MV_STATUS_DEVICE_IN_USE);
+        lastMessage = -1;
+        QCOMPARE(CameraSetConnectionStatusCallback(h, &onConnection, nullptr), MV_STATUS_OK);
+        MvSim_SetPresent("A1", 0);
+        QTRY_COMPARE(int(lastMessage), int(MV_CONNECTION_LOST));
+        QCOMPARE(CameraSetAnalogGain(h, 20), MV_STATUS_DEVICE_LOST);
+        MvSim_SetPresent("A1", 1);
+        QTRY_COMPARE(int(lastMessage), int(MV_CONNECTION_BACK));
+        QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
+    }
+
+    void settingsClampToRange()
+    {
+        qputenv("MOULDPANEL_MVSIM_CAMERAS", "C3,gain=10:20,sharpness=5:6");
+        MvSim_Configure();
+        const CameraHandle h = open("C3");
+        QVERIFY(h > 0);
+        CameraSetAnalogGain(h, 99);
+        CameraSetSharpness(h, -4);
+        double v = 0;
+        QCOMPARE(MvSim_GetValue("C3", "gain", &v), 0);
+        QCOMPARE(v, 20.0);
+        QCOMPARE(MvSim_GetValue("C3", "sharpness", &v), 0);
+        QCOMPARE(v, 5.0);
+        char log[4096];
+        MvSim_CallLog(log, sizeof log);
+        QVERIFY(QByteArray(log).contains("CameraSetAnalogGain C3 99\n"));
+        CameraUnInit(h);
+    }
+};
+
+QAtomicInt TstMvSdkStandin::lastMessage;
+
+QTEST_GUILESS_MAIN(TstMvSdkStandin)
+#include "tst_mvsdkstandin.moc"
