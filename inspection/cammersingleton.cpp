@@ -122,6 +122,60 @@ cv::Mat CammerSingleton::RegionMask(int g, int j) const
     }
 }
 
+bool CammerSingleton::ReadRegionShape(int g, int j, RowReader& row, float sx, float sy, cv::Mat* mask)
+{
+    const qint64 n = row.next();  // vertex count of a polygon, 0 before the others
+    switch (roiShape[g][j]) {
+    case kShapePolygon: {
+        if (n < 1 || n > kMaxPolygonPoints) {
+            qWarning() << "region store:" << TableName() << "ROI" << g << j << "polygon of" << n << "vertices; default region used";
+            SetDefaultRegion(g, j, sx, sy);
+            roiOut[j] = 0;
+            *mask = roiRect[g][j].UpdateMask();
+            return true;
+        }
+        RePolygon& p = roiPolygon[g][j];
+        for (int k = 0; k < n; ++k)
+            p.points[k] = readDisplayPoint(row);
+        p.pointNum = int(n);
+        p.setShowA(sx, sy);
+        p.setImageRect();
+        *mask = p.UpdateMask();
+        return true;
+    }
+    case kShapeCircle: {
+        Circle& c = roiCircle[g][j];
+        const QPoint centre = readDisplayPoint(row);
+        const quint32 packed = quint32(row.next());
+        c.centerX = centre.x();
+        c.centerY = centre.y();
+        c.radius = int(packed & 0xFFFFu);
+        c.innerRadius = int(packed >> 16);
+        c.ClampRadius();
+        c.setShowA(sx, sy);
+        c.setImageRect();
+        *mask = c.UpdateMask();
+        return true;
+    }
+    case kShapeRect: {
+        ClustomRect& r = roiRect[g][j];
+        const int x1 = int(row.next());
+        const int y1 = int(row.next());
+        const int x2 = int(row.next());
+        const int y2 = int(row.next());
+        r.rect.setCoords(x1, y1, x2, y2);
+        CheckInRange(&r.rect, false);  // pulled into the band, corners in order
+        r.setShowA(sx, sy);
+        r.setImageRect();
+        *mask = r.UpdateMask();
+        return true;
+    }
+    default:
+        qWarning() << "region store:" << TableName() << "ROI" << g << j << "has unknown shape" << roiShape[g][j];
+        return false;
+    }
+}
+
 bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view)
 {
     const QString table = TableName();
@@ -190,62 +244,8 @@ bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view)
             }
             roiOut[j] = out;
             outFromRow[j] = true;
-            const qint64 n = row.next();
-
             cv::Mat mask;
-            bool haveMask = true;
-            switch (roiShape[g][j]) {
-            case kShapePolygon: {
-                if (n < 1 || n > kMaxPolygonPoints) {
-                    qWarning() << "region store:" << table << "ROI" << g << j << "polygon of" << n << "vertices; default region used";
-                    SetDefaultRegion(g, j, sx, sy);
-                    roiOut[j] = 0;
-                    mask = roiRect[g][j].UpdateMask();
-                    break;
-                }
-                RePolygon& p = roiPolygon[g][j];
-                for (int k = 0; k < n; ++k)
-                    p.points[k] = readDisplayPoint(row);
-                p.pointNum = int(n);
-                p.setShowA(sx, sy);
-                p.setImageRect();
-                mask = p.UpdateMask();
-                break;
-            }
-            case kShapeCircle: {
-                Circle& c = roiCircle[g][j];
-                const QPoint centre = readDisplayPoint(row);
-                const quint32 packed = quint32(row.next());
-                c.centerX = centre.x();
-                c.centerY = centre.y();
-                c.radius = int(packed & 0xFFFFu);
-                c.innerRadius = int(packed >> 16);
-                c.ClampRadius();
-                c.setShowA(sx, sy);
-                c.setImageRect();
-                mask = c.UpdateMask();
-                break;
-            }
-            case kShapeRect: {
-                ClustomRect& r = roiRect[g][j];
-                QRect display;
-                const int x1 = int(row.next());
-                const int y1 = int(row.next());
-                const int x2 = int(row.next());
-                const int y2 = int(row.next());
-                display.setCoords(x1, y1, x2, y2);
-                CheckInRange(&display, false);
-                r.rect = display;
-                r.setShowA(sx, sy);
-                r.setImageRect();
-                mask = r.UpdateMask();
-                break;
-            }
-            default:
-                haveMask = false;
-                qWarning() << "region store:" << table << "ROI" << g << j << "has unknown shape" << roiShape[g][j];
-                break;
-            }
+            const bool haveMask = ReadRegionShape(g, j, row, sx, sy, &mask);
             if (row.damaged())
                 qWarning() << "region store:" << table << "ROI" << g << j << "holds text that is not a number";
             if (haveMask && view)

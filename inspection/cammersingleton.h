@@ -23,6 +23,7 @@
 #include <cstddef>
 
 class CammerWidgetBase;
+class RowReader;
 
 constexpr int kStages = 8;
 constexpr int kRegionsPerStage = 50;
@@ -88,6 +89,11 @@ public:
     int roiShape[kStages][kRegionsPerStage];   // RegionShape
     int roiOut[kRegionsPerStage];              // NG output group 0..3 of region j, all stages
     int detectExtra[kStages][kDetectExtra];    // kept and written back unchanged
+
+private:
+    // Reads the shape part of a region row into the shape roiShape names and
+    // makes its mask; false for an unknown shape, which leaves shapes and mask.
+    bool ReadRegionShape(int g, int j, RowReader& row, float sx, float sy, cv::Mat* mask);
 };
 
 Q_DECLARE_METATYPE(CammerSingleton*)

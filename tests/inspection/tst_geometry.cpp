@@ -13,6 +13,16 @@
 #include <numeric>
 #include <opencv2/imgproc.hpp>
 
+namespace {
+// A rectangle from inclusive corners, as the shapes hold them.
+QRect r(int x1, int y1, int x2, int y2)
+{
+    QRect q;
+    q.setCoords(x1, y1, x2, y2);
+    return q;
+}
+} // namespace
+
 // Geometry of the three region shapes on a 1920 x 1080 display: rounding,
 // handles, hit tests, clamps, clipping to the camera frame and masks.
 class TstGeometry : public QObject {
@@ -82,11 +92,6 @@ private slots:
         QTest::addColumn<QRect>("in");
         QTest::addColumn<bool>("move");
         QTest::addColumn<QRect>("out");
-        auto r = [](int x1, int y1, int x2, int y2) {
-            QRect q;
-            q.setCoords(x1, y1, x2, y2);
-            return q;
-        };
         QTest::newRow("move keeps size") << r(-5, 10, 45, 60) << true << r(3, 10, 53, 60);
         QTest::newRow("clamp") << r(-5, 10, 45, 60) << false << r(3, 10, 45, 60);
         QTest::newRow("corners reversed, clamp") << r(45, 60, -5, 10) << false << r(3, 10, 45, 60);
@@ -113,11 +118,6 @@ private slots:
         QTest::addColumn<QRect>("display");
         QTest::addColumn<float>("scale");
         QTest::addColumn<QRect>("image");
-        auto r = [](int x1, int y1, int x2, int y2) {
-            QRect q;
-            q.setCoords(x1, y1, x2, y2);
-            return q;
-        };
         QTest::newRow("scale 1") << r(10, 10, 19, 19) << 1.0f << r(10, 10, 19, 19);
         QTest::newRow("scale 1.5") << r(10, 10, 19, 19) << 1.5f << r(7, 7, 13, 13);
         QTest::newRow("half rounds down to even") << r(5, 5, 14, 14) << 2.0f << r(2, 2, 6, 6);

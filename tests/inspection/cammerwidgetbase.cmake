@@ -1,0 +1,1 @@
+mp_add_test(tst_cammerwidgetbase SOURCES tst_cammerwidgetbase.cpp LIBS inspection)

@@ -1,0 +1,145 @@
+#include "cammerwidgetbase.h"
+#include "main.h"
+
+#include <QtTest>
+
+// What a camera view holds for the engine, sized from the camera image.
+class TstCammerWidgetBase : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        gShowW = 1920;
+        gShowH = 1080;
+    }
+
+    void buffersFollowTheImage_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<int>("stages");
+        QTest::addColumn<int>("slotCount");
+        QTest::addColumn<int>("stagesAllocated");
+        QTest::newRow("grey, 2 stages, 3 slots") << 640 << 480 << false << 2 << 3 << 2;
+        QTest::newRow("colour, 4 stages") << 1280 << 1024 << true << 4 << 2 << 4;
+        QTest::newRow("stage count pulled into 1..8") << 64 << 48 << false << 12 << 1 << 8;
+        QTest::newRow("no stage count") << 64 << 48 << false << 0 << 1 << 1;
+        QTest::newRow("no template slots") << 64 << 48 << false << 2 << 0 << 2;
+    }
+    void buffersFollowTheImage()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, colour);
+        QFETCH(int, stages);
+        QFETCH(int, slotCount);
+        QFETCH(int, stagesAllocated);
+        CammerWidgetBase view(2);
+        QVERIFY(view.AllocateImageBuffers(width, height, colour, stages, slotCount));
+        const size_t pixels = size_t(width) * height;
+        const size_t frame = colour ? 4 * pixels : pixels;
+        QCOMPARE(view.pixelCount, int(pixels));
+        QCOMPARE(view.frameBytes, int(frame));
+        QCOMPARE(view.showScaleX, 1920.0f / width);
+        QCOMPARE(view.showScaleY, 1080.0f / height);
+        QCOMPARE(view.rawFrame.size(), frame);
+        QCOMPARE(view.alignedImage.size(), frame);
+        QCOMPARE(view.inspectImage.size(), frame);
+        QCOMPARE(view.convertBuffer.size(), colour ? pixels : size_t(0));
+        QCOMPARE(view.blobImage.size(), pixels);
+        QCOMPARE(view.allocatedStages(), stagesAllocated);
+        for (int s = 0; s < kStages; ++s) {
+            const bool present = s < stagesAllocated;
+            QCOMPARE(view.ignoreImage[s].size(), present ? pixels : size_t(0));
+            QCOMPARE(view.templates[s].size(), present ? frame * slotCount : size_t(0));
+            QCOMPARE(view.templateValid[s].size(), present ? size_t(slotCount) : size_t(0));
+            QCOMPARE(view.ignoreSlot(s) != nullptr, present);
+            for (int k = -1; k <= slotCount; ++k) {
+                uchar* slot = view.templateSlot(s, k);
+                if (!present || k < 0 || k >= slotCount)
+                    QVERIFY(!slot);
+                else
+                    QCOMPARE(slot, view.templates[s].data() + size_t(k) * frame);
+            }
+        }
+    }
+
+    void unusableSizesChangeNothing_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<int>("slotCount");
+        QTest::newRow("zero width") << 0 << 480 << 1;
+        QTest::newRow("negative height") << 640 << -1 << 1;
+        QTest::newRow("beyond 64 Mpixel") << 10000 << 10000 << 1;
+        QTest::newRow("negative slotCount") << 640 << 480 << -1;
+    }
+    void unusableSizesChangeNothing()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(int, slotCount);
+        CammerWidgetBase view(0);
+        QVERIFY(view.AllocateImageBuffers(32, 16, false, 2, 2));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("image buffers of .* refused"));
+        QVERIFY(!view.AllocateImageBuffers(width, height, true, 2, slotCount));
+        QCOMPARE(view.imageWidth, 32);
+        QCOMPARE(view.frameBytes, 512);
+        QCOMPARE(view.rawFrame.size(), size_t(512));
+        QVERIFY(view.templateSlot(1, 1));
+    }
+
+    void reallocationDropsUnusedStages()
+    {
+        CammerWidgetBase view(0);
+        QVERIFY(view.AllocateImageBuffers(32, 16, true, 4, 2));
+        view.templateCount[3] = 2;
+        QVERIFY(view.AllocateImageBuffers(16, 8, false, 2, 1));
+        QCOMPARE(view.templates[3].capacity(), size_t(0));
+        QCOMPARE(view.convertBuffer.capacity(), size_t(0));
+        QCOMPARE(view.templateCount[3], 0);
+        QVERIFY(!view.templateSlot(3, 0));
+        QCOMPARE(view.templates[1].size(), size_t(128));
+    }
+
+    void scaleIsOneWithoutDisplaySize()
+    {
+        const int w = gShowW;
+        gShowW = 0;
+        CammerWidgetBase view(0);
+        QVERIFY(view.AllocateImageBuffers(640, 480, false, 1, 1));
+        gShowW = w;
+        QCOMPARE(view.showScaleX, 1.0f);
+        QCOMPARE(view.showScaleY, 2.25f);
+    }
+
+    void newViewStartsEmpty()
+    {
+        CammerWidgetBase view(5);
+        QCOMPARE(view.cameraNo, 5);
+        QCOMPARE(view.savedStore->camNo, 5);
+        QCOMPARE(view.editStore->camNo, 5);
+        QVERIFY(view.savedStore.get() != view.editStore.get());
+        const CammerSingleton& s = *view.savedStore;
+        for (int g = 0; g < kStages; ++g)
+            QCOMPARE(s.roiNum[g], 0);
+        QCOMPARE(s.roiOut[49], 0);
+        QCOMPARE(s.roiPolygon[7][49].pointNum, 0);
+        QCOMPARE(s.roiPolygon[7][49].points[kMaxPolygonPoints - 1], QPoint(0, 0));
+        QCOMPARE(s.roiPolygon[3][0].imagePoints[0], QPoint(0, 0));
+        QCOMPARE(s.roiRect[0][0].rect, QRect(QPoint(0, 0), QPoint(-1, -1)));
+        QCOMPARE(s.roiCircle[0][0].radius, 0);
+        QCOMPARE(view.defectBoxes[7][49][99][3], 0);
+        QVERIFY(view.detectOK);
+        QVERIFY(!view.showBlobs);
+        QCOMPARE(view.showScaleX, 1.0f);
+        QCOMPARE(view.HotCameraGetTemperature(0, 0), 0);
+        QTest::ignoreMessage(QtWarningMsg, "camera 5 : Camera parameter file error!");
+        view.warnOperator(QStringLiteral("Camera parameter file error!"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstCammerWidgetBase)
+#include "tst_cammerwidgetbase.moc"
