@@ -6,6 +6,8 @@
 #include "network.h"
 #include "process.h"
 
+#include "mapplication.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QTextCodec>
@@ -50,8 +52,8 @@ int main(int argc, char** argv)
 #endif
     gfLED = open(PanelProcess::platformPath("/dev/led").toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
 
-    if (!qApp)
-        new QApplication(argc, argv);
+    if (!MApplication::_instance)
+        MApplication::_instance = new MApplication(argc, argv);
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 

@@ -46,8 +46,18 @@ MindCamera::MindCamera(const cameraInfo& info)
     , lock(new QMutex)
 {
     clock.start();
-    if (index >= 0 && index < kMindDeviceCapacity)
+    // The record of this serial number; a later enumeration may have moved it.
+    if (index >= 0 && index < kMindDeviceCapacity && serialOf(gCList[index]) == serialNumber) {
         device = gCList[index];
+        return;
+    }
+    for (const MvDeviceRecord& r : gCList) {
+        if (serialOf(r) == serialNumber) {
+            device = r;
+            return;
+        }
+    }
+    std::memcpy(device.serial, info.serialNB, MV_DEVICE_SERIAL_SIZE - 1);
 }
 
 MindCamera::~MindCamera()

@@ -36,7 +36,8 @@ CComp_DialogFrame::CComp_DialogFrame(const QString& title, QWidget* parent) : QD
     column->setSpacing(5);
     column->setContentsMargins(0, 0, 0, 5);
     setMinimumSize(1000, 800);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    // A window of its own even with a parent, so that exec() blocks the screen.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
 }
 
 void CComp_DialogFrame::setTitleText(QString title)

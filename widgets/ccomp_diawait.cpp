@@ -17,7 +17,7 @@ CComp_DiaWait::CComp_DiaWait(std::function<void()> job, QWidget* parent) : QDial
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(picture);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
 
     m_future = QtConcurrent::run(QThreadPool::globalInstance(), [this] {

@@ -7,7 +7,7 @@
 CComp_MoreDialog::CComp_MoreDialog(const QString& title, QWidget* parent) : QDialog(parent)
 {
     setFixedWidth(500);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     setStyleSheet("background-color:gray;");
     auto* bar = new QWidget(this);
     bar->setFixedHeight(60);

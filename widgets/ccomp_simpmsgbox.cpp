@@ -9,7 +9,7 @@
 
 CComp_SimpMsgBox::CComp_SimpMsgBox(const QString& message, QWidget* parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     m_cancel = new QPushButton(QString::fromUtf8("取消"), this);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_ok = new QPushButton(QString::fromUtf8("确定"), this);

@@ -17,7 +17,7 @@ SplashFrameInit::SplashFrameInit() : QSplashScreen(QPixmap())
     setStyleSheet("QProgressBar{background:white;font-size:15px;text-align:center;}"
                   "QProgressBar::chunk{background-color:#3498DB;border-radius:2px;}"
                   "QLabel{color:white;font-size:20px;}");
-    setWindowFlags(Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     show();
     QApplication::processEvents();

@@ -1,4 +1,6 @@
-set(MP_FACTORY_SOURCES ${PROJECT_SOURCE_DIR}/tools/mkworkdir/factoryparams.cpp)
+# The factory set's generator, with the registry it registers itself in.
+set(MP_FACTORY_SOURCES ${PROJECT_SOURCE_DIR}/tools/mkworkdir/factoryparams.cpp
+                       ${PROJECT_SOURCE_DIR}/tools/mkworkdir/registry.cpp)
 mp_add_test(tst_wizardpara SOURCES tst_wizardpara.cpp LIBS core)
 mp_add_test(tst_paramcheck SOURCES tst_paramcheck.cpp LIBS core)
 mp_add_test(tst_paramstore SOURCES tst_paramstore.cpp ${MP_FACTORY_SOURCES} LIBS core)

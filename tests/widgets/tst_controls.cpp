@@ -12,10 +12,8 @@
 using namespace WidgetTest;
 
 // Check box, address editor, date and time box, and the two sliders.
-class TstControls : public QObject {
+class TstControls : public QObject, ScreenFixture {
     Q_OBJECT
-    FakeMainWindow* win = nullptr;
-    QWidget* root = nullptr;
 
     // A slider whose fill span is exactly 1000 px (groove 1053 px).
     Slider* wideSlider(int min, int max, int value)
@@ -29,21 +27,12 @@ class TstControls : public QObject {
 private slots:
     void init()
     {
-        setToolkitMessages();
-        gLan = 1;
-        gShowW = 1920;
-        gShowH = 1080;
-        win = new FakeMainWindow;
-        gpWin = win;
-        root = screen();
+        setUpScreen();
         QVERIFY(showActive(root));
-        QFile::remove("commands.log");
     }
     void cleanup()
     {
-        delete root;
-        gpWin = nullptr;
-        delete win;
+        tearDownScreen();
     }
 
     void checkBoxValue_data()

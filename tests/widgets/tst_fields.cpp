@@ -10,28 +10,18 @@ using namespace WidgetTest;
 
 // Text and number fields: ranges, keypad entry into value boxes, where the pad
 // opens, and the keypad target's life cycle.
-class TstFields : public QObject {
+class TstFields : public QObject, ScreenFixture {
     Q_OBJECT
-    FakeMainWindow* win = nullptr;
-    QWidget* root = nullptr;
 
 private slots:
     void init()
     {
-        setToolkitMessages();
-        gLan = 1;
-        gShowW = 1920;
-        gShowH = 1080;
-        win = new FakeMainWindow;
-        gpWin = win;
-        root = screen();
+        setUpScreen();
         QVERIFY(showActive(root));
     }
     void cleanup()
     {
-        delete root;
-        gpWin = nullptr;
-        delete win;
+        tearDownScreen();
     }
 
     void rangeClampsNumbers_data()

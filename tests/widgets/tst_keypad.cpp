@@ -6,10 +6,8 @@
 using namespace WidgetTest;
 
 // The on-screen keypad and keyboard driven by touches.
-class TstKeypad : public QObject {
+class TstKeypad : public QObject, ScreenFixture {
     Q_OBJECT
-    FakeMainWindow* win = nullptr;
-    QWidget* root = nullptr;
     Edit* field = nullptr;
     Edit* text = nullptr;
 
@@ -24,13 +22,7 @@ class TstKeypad : public QObject {
 private slots:
     void init()
     {
-        setToolkitMessages();
-        gLan = 1;
-        gShowW = 1920;
-        gShowH = 1080;
-        win = new FakeMainWindow;
-        gpWin = win;
-        root = screen();
+        setUpScreen();
         field = new Edit(0, root);
         field->setGeometry(100, 100, 200, 50);
         text = new Edit(6, root);
@@ -39,10 +31,7 @@ private slots:
     }
     void cleanup()
     {
-        delete root;
-        gpWin = nullptr;
-        delete win;
-        gpPasswordBox = nullptr;
+        tearDownScreen();
     }
 
     void randomDigitsAreAPermutation()

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
@@ -106,9 +107,15 @@ inline void answerModal(std::function<QAbstractButton*(QWidget*)> pick, bool pre
         QWidget* modal = QApplication::activeModalWidget();
         if (!modal || !modal->isVisible()) {
             if (++*tries > 1000) {
+                // Nothing modal came up: end every open dialog so that the
+                // test fails on its result instead of hanging.
+                qWarning("answerModal: no modal box within 10 s");
                 timer->stop();
                 timer->deleteLater();
                 delete tries;
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible())
+                        d->done(-2);
             }
             return;
         }
@@ -151,5 +158,34 @@ inline bool showActive(QWidget* w)
     w->activateWindow();
     return QTest::qWaitForWindowActive(w);
 }
+
+// The stand-in main window and a full-screen, active container for the
+// widgets under test, with the toolkit's messages in English.
+class ScreenFixture {
+protected:
+    FakeMainWindow* win = nullptr;
+    QWidget* root = nullptr;
+
+    void setUpScreen()
+    {
+        setToolkitMessages();
+        gLan = 1;
+        gShowW = 1920;
+        gShowH = 1080;
+        win = new FakeMainWindow;
+        gpWin = win;
+        root = screen();
+        QFile::remove("commands.log");
+    }
+    void tearDownScreen()
+    {
+        delete root;
+        root = nullptr;
+        gpWin = nullptr;
+        delete win;
+        win = nullptr;
+        gpPasswordBox = nullptr;
+    }
+};
 
 } // namespace WidgetTest

@@ -1,5 +1,6 @@
 #include "factoryparams.h"
 
+#include "generator.h"
 #include "paramstore.h"
 #include "serialstore.h"
 #include "sysparamtable.h"
@@ -164,3 +165,12 @@ bool generateFactoryParams(const QString& folder)
     }
     return writeParamDb(dir + QStringLiteral("/PARAM.db")) && writeSerialDb(dir + QStringLiteral("/SN.db"));
 }
+
+namespace {
+bool makeFactoryParams(const QDir& folder)
+{
+    return generateFactoryParams(folder.path());
+}
+} // namespace
+
+MP_WORKDIR_GENERATOR(factoryparams, makeFactoryParams);

@@ -1,0 +1,1 @@
+mp_add_test(tst_dialogs SOURCES tst_dialogs.cpp widgettest.h LIBS widgets)

@@ -1,0 +1,1 @@
+mp_add_test(tst_mapplication SOURCES tst_mapplication.cpp widgettest.h LIBS widgets)
