@@ -565,6 +565,8 @@ void MoJuWizard::SlotManualTrig(int stage)
     if (paramScreenVisible() || editorVisible())
         return;
     if (stage == 0 && !para().isProductDetect) {
+        // A notice may be up without waiting: shown again it waits.
+        gpWarnBox->hide();
         gpWarnBox->setText(message(145));
         gpWarnBox->exec();
         return;

@@ -215,12 +215,34 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
 
 MoJuWizard::~MoJuWizard()
 {
-    if (gpSaveFialImageThread) {
-        gpSaveFialImageThread->stop();
-        gpSaveFialImageThread->wait();
+    // The panel never ends its window; a test does, and leaves the process
+    // clean for the next one.
+    for (QObject* pad : {static_cast<QObject*>(gpNumPad), static_cast<QObject*>(gpNumCharPad)})
+        if (pad)
+            disconnect(pad, &QObject::destroyed, this, nullptr);
+    delete gpSaveFialImageThread;
+    gpSaveFialImageThread = nullptr;
+    delete gpControlIO;
+    gpControlIO = nullptr;
+    for (auto& camera : gpFailImage)
+        for (auto& stage : camera)
+            for (unsigned char*& buffer : stage) {
+                delete[] buffer;
+                buffer = nullptr;
+            }
+    for (int i = 0; i < kMaxCameras; ++i) {
+        delete cammerWidget[i];
+        cammerWidget[i] = nullptr;
+        cameraViews[i] = nullptr;
     }
-    if (gpControlIO && gpControlIO->ioThread)
-        gpControlIO->ioThread->stop();
+    numCamera = 0;
+    gpWarnBox = nullptr;
+    gpChooseBox = nullptr;
+    gpNumPad = nullptr;
+    gpNumCharPad = nullptr;
+    gpPasswordBox = nullptr;
+    if (gpWin == this)
+        gpWin = nullptr;
 }
 
 void MoJuWizard::createTimers()
@@ -240,6 +262,7 @@ void MoJuWizard::createTimers()
 void MoJuWizard::openDatabases()
 {
     ParamDatabases::open(this, [](int n, int language) {
+        gpWarnBox->hide();
         gpWarnBox->setText(PanelStyle::message(n, language));
         gpWarnBox->exec();
     });
