@@ -93,7 +93,7 @@ cv::Mat drawMould(int w, int h, bool partLeft)
 
 } // namespace
 
-bool ImageSource::configure(const std::string& spec, int width, int height, double holdSeconds)
+bool ImageSource::configure(const std::string& sourceText, int width, int height, double holdSeconds)
 {
     std::lock_guard<std::mutex> g(cacheLock);
     w = std::max(2, width);
@@ -106,14 +106,14 @@ bool ImageSource::configure(const std::string& spec, int width, int height, doub
     pictures[1].clear();
     files.clear();
     kind = Mould;
-    if (spec.empty() || spec == "mould")
+    if (sourceText.empty() || sourceText == "mould")
         return true;
-    if (spec == "pattern") {
+    if (sourceText == "pattern") {
         kind = Pattern;
         return true;
     }
-    if (spec.rfind("solid:", 0) == 0) {
-        const std::vector<std::string> v = split(spec.substr(6), ':');
+    if (sourceText.rfind("solid:", 0) == 0) {
+        const std::vector<std::string> v = split(sourceText.substr(6), ':');
         if (v.size() == 1 || v.size() == 3) {
             for (size_t i = 0; i < 3; ++i)
                 solid[i] = static_cast<unsigned char>(std::atoi(v[v.size() == 1 ? 0 : i].c_str()));
@@ -121,7 +121,7 @@ bool ImageSource::configure(const std::string& spec, int width, int height, doub
             return true;
         }
     }
-    const std::string dir = spec.rfind("dir:", 0) == 0 ? spec.substr(4) : spec;
+    const std::string dir = sourceText.rfind("dir:", 0) == 0 ? sourceText.substr(4) : sourceText;
     if (isDirectory(dir)) {
         files = pictureFiles(dir);
         if (!files.empty()) {
@@ -131,7 +131,7 @@ bool ImageSource::configure(const std::string& spec, int width, int height, doub
         std::fprintf(stderr, "camera stand-in: no pictures in %s, showing the mould\n", dir.c_str());
         return false;
     }
-    std::fprintf(stderr, "camera stand-in: unknown source \"%s\", showing the mould\n", spec.c_str());
+    std::fprintf(stderr, "camera stand-in: unknown source \"%s\", showing the mould\n", sourceText.c_str());
     return false;
 }
 

@@ -28,7 +28,7 @@ class ImageSource {
 public:
     // False (and a message on standard error) for a source that cannot be
     // used; the source then falls back to "mould".
-    bool configure(const std::string& spec, int width, int height, double holdSeconds = 1.0);
+    bool configure(const std::string& sourceText, int width, int height, double holdSeconds = 1.0);
     // Frames with a part left behind while this schedule is active.
     void setDefectSchedule(const Schedule& s) { defects = s; }
     // 1: always show the defect, 0: never, -1: follow the schedule.

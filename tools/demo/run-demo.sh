@@ -92,8 +92,12 @@ start_ioboard() {
 
 # Camera stand-ins serving the synthetic mould scene to the real drivers come
 # with the camera work; until then the panel falls back to its simulated cameras.
+# The camera SDK stand-ins are loaded by the drivers inside the panel; they are
+# configured by environment. Two GigE cameras look at the synthetic mould; the
+# first shows a part left behind in a cavity now and then.
 start_camera_standins() {
-  :
+  export MOULDPANEL_MVSIM_CAMERAS="${MOULDPANEL_MVSIM_CAMERAS:-MV-DEMO-01,defect=45+6/90;MV-DEMO-02,sensor=mono}"
+  say "camera stand-ins: $MOULDPANEL_MVSIM_CAMERAS"
 }
 
 start_display() {
