@@ -428,6 +428,30 @@ private slots:
         gisUseStatistics = 0;
     }
 
+    // A re-detection that turns OK leaves one OK picture of the mould stage
+    // and counts it; an NG alarm lifted by a re-check leaves the pair.
+    void resultImages()
+    {
+        configure("reCheckNum=1");
+        gPicNumOK = gPicNumNG = 5;
+        play("in0 stage0 ng2 stage1 okall run =000");
+        const QDir ok1("alarmimage/camera1/detect2/OK"), ok2("alarmimage/camera2/detect2/OK");
+        QTRY_COMPARE_WITH_TIMEOUT(ok1.entryList({"*.jpg"}).size() + ok2.entryList({"*.jpg"}).size(), 2, 10000);
+        QCOMPARE(QDir("alarmimage/camera2/detect2/NG").entryList({"*.jpg"}).size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gAllNum[1].load(), 2, 10000); // product and mould OK
+        QCOMPARE(gFailNum[1].load(), 0);
+        QVERIFY(QFile::exists("count.txt"));
+
+        // No re-detection: the alarm holds the NG picture until the re-check.
+        gpWPara->reCheckNum = 0;
+        play("show out0 in0 stage0 ng2 stage1 =005");
+        const QDir ng2("alarmimage/camera2/detect2/NG");
+        QCOMPARE(w->resultState[1][1], 3);
+        play("okall in1 =000");
+        QTRY_COMPARE_WITH_TIMEOUT(ng2.entryList({"*.jpg"}).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(gFailNum[1].load(), 2, 10000);
+    }
+
     // The front lamps: an NG never lights the OK lamp.
     void verdictLamps_data()
     {
