@@ -62,7 +62,10 @@ void MoJuWizard::Run()
 
     // 3. Input edges, confirmed at once or after the confirmation time.
     for (int j = 0; j < 8; ++j) {
-        if (!io().IOInTrigger(j) || busy)
+        if (!io().IOInTrigger(j))
+            continue;
+        qInfo("input %d active%s", j, busy ? " (a stage delay counts: not taken)" : "");
+        if (busy)
             continue;
         confirmTimer[j]->stop();
         if (p.inConfirmTime > 0)
@@ -77,6 +80,8 @@ void MoJuWizard::Run()
 
     // 5. Camera check.
     if (!CameraCheck()) {
+        if (camerasOK)
+            qWarning("a camera is unavailable: clamp hold on, detection waits for all cameras");
         tR = 0;
         io().IOSetOut(ControlPort::kClampHold, 1);
         io().IOFlashOut();
@@ -104,6 +109,7 @@ void MoJuWizard::Run()
         return;
     }
     if (!camerasOK) {
+        qInfo("all cameras deliver again");
         camerasOK = true;
         gpWarnBox->hide();
     }

@@ -60,6 +60,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
     gShowW = g.right() - g.left() + 1;
     gShowH = g.bottom() - g.top() + 1;
     setFixedSize(gShowW, gShowH);
+    qInfo("main window on a %dx%d screen", gShowW, gShowH);
 
     // A pending update from outside is run once and removed.
     if (QFile::exists(QStringLiteral("update.sh"))) {
