@@ -32,13 +32,6 @@ void Record(const QString& text)
         gpWin->InsertRecord(text);
 }
 
-// The part of a region to measure: its rectangle clipped to the frame and the
-// matching part of its mask.
-struct Part {
-    cv::Rect rect;
-    cv::Mat mask;
-};
-
 // The default window of a stage without a region of its own: from a quarter
 // of the way in to the right and bottom edges.
 cv::Rect DefaultWindow(int w, int h) { return cv::Rect(w / 4, h / 4, 3 * w / 4, 3 * h / 4) & cv::Rect(0, 0, w, h); }
@@ -102,8 +95,6 @@ void Threshold(int alg, int para1, int para3, const cv::Mat& part, const cv::Mat
 }
 
 } // namespace
-
-struct CammerRecong::RegionPart : Part {};
 
 CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), view(v)
 {

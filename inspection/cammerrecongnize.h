@@ -107,7 +107,12 @@ public:
     int searchRect[8][4];          // x, y, width, height; all 0 = none
 
 private:
-    struct RegionPart;
+    // The part of a region to measure: its rectangle clipped to the frame and
+    // the matching part of its mask.
+    struct RegionPart {
+        cv::Rect rect;
+        cv::Mat mask;
+    };
     // Rectangle (clipped to the frame) and mask part of region j of stage g of
     // `regions` with masks `masks`; 0 or a RegionError code.
     int Region(const CammerSingleton& regions, const cv::Mat (&masks)[8][50], int g, int j, RegionPart& out) const;
