@@ -53,13 +53,15 @@ bool gisSafeDoorOpen = false;
 unsigned char* gpFailImage[kMaxCameras][kMaxStages][2] = {};
 bool gisSaveFail[kMaxCameras][kMaxStages][2] = {};
 int gFailIndex[kMaxCameras][kMaxStages] = {};
-int gAllNum[kMaxCameras] = {};
-int gFailNum[kMaxCameras] = {};
+std::atomic<int> gAllNum[kMaxCameras] = {};
+std::atomic<int> gFailNum[kMaxCameras] = {};
 bool gisTempAlarm = false;
 int gSource = -1;
 int gFromTrain = 0;
 int gHelpC = 0;
 QString gTempTime;
+bool gisReTrain = false;
+bool gisReShape = false;
 bool gisBeepUsed = false;
 bool gisRunWTD = false;
 

@@ -7,6 +7,7 @@
 #include <QMutex>
 #include <QPixmap>
 #include <QString>
+#include <atomic>
 #include <sys/time.h>
 
 class MoJuWizardBase;
@@ -70,13 +71,19 @@ extern bool gisSafeDoorOpen;
 extern unsigned char* gpFailImage[kMaxCameras][kMaxStages][2];
 extern bool gisSaveFail[kMaxCameras][kMaxStages][2];
 extern int gFailIndex[kMaxCameras][kMaxStages];
-extern int gAllNum[kMaxCameras];
-extern int gFailNum[kMaxCameras];
+// Final verdicts per camera, all and NG (shown by the views, kept in
+// "count.txt"); counted by the stage verdict, read and reset on the GUI thread.
+extern std::atomic<int> gAllNum[kMaxCameras];
+extern std::atomic<int> gFailNum[kMaxCameras];
 extern bool gisTempAlarm;
 extern int gSource;
 extern int gFromTrain;
 extern int gHelpC;
 extern QString gTempTime;
+// Rebuild every stage's models (after a resample), or the models of the stage
+// whose template the cycle updated, at the end of the next verdict display.
+extern bool gisReTrain;
+extern bool gisReShape;
 extern bool gisBeepUsed;
 extern bool gisRunWTD;
 

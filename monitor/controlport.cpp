@@ -1,14 +1,149 @@
 #include "controlport.h"
 
+#include "comlink.h"
+#include "iothread.h"
 #include "main.h"
+#include "mojuwizardbase.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <QMetaMethod>
+#include <QMutexLocker>
 
 ControlPort* gpControlIO = nullptr;
+
+namespace {
+
+int polarity(int out)
+{
+    return gpWPara && out >= 0 && out < ControlPort::kOutputs ? gpWPara->outPolarity[out] : 0;
+}
+
+int mirrored()
+{
+    return gpWPara ? gpWPara->mirrorOutput : 0;
+}
+
+} // namespace
 
 ControlPort::ControlPort()
 {
     gIOID = 1;
+    ComInit();
+    IOResetAllOut();
+    IOFlashOut();
+}
+
+ControlPort::~ControlPort()
+{
+    delete ioThread;
 }
 
 void ControlPort::InitIOThread()
 {
+    if (ioThread)
+        return;
+    ioThread = new IOThread;
+    publishSafeWord();
+    // The cycle pass is a slot of the main window, which lives above this
+    // library; reach it by name.
+    if (gpWin && gpWin->metaObject()->indexOfSlot("Run()") >= 0)
+        connect(ioThread, SIGNAL(sigIOChange()), gpWin, SLOT(Run()));
+    ioThread->start(QThread::InheritPriority);
+}
+
+int ControlPort::withOutput(int word, int out, int on)
+{
+    if (out < 0 || out >= kOutputs)
+        return word;
+    const int level = polarity(out) ? (on ? 0 : 1) : (on ? 1 : 0);
+    word = level ? word | (1 << out) : word & ~(1 << out);
+    // The mirror copies the electrical level, not the switched meaning.
+    if (mirrored() != 0 && mirrored() == out + 1)
+        word = level ? word | (1 << kMirror) : word & ~(1 << kMirror);
+    return word;
+}
+
+void ControlPort::IOSetOut(int out, int on)
+{
+    dataOut = withOutput(dataOut, out, on);
+}
+
+void ControlPort::IOResetAllOut()
+{
+    for (int i = 0; i < kOutputs; ++i)
+        IOSetOut(i, 0);
+}
+
+int ControlPort::safeWord() const
+{
+    return withOutput(withOutput(dataOut, kClampHold, 1), kAlarm, 1);
+}
+
+void ControlPort::publishSafeWord()
+{
+    if (!ioThread)
+        return;
+    // Which bits the safe word forces up and down, whatever the word is.
+    const int up = withOutput(withOutput(0, kClampHold, 1), kAlarm, 1);
+    const int down = ~withOutput(withOutput(~0, kClampHold, 1), kAlarm, 1);
+    ioThread->setSafeWord(up, down);
+}
+
+void ControlPort::IOFlashOut()
+{
+    {
+        QMutexLocker lock(pMutexIO);
+        gDataOut = dataOut;
+    }
+    if (ioThread) {
+        // The polarities may have been changed by a commit since the last flush.
+        publishSafeWord();
+        ioThread->wake();
+    }
+    if (dataOut == announcedOut)
+        return;
+    announcedOut = dataOut;
+    emit sigIOChange();
+}
+
+int ControlPort::IOState(int isOutput, int index) const
+{
+    if (index < 0 || index > 31)
+        return 0;
+    return ((isOutput ? dataOut : dataIn) >> index) & 1;
+}
+
+int ControlPort::IOInTrigger(int in)
+{
+    {
+        QMutexLocker lock(pMutexIO);
+        dataIn = gDataIn;
+    }
+    const int source = gpWPara ? gpWPara->in3Source : 0;
+    if (source >= 1 && source <= 3)
+        dataIn = (dataIn & ~(1 << 3)) | (((dataIn >> (source - 1)) & 1) << 3);
+
+    if (in < 0 || in >= 8)
+        return 0;
+    const bool cur = (dataIn >> in) & 1;
+    const int edge = cur && !lastIn[in] ? 1 : 0;
+
+    const int machineMode = gpWPara ? gpWPara->machineMode : 0;
+    if (machineMode == 0 && !(dataIn & 2) && lastIn[1]) {
+        // "On" is the level its polarity gives it, so an inverted alarm
+        // output is switched off as well.
+        if (IOState(1, kAlarm) != (polarity(kAlarm) ? 1 : 0))
+            IOSetOut(kAlarm, 0);
+        IOFlashOut();
+        gisSafeDoorOpen = true;
+    }
+    lastIn[in] = cur;
+    return edge;
+}
+
+void ControlPort::updateThreadProtectTiming()
+{
+    if (ioThread)
+        ioThread->protectTime = IOThread::monotonicMs();
 }

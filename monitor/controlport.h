@@ -1,12 +1,73 @@
 #pragma once
+// The machine IO on the GUI thread: the only writer of the IO board's outputs.
+//
+// Outputs: 0 clamp hold, 1 ejector hold, 2 alarm, 3 reserve (or the mirror of
+// another output), 4..7 the region channels N1..N4, 8 a ninth output. A value
+// of 1 means "on" (hold, alarm); the per-output polarity turns that into the
+// electrical level kept in the output word. Inputs: 0 mould open, 1 safety
+// door, 2 "Back", 3 second station (or a copy of input 0..2); 1 = active.
+//
+// Outputs are set in the working word with IOSetOut and reach the board only
+// through IOFlashOut, which publishes the word to the IO thread (gDataOut).
 #include <QObject>
 
-// The machine IO: the only writer of the IO board's outputs.
+class IOThread;
+
 class ControlPort : public QObject {
     Q_OBJECT
 public:
+    static constexpr int kOutputs = 9;
+    static constexpr int kClampHold = 0;
+    static constexpr int kEjectorHold = 1;
+    static constexpr int kAlarm = 2;
+    static constexpr int kMirror = 3;
+
+    // Opens the serial link (ComInit), resets every output and publishes the word.
     ControlPort();
+    // Stops the IO thread, when one runs.
+    ~ControlPort() override;
+
+    // Creates and starts the IO thread; its input changes reach the main
+    // window's cycle pass (gpWin's Run slot) queued. Once only.
     void InitIOThread();
+
+    // Sets output `out` (0..8) to on (non-zero) or off, through its polarity;
+    // with the mirror setting pointing at it, output 3 takes the same level.
+    void IOSetOut(int out, int on);
+    // Every output 0..8 off.
+    void IOResetAllOut();
+    // Publishes the working word; sigIOChange when it differs from the word
+    // last announced.
+    void IOFlashOut();
+    // isOutput: the electrical level of output `index`; else input `index`
+    // as last read by IOInTrigger (1 = active).
+    int IOState(int isOutput, int index) const;
+    // Takes the input word and answers 1 when input `in` (0..7) has just
+    // become active. In machine mode 0 it also handles the opening safety
+    // door: alarm output off, flush, gisSafeDoorOpen.
+    int IOInTrigger(int in);
+    // The GUI's sign of life for the IO thread's watchdog.
+    void updateThreadProtectTiming();
+
+    // The word the safety layer falls back on: the current word with the
+    // clamp hold and the alarm on.
+    int safeWord() const;
+
+    bool lastIn[8] = {};
+    int dataOut = 0;
+    int dataIn = 0;
+    IOThread* ioThread = nullptr;
+
+signals:
+    // The published output word changed.
+    void sigIOChange();
+
+private:
+    // The word with output `out` set to on, by the current settings.
+    static int withOutput(int word, int out, int on);
+    void publishSafeWord();
+
+    int announcedOut = 0; // word of the last flush that emitted sigIOChange
 };
 
 extern ControlPort* gpControlIO;

@@ -1,20 +1,277 @@
+// The main window's start-up, in the order the rest of the system relies on,
+// and its small commands.
 #include "mojuwizard.h"
 
+#include "cammerwidget.h"
+#include "cameraregistry.h"
+#include "choosebox.h"
+#include "colorbutton.h"
+#include "comlink.h"
 #include "controlport.h"
+#include "customionamewidget.h"
+#include "drawroiwidget.h"
+#include "hardwareconfigurationwidget.h"
+#include "helpwidget.h"
+#include "indexbutton.h"
+#include "iostatus.h"
+#include "iothread.h"
 #include "main.h"
+#include "numberinput.h"
+#include "numcharinput.h"
+#include "operationrecord.h"
+#include "paneldevices.h"
+#include "panelstyle.h"
 #include "paramdatabases.h"
+#include "passwordbox.h"
+#include "process.h"
+#include "resultimagehandover.h"
+#include "resstatisticsparam.h"
+#include "savefialimagethread.h"
+#include "simulatecamera.h"
+#include "statisticswidget.h"
+#include "warnbox.h"
+#include "widgetchangecamera.h"
 #include "wizardpara.h"
+#include "wizardparawidget.h"
 
-#include <QApplication>
+#include <QDate>
+#include <QDebug>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
+#include <sys/time.h>
 
-MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(parent)
+using PanelStyle::message;
+
+namespace {
+
+constexpr int kEnglish = 1;
+
+} // namespace
+
+MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
 {
+    Q_UNUSED(parent);
     gpWin = this;
+    setWindowFlags(Qt::CustomizeWindowHint);
     const QRect g = QGuiApplication::primaryScreen()->geometry();
     gShowW = g.right() - g.left() + 1;
     gShowH = g.bottom() - g.top() + 1;
-    ParamDatabases::open(this);
+    setFixedSize(gShowW, gShowH);
+    qInfo("main window on a %dx%d screen", gShowW, gShowH);
+
+    // A pending update from outside is run once and removed.
+    if (QFile::exists(QStringLiteral("update.sh"))) {
+        PanelProcess::shell(QStringLiteral("./update.sh"));
+        PanelProcess::shell(QStringLiteral("sync"));
+        PanelProcess::shell(QStringLiteral("cd ") + PanelProcess::platformPath(QStringLiteral("/root/bin-AOI")));
+        PanelProcess::shell(QStringLiteral("rm -f update.sh"));
+    }
+
+    gpWPara = nullptr;
+    gUseCameraType = 0xBC;
+    createTimers();
+    gpWarnBox = new WarnBox(nullptr);
+    openDatabases();
+    loadParameters();
+    CheckCameraID();
+
+    gpWarnBox->setButtonText(message(121));
+    gpWarnBox->setText(message(133));
+    gpWarnBox->show();
+
+    gpChooseBox = new ChooseBox(nullptr, 750, 370);
+    gpNumPad = new NumberInput(nullptr);
+    connect(gpNumPad, &QObject::destroyed, this, [] { gpNumPad = new NumberInput(nullptr); }, Qt::DirectConnection);
+    gpNumCharPad = new NumCharInput(nullptr);
+    connect(gpNumCharPad, &QObject::destroyed, this, [] { gpNumCharPad = new NumCharInput(nullptr); },
+            Qt::DirectConnection);
+
+    gpControlIO = new ControlPort();
+    gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
+    gpControlIO->IOFlashOut();
+    // The link may fail now or later (the poller reports it from its thread).
+    connect(ComStatus(), &ComLinkStatus::failed, this, [](const QString& device, const QString& reason) {
+        qWarning().noquote() << "IO link failed on" << device << ":" << reason;
+        if (gpWarnBox) {
+            gpWarnBox->setText(message(40));
+            gpWarnBox->show();
+        }
+    }, Qt::QueuedConnection);
+
+    grayTable.resize(256);
+    for (int i = 0; i < 256; ++i)
+        grayTable[i] = qRgb(i, i, i);
+
+    createCameraViews();
+    askAboutCameras();
+    showCamera = numCamera == 1 ? 0 : numCamera;
+    createScreens();
+    createZoomButtons();
+
+    customIONameWidget->init();
+    customIONameWidget->hide();
+    hardwareWidget = new HardwareConfigurationWidget(this);
+    hardwareWidget->hide();
+    gpPasswordBox = new PasswordBox(nullptr);
+    // The keypad's confirm submits the login box while it is shown.
+    if (gpNumPad)
+        gpNumPad->connectLoginBox();
+    helpWidget->hide();
+    wizardParaWidget->hide();
+    drawROIWidget->hide();
+    widgetChangeCamera->hide();
+    ChangeCammer();
+
+    makeFolders();
+
+    runTimer = new QTimer(this);
+    runTimer->setSingleShot(true);
+    runTimer->setTimerType(Qt::PreciseTimer);
+    connect(runTimer, &QTimer::timeout, this, &MoJuWizard::Run);
+    noInputTimer = new QTimer(this);
+    connect(noInputTimer, &QTimer::timeout, this, &MoJuWizard::InCheck);
+    drawHintTimer = new QTimer(this);
+    connect(drawHintTimer, &QTimer::timeout, this, &MoJuWizard::SlotDrawHint);
+    static const char* const ticks[8] = {SLOT(TimerUp0()), SLOT(TimerUp1()), SLOT(TimerUp2()), SLOT(TimerUp3()),
+                                         SLOT(TimerUp4()), SLOT(TimerUp5()), SLOT(TimerUp6()), SLOT(TimerUp7())};
+    for (int u = 0; u < 8; ++u) {
+        stageTimer[u] = new QTimer(this);
+        // Delays are counted in ticks: coarse timers would drift by 5 % a tick.
+        stageTimer[u]->setTimerType(Qt::PreciseTimer);
+        connect(stageTimer[u], SIGNAL(timeout()), this, ticks[u]);
+    }
+
+    allocateResultImages();
+
+    showTimer = new QTimer(this);
+    connect(showTimer, &QTimer::timeout, this, &MoJuWizard::TimerShow);
+    outNGTimer = new QTimer(this);
+    connect(outNGTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerOutNG);
+    closeHoldTimer = new QTimer(this);
+    connect(closeHoldTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerNotAllowClose);
+    thimbleHoldTimer = new QTimer(this);
+    connect(thimbleHoldTimer, &QTimer::timeout, this, &MoJuWizard::OutTimerNotAllowThimble);
+    for (QTimer* t : {showTimer, outNGTimer, closeHoldTimer, thimbleHoldTimer})
+        t->setTimerType(Qt::PreciseTimer);
+
+    recordDir = QDir(QStringLiteral("./RECORD"));
+    statisticsDir = QDir(QStringLiteral("./ResStatistics"));
+    QDir().mkpath(QStringLiteral("./RECORD"));
+    QDir().mkpath(QStringLiteral("./ResStatistics"));
+    checkDateTimer = new QTimer(this);
+    connect(checkDateTimer, &QTimer::timeout, this, &MoJuWizard::SlotCheckDate);
+    readStoredDate();
+    SlotCheckDate();
+
+    if (gisUseStatistics) {
+        gpResStatisticsParam = new ResStatisticsParam;
+        gpResStatisticsParam->checkDate();
+    }
+
+    StartDetect();
+    if (gpWPara->isCutCloseTimed && gpWPara->closeReHold > 0) {
+        gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
+        gpControlIO->IOFlashOut();
+    }
+
+    manualRun = false;
+    for (bool& c : channelNG)
+        c = false;
+    manualStage = gDNum;
+    installEventFilter(this);
+    gpWarnBox->hide();
+
+    runTimer->start(5);
+    connect(gpControlIO, &ControlPort::sigIOChange, this, [this] { runTimer->start(1); }, Qt::QueuedConnection);
+    checkDateTimer->start(60000);
+
+    InsertRecord(message(150).arg(numCamera));
+
+    fpsTimer = new QTimer(this);
+    connect(fpsTimer, &QTimer::timeout, this, &MoJuWizard::SlotFPS);
+    fpsTimer->start(1000);
+    cycleTime = 0;
+    cycleStamp = nowTenths();
+    gisRunWTD = true;
+
+    CountRead();
+    CameraSetSpeed();
+
+    if (gpWPara->lcdOffTime > 0)
+        lcdTimer->start(gpWPara->lcdOffTime * 1000);
+
+    gpWarnBox->setParent(this, gpWarnBox->windowFlags());
+    gpChooseBox->setParent(this, gpChooseBox->windowFlags() | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+    gpNumPad->setParent(this, gpNumPad->windowFlags());
+    gpNumCharPad->setParent(this, gpNumCharPad->windowFlags());
+    gpPasswordBox->setParent(this, gpPasswordBox->windowFlags());
+
+    // An IO board that could not be reached at the start is told once the
+    // notice of the start-up is gone.
+    if (!ComIsOpen()) {
+        gpWarnBox->setText(message(40));
+        gpWarnBox->show();
+    }
+}
+
+MoJuWizard::~MoJuWizard()
+{
+    // The panel never ends its window; a test does, and leaves the process
+    // clean for the next one.
+    for (QObject* pad : {static_cast<QObject*>(gpNumPad), static_cast<QObject*>(gpNumCharPad)})
+        if (pad)
+            disconnect(pad, &QObject::destroyed, this, nullptr);
+    delete gpSaveFialImageThread;
+    gpSaveFialImageThread = nullptr;
+    delete gpControlIO;
+    gpControlIO = nullptr;
+    ResultImageHandover::releaseAll();
+    for (int i = 0; i < kMaxCameras; ++i) {
+        delete cammerWidget[i];
+        cammerWidget[i] = nullptr;
+        cameraViews[i] = nullptr;
+    }
+    numCamera = 0;
+    gpWarnBox = nullptr;
+    gpChooseBox = nullptr;
+    gpNumPad = nullptr;
+    gpNumCharPad = nullptr;
+    gpPasswordBox = nullptr;
+    if (gpWin == this)
+        gpWin = nullptr;
+}
+
+void MoJuWizard::createTimers()
+{
+    logoutTimer = new QTimer(this);
+    connect(logoutTimer, &QTimer::timeout, this, &MoJuWizard::TimerLogout);
+    lcdTimer = new QTimer(this);
+    connect(lcdTimer, &QTimer::timeout, this, &MoJuWizard::TimerLCD);
+    for (int j = 0; j < 8; ++j) {
+        confirmTimer[j] = new QTimer(this);
+        confirmTimer[j]->setTimerType(Qt::PreciseTimer);
+        connect(confirmTimer[j], &QTimer::timeout, this, [this, j] { confirmExpired(j); });
+        inConfirmed[j] = false;
+    }
+}
+
+void MoJuWizard::openDatabases()
+{
+    ParamDatabases::open(this, [](int n, int language) {
+        gpWarnBox->hide();
+        gpWarnBox->setText(PanelStyle::message(n, language));
+        gpWarnBox->exec();
+    });
+    dbIn = QSqlDatabase::database(ParamDatabases::kParamConnection, false);
+    dbRecord = QSqlDatabase::database(ParamDatabases::kRecordConnection, false);
+    dbT = QSqlDatabase::database(ParamDatabases::kSerialConnection, false);
+}
+
+void MoJuWizard::loadParameters()
+{
     gpWPara = new WizardPara;
     gpWPara->LoadDatafromFile();
     gpWParaBak = new WizardPara;
@@ -27,6 +284,165 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(parent)
     gisGrayHue = gpWPara->isGrayNotHue;
     gisCut = 1 - gpWPara->isNoLensOpt;
     gisColor = gpWPara->isColorMode;
-    gpControlIO = new ControlPort();
-    gisRunWTD = true;
 }
+
+void MoJuWizard::createCameraViews()
+{
+    numCamera = 0;
+    auto makeViews = [this](const QList<cameraInfo>& list) {
+        for (int i = 0; i < list.size() && i < kMaxCameras; ++i) {
+            auto* view = new CammerWidget(this, numCamera, list[i]);
+            if (view->isOpen) {
+                cammerWidget[numCamera] = view;
+                cameraViews[numCamera] = view;
+                ++numCamera;
+            } else {
+                delete view;
+            }
+        }
+    };
+    makeViews(cameraList);
+    if (numCamera > 0)
+        return;
+    auto* simulated = new SimulateCamera;
+    cameraList = simulated->FindCameras();
+    cameraInterfaceMap.insert(QStringLiteral("simulateCamera_IID"), simulated);
+    cameraTypeInfo tally;
+    tally.iid = QStringLiteral("simulateCamera_IID");
+    tally.count = cameraList.size();
+    cameraTypeList.append(tally);
+    gisUseSimulateCamera = 1;
+    qWarning() << "no camera opened: running on" << cameraList.size() << "simulated cameras";
+    makeViews(cameraList);
+}
+
+void MoJuWizard::askAboutCameras()
+{
+    if (gisUseSimulateCamera == 1) {
+        ChooseBox box(nullptr, gShowW, gShowH);
+        box.setText(message(134));
+        if (box.exec() == 1)
+            SaveSN(1);
+    } else if (cameraList.size() != gpWPara->serialCount && gpWPara->serialCount > 0) {
+        gpChooseBox->setText(message(360));
+        if (gpChooseBox->exec() == 1) {
+            SaveSN(1);
+            FLushAll();
+            PanelProcess::shell(QStringLiteral("reboot"));
+        }
+    }
+}
+
+void MoJuWizard::createScreens()
+{
+    ioStatusWidget = new IOStatusWidget(this);
+    indexButton = new IndexButton(this);
+    drawROIWidget = new DrawROIWidget(this);
+    wizardParaWidget = new WizardParaWidget(this);
+    helpWidget = new HelpWidget(this);
+    widgetChangeCamera = new WidgetChangeCamera(this);
+    customIONameWidget = new CustomIONameWidget(this);
+    connect(gpControlIO, SIGNAL(sigIOChange()), ioStatusWidget, SLOT(update()));
+}
+
+void MoJuWizard::createZoomButtons()
+{
+    struct Button {
+        ColorButton** member;
+        int picture;
+        int y;
+        const char* slot;
+        bool repeat;
+    };
+    const Button buttons[] = {{&btnEnlarge, 5, 300, SLOT(MEnlargeScale()), true},
+                              {&btnRecovery, 0, 375, SLOT(MRecovery()), false},
+                              {&btnReduce, 6, 450, SLOT(MReductionScale()), true},
+                              {&btnMoveT, 1, 525, SLOT(SlotMoveT()), true},
+                              {&btnMoveB, 2, 600, SLOT(SlotMoveB()), true},
+                              {&btnMoveL, 3, 675, SLOT(SlotMoveL()), true},
+                              {&btnMoveR, 4, 750, SLOT(SlotMoveR()), true}};
+    for (const Button& b : buttons) {
+        const QPixmap picture = gpPixmapMove[b.picture] ? *gpPixmapMove[b.picture] : QPixmap();
+        auto* button = new ColorButton(picture, this);
+        button->setGeometry(5, b.y, 70, 70);
+        button->hide();
+        if (b.repeat)
+            button->SetRepeat();
+        connect(button, SIGNAL(clicked()), this, b.slot);
+        *b.member = button;
+    }
+    scaleTimer = new QTimer(this);
+    connect(scaleTimer, &QTimer::timeout, this, &MoJuWizard::MTimerScale);
+}
+
+void MoJuWizard::makeFolders()
+{
+    for (int c = 1; c <= numCamera; ++c) {
+        for (int s = 1; s <= kMaxStages; ++s) {
+            resultState[c - 1][s - 1] = 0;
+            for (int kind = 0; kind < 2; ++kind) {
+                const QString path = QStringLiteral("%1//camera%2//detect%3//%4")
+                                         .arg(QStringLiteral("./alarmimage"))
+                                         .arg(c)
+                                         .arg(s)
+                                         .arg(kind == 0 ? QStringLiteral("NG") : QStringLiteral("OK"));
+                resultDir[c - 1][s - 1][kind] = QDir(path);
+                QDir().mkpath(path);
+            }
+            QDir().mkpath(QStringLiteral("./cammer%1%2").arg(c).arg(s));
+            QDir().mkpath(QStringLiteral("%1//cammer%2%3").arg(QStringLiteral("./originalimage")).arg(c).arg(s));
+        }
+    }
+}
+
+void MoJuWizard::allocateResultImages()
+{
+    for (int i = 0; i < numCamera; ++i)
+        ResultImageHandover::allocate(i, cammerWidget[i]->imageWidth, cammerWidget[i]->imageHeight);
+    gpSaveFialImageThread = new SaveFialImageThread;
+    gpSaveFialImageThread->start(QThread::InheritPriority);
+}
+
+void MoJuWizard::readStoredDate()
+{
+    storedDate = OperationRecord::readStoredDate();
+}
+
+qint64 MoJuWizard::nowTenths()
+{
+    timeval tv {};
+    gettimeofday(&tv, nullptr);
+    return qint64(tv.tv_sec) * 10 + tv.tv_usec / 100000;
+}
+
+int MoJuWizard::stageKind(int stage) const
+{
+    return gpWPara && gpWPara->machineMode != 0 ? (stage & 1) : (stage == 0 ? 0 : 1);
+}
+
+bool MoJuWizard::stageUsed(int s) const
+{
+    return gpWPara && s >= 0 && s < kMaxStages && gpWPara->isDetectUsed[s] != 0;
+}
+
+bool MoJuWizard::paramScreenVisible() const
+{
+    return wizardParaWidget && wizardParaWidget->isVisible();
+}
+
+bool MoJuWizard::editorVisible() const
+{
+    return drawROIWidget && drawROIWidget->isVisible();
+}
+
+void MoJuWizard::resizeEvent(QResizeEvent* event)
+{
+    MoJuWizardBase::resizeEvent(event);
+}
+
+void MoJuWizard::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    PanelStyle::drawBackground(p, rect());
+}
+

@@ -1,9 +1,280 @@
 #pragma once
+// The main window: built once at start-up, owner of the camera views, the
+// child screens, the IO port and the detection cycle.
+//
+// The cycle follows the machine through its inputs. A confirmed cycle-start
+// input (mould open) raises the holds and marks the stages of the machine mode
+// as due; each stage whose trigger input is confirmed counts its delay down in
+// 100 ms ticks (TimerUp) and is then inspected on every camera (RunAlgorithm);
+// the stage verdict (CheckNG) drives the clamp hold, the ejector hold and the
+// alarm, re-detections and the NG alarm.
+//
+// Stage numbering: gDNum stages, 2 in machine mode 0 (0 product, 1 mould),
+// 4 in modes 1 and 2 (0/1 the first station, 2/3 the second, chosen by the
+// station selector mouldSelect: 1 = stages 0 and 1, 0 = stages 2 and 3). Even
+// stages are product stages, odd ones mould stages. The cycle's current stage
+// is the base's curStage.
+//
+// Everything here runs on the GUI thread. Passes of Run never overlap, but
+// TimerUp runs nested inside a pass for a stage without delay, the door
+// trigger and a manual snapshot.
 #include "mojuwizardbase.h"
 
-// The main window. Builds the rest of the system in its constructor.
+#include <QDir>
+#include <QPoint>
+#include <QPointF>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVector>
+#include <functional>
+
+class CammerWidget;
+class ColorButton;
+class CustomIONameWidget;
+class DrawROIWidget;
+class HardwareConfigurationWidget;
+class HelpWidget;
+class IndexButton;
+class IOStatusWidget;
+class QTimer;
+class WidgetChangeCamera;
+class WizardParaWidget;
+
 class MoJuWizard : public MoJuWizardBase {
     Q_OBJECT
 public:
     explicit MoJuWizard(QWidget* parent = nullptr);
+    ~MoJuWizard() override;
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The stage verdict of one camera: aligns and judges the view's newest
+    // frame for the stage (writing the view's detectOK, regionOK, ...). Empty:
+    // the view's inspection engine. Tests put their own judgement here.
+    using Judge = std::function<void(CammerWidget* view, int stage)>;
+    Judge judge;
+
+    // Cycle operations that are not slots.
+    void CheckInput(int pos);
+    bool CameraCheck();
+    void CameraRestart();
+    void CameraSetSpeed();
+    void LostCamera() override;
+
+    // Access levels: CheckPassword gives the level that lets the caller go on
+    // (0 = refused); CheckRoot whether the administrator level is held.
+    int CheckPassword();
+    bool CheckRoot();
+
+    // The stage kind of a stage: 0 product, 1 mould.
+    int stageKind(int stage) const;
+    // The parity S of the current stage (curStage), the index of the
+    // re-detection counter and of the wait mask.
+    int stageParity() const { return stageKind(curStage); }
+    // True when stage s (0..gDNum-1) is inspected in this machine mode.
+    bool stageUsed(int s) const;
+    // The parameter record the views apply: the working copy while the
+    // parameter screen is shown, else the live one.
+    bool paramScreenVisible() const;
+    bool editorVisible() const;
+
+    // Tenths of a second of the wall clock (cycle stamps).
+    static qint64 nowTenths();
+
+public slots:
+    // View layout.
+    void SlotMove(int dx, int dy);
+    void SlotMoveT();
+    void SlotMoveB();
+    void SlotMoveL();
+    void SlotMoveR();
+    void MHideAll();
+    void MShowHide(int show);
+    void MScale(int delta);
+    void MEnlargeScale();
+    void MRecovery();
+    void MReductionScale();
+    void MTimerScale();
+    void ChangeCammer();
+
+    // Detection cycle.
+    void Run();
+    void ResetRun();
+    void StartDetect();
+    void StopDetect();
+    void SetStopDetect();
+    void RunAlgorithm(int camera, int detect);
+    void ReCheck();
+    void InCheck();
+    void TimerUp(int value);
+    void TimerUp0() { TimerUp(0); }
+    void TimerUp1() { TimerUp(1); }
+    void TimerUp2() { TimerUp(2); }
+    void TimerUp3() { TimerUp(3); }
+    void TimerUp4() { TimerUp(4); }
+    void TimerUp5() { TimerUp(5); }
+    void TimerUp6() { TimerUp(6); }
+    void TimerUp7() { TimerUp(7); }
+    void CheckNG();
+    void TimerShow();
+    void OutTimerOutNG();
+    void OutTimerNotAllowClose();
+    void OutTimerNotAllowThimble();
+    void TimerCheckInput0() { confirmExpired(0); }
+    void TimerCheckInput1() { confirmExpired(1); }
+    void TimerCheckInput2() { confirmExpired(2); }
+    void TimerCheckInput3() { confirmExpired(3); }
+    void TimerCheckInput4() { confirmExpired(4); }
+    void TimerCheckInput5() { confirmExpired(5); }
+    void TimerCheckInput6() { confirmExpired(6); }
+    void TimerCheckInput7() { confirmExpired(7); }
+    void SlotReTrain();
+    void SlotStartStop();
+    void SlotManualTrig(int stage);
+    void SlotManualTrig0() { SlotManualTrig(0); }
+    void SlotManualTrig1() { SlotManualTrig(1); }
+    void CheckArea(int Flag = 0);
+    void BackTrain();
+
+    // Window commands.
+    void SlotCheckDate();
+    void TimerLogout();
+    void TimerLCD();
+    void InsertRecord(QString s) override;
+    void ClearRecord();
+    void SlotAdjustArea();
+    void SlotHelp();
+    void SlotSystemPara();
+    void SlotReturn();
+    void SlotDrawHint();
+    void SlotFPS();
+    void FLushAll() override;
+    void CountRead();
+    void CountWrite();
+    void SlotShowStatisticsWidget();
+
+public:
+    // ---- children ----
+    CammerWidget* cammerWidget[8] = {};
+    DrawROIWidget* drawROIWidget = nullptr;
+    WizardParaWidget* wizardParaWidget = nullptr;
+    IOStatusWidget* ioStatusWidget = nullptr;
+    IndexButton* indexButton = nullptr;
+    HelpWidget* helpWidget = nullptr;
+    WidgetChangeCamera* widgetChangeCamera = nullptr;
+    CustomIONameWidget* customIONameWidget = nullptr;
+    HardwareConfigurationWidget* hardwareWidget = nullptr;
+    ColorButton* btnEnlarge = nullptr;
+    ColorButton* btnRecovery = nullptr;
+    ColorButton* btnReduce = nullptr;
+    ColorButton* btnMoveT = nullptr;
+    ColorButton* btnMoveB = nullptr;
+    ColorButton* btnMoveL = nullptr;
+    ColorButton* btnMoveR = nullptr;
+
+    // ---- state ----
+    int runState = 1;      // 1 detecting, 2 sampling, 3 stopped
+    int screenState = 0;   // 0 live, 1 verdict shown, 2 NG alarm, 3 editor after a resample
+    int accessLevel = 0;   // 0 none, 1 operator, 2 administrator
+    int lastShownStage = 0;
+    int editDetect = 0;
+    int drawMode = 0;
+    int stagePhase = 3;    // 3 idle, 1 a delay counts, 2 a stage was inspected
+    int showCamera = 0;    // numCamera = all tiled, else the one shown
+    bool isSaveOriginal = false;
+    qint64 cycleTime = 0;  // tenths of a second between the last two cycle starts
+    qint64 cycleStamp = 0; // tenths of a second of the last cycle start
+    int resultState[8][8] = {};
+    int waitMask[8] = {};  // [0] product, [1] mould: one bit per camera still due
+    bool inConfirmed[8] = {};
+    int forcedInput = -1;
+    int forcedStage = -1;
+    int manualStage = 0;
+    bool manualRun = false;
+    int doorTrigger = 0;
+    int recheckLeft[8] = {};
+    int recheckPending = 0;
+    bool channelNG[4] = {};
+    float countdown[8] = {};
+    bool noInputShown = false;
+    bool camerasOK = true;
+    bool lastNG = false;
+    // The stage whose models the next TimerShow rebuilds after an automatic
+    // template update.
+    int reshapeStage = 1;
+
+    int zoomToolState = 0; // 0 zoom tool hidden, 1 zoom-in button only, 2 all seven
+    QPointF zoomOffset;
+    double zoomFactor = 1.0;
+    QPoint zoomCentre;
+
+    // Counters of Run (passes begun, passes that reached their end, passes
+    // since start or the last camera loss) and the delay of the stage started
+    // last, kept between passes.
+    qint64 times_runstart = 0;
+    qint64 times_runfinish = 0;
+    int tR = 0;
+    int lastDelay = 0;
+
+    // ---- databases and files ----
+    QSqlDatabase dbIn;
+    QSqlDatabase dbRecord;
+    QSqlDatabase dbT;
+    QDir resultDir[8][8][2];
+    QDir recordDir;
+    QDir statisticsDir;
+    QString storedDate;
+    QVector<unsigned int> grayTable;
+
+    // ---- timers ----
+    QTimer* runTimer = nullptr;
+    QTimer* confirmTimer[8] = {};
+    QTimer* stageTimer[8] = {};
+    QTimer* noInputTimer = nullptr;
+    QTimer* showTimer = nullptr;
+    QTimer* outNGTimer = nullptr;
+    QTimer* closeHoldTimer = nullptr;
+    QTimer* thimbleHoldTimer = nullptr;
+    QTimer* fpsTimer = nullptr;
+    QTimer* checkDateTimer = nullptr;
+    QTimer* drawHintTimer = nullptr;
+    QTimer* scaleTimer = nullptr;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // Start-up pieces, in the constructor's order.
+    void createTimers();
+    void openDatabases();
+    void loadParameters();
+    void createCameraViews();
+    void askAboutCameras();
+    void createScreens();
+    void createZoomButtons();
+    void makeFolders();
+    void allocateResultImages();
+    void readStoredDate();
+
+    // Cycle pieces.
+    void confirmExpired(int j);
+    void startCycle();
+    void matchTriggers(int j, bool* endPass);
+    void rearmMould();
+    void startStage(int u, bool* endPass);
+    void endPass();
+    bool alarmEnds();
+    void endAlarmByRecheck();
+    void reportVerdict();
+    void enterAlarm();
+    void liftAlarm(int parity);
+    void bookkeeping(int parity, bool pulseNG);
+    void queueResultImages();
+    // The clamp hold at the cycle start or the trigger of the mould stage.
+    bool clampAtStart() const;
+    // Stage u (0 or 1) as examined: u, or u + 2 on the second station.
+    int examinedStage(int u) const;
+    void restartPulse(QTimer* timer, int tenths, const char* what);
 };

@@ -58,6 +58,9 @@ private slots:
         env.remove("MOULDPANEL_ON_PANEL");
         env.insert("MOULDPANEL_ROOT", tmp.filePath("root"));
         env.insert("MOULDPANEL_SERIAL", tmp.filePath("no-serial-device"));
+        // One stand-in camera: without any, the start asks whether to clear
+        // the stored camera serial numbers and waits for the answer.
+        env.insert("MOULDPANEL_MVSIM_CAMERAS", "STARTUP1,size=320x240");
         panel.setProcessEnvironment(env);
         QByteArray errors;
         connect(&panel, &QProcess::readyReadStandardError, [&] { errors += panel.readAllStandardError(); });

@@ -1,0 +1,293 @@
+#include "cammerwidget.h"
+
+#include "camerainterface.h"
+#include "cameraregistry.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "warnbox.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <QJsonObject>
+#include <QResizeEvent>
+#include <QTimer>
+#include <cstring>
+
+CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& info)
+    : QWidget(parent), CammerWidgetBase(cammerNo), win(parent)
+{
+    typeId = info.iid;
+    std::memcpy(cameraIdentity, info.serialNB, sizeof info.serialNB);
+    std::memcpy(cameraIdentity + sizeof info.serialNB, &info.reserved, sizeof info.reserved);
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    hide();
+
+    camera = CreateCamera(info);
+    if (camera)
+        CameraOpen();
+    if (!isOpen) {
+        qWarning().noquote() << "camera" << cammerNo + 1 << "of" << info.iid << "did not open";
+        return;
+    }
+
+    isHotCamera = camera->isHotCamera();
+    displayFrame.assign(size_t(frameBytes), 0);
+    showBuffer.assign(size_t(pixelCount), 0xFF000000u);
+    showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
+
+    detectOK = true;
+    blinkPhase = 0;
+    LoadTemplates();
+    for (int s = 0; s < kStages; ++s) {
+        ngHistoryCount[s] = 0;
+        skipCheck[s] = false;
+        sampleWanted[s] = false;
+        for (auto& h : ngHistory[s])
+            h.assign(size_t(frameBytes), 0);
+    }
+    ngHistoryIndex = 0;
+    LoadIgnorePoint();
+
+    savedStore->LoadDatafromFile(this);
+    RebuildModels(-1);
+    HotCameraUpdateROI();
+    CameraStart();
+
+    alarmTimer = new QTimer(this);
+    connect(alarmTimer, &QTimer::timeout, this, &CammerWidget::TimerShowAlarm);
+    fpsCheckTimer = new QTimer(this);
+    connect(fpsCheckTimer, &QTimer::timeout, this, &CammerWidget::TimerFPS);
+    fpsCheckTimer->start(1000);
+}
+
+CammerWidget::~CammerWidget()
+{
+    releaseEngine();
+    if (camera) {
+        if (isOpen) {
+            camera->CameraStop();
+            camera->CameraClose();
+        }
+        delete camera;
+    }
+}
+
+const WizardPara& CammerWidget::activeParams() const
+{
+    return win && win->paramScreenVisible() && gpWParaBak ? *gpWParaBak : *gpWPara;
+}
+
+bool CammerWidget::CameraOpen()
+{
+    camera->setColor(gisColor != 0);
+    isOpen = camera->CameraOpen();
+    if (!isOpen)
+        return false;
+    int w = 0, h = 0;
+    camera->getImageResolution(w, h);
+    if (!AllocateImageBuffers(w, h, gisColor != 0, gDNum, qMax(1, gTempNum))) {
+        // A camera whose frames cannot be held is of no use to the cycle.
+        camera->CameraClose();
+        isOpen = false;
+        return false;
+    }
+    showSW = showScaleX;
+    showSH = showScaleY;
+    CameraChangeTrig(false);
+    SetAdjustPlus();
+    SetExposeTime();
+    SetContrast();
+    SetSharp();
+    SetGamma();
+    SetWDR();
+    SetWB();
+    return true;
+}
+
+void CammerWidget::CameraClose()
+{
+    if (!isOpen)
+        return;
+    camera->CameraClose();
+    isOpen = false;
+}
+
+bool CammerWidget::CameraStart()
+{
+    if (!isOpen)
+        return false;
+    camera->CameraStart();
+    return true;
+}
+
+void CammerWidget::CameraStop()
+{
+    if (isOpen)
+        camera->CameraStop();
+}
+
+void CammerWidget::SetSpeed()
+{
+    if (!isOpen)
+        return;
+    CameraStop();
+    camera->CameraSetSpeed(gpWPara->cameraSpeed);
+    CameraStart();
+}
+
+void CammerWidget::SetExposeTime()
+{
+    if (!isOpen)
+        return;
+    camera->SetExposeTime(activeParams().exposeTime[cameraNo]);
+    SetWB();
+}
+
+void CammerWidget::SetAdjustPlus()
+{
+    if (!isOpen)
+        return;
+    camera->SetAdjustPlus(activeParams().adjustPlus[cameraNo]);
+    SetWB();
+}
+
+void CammerWidget::SetSharp()
+{
+    if (isOpen)
+        camera->SetSharp(activeParams().sharp[cameraNo]);
+}
+
+void CammerWidget::SetContrast()
+{
+    if (isOpen)
+        camera->SetContrast(activeParams().contrast[cameraNo]);
+}
+
+void CammerWidget::SetGamma()
+{
+    if (isOpen)
+        camera->SetGamma(activeParams().gamma[cameraNo]);
+}
+
+void CammerWidget::SetWDR()
+{
+    if (isOpen)
+        camera->SetWDR(activeParams().isWDR);
+}
+
+void CammerWidget::SetWB()
+{
+    if (isOpen && gisColor)
+        camera->SetWB();
+}
+
+void CammerWidget::CameraChangeTrig(bool external)
+{
+    if (isOpen)
+        camera->CameraChangeTrig(external);
+}
+
+void CammerWidget::RestoreDefaultSettings()
+{
+    if (camera && gpWParaBak)
+        camera->RestoreDefaultSettings(gpWParaBak, cameraNo);
+}
+
+void CammerWidget::HotCameraUpdateROI()
+{
+    if (camera)
+        camera->SetParams(QVariant::fromValue(savedStore.get()), INTERFACE_SET_ROI);
+}
+
+int CammerWidget::HotCameraGetTemperature(int detect, int funcNO)
+{
+    if (!camera)
+        return 0;
+    QJsonObject request{{"detect", detect}, {"funcNO", funcNO}};
+    QVariant answer(0);
+    camera->GetParams(QVariant(request), answer, INTERFACE_GET_TEMPERATURE);
+    return answer.toInt();
+}
+
+void CammerWidget::warnOperator(const QString& text)
+{
+    qWarning().noquote() << "camera" << cameraNo + 1 << ":" << text;
+    if (gpWarnBox) {
+        gpWarnBox->setText(text);
+        gpWarnBox->show();
+    }
+}
+
+bool CammerWidget::UpdateImage()
+{
+    if (!isOpen)
+        return false;
+    const bool ok = camera->getImage(rawFrame.data());
+    if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger) {
+        std::memcpy(displayFrame.data(), rawFrame.data(), size_t(frameBytes));
+        update();
+    }
+    return ok;
+}
+
+void CammerWidget::TimerFPS()
+{
+    if (!isOpen)
+        return;
+    const bool frames = camera->CheckFPS(fps);
+    if (frames || !isAlive) {
+        if (!isAlive)
+            isAlive = camera->CameraRestart();
+        return;
+    }
+    // No frame in the last second: a stall is tolerated while the camera
+    // still answers; a camera that is gone is reported once.
+    isAlive = camera->isCameraConnect();
+    if (isAlive)
+        return;
+    if (win)
+        win->LostCamera();
+    camera->CameraLost();
+    update();
+}
+
+void CammerWidget::TimerShowAlarm()
+{
+    if (detectOK) {
+        blinkPhase = 0;
+        alarmTimer->stop();
+    } else {
+        blinkPhase = 1 - blinkPhase;
+    }
+    update();
+}
+
+void CammerWidget::setWinSW()
+{
+    winSW = gShowW > 0 ? float(width()) / float(gShowW) : 1.0f;
+}
+
+void CammerWidget::setWinSH()
+{
+    winSH = gShowH > 0 ? float(height()) / float(gShowH) : 1.0f;
+}
+
+void CammerWidget::setShowSW()
+{
+    showSW = imageWidth > 0 ? float(width()) / float(imageWidth) : 1.0f;
+}
+
+void CammerWidget::setShowSH()
+{
+    showSH = imageHeight > 0 ? float(height()) / float(imageHeight) : 1.0f;
+}
+
+void CammerWidget::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    setWinSW();
+    setWinSH();
+    setShowSW();
+    setShowSH();
+}

@@ -1,0 +1,168 @@
+#pragma once
+// One camera's view: the widget that shows the camera, and the container of
+// everything that belongs to that camera: its driver object, the frames the
+// cycle takes and the engine judges, the two region stores, the templates and
+// ignore masks of every stage, the verdict data and a short NG history.
+//
+// The inspection data lives in the plain base CammerWidgetBase, shared with
+// the engine and the region store: rawFrame (the newest frame from the
+// camera), alignedImage (after the homography alignment), inspectImage (after
+// positioning: the frame that is judged and kept), savedStore / editStore,
+// roiMask / editRoiMask, regionOK / regionValue / defectBoxes, blobImage (the
+// defect marks), ignoreImage, templates / templateValid / templateCount /
+// templateShown, showScaleX / showScaleY (image pixels to full-screen
+// coordinates). This class adds the camera, the display and the cycle flags.
+//
+// GUI thread only; the driver's grab thread is behind getImage.
+#include "camerainfo.h"
+#include "cammerwidgetbase.h"
+
+#include <QImage>
+#include <QWidget>
+#include <vector>
+
+class CameraInterface;
+class CammerRecong;
+class MoJuWizard;
+class QTimer;
+class WizardPara;
+
+class CammerWidget : public QWidget, public CammerWidgetBase {
+    Q_OBJECT
+public:
+    // Opens the camera of `info` (through the camera registry); when it does
+    // not open, only isOpen (false) is meaningful and the caller discards the
+    // view. Otherwise loads the templates, ignore masks and regions of every
+    // stage and starts the camera.
+    CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& info);
+    ~CammerWidget() override;
+
+    using QWidget::update;
+    void update() override { QWidget::update(); }
+    int HotCameraGetTemperature(int detect, int funcNO) override;
+    void warnOperator(const QString& text) override;
+
+    // Camera control; each does nothing while the camera is not open (except
+    // the last three). Settings come from the working parameter copy while
+    // the parameter screen is shown, else from the live one.
+    bool CameraOpen();
+    void CameraClose();
+    bool CameraStart();
+    void CameraStop();
+    void SetSpeed();
+    void SetExposeTime();
+    void SetAdjustPlus();
+    void SetSharp();
+    void SetContrast();
+    void SetGamma();
+    void SetWDR();
+    void SetWB();
+    void CameraChangeTrig(bool external);
+    void RestoreDefaultSettings();
+    void HotCameraUpdateROI();
+
+    // The cycle's frame copy: the newest frame into rawFrame (true when there
+    // was a new one), shown unless the editor shows something else or the
+    // camera is externally triggered.
+    bool UpdateImage();
+
+    // Aligns and judges the newest frame for a stage with the view's engine;
+    // the shown frame becomes the judged one on simulated cameras, the raw one
+    // otherwise.
+    void Inspect(int stage);
+    // Rebuilds the engine's models of a stage from the current templates.
+    void RebuildModels(int stage);
+
+    // Template and ignore files.
+    void LoadTemplates();
+    void LoadIgnorePoint();
+    void SaveIgnorePoint(int stage);
+    // "./cammer<c><s>/<name>" for this camera and stage (numbers from 1).
+    QString stageFile(int stage, const QString& name) const;
+
+    // Result images: composes the judged frame with its verdict into the
+    // hand-over buffer (kind 0 NG, 1 OK), and adds the alarm-clearing caption.
+    void SaveFailImage(int stage, int kind);
+    void UpdateFailImage(int stage, int kind);
+
+    void setWinSW();
+    void setWinSH();
+    void setShowSW();
+    void setShowSH();
+
+public slots:
+    // The newest raw frame becomes template 0 of the stage, in memory and in
+    // its file, and the frame that is judged and shown.
+    void SaveReTrainImage(int stage);
+    void TimerShowAlarm();
+    void TimerFPS();
+
+public:
+    CameraInterface* camera = nullptr;
+    bool isOpen = false;
+    bool isHotCamera = false;
+    bool isAlive = true;
+    int fps = 0;
+
+    float showSW = 1.0f, showSH = 1.0f; // view pixels per image pixel
+    float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit
+
+    std::vector<uchar> displayFrame;    // the frame shown (frameBytes)
+    std::vector<uint> showBuffer;       // 32-bit pixels painted
+    QImage showImage;                   // wraps showBuffer
+
+    CammerRecong* recong = nullptr;
+    int blinkPhase = 0;
+    std::vector<uchar> ngHistory[8][3];
+    int ngHistoryCount[8] = {};
+    int ngHistoryIndex = 0;
+    bool sampleWanted[8] = {};
+    bool skipCheck[8] = {};
+    QTimer* alarmTimer = nullptr;
+    QTimer* fpsCheckTimer = nullptr;
+
+    // Region editing (filled in by the region editor).
+    int selectedROI = -1;
+    int lastSelectedROI = -1;
+    int ctrlHandle = -1;
+    int touchAction = 0;
+    bool shapeDrag = false;
+    bool isPolygonAction = false;
+    int drawPointCount = 0;
+    bool paraPage = false;
+    int moveMode = 0;
+    int ctrlObject = 0;
+    bool isTestShown = false;
+    ClustomRect drawRect;
+    Circle drawCircle;
+    QPoint drawPoints[kMaxPolygonPoints] = {};
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void releaseEngine();
+
+    MoJuWizard* win;
+    // The parameter copy the camera settings come from.
+    const WizardPara& activeParams() const;
+    // An image of frameBytes bytes as the file formats want it (8-bit
+    // indexed grey, or 32-bit), sharing the buffer.
+    QImage frameImage(const uchar* bytes) const;
+    // Copies a picture of the camera's size and of bytesPerPixel bytes a
+    // pixel row by row into dst; false when its size or depth is not that.
+    bool copyPicture(const QImage& picture, uchar* dst, int bytesPerPixel) const;
+    // Painting (cammerwidgetpaint.cpp).
+    void fillShowBuffer();
+    void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour);
+    void beginZoom(QPainter& p) const;
+    void paintRecords(QPainter& p);
+    void paintRecentNG(QPainter& p);
+    void paintLive(QPainter& p);
+    void paintLegend(QPainter& p);
+    void paintKernelSquares(QPainter& p, const CammerSingleton& store, int stage, int j);
+    void paintRegions(QPainter& p, CammerSingleton& store, int stage, QString* selectedLabel);
+    void paintStatus(QPainter& p, int stage, const QString& selectedLabel);
+    void paintShapeInProgress(QPainter& p);
+};

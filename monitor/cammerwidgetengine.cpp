@@ -1,0 +1,61 @@
+// The view's inspection engine.
+#include "cammerwidget.h"
+
+#include "main.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <cstring>
+
+#if __has_include("cammerrecongnize.h")
+#include "cammerrecongnize.h"
+#define MP_HAVE_ENGINE 1
+#endif
+
+void CammerWidget::Inspect(int stage)
+{
+#ifdef MP_HAVE_ENGINE
+    if (!recong)
+        recong = new CammerRecong(savedStore.get(), this);
+    qInfo("HomoTransShape start");
+    recong->HomoTransShape(stage);
+    qInfo("ShapeMatch start");
+    recong->ShapeMatch();
+    const std::vector<uchar>& shown = gisUseSimulateCamera ? inspectImage : rawFrame;
+    std::memcpy(displayFrame.data(), shown.data(), size_t(frameBytes));
+    qInfo("pCamRecong Run start");
+    recong->Run(stage);
+#else
+    Q_UNUSED(stage);
+    qWarning("no inspection engine in this build: the frame is not judged");
+    detectOK = false;
+#endif
+}
+
+void CammerWidget::RebuildModels(int stage)
+{
+#ifdef MP_HAVE_ENGINE
+    if (!recong) {
+        // Made on the saved regions; it builds the models of every stage in use.
+        recong = new CammerRecong(savedStore.get(), this);
+        return;
+    }
+    for (int s = 0; s < gDNum; ++s) {
+        if (stage >= 0 ? s != stage : !gpWPara->isDetectUsed[s])
+            continue;
+        recong->CreateShape(s);
+        recong->CreateHomoShape(s);
+        recong->VarTrain(s);
+    }
+#else
+    Q_UNUSED(stage);
+#endif
+}
+
+void CammerWidget::releaseEngine()
+{
+#ifdef MP_HAVE_ENGINE
+    delete recong;
+#endif
+    recong = nullptr;
+}

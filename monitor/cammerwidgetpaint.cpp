@@ -1,0 +1,371 @@
+// What a camera view shows: the camera picture (or, in the region editor, a
+// template, a recent NG frame or a stored result picture), the defect and
+// ignore-point highlights, the regions of the stage with their verdict colours
+// and labels, the verdict, the status lines and the shape being drawn.
+//
+// Three coordinate spaces meet here: view pixels; full-screen coordinates (the
+// gShowW x gShowH space of the stored shapes and the status lines), mapped to
+// the view by winSW, winSH; image pixels (defect boxes, masks), mapped by
+// showSW, showSH. The full-screen view is zoomed and panned as a whole.
+#include "cammerwidget.h"
+
+#include "main.h"
+#include "mojuwizard.h"
+#include "panelstyle.h"
+#include "recordpictures.h"
+#include "regionlabel.h"
+#include "wizardpara.h"
+
+#include <QPainter>
+#include <QTimer>
+#include <cmath>
+#include <cstring>
+
+using PanelStyle::message;
+
+namespace {
+
+constexpr uint kRed = 0xFFFF0000u;
+constexpr uint kCyan = 0xFF00FFFFu;
+const QColor kAreaColour("#E9967A");
+
+QString stageName(int stage)
+{
+    if (gpWPara && gpWPara->machineMode != 0)
+        return message(372 + qBound(0, stage, 3));
+    return message(263 + qBound(0, stage, 1));
+}
+
+// Pen and text of the run state for the title lines.
+void runState(const MoJuWizard* win, bool recentNG, QColor* pen, QString* text)
+{
+    *pen = Qt::green;
+    if (win->runState == 2) {
+        *pen = Qt::cyan;
+        *text = message(310);
+    } else if (win->runState == 3) {
+        *pen = Qt::red;
+        *text = message(311);
+    } else if (recentNG) {
+        *text = message(312);
+    } else {
+        switch (win->stagePhase) {
+        case 1: *text = message(312); break;
+        case 2: *text = message(528); break;
+        case 3: *text = message(529); break;
+        default: text->clear(); break;
+        }
+    }
+}
+
+} // namespace
+
+void CammerWidget::fillShowBuffer()
+{
+    if (showBuffer.empty() || displayFrame.size() < size_t(frameBytes))
+        return;
+    if (frameBytes == 4 * pixelCount) {
+        std::memcpy(showBuffer.data(), displayFrame.data(), size_t(frameBytes));
+    } else {
+        const uchar* g = displayFrame.data();
+        uint* out = showBuffer.data();
+        for (int i = 0; i < pixelCount; ++i)
+            out[i] = 0xFF000000u | uint(g[i]) * 0x010101u;
+    }
+}
+
+void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour)
+{
+    if (!mask)
+        return;
+    const QRect box = store.RegionImageRect(stage, j).intersected(QRect(0, 0, imageWidth, imageHeight));
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        const size_t row = size_t(y) * size_t(imageWidth);
+        for (int x = box.left(); x <= box.right(); ++x)
+            if (mask[row + size_t(x)])
+                showBuffer[row + size_t(x)] = colour;
+    }
+}
+
+void CammerWidget::beginZoom(QPainter& p) const
+{
+    p.save();
+    p.translate(win->zoomOffset);
+    p.scale(win->zoomFactor, win->zoomFactor);
+}
+
+void CammerWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (gSource == 3 || gSource == 4) {
+        paintRecords(p);
+        return;
+    }
+    if (gSource == 2) {
+        paintRecentNG(p);
+        return;
+    }
+    if (cameraNo >= numCamera || showBuffer.empty())
+        return;
+    paintLive(p);
+}
+
+void CammerWidget::paintRecords(QPainter& p)
+{
+    const QString kind = message(gSource == 3 ? 216 : 217);
+    p.setFont(PanelStyle::font(45));
+    p.setPen(Qt::green);
+    const RecordPictures& rec = gRecordPictures;
+    if (rec.count > 0 && !rec.image.isNull()) {
+        beginZoom(p);
+        p.drawImage(rect(), rec.image);
+        p.restore();
+    }
+    const bool japanese = gLan == 3;
+    p.drawText(5, 40, message(218)
+                          .arg(rec.camera + 1)
+                          .arg(stageName(win->editDetect), kind)
+                          .arg(rec.count)
+                          .arg(rec.index + 1)
+                          .arg(japanese ? QString() : rec.name));
+    if (japanese)
+        p.drawText(655, 85, rec.name);
+}
+
+void CammerWidget::paintRecentNG(QPainter& p)
+{
+    fillShowBuffer();
+    if (!showBuffer.empty()) {
+        beginZoom(p);
+        p.drawImage(rect(), showImage);
+        p.restore();
+    }
+    const int stage = qBound(0, win->editDetect, kStages - 1);
+    QColor pen;
+    QString state;
+    runState(win, true, &pen, &state);
+    p.setFont(PanelStyle::font(45));
+    p.setPen(pen);
+    p.drawText(5, 40, message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+    p.setPen(Qt::green);
+    p.drawText(600, 40, message(314).arg(stageName(stage)).arg(ngHistoryIndex + 1).arg(qMin(ngHistoryCount[stage], 3)));
+}
+
+void CammerWidget::paintLive(QPainter& p)
+{
+    const bool templ = gSource == 0;
+    const int stage = qBound(0, templ ? win->editDetect : win->curStage, kStages - 1);
+    CammerSingleton& store = templ ? *editStore : *savedStore;
+    const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
+    const bool zoomed = win->showCamera == cameraNo;
+
+    fillShowBuffer();
+    if (win->screenState == 2 && gSource == 1 && blinkPhase == 1) {
+        for (int j = 0; j < regions; ++j)
+            if (!regionOK[stage][j])
+                markPixels(store, stage, j, blobImage.data(), kRed);
+    }
+    if (templ && ignoreSlot(stage)) {
+        for (int j = 0; j < regions; ++j)
+            markPixels(store, stage, j, ignoreSlot(stage), kCyan);
+    }
+    if (isTestShown && selectedROI >= 0 && selectedROI < regions)
+        markPixels(store, stage, selectedROI, blobImage.data(), kCyan);
+
+    if (zoomed)
+        beginZoom(p);
+    p.drawImage(rect(), showImage);
+
+    QString selectedLabel;
+    const bool layer = templ || win->screenState == 1 || (win->screenState == 0 && gpWPara && gpWPara->isRealTimeROI) ||
+                       (win->screenState == 2 && gSource == 1);
+    if (layer) {
+        p.setFont(PanelStyle::font(45));
+        if (win->screenState == 0)
+            p.setPen(Qt::darkBlue);
+        if (win->screenState == 1 || gSource == 1) {
+            p.setPen(detectOK ? Qt::green : Qt::red);
+            p.drawText(5, 85, detectOK ? QStringLiteral("OK") : QStringLiteral("NG"));
+        }
+        if (templ)
+            paintLegend(p);
+        paintRegions(p, store, stage, &selectedLabel);
+    }
+    if (zoomed)
+        p.restore();
+
+    paintStatus(p, stage, selectedLabel);
+
+    if (touchAction == 1) {
+        if (zoomed)
+            beginZoom(p);
+        paintShapeInProgress(p);
+        if (zoomed)
+            p.restore();
+    }
+}
+
+void CammerWidget::paintLegend(QPainter& p)
+{
+    const int h = height();
+    p.setFont(PanelStyle::font(30));
+    const struct {
+        int message;
+        QColor colour;
+        int top;
+    } rows[2] = {{22, Qt::blue, h - 80}, {24, kAreaColour, h - 40}};
+    for (const auto& r : rows) {
+        p.setPen(r.colour);
+        p.drawText(QRect(QPoint(10, r.top), QPoint(159, r.top + 24)), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("%1 :").arg(message(r.message)));
+        p.fillRect(QRect(QPoint(160, r.top), QPoint(184, r.top + 24)), r.colour);
+    }
+}
+
+void CammerWidget::paintKernelSquares(QPainter& p, const CammerSingleton& store, int stage, int j)
+{
+    const QRect box = store.RegionImageRect(stage, j);
+    const int cx = (box.left() + box.right()) / 2;
+    const int cy = (box.top() + box.bottom()) / 2;
+    const int w = box.right() - box.left();
+    int k = gpWPara ? gpWPara->defectKernel : 0;
+    int area = gpWPara ? gpWPara->defectArea : 0;
+    if (gpWPara && gpWPara->isRegionKernel) {
+        k = store.roiPara3[stage][j];
+        area = store.roiPara2[stage][j];
+    }
+    const int a = int(std::sqrt(double(qMax(area, 0))));
+    p.setPen(QPen(Qt::blue, 2));
+    p.drawRect(int((cx - w / 4) * showScaleX - k / 2), int(cy * showScaleY - k / 2), k, k);
+    p.setPen(QPen(kAreaColour, 2));
+    p.drawRect(int((cx + w / 4) * showScaleX - a / 2), int(cy * showScaleY - a / 2), a, a);
+}
+
+void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, QString* selectedLabel)
+{
+    const bool templ = gSource == 0;
+    const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
+    const bool hasSelection = selectedROI >= 0 && selectedROI < regions;
+    const bool alarmLive = win->screenState == 2 && gSource == 1;
+    p.setFont(PanelStyle::font(30));
+    for (int j = 0; j < regions; ++j) {
+        const int algorithm = store.roiFunc[stage][j];
+        if (algorithm == RegionLabel::kPositioning && !templ)
+            continue;
+        if (templ && hasSelection && j != selectedROI && moveMode != 2)
+            continue;
+        if (templ && algorithm == RegionLabel::kDefect)
+            paintKernelSquares(p, store, stage, j);
+
+        if (!detectOK && !regionOK[stage][j] && alarmLive && defectBoxes) {
+            p.save();
+            p.scale(showSW, showSH);
+            p.setPen(Qt::red);
+            p.setBrush(Qt::NoBrush);
+            const auto& boxes = defectBoxes[stage][j];
+            const int n = qBound(0, boxes[0][0], kDefectBoxSlots - 1);
+            for (int b = 1; b <= n; ++b)
+                p.drawRect(QRect(QPoint(boxes[b][0], boxes[b][1]), QPoint(boxes[b][2] - 1, boxes[b][3] - 1)));
+            p.restore();
+        }
+
+        QColor colour = Qt::darkBlue;
+        if (win->screenState != 0)
+            colour = detectOK || regionOK[stage][j] ? Qt::green : Qt::red;
+        p.save();
+        p.scale(winSW, winSH);
+        p.setPen(colour);
+        p.setBrush(Qt::NoBrush);
+        QPoint anchor;
+        switch (store.roiShape[stage][j]) {
+        case kShapeRect:
+            store.roiRect[stage][j].Draw(p);
+            anchor = store.roiRect[stage][j].rect.topLeft();
+            break;
+        case kShapeCircle:
+            store.roiCircle[stage][j].Draw(p);
+            anchor = store.roiCircle[stage][j].rect.topLeft();
+            break;
+        case kShapePolygon: {
+            RePolygon& poly = store.roiPolygon[stage][j];
+            poly.Draw(p);
+            if (poly.count() > 0)
+                anchor = poly.points[0];
+            if (templ && j == selectedROI && ctrlObject >= 0 && ctrlObject < poly.count()) {
+                const QPoint v = poly.points[ctrlObject];
+                p.setPen(QPen(Qt::cyan, 2));
+                p.drawEllipse(QRect(QPoint(v.x() - 5, v.y() - 5), QPoint(v.x() + 4, v.y() + 4)));
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        const QString label = RegionLabel::text(store, stage, j, regionValue[stage][j], RegionLabel::Use::View);
+        if (templ && hasSelection) {
+            *selectedLabel = label;
+        } else {
+            p.setPen(colour);
+            p.drawText(QRect(QPoint(anchor.x(), anchor.y() - 26), QPoint(anchor.x() + 399, anchor.y() - 2)),
+                       Qt::AlignLeft | Qt::AlignVCenter, label);
+        }
+        p.restore();
+    }
+}
+
+void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLabel)
+{
+    const bool templ = gSource == 0;
+    p.save();
+    p.scale(winSW, winSH);
+    QColor pen;
+    QString state;
+    runState(win, false, &pen, &state);
+    p.setFont(PanelStyle::font(45));
+    p.setPen(pen);
+    p.drawText(5, 40, message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+    for (int s = 0; s < gDNum && s < kStages; ++s) {
+        if (win->stageTimer[s] && win->stageTimer[s]->isActive()) {
+            if (win->countdown[s] > 0.02f)
+                p.drawText(525, 40, QString::number(double(win->countdown[s]), 'g', 3));
+            break;
+        }
+    }
+    p.setFont(PanelStyle::font(40));
+    p.setPen(Qt::green);
+    if (templ) {
+        p.drawText(850, 40, message(315).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
+        p.drawText(5, 85, gTempTime);
+    } else {
+        p.drawText(750, 40, message(316).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
+    }
+    p.restore();
+}
+
+void CammerWidget::paintShapeInProgress(QPainter& p)
+{
+    p.setPen(Qt::green);
+    p.setBrush(Qt::NoBrush);
+    switch (win->drawMode) {
+    case 2: {
+        const int n = qBound(0, drawPointCount, kMaxPolygonPoints);
+        p.setPen(QPen(Qt::green, 2));
+        for (int i = 1; i < n; ++i)
+            p.drawLine(drawPoints[i - 1], drawPoints[i]);
+        if (n > 0) {
+            const QPoint f = drawPoints[0];
+            p.setPen(QPen(Qt::cyan, 2));
+            p.drawEllipse(QRect(QPoint(f.x() - 5, f.y() - 5), QPoint(f.x() + 4, f.y() + 4)));
+        }
+        break;
+    }
+    case 4:
+        drawCircle.Draw(p);
+        break;
+    case 1:
+        drawRect.Draw(p);
+        break;
+    default:
+        break;
+    }
+}

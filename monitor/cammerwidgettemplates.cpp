@@ -1,0 +1,119 @@
+// The view's template and ignore-point files: "./cammer<c><s>/template<k>.bmp"
+// and "./cammer<c><s>/ignorepoint.bmp" (camera and stage numbers from 1).
+#include "cammerwidget.h"
+
+#include "main.h"
+#include "mojuwizard.h"
+
+#include <QDebug>
+#include <QImage>
+#include <cstring>
+
+QString CammerWidget::stageFile(int stage, const QString& name) const
+{
+    return QStringLiteral("./cammer%1%2/%3").arg(cameraNo + 1).arg(stage + 1).arg(name);
+}
+
+QImage CammerWidget::frameImage(const uchar* bytes) const
+{
+    if (gisColor)
+        return QImage(bytes, imageWidth, imageHeight, imageWidth * 4, QImage::Format_RGB32);
+    QImage image(bytes, imageWidth, imageHeight, imageWidth, QImage::Format_Indexed8);
+    image.setColorTable(win ? win->grayTable : QVector<QRgb>());
+    return image;
+}
+
+bool CammerWidget::copyPicture(const QImage& picture, uchar* dst, int bytesPerPixel) const
+{
+    if (picture.isNull() || !dst || picture.width() != imageWidth || picture.height() != imageHeight)
+        return false;
+    // Only the depth the buffer holds, copied row by row: file rows are
+    // padded, and a shallower picture holds fewer bytes than the buffer.
+    if (picture.depth() != 8 * bytesPerPixel)
+        return false;
+    const size_t row = size_t(imageWidth) * size_t(bytesPerPixel);
+    for (int y = 0; y < imageHeight; ++y)
+        std::memcpy(dst + size_t(y) * row, picture.constScanLine(y), row);
+    return true;
+}
+
+void CammerWidget::LoadTemplates()
+{
+    const int bytesPerPixel = gisColor ? 4 : 1;
+    for (int s = 0; s < allocatedStages(); ++s) {
+        templateCount[s] = 0;
+        for (int k = 0; k < templateSlotCount(); ++k) {
+            uchar* slot = templateSlot(s, k);
+            const QImage picture(stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
+            const bool valid = copyPicture(picture, slot, bytesPerPixel);
+            if (!valid && !picture.isNull())
+                qWarning().noquote() << stageFile(s, QStringLiteral("template%1.bmp").arg(k)) << "is" << picture.width()
+                                     << "x" << picture.height() << "at" << picture.depth() << "bits, not" << imageWidth
+                                     << "x" << imageHeight << "at" << 8 * bytesPerPixel << "bits: not used";
+            if (!valid)
+                std::memset(slot, 0, size_t(frameBytes));
+            templateValid[s][size_t(k)] = valid ? 1 : 0;
+            templateCount[s] += valid ? 1 : 0;
+        }
+        if (templateValid[s][0])
+            continue;
+        // Every stage needs a template: a white rectangle over the middle half
+        // of the picture on black, in the buffer's own pixel format.
+        uchar* slot = templateSlot(s, 0);
+        const int x0 = imageWidth / 4, x1 = 3 * imageWidth / 4;
+        const int y0 = imageHeight / 4, y1 = 3 * imageHeight / 4;
+        for (int y = 0; y < imageHeight; ++y) {
+            for (int x = 0; x < imageWidth; ++x) {
+                const bool white = x >= x0 && x <= x1 && y >= y0 && y <= y1;
+                const size_t i = size_t(y) * size_t(imageWidth) + size_t(x);
+                if (gisColor)
+                    reinterpret_cast<quint32*>(slot)[i] = white ? 0xFFFFFFFFu : 0xFF000000u;
+                else
+                    slot[i] = white ? 255 : 0;
+            }
+        }
+        templateValid[s][0] = 1;
+        ++templateCount[s];
+    }
+}
+
+void CammerWidget::LoadIgnorePoint()
+{
+    for (int s = 0; s < allocatedStages(); ++s) {
+        uchar* mask = ignoreSlot(s);
+        const QImage picture(stageFile(s, QStringLiteral("ignorepoint.bmp")));
+        if (!copyPicture(picture, mask, 1)) {
+            if (!picture.isNull())
+                qWarning().noquote() << stageFile(s, QStringLiteral("ignorepoint.bmp"))
+                                     << "is not an 8-bit picture of the camera's size: nothing ignored";
+            std::memset(mask, 0, size_t(pixelCount));
+        }
+    }
+}
+
+void CammerWidget::SaveIgnorePoint(int stage)
+{
+    const uchar* mask = ignoreSlot(stage);
+    if (!mask)
+        return;
+    QImage image(mask, imageWidth, imageHeight, imageWidth, QImage::Format_Indexed8);
+    image.setColorTable(win ? win->grayTable : QVector<QRgb>());
+    if (!image.save(stageFile(stage, QStringLiteral("ignorepoint.bmp"))))
+        qWarning().noquote() << "cannot write" << stageFile(stage, QStringLiteral("ignorepoint.bmp"));
+}
+
+void CammerWidget::SaveReTrainImage(int stage)
+{
+    uchar* slot = templateSlot(stage, 0);
+    if (!isOpen || !slot) {
+        qWarning() << "camera" << cameraNo + 1 << ": no template slot for stage" << stage + 1;
+        return;
+    }
+    std::memcpy(inspectImage.data(), rawFrame.data(), size_t(frameBytes));
+    std::memcpy(displayFrame.data(), inspectImage.data(), size_t(frameBytes));
+    std::memcpy(slot, inspectImage.data(), size_t(frameBytes));
+    const QString file = stageFile(stage, QStringLiteral("template0.bmp"));
+    if (!frameImage(slot).save(file))
+        qWarning().noquote() << "cannot write the template" << file;
+    update();
+}

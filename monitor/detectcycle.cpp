@@ -1,0 +1,663 @@
+// The cycle pass (Run), input confirmation, the cycle start, the trigger of
+// each stage, the stage delay (TimerUp), the no-input watchdog, the lost
+// camera, and the commands that start, stop and resample.
+#include "camerainterface.h"
+#include "cammerwidget.h"
+#include "choosebox.h"
+#include "colorbutton.h"
+#include "controlport.h"
+#include "drawroiwidget.h"
+#include "indexbutton.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "network.h"
+#include "paneldevices.h"
+#include "panelstyle.h"
+#include "passwordbox.h"
+#include "warnbox.h"
+#include "widgetchangecamera.h"
+#include "customionamewidget.h"
+#include "cameraregistry.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <cstring>
+
+using PanelStyle::message;
+
+namespace {
+
+ControlPort& io()
+{
+    return *gpControlIO;
+}
+
+const WizardPara& para()
+{
+    return *gpWPara;
+}
+
+} // namespace
+
+void MoJuWizard::Run()
+{
+    const WizardPara& p = para();
+    // 1. Counting.
+    if (times_runstart % 20 == 0)
+        qInfo().noquote() << times_runstart << times_runfinish
+                          << "*************************ttimes_runstart/times_runfinish*************************";
+    ++times_runstart;
+    ++gRunCount;
+    if (++tR == 50)
+        for (int i = 0; i < numCamera; ++i)
+            cammerWidget[i]->SetWB();
+
+    // 2. Busy while a stage delay counts.
+    bool busy = false;
+    for (int u = 0; u < gDNum; ++u)
+        busy = busy || stageTimer[u]->isActive();
+    if (busy)
+        forcedInput = -1;
+
+    // 3. Input edges, confirmed at once or after the confirmation time.
+    for (int j = 0; j < 8; ++j) {
+        if (!io().IOInTrigger(j))
+            continue;
+        qInfo("input %d active%s", j, busy ? " (a stage delay counts: not taken)" : "");
+        if (busy)
+            continue;
+        confirmTimer[j]->stop();
+        if (p.inConfirmTime > 0)
+            confirmTimer[j]->start(p.inConfirmTime * 100);
+        else
+            inConfirmed[j] = true;
+    }
+
+    // 4. Frames.
+    for (int i = 0; i < numCamera; ++i)
+        cammerWidget[i]->UpdateImage();
+
+    // 5. Camera check.
+    if (!CameraCheck()) {
+        if (camerasOK)
+            qWarning("a camera is unavailable: clamp hold on, detection waits for all cameras");
+        tR = 0;
+        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+        gpWarnBox->setText(message(39));
+        gpWarnBox->show();
+        noInputTimer->stop();
+        // A lost camera cannot vouch for the mould: the cycle under way is
+        // given up (its delays would otherwise run out and judge the last
+        // frame the camera sent), and edges seen meanwhile are dropped, so
+        // that detection resumes with the next cycle start.
+        for (int u = 0; u < gDNum; ++u) {
+            if (stageTimer[u]->isActive())
+                qWarning() << "camera lost: stage" << u + 1 << "is not inspected in this cycle";
+            stageTimer[u]->stop();
+            countdown[u] = 0;
+        }
+        waitMask[0] = waitMask[1] = 0;
+        for (int j = 0; j < 8; ++j) {
+            confirmTimer[j]->stop();
+            inConfirmed[j] = false;
+        }
+        runTimer->start(500);
+        camerasOK = false;
+        io().updateThreadProtectTiming();
+        return;
+    }
+    if (!camerasOK) {
+        qInfo("all cameras deliver again");
+        camerasOK = true;
+        gpWarnBox->hide();
+    }
+
+    // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
+    // "Back" input) asks for a re-detection.
+    if (screenState == 2) {
+        if (alarmEnds())
+            endAlarmByRecheck();
+        noInputTimer->stop();
+        endPass();
+        return;
+    }
+
+    // 7. One re-detection per pass.
+    if (recheckPending) {
+        const int index = p.machineMode != 0 ? (curStage & 1) : curStage;
+        if (index >= 0 && index < 8 && recheckLeft[index] > 0) {
+            --recheckLeft[index];
+            ReCheck();
+        }
+        noInputTimer->stop();
+        endPass();
+        return;
+    }
+
+    // 8. Door trigger: the confirmed door inspects the mould stage now. The
+    // forced door input that the lift of a product alarm leaves for the mould
+    // stage is not a door: that stage starts with its own delay (step 11).
+    const bool forcedDoor = forcedInput == 1 && forcedStage != 1;
+    if (p.isDoorTrigger && runState != 3 && (inConfirmed[1] || forcedDoor)) {
+        if (forcedDoor)
+            forcedInput = -1;
+        for (int c = 0; c < numCamera; ++c) {
+            cammerWidget[c]->skipCheck[1] = false;
+            resultState[c][1] = 1;
+            if (p.machineMode != 0) {
+                cammerWidget[c]->skipCheck[3] = false;
+                resultState[c][3] = 1;
+            }
+        }
+        doorTrigger = 1;
+        TimerUp(1);
+        doorTrigger = 0;
+    }
+
+    // 9. Stopped: only the station selection of the two-colour mode follows.
+    if (runState == 3) {
+        if (p.machineMode == 1) {
+            if (inConfirmed[2] && p.subMode != 1)
+                mouldSelect = 1;
+            if (inConfirmed[3] && p.subMode != 0)
+                mouldSelect = 0;
+        }
+        noInputTimer->stop();
+        endPass();
+        return;
+    }
+
+    // 10. Manual snapshot.
+    if (manualStage != gDNum) {
+        const int m = manualStage;
+        manualStage = gDNum;
+        const bool used = stageUsed(m) || (p.machineMode != 0 && stageUsed(m + 2));
+        if (used) {
+            const qint64 now = nowTenths();
+            cycleTime = now - cycleStamp;
+            cycleStamp = now;
+            manualRun = true;
+            if (m == 0)
+                for (bool& c : channelNG)
+                    c = false;
+            recheckLeft[0] = recheckLeft[1] = 0;
+            for (int c = 0; c < numCamera; ++c)
+                resultState[c][m] = 1;
+            TimerUp(m);
+            if (screenState == 2) {
+                if (!p.isOutPulse) {
+                    io().IOSetOut(ControlPort::kClampHold, 1);
+                    if (m == 0 && !p.isNoThimbleInProduct && !p.isThimblePulse)
+                        io().IOSetOut(ControlPort::kEjectorHold, 1);
+                }
+                io().IOFlashOut();
+                endPass();
+                return;
+            }
+        }
+    }
+
+    // 11. Input search.
+    if (!busy) {
+        for (int j = 0; j < 8; ++j) {
+            if (!inConfirmed[j] && forcedInput != j)
+                continue;
+            inConfirmed[j] = false;
+            forcedInput = -1;
+            const bool start = p.machineMode == 2 ? ((j == 0 && p.subMode != 1) || (j == 3 && p.subMode != 0)) : j == 0;
+            if (start) {
+                startCycle();
+                if (p.machineMode == 2)
+                    mouldSelect = j == 0 ? 1 : 0;
+            }
+            if (waitMask[1] == 0)
+                continue;
+            bool stop = false;
+            matchTriggers(j, &stop);
+            if (stop) {
+                endPass();
+                return;
+            }
+        }
+    }
+    endPass();
+}
+
+void MoJuWizard::endPass()
+{
+    io().IOFlashOut();
+    runTimer->start(100);
+    io().updateThreadProtectTiming();
+    ++times_runfinish;
+}
+
+bool MoJuWizard::alarmEnds()
+{
+    const WizardPara& p = para();
+    if (inConfirmed[1] || forcedInput == 1)
+        return true;
+    return curStage >= 1 && p.isSemiAuto && (inConfirmed[2] || forcedInput == 2);
+}
+
+void MoJuWizard::endAlarmByRecheck()
+{
+    const WizardPara& p = para();
+    // The input that asks for the re-detection is used up by it; left set it
+    // would ask again in every pass while the alarm lasts.
+    inConfirmed[1] = false;
+    if (curStage >= 1 && p.isSemiAuto)
+        inConfirmed[2] = false;
+    forcedInput = -1;
+    for (int i = 0; i < numCamera; ++i)
+        for (int s = 0; s < gDNum; ++s)
+            cammerWidget[i]->skipCheck[s] = false;
+    if (p.machineMode == 2) {
+        const bool in0 = io().IOState(0, 0), in3 = io().IOState(0, 3);
+        if (in0 && !in3)
+            mouldSelect = 1;
+        else if (in3 && !in0)
+            mouldSelect = 0;
+    }
+    drawROIWidget->btnReCheck->click();
+}
+
+void MoJuWizard::confirmExpired(int j)
+{
+    confirmTimer[j]->stop();
+    CheckInput(j);
+}
+
+void MoJuWizard::CheckInput(int pos)
+{
+    inConfirmed[pos] = io().IOState(0, pos) != 0;
+}
+
+bool MoJuWizard::clampAtStart() const
+{
+    return para().preCutTime == 0 && !para().isCutCloseOnAlarm;
+}
+
+int MoJuWizard::examinedStage(int u) const
+{
+    return para().machineMode != 0 && mouldSelect == 0 ? u + 2 : u;
+}
+
+void MoJuWizard::startCycle()
+{
+    const WizardPara& p = para();
+    const qint64 now = nowTenths();
+    cycleTime = now - cycleStamp;
+    cycleStamp = now;
+    if (noInputShown) {
+        noInputShown = false;
+        gpWarnBox->hide();
+    }
+    if (p.noInputTime > 0)
+        noInputTimer->start(p.noInputTime * 1000);
+
+    for (int s = 0; s < gDNum; ++s)
+        waitMask[s] = 0;
+    gisSafeDoorOpen = false;
+    recheckLeft[0] = 0;
+    for (bool& c : channelNG)
+        c = false;
+    recheckLeft[1] = p.isOutPulse ? 0 : p.reCheckNum;
+    // A stage forced by the lift of an alarm belongs to the cycle that ended.
+    forcedStage = -1;
+    for (int c = 0; c < numCamera; ++c) {
+        for (int s = 0; s < gDNum; ++s) {
+            if (stageUsed(s))
+                waitMask[s & 1] |= 1 << c;
+            cammerWidget[c]->skipCheck[s] = false;
+            resultState[c][s] = 1;
+        }
+    }
+    if (p.isOutPulse)
+        return;
+    if (clampAtStart())
+        io().IOSetOut(ControlPort::kClampHold, 1);
+    if (waitMask[0] != 0) {
+        if (p.isThimblePulse || p.isCutThimbleOnAlarm) {
+            io().IOSetOut(ControlPort::kEjectorHold, 0);
+            for (int o = 4; o <= 7; ++o)
+                io().IOSetOut(o, 0);
+        } else if (!p.isNoThimbleInProduct) {
+            io().IOSetOut(ControlPort::kEjectorHold, 1);
+        }
+    }
+    io().IOFlashOut();
+}
+
+void MoJuWizard::rearmMould()
+{
+    const WizardPara& p = para();
+    waitMask[1] = 0;
+    for (int c = 0; c < numCamera; ++c) {
+        for (int s = 0; s < gDNum; ++s)
+            cammerWidget[c]->skipCheck[s] = false;
+        if (stageUsed(1) || (p.machineMode != 0 && stageUsed(3)))
+            waitMask[1] |= 1 << c;
+    }
+    if (!p.isOutPulse) {
+        if (p.preCutTime == 0)
+            io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+    }
+}
+
+void MoJuWizard::matchTriggers(int j, bool* endPass)
+{
+    const WizardPara& p = para();
+    bool rearm = false;
+    if (p.machineMode == 1) {
+        if (j == 2 && p.subMode != 1) {
+            mouldSelect = 1;
+            rearm = true;
+        }
+        if (j == 3 && p.subMode != 0) {
+            mouldSelect = 0;
+            rearm = true;
+        }
+    } else if ((p.machineMode == 0 && p.isSemiAuto) || p.machineMode == 2) {
+        rearm = j == 2;
+    }
+    if (rearm) {
+        rearmMould();
+        if (waitMask[1] == 0)
+            return;
+    }
+    const int stages = p.machineMode == 0 ? gDNum : 2;
+    for (int u = 0; u < stages; ++u) {
+        if (!stageUsed(examinedStage(u)) || stageTimer[u]->isActive())
+            continue;
+        bool match = p.trigInNo[u] == j;
+        if (p.trigInNo[u] == 255)
+            match = (p.machineMode == 1 && (j == 2 || j == 3)) || (p.machineMode == 2 && (j == 0 || j == 3));
+        if (forcedStage == u) {
+            forcedStage = -1;
+            lastDelay = 0;
+            match = true;
+        }
+        if (!match)
+            continue;
+        startStage(u, endPass);
+        if (*endPass)
+            return;
+    }
+    update();
+}
+
+void MoJuWizard::startStage(int u, bool* endPass)
+{
+    const WizardPara& p = para();
+    if (u == 0 || p.machineMode != 0 || p.isSemiAuto)
+        lastDelay = p.trigInDelay[u];
+    else if (p.isProductDetect)
+        lastDelay += p.trigInDelay[u]; // both stages on one input: the mould waits for the product
+    else
+        lastDelay = p.trigInDelay[u];
+    if (lastDelay > 0) {
+        countdown[u] = float(lastDelay) / 10.0f;
+        stageTimer[u]->start(100);
+        stagePhase = 1;
+        return;
+    }
+    countdown[u] = 0;
+    TimerUp(u);
+    if (runState == 3)
+        *endPass = true;
+}
+
+void MoJuWizard::TimerUp(int value)
+{
+    const WizardPara& p = para();
+    const int u = value;
+    if (u < 0 || u >= 8)
+        return;
+    // Pre-cut: the clamp hold goes on preCutTime tenths before the mould
+    // inspection, however long that is.
+    if (u == 1 && p.preCutTime > 0 && !p.isOutPulse && double(p.preCutTime) + 0.01 >= 10.0 * double(countdown[1])) {
+        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+    }
+    if (countdown[u] > 0.11f) {
+        countdown[u] = float(double(countdown[u]) - 0.1);
+        for (int i = 0; i < numCamera; ++i) {
+            CammerWidget* v = cammerWidget[i];
+            v->update(QRect(int(520 * v->winSW), int(5 * v->winSH), 130, 36));
+        }
+        return;
+    }
+    qInfo("**********************TimerUp start****************************");
+    stageTimer[u]->stop();
+    for (int c = 0; c < numCamera; ++c)
+        RunAlgorithm(c, u);
+    bool allOK = true;
+    for (int c = 0; c < numCamera; ++c)
+        allOK = allOK && cammerWidget[c]->detectOK;
+    CheckNG();
+    reportVerdict();
+    stagePhase = 2;
+    if (screenState != 2 && u == 1 && allOK && recheckPending == 0 && p.isAutoUpdateTemp) {
+        // The OK frame becomes the template of the stage that was inspected.
+        gisReShape = true;
+        reshapeStage = curStage;
+        for (int c = 0; c < numCamera; ++c)
+            cammerWidget[c]->SaveReTrainImage(curStage);
+    }
+    qInfo("**********************TimerUp end****************************");
+}
+
+void MoJuWizard::reportVerdict()
+{
+    bool allOK = true;
+    for (int c = 0; c < numCamera; ++c)
+        allOK = allOK && cammerWidget[c]->detectOK;
+    // Only final verdicts: OK, or NG with no re-detection left.
+    if (allOK || recheckLeft[stageParity()] == 0)
+        QAM_NETMN::getInstance()->sndDetectOnceInfo(allOK);
+}
+
+void MoJuWizard::InCheck()
+{
+    io().IOSetOut(ControlPort::kClampHold, 1);
+    io().IOFlashOut();
+    noInputTimer->stop();
+    InsertRecord(message(335));
+    gpWarnBox->setText(message(335));
+    gpWarnBox->show();
+    noInputShown = true;
+}
+
+void MoJuWizard::LostCamera()
+{
+    if (runState != 3) {
+        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+    }
+    gpWarnBox->setText(message(39));
+    gpWarnBox->show();
+}
+
+bool MoJuWizard::CameraCheck()
+{
+    for (int i = 0; i < numCamera; ++i)
+        if (!cammerWidget[i]->isAlive)
+            return false;
+    return true;
+}
+
+void MoJuWizard::CameraRestart()
+{
+    for (int i = 0; i < numCamera; ++i) {
+        CammerWidget* v = cammerWidget[i];
+        if (!v->isAlive && v->camera)
+            v->isAlive = v->camera->CameraRestart();
+    }
+    if (CameraCheck()) {
+        gpWarnBox->hide();
+        fpsTimer->start(1000);
+    }
+}
+
+void MoJuWizard::CameraSetSpeed()
+{
+    for (int i = 0; i < numCamera; ++i)
+        cammerWidget[i]->SetSpeed();
+}
+
+void MoJuWizard::ResetRun()
+{
+    for (int i = 0; i < numCamera; ++i) {
+        CammerWidget* v = cammerWidget[i];
+        v->detectOK = true;
+        for (int s = 0; s < gDNum; ++s) {
+            for (int r = 0; r < kRegionsPerStage; ++r) {
+                v->regionOK[s][r] = true;
+                v->regionValue[s][r] = 0;
+            }
+        }
+    }
+    for (int s = 0; s < gDNum; ++s)
+        countdown[s] = 0;
+}
+
+void MoJuWizard::StartDetect()
+{
+    io().IOResetAllOut();
+    if (para().isCutThimbleOnClamp)
+        io().IOSetOut(ControlPort::kEjectorHold, 1);
+    io().IOFlashOut();
+    screenState = 0;
+    for (int& r : recheckLeft)
+        r = 0;
+    recheckPending = 0;
+    ResetRun();
+    runState = 1;
+    if (indexButton)
+        indexButton->setStartStopText(message(127));
+}
+
+void MoJuWizard::SetStopDetect()
+{
+    if (para().machineMode == 0)
+        waitMask[curStage != 0 ? 1 : 0] = 0;
+    else
+        waitMask[curStage & 1] = 0;
+    for (int u = 0; u < gDNum; ++u) {
+        if (stageTimer[u]->isActive()) {
+            stageTimer[u]->stop();
+            countdown[u] = 0;
+        }
+    }
+    runState = 3;
+}
+
+void MoJuWizard::StopDetect()
+{
+    io().IOResetAllOut();
+    if (para().isStopClamp == 1)
+        io().IOSetOut(ControlPort::kClampHold, 1);
+    io().IOFlashOut();
+    SetStopDetect();
+    if (indexButton)
+        indexButton->setStartStopText(message(136));
+}
+
+void MoJuWizard::SlotManualTrig(int stage)
+{
+    if (paramScreenVisible() || editorVisible())
+        return;
+    if (stage == 0 && !para().isProductDetect) {
+        // A notice may be up without waiting: shown again it waits.
+        gpWarnBox->hide();
+        gpWarnBox->setText(message(145));
+        gpWarnBox->exec();
+        return;
+    }
+    manualStage = stage;
+    for (int i = 0; i < numCamera; ++i)
+        for (int s = 0; s < gDNum; ++s)
+            cammerWidget[i]->skipCheck[s] = false;
+}
+
+void MoJuWizard::SlotReTrain()
+{
+    const WizardPara& p = para();
+    if (paramScreenVisible() || editorVisible() || (widgetChangeCamera && widgetChangeCamera->isVisible()) ||
+        (customIONameWidget && customIONameWidget->isVisible()) || CheckPassword() == 0)
+        return;
+    gpChooseBox->setText(message(137));
+    if (gpChooseBox->exec() != 1)
+        return;
+    // The box waited in its own event loop: the cycle went on meanwhile.
+    if (paramScreenVisible() || editorVisible() || screenState == 2)
+        return;
+    screenState = 0;
+    for (int i = 0; i < numCamera; ++i) {
+        CammerWidget* v = cammerWidget[i];
+        v->detectOK = true;
+        for (int s = 0; s < gDNum; ++s)
+            for (int r = 0; r < kRegionsPerStage; ++r)
+                v->regionOK[s][r] = true;
+    }
+    if (runState == 3) {
+        StartDetect();
+        if (p.isCutCloseTimed && p.closeReHold > 0) {
+            io().IOSetOut(ControlPort::kClampHold, 1);
+            io().IOFlashOut();
+        }
+        LEDOnOff(4, 1);
+    }
+    runState = 2;
+    drawROIWidget->SlotTempDeleteAll();
+    for (int i = 0; i < numCamera; ++i) {
+        CammerWidget* v = cammerWidget[i];
+        for (int s = 0; s < gDNum; ++s) {
+            v->sampleWanted[s] = stageUsed(s);
+            if (uchar* mask = v->ignoreSlot(s)) {
+                std::memset(mask, 0, size_t(v->pixelCount));
+                v->SaveIgnorePoint(s);
+            }
+        }
+    }
+    InsertRecord(message(139));
+    SaveSN(0);
+    update();
+}
+
+void MoJuWizard::SlotStartStop()
+{
+    const WizardPara& p = para();
+    if (paramScreenVisible() || editorVisible())
+        return;
+    if (runState == 3) {
+        StartDetect();
+        if (p.isCutCloseTimed && p.closeReHold > 0) {
+            io().IOSetOut(ControlPort::kClampHold, 1);
+            io().IOFlashOut();
+        }
+        InsertRecord(message(142));
+        LEDOnOff(4, 1);
+        update();
+        return;
+    }
+    if (p.isPswStop && !p.isPswUsed) {
+        static PasswordDialog* dialog = nullptr;
+        if (!dialog)
+            dialog = new PasswordDialog(this);
+        if (dialog->exec() != QDialog::Accepted || dialog->grantedLevel == 0)
+            return;
+    } else if (CheckPassword() == 0) {
+        return;
+    }
+    gpChooseBox->setText(message(140));
+    if (gpChooseBox->exec() != 1 || paramScreenVisible() || editorVisible())
+        return;
+    StopDetect();
+    InsertRecord(message(141));
+    LEDOnOff(4, 0);
+    update();
+}

@@ -1,0 +1,141 @@
+#include "indexbutton.h"
+
+#include "colorbutton.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "panelstyle.h"
+#include "temperaturechartwidget.h"
+#include "wizardpara.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTimer>
+
+IndexButton::IndexButton(MoJuWizard* parent) : QWidget(parent)
+{
+    setGeometry(gShowW - 250, 0, kWidth, gShowH);
+    logo = new QLabel(this);
+    logo->setGeometry(0, 0, kWidth, logoHeight);
+    logo->setScaledContents(true);
+    for (const char* name : {"./images/logo2.bmp", "./images/logo2.png"}) {
+        if (QFile::exists(name)) {
+            logo->setPixmap(QPixmap(name));
+            break;
+        }
+    }
+
+    int y = logoHeight;
+    btnReturn = addButton(126, y);
+    btnStartStop = addButton(127, y);
+    btnSystemPara = addButton(215, y);
+    btnReTrain = addButton(129, y);
+    btnAdjustArea = addButton(130, y);
+    if (gisUseStatistics)
+        btnStatistics = addButton(541, y);
+    btnHelp = addButton(111, y);
+    btnSnap1 = addButton(132, y);
+    btnSnap0 = addButton(131, y);
+    btnTemperature = addButton(579, y);
+
+    connect(btnReturn, &QPushButton::clicked, parent, &MoJuWizard::SlotReturn);
+    connect(btnStartStop, &QPushButton::clicked, parent, &MoJuWizard::SlotStartStop);
+    connect(btnSystemPara, &QPushButton::clicked, parent, &MoJuWizard::SlotSystemPara);
+    connect(btnReTrain, &QPushButton::clicked, parent, &MoJuWizard::SlotReTrain);
+    connect(btnAdjustArea, &QPushButton::clicked, parent, &MoJuWizard::SlotAdjustArea);
+    if (btnStatistics)
+        connect(btnStatistics, &QPushButton::clicked, parent, &MoJuWizard::SlotShowStatisticsWidget);
+    connect(btnHelp, &QPushButton::clicked, parent, &MoJuWizard::SlotHelp);
+    connect(btnSnap1, &QPushButton::clicked, parent, &MoJuWizard::SlotManualTrig1);
+    connect(btnSnap0, &QPushButton::clicked, parent, &MoJuWizard::SlotManualTrig0);
+    connect(btnTemperature, &QPushButton::clicked, this, &IndexButton::SlotTemperature);
+
+    hideTimer = new QTimer(this);
+    connect(hideTimer, &QTimer::timeout, this, &IndexButton::SlotShowHideTimeout);
+    Reset();
+}
+
+ColorButton* IndexButton::addButton(int message, int& y)
+{
+    auto* b = new ColorButton(PanelStyle::message(message), this, 4);
+    b->setGeometry(0, y, kWidth, kButtonHeight);
+    y += kPitch;
+    return b;
+}
+
+void IndexButton::showOwnButtons(bool on)
+{
+    for (ColorButton* b : {btnReturn, btnStartStop, btnSystemPara, btnReTrain, btnAdjustArea, btnHelp})
+        b->setVisible(on);
+}
+
+void IndexButton::ShowHide(int mode)
+{
+    if (mode == 0) {
+        hide();
+        showOwnButtons(true);
+    } else if (mode == 1) {
+        setVisible(isShow);
+        showOwnButtons(isShow);
+    } else {
+        showOwnButtons(true);
+    }
+    const int snap = gpWPara ? gpWPara->isSnapButton : 0;
+    btnSnap0->setVisible(snap && gpWPara->isProductDetect);
+    btnSnap1->setVisible(snap);
+    btnTemperature->setVisible(gpWPara && gpWPara->isTempButton);
+    if (btnStatistics)
+        btnStatistics->setVisible(gpWPara && gpWPara->isStatistics);
+}
+
+void IndexButton::setStartStopText(const QString& text)
+{
+    btnStartStop->setText(text);
+}
+
+QString IndexButton::startStopText() const
+{
+    return btnStartStop->text();
+}
+
+void IndexButton::SlotShowHideTimeout()
+{
+    isShow = false;
+    ShowHide(1);
+    hideTimer->stop();
+}
+
+void IndexButton::checkShowHide()
+{
+    if (!isShow) {
+        isShow = true;
+        ShowHide(1);
+    }
+}
+
+void IndexButton::SlotTemperature()
+{
+    if (!TemperatureChartWidget::instance)
+        TemperatureChartWidget::instance = new TemperatureChartWidget(parentWidget());
+    TemperatureChartWidget::instance->show();
+}
+
+void IndexButton::showEvent(QShowEvent* e)
+{
+    isShow = true;
+    ShowHide(1);
+    QWidget::showEvent(e);
+}
+
+void IndexButton::mousePressEvent(QMouseEvent* e)
+{
+    if (qRound(e->localPos().y()) < logoHeight) {
+        isShow = !isShow;
+        ShowHide(1);
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void IndexButton::paintEvent(QPaintEvent*)
+{
+}

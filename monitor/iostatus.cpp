@@ -1,0 +1,107 @@
+#include "iostatus.h"
+
+#include "controlport.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "panelstyle.h"
+#include "wizardpara.h"
+
+#include <QDir>
+#include <QPainter>
+
+namespace {
+constexpr int kLamp = 80;
+constexpr int kBaseline = 155;
+} // namespace
+
+IOStatusWidget::IOStatusWidget(MoJuWizard* parent) : QWidget(parent), win(parent)
+{
+    setGeometry(0, gShowH - kHeight, gShowW, kHeight);
+    refreshGroups();
+}
+
+void IOStatusWidget::refreshGroups()
+{
+    groupNames = QDir("paraGroup").entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    update();
+}
+
+int IOStatusWidget::lampLeft(int k)
+{
+    return k < 4 ? 7 + 85 * k : 362 + 85 * (k - 4);
+}
+
+IOStatusWidget::State IOStatusWidget::currentState() const
+{
+    State s;
+    for (int i = 0; i < 4; ++i)
+        s.input[i] = gpControlIO ? gpControlIO->IOState(0, i) : 0;
+    for (int i = 0; i < 8; ++i)
+        s.output[i] = gpControlIO ? gpControlIO->IOState(1, i) : 0;
+    for (int i = 0; i < 8; ++i)
+        s.names[i] = gaName[i];
+    if (gpWPara) {
+        s.channels = gpWPara->isThimblePulse != 0;
+        s.passwords = gpWPara->isPswUsed != 0;
+        const int g = gpWPara->paraGroupIndex;
+        if (g >= 0 && g < groupNames.size())
+            s.group = groupNames[g];
+    }
+    if (win) {
+        s.accessLevel = win->accessLevel;
+        s.cycleTime = win->cycleTime;
+    }
+    s.now = QDateTime::currentDateTime();
+    return s;
+}
+
+void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
+{
+    const int lamps = s.channels ? 12 : 8;
+    p.setFont(PanelStyle::font(16));
+    for (int k = 0; k < lamps; ++k) {
+        const int on = k < 4 ? s.input[k] : s.output[k - 4];
+        const QRect lamp(lampLeft(k), h - 85, kLamp, kLamp);
+        PanelStyle::drawPicture(p, lamp, gpPixmapOUT[on ? 1 : 0], on ? QColor(40, 220, 60) : QColor(70, 70, 70));
+    }
+    p.setPen(QColor(0, 255, 255));
+    for (int k = 0; k < lamps; ++k) {
+        const QString name = k < 8 ? s.names[k] : QString(" N %1 ").arg(k - 7);
+        p.drawText(QRect(QPoint(lampLeft(k), h - 23), QPoint(lampLeft(k) + kLamp - 1, h - 6)), Qt::AlignCenter,
+                   name);
+    }
+
+    int x = textStart(s.channels);
+    if (!s.group.isEmpty() && s.group != "default") {
+        const QString text = PanelStyle::message(557) + s.group;
+        p.setFont(PanelStyle::font(45));
+        p.setPen(Qt::red);
+        p.drawText(QPoint(x, kBaseline), text);
+        x = int(x + (text.size() + 1) * 45 * 0.55 + 45);
+    }
+    if (s.passwords) {
+        p.setFont(PanelStyle::font(35));
+        p.setPen(s.accessLevel == 0 ? Qt::red : Qt::green);
+        p.drawText(QPoint(x, kBaseline), PanelStyle::message(s.accessLevel == 0 ? 156 : 308));
+        x += 150 + 20 * gLan;
+    }
+    p.setFont(PanelStyle::font(35));
+    p.setPen(Qt::green);
+    p.drawText(QPoint(x, kBaseline), PanelStyle::message(110)
+                                         .arg(s.now.toString("yyyy-MM-dd hh.mm.ss"))
+                                         .arg(s.cycleTime / 10.0, 4, 'f', 1));
+}
+
+void IOStatusWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    paintStrip(p, height(), currentState());
+}
+
+void IOStatusWidget::mousePressEvent(QMouseEvent* e)
+{
+    if (win)
+        win->accessLevel = 0;
+    update();
+    QWidget::mousePressEvent(e);
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The IO lamp strip along the bottom of the main window: a lamp for each
+// machine input and board output with its name, the current parameter group,
+// the login state and a clock line with the measured cycle time. A touch on it
+// logs the operator out.
+#include <QDateTime>
+#include <QStringList>
+#include <QWidget>
+
+class MoJuWizard;
+
+class IOStatusWidget : public QWidget {
+    Q_OBJECT
+public:
+    // x 0, y gShowH - 180, gShowW wide, 180 high.
+    explicit IOStatusWidget(MoJuWizard* parent);
+
+    static constexpr int kHeight = 180;
+
+    // What the strip shows, gathered at each repaint.
+    struct State {
+        int input[4] = {};    // active states
+        int output[8] = {};   // electrical levels
+        bool channels = false;  // region outputs N1..N4 shown
+        QString names[8];     // inputs 0..3, outputs 0..3
+        QString group;        // current parameter group; empty or "default": no caption
+        bool passwords = false;
+        int accessLevel = 0;
+        qint64 cycleTime = 0;  // 0.1 s
+        QDateTime now;
+    };
+    State currentState() const;
+    // Paints the strip of height h for a state.
+    static void paintStrip(QPainter& p, int h, const State& s);
+    // Left edge of lamp k: inputs 0..3, outputs 0..7 as 4..11.
+    static int lampLeft(int k);
+    // Where the texts start.
+    static int textStart(bool channels) { return channels ? 1107 : 767; }
+
+    // Re-reads the parameter groups (the sub-folders of "./paraGroup", by
+    // name); the parameter screen calls it after it changed them.
+    void refreshGroups();
+    QStringList groups() const { return groupNames; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    MoJuWizard* win;
+    QStringList groupNames;
+};

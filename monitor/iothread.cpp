@@ -1,0 +1,179 @@
+#include "iothread.h"
+
+#include "comlink.h"
+#include "main.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <chrono>
+
+namespace {
+
+int wantedWord()
+{
+    QMutexLocker lock(pMutexIO);
+    return gDataOut;
+}
+
+} // namespace
+
+IOThread::IOThread(QObject* parent) : QThread(parent)
+{
+}
+
+IOThread::~IOThread()
+{
+    stop();
+    wait();
+}
+
+qint64 IOThread::monotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void IOThread::setSafeWord(int setMask, int clearMask)
+{
+    safeSet = setMask;
+    safeClear = clearMask;
+}
+
+int IOThread::safeWord(int wanted) const
+{
+    return (wanted | safeSet.load()) & ~safeClear.load();
+}
+
+void IOThread::wake()
+{
+    {
+        std::lock_guard<std::mutex> lock(wakeLock);
+        woken = true;
+    }
+    wakeUp.notify_one();
+}
+
+void IOThread::stop()
+{
+    stopping = true;
+    wake();
+}
+
+bool IOThread::nap(int us)
+{
+    std::unique_lock<std::mutex> lock(wakeLock);
+    wakeUp.wait_for(lock, std::chrono::microseconds(us), [this] { return woken; });
+    const bool was = woken;
+    woken = false;
+    return was;
+}
+
+bool IOThread::stalled() const
+{
+    return monotonicMs() - protectTime.load() > kStallMs;
+}
+
+void IOThread::run()
+{
+    protectTime = monotonicMs();
+    while (!stopping) {
+        if (stalled()) {
+            pauseOnce();
+            const qint64 now = monotonicMs();
+            if (now - lastPausedLog >= kPausedLogMs) {
+                lastPausedLog = now;
+                qWarning("controlport_thread - main_thread > 10s will timeout exit");
+            }
+            nap(kPausedLogMs * 1000);
+            continue;
+        }
+        if (isPaused.exchange(false))
+            qInfo("IO board exchange resumed: the main thread answers again");
+        const qint64 passEnd = monotonicMs() + kPassMs;
+        exchange();
+        ++passCount;
+        waitPass(passEnd);
+    }
+}
+
+void IOThread::pauseOnce()
+{
+    if (isPaused.exchange(true))
+        return;
+    // The board keeps its outputs while nobody talks to it: leave it holding
+    // the mould and sounding the alarm rather than in whatever state it was.
+    const int word = safeWord(wantedWord());
+    if (ComIsOpen()) {
+        sendOutputs(word);
+        qWarning("main thread silent for more than 10 s: IO board set to the safe word 0x%03x (clamp hold, alarm) "
+                 "and paused",
+                 word);
+    }
+    lastPausedLog = 0;
+}
+
+void IOThread::exchange()
+{
+    if (!ComRetryOpen())
+        return;
+    takeReplies();
+    const int command = schedule.next();
+    if (command != IOPollSchedule::kPoll)
+        decoder.startValues(IOPollSchedule::firstValueIndex(command));
+    ComSend(command, 0);
+    sentSincePoll = false;
+}
+
+void IOThread::waitPass(qint64 passEnd)
+{
+    for (;;) {
+        const qint64 left = passEnd - monotonicMs();
+        if (left <= 0 || stopping)
+            return;
+        const bool wasWoken = nap(int(qMin<qint64>(left * 1000, 500)));
+        if (!ComIsOpen() || stalled())
+            continue;
+        takeReplies();
+        if (wasWoken)
+            sendOutputsIfNew();
+    }
+}
+
+void IOThread::takeReplies()
+{
+    decoder.readFrom(gpCom);
+    if (decoder.pending() < IOReplyDecoder::kFrameSize)
+        return;
+    const int want = wantedWord();
+    const IOReplyDecoder::Scan s = decoder.scan(want);
+    if (s.inputChanges > 0 && decoder.inputWord() != published) {
+        published = decoder.inputWord();
+        {
+            QMutexLocker lock(pMutexIO);
+            gDataIn = published;
+        }
+        emit sigIOChange();
+    }
+    // A reply to a request sent before the last command 1 may still show the
+    // old outputs; only a later reply tells that the board did not take it.
+    if (s.echoMismatch && !(sentSincePoll && sentWord == want))
+        sendOutputs(want);
+}
+
+void IOThread::sendOutputsIfNew()
+{
+    const int want = wantedWord();
+    if (want == (decoder.echoWord() & IOReplyDecoder::kWordMask) && decoder.echoWord() >= 0)
+        return;
+    if (sentSincePoll && sentWord == want)
+        return;
+    sendOutputs(want);
+}
+
+void IOThread::sendOutputs(int word)
+{
+    if (ComSend(1, word)) {
+        sentSincePoll = true;
+        sentWord = word;
+    }
+}

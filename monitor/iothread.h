@@ -1,0 +1,99 @@
+#pragma once
+// The IO board's poller: the only user of the serial line once it runs.
+//
+// Every pass (about 5 ms) it takes the replies waiting on the line, publishes
+// the input word in gDataIn (under pMutexIO) and tells the cycle when it
+// changed (sigIOChange, queued to the main window's cycle pass), puts the
+// wanted output word (gDataOut) on the board when the board's echo shows
+// another one, and sends the next request: a poll, or one of the two
+// measured-value requests (see IOPollSchedule).
+//
+// Within a pass it keeps looking at the line until the pass is over, so a
+// reply is decoded as soon as it arrives and not one pass later; and a new
+// output word published by the GUI thread wakes it and goes out at once.
+//
+// Watchdog: the GUI thread stamps protectTime after every cycle pass. When
+// the stamp is more than 10 s old the GUI is hung and nobody guards the
+// mould, so the poller puts the safe word on the board once (clamp hold and
+// alarm on, in the electrical levels the port gave it) and then stays silent,
+// logging once a second, until the GUI stamps again.
+#include "iopollschedule.h"
+#include "ioreplydecoder.h"
+
+#include <QThread>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+class IOThread : public QThread {
+    Q_OBJECT
+public:
+    static constexpr int kPassMs = 5;
+    static constexpr qint64 kStallMs = 10000;
+    static constexpr int kPausedLogMs = 1000;
+
+    explicit IOThread(QObject* parent = nullptr);
+    // Ends the loop and waits for it.
+    ~IOThread() override;
+
+    // Milliseconds on the monotonic clock; the watchdog's time base (a change
+    // of the wall clock must neither pause nor hide a hung GUI).
+    static qint64 monotonicMs();
+    // The GUI thread's sign of life, monotonicMs() of its last cycle pass.
+    std::atomic<qint64> protectTime{0};
+
+    // The electrical bits that put the clamp hold and the alarm on: the safe
+    // word is (wanted word | setMask) & ~clearMask. Set by the port.
+    void setSafeWord(int setMask, int clearMask);
+    int safeWord(int wanted) const;
+
+    // The GUI published a new output word: look at it now.
+    void wake();
+    // Ends the loop (the destructor does this too).
+    void stop();
+
+    // True while the watchdog holds the exchange.
+    bool paused() const { return isPaused.load(); }
+    // Passes made so far (for tests and figures).
+    qint64 passes() const { return passCount.load(); }
+
+signals:
+    // The input word in gDataIn changed.
+    void sigIOChange();
+
+protected:
+    void run() override;
+
+private:
+    // One request-and-answer pass, without the wait at its end.
+    void exchange();
+    // Waits until the pass is over, answering replies and output changes.
+    void waitPass(qint64 passEnd);
+    // Reads and decodes what is waiting; corrects the board's outputs when
+    // its echo disagrees with the wanted word.
+    void takeReplies();
+    // Sends the wanted output word when the board does not hold it already.
+    void sendOutputsIfNew();
+    void sendOutputs(int word);
+    bool stalled() const;
+    void pauseOnce();
+    // Sleeps up to ms, or until woken; true when it was woken.
+    bool nap(int us);
+
+    IOReplyDecoder decoder;
+    IOPollSchedule schedule;
+    int published = 0;          // input word last written to gDataIn
+    bool sentSincePoll = false; // a command 1 went out after the last request
+    int sentWord = -1;          // value of the last command 1
+    qint64 lastPausedLog = 0;
+
+    std::atomic<int> safeSet{1 | 4};
+    std::atomic<int> safeClear{0};
+    std::atomic<bool> isPaused{false};
+    std::atomic<qint64> passCount{0};
+    std::atomic<bool> stopping{false};
+
+    std::mutex wakeLock;
+    std::condition_variable wakeUp;
+    bool woken = false;
+};

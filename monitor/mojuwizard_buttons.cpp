@@ -1,0 +1,130 @@
+// The main window's commands behind the button bar, and its housekeeping:
+// the screen-off timer, the status LED and stray touches closing the pads.
+#include "mojuwizard.h"
+
+#include "cammerwidget.h"
+#include "customionamewidget.h"
+#include "drawroiwidget.h"
+#include "helpwidget.h"
+#include "indexbutton.h"
+#include "iostatus.h"
+#include "main.h"
+#include "numberinput.h"
+#include "numcharinput.h"
+#include "paneldevices.h"
+#include "statisticswidget.h"
+#include "widgetchangecamera.h"
+#include "wizardpara.h"
+#include "wizardparawidget.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace {
+// The camera reassignment or the IO-name screen is open.
+bool assignScreenVisible(const MoJuWizard* w)
+{
+    return (w->widgetChangeCamera && w->widgetChangeCamera->isVisible()) ||
+           (w->customIONameWidget && w->customIONameWidget->isVisible());
+}
+} // namespace
+
+void MoJuWizard::SlotReturn()
+{
+    if (paramScreenVisible() || editorVisible())
+        return;
+    if (numCamera > 1) {
+        showCamera = numCamera;
+        ChangeCammer();
+    } else {
+        showCamera = 0;
+        zoomOffset = QPointF(0, 0);
+        zoomFactor = 1.0;
+        update();
+        if (cammerWidget[0])
+            cammerWidget[0]->update();
+    }
+}
+
+void MoJuWizard::SlotAdjustArea()
+{
+    if (paramScreenVisible() || editorVisible() || assignScreenVisible(this) || screenState == 2 || CheckPassword() == 0)
+        return;
+    screenState = 3;
+    indexButton->SlotShowHideTimeout();
+    ioStatusWidget->hide();
+    drawROIWidget->Reset(false);
+}
+
+void MoJuWizard::SlotSystemPara()
+{
+    if (paramScreenVisible() || editorVisible() || assignScreenVisible(this))
+        return;
+    // Entering the settings gives up the administrator level.
+    if (accessLevel == 2)
+        accessLevel = gpWPara->isPswUsed ? 1 : 0;
+    if (CheckPassword() == 0 || screenState == 2)
+        return;
+    *gpWParaBak = *gpWPara;
+    indexButton->SlotShowHideTimeout();
+    wizardParaWidget->setGeometry(0, 0, gShowW, gShowH);
+    wizardParaWidget->show();
+    wizardParaWidget->raise();
+}
+
+void MoJuWizard::SlotHelp()
+{
+    helpWidget->setGeometry(0, 0, gShowW, gShowH);
+    helpWidget->show();
+    helpWidget->raise();
+}
+
+void MoJuWizard::SlotShowStatisticsWidget()
+{
+    if (!gisUseStatistics)
+        return;
+    if (!StatisticsWidget::instance)
+        StatisticsWidget::instance = new StatisticsWidget(nullptr);
+    StatisticsWidget::instance->show();
+}
+
+void MoJuWizard::TimerLCD()
+{
+    lcdTimer->stop();
+    LCDOnOff(0);
+}
+
+void MoJuWizard::SlotFPS()
+{
+    static bool ledOn = true;
+    if (runState != 3) {
+        ledOn = !ledOn;
+        LEDOnOff(5, ledOn ? 1 : 0);
+    } else {
+        ledOn = true;
+        LEDOnOff(5, 1);
+    }
+}
+
+void MoJuWizard::SlotDrawHint()
+{
+    drawHintTimer->stop();
+    update();
+}
+
+bool MoJuWizard::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        if (gpNumPad && gpNumPad->isVisible() && watched != gpNumPad)
+            gpNumPad->hide();
+        if (gpNumCharPad && gpNumCharPad->isVisible() && watched != gpNumCharPad)
+            gpNumCharPad->hide();
+    }
+    return MoJuWizardBase::eventFilter(watched, event);
+}
+
+void MoJuWizard::mouseReleaseEvent(QMouseEvent* event)
+{
+    setFocus(Qt::OtherFocusReason);
+    MoJuWizardBase::mouseReleaseEvent(event);
+}

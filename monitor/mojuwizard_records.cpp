@@ -1,0 +1,35 @@
+// The main window's operation record, day change and counters file.
+#include "mojuwizard.h"
+
+#include "operationrecord.h"
+#include "resultcounters.h"
+
+void MoJuWizard::InsertRecord(QString s)
+{
+    OperationRecord::insert(accessLevel, s);
+}
+
+void MoJuWizard::ClearRecord()
+{
+    OperationRecord::clear();
+}
+
+void MoJuWizard::FLushAll()
+{
+    OperationRecord::flushAll();
+}
+
+void MoJuWizard::SlotCheckDate()
+{
+    OperationRecord::checkDate(storedDate);
+}
+
+void MoJuWizard::CountRead()
+{
+    ResultCounters::read();
+}
+
+void MoJuWizard::CountWrite()
+{
+    ResultCounters::write();
+}

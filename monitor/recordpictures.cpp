@@ -1,0 +1,3 @@
+#include "recordpictures.h"
+
+RecordPictures gRecordPictures;

@@ -1,0 +1,489 @@
+// The inspection of one camera for a stage (RunAlgorithm), the stage verdict
+// over all cameras (CheckNG) with its outputs, re-detection, the NG alarm and
+// the result bookkeeping, the end of the verdict display, the output timers
+// and the end of a resample.
+#include "cammerwidget.h"
+#include "controlport.h"
+#include "drawroiwidget.h"
+#include "helpwidget.h"
+#include "indexbutton.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "network.h"
+#include "paneldevices.h"
+#include "panelstyle.h"
+#include "resstatisticsparam.h"
+#include "resultcounters.h"
+#include "resultimagehandover.h"
+#include "wizardpara.h"
+#include "wizardparawidget.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QImage>
+#include <QJsonObject>
+#include <QTimer>
+#include <cstring>
+
+using PanelStyle::message;
+
+namespace {
+
+ControlPort& io()
+{
+    return *gpControlIO;
+}
+
+const WizardPara& para()
+{
+    return *gpWPara;
+}
+
+} // namespace
+
+void MoJuWizard::RunAlgorithm(int camera, int detect)
+{
+    const WizardPara& p = para();
+    qInfo("**********************RunAlgorithm start****************************");
+    CammerWidget* v = camera >= 0 && camera < numCamera ? cammerWidget[camera] : nullptr;
+    if (!v)
+        return;
+    int stage = detect;
+    if (p.machineMode != 0) {
+        stage = detect <= 1 ? detect : detect - 2;
+        if (mouldSelect == 0)
+            stage += 2;
+    }
+    if (stage < 0 || stage >= kMaxStages)
+        return;
+    curStage = stage;
+    const int S = stageKind(stage);
+    waitMask[S] &= ~(1 << camera);
+
+    if (isSaveOriginal) {
+        QImage frame = gisColor ? QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight, v->imageWidth * 4,
+                                         QImage::Format_RGB32)
+                                : QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight, v->imageWidth,
+                                         QImage::Format_Indexed8);
+        if (!gisColor)
+            frame.setColorTable(grayTable);
+        const QString file = QStringLiteral("./originalimage/cammer%1%2/template%3.bmp")
+                                 .arg(camera + 1)
+                                 .arg(stage + 1)
+                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
+        if (!frame.save(file))
+            qWarning().noquote() << "cannot write the raw frame" << file;
+    }
+
+    if (runState == 2) {
+        if (v->sampleWanted[stage]) {
+            if (stageUsed(stage)) {
+                v->SaveReTrainImage(stage);
+                QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", v->cameraNo}, {"detect", stage}});
+            }
+            v->sampleWanted[stage] = false;
+            v->detectOK = true;
+            bool more = false;
+            for (int i = 0; i < numCamera && !more; ++i)
+                for (int s = 0; s < gDNum && !more; ++s)
+                    more = stageUsed(s) && cammerWidget[i]->sampleWanted[s];
+            if (!more) {
+                StartDetect();
+                if (!p.isOutPulse) {
+                    io().IOSetOut(ControlPort::kClampHold, 1);
+                    io().IOFlashOut();
+                }
+                runState = 2;
+                CheckArea(0);
+                return;
+            }
+        }
+    } else {
+        if (judge)
+            judge(v, stage);
+        else
+            v->Inspect(stage);
+        if (v->detectOK) {
+            io().IOFlashOut();
+        } else {
+            const bool markChannels = p.isThimblePulse && S == 0;
+            if (!p.isOutPulse) {
+                if (S == 0) {
+                    if (!p.isNoThimbleInProduct && !p.isThimblePulse) {
+                        io().IOSetOut(ControlPort::kEjectorHold, 1);
+                        if (p.preCutTime == 0 && !p.isCutCloseOnAlarm)
+                            io().IOSetOut(ControlPort::kClampHold, 1);
+                    }
+                    if (!p.isThimblePulse && recheckLeft[0] == 0)
+                        io().IOSetOut(ControlPort::kAlarm, 1);
+                } else {
+                    if (p.preCutTime == 0 || recheckLeft[1] == 0)
+                        io().IOSetOut(ControlPort::kClampHold, 1);
+                    if (recheckLeft[1] == 0)
+                        io().IOSetOut(ControlPort::kAlarm, 1);
+                }
+            }
+            if (markChannels) {
+                const int count = qBound(0, v->savedStore->roiNum[stage], kRegionsPerStage);
+                for (int r = 0; r < count; ++r)
+                    if (!v->regionOK[stage][r])
+                        channelNG[qBound(0, v->savedStore->roiOut[r], 3)] = true;
+            }
+            if (resultState[camera][stage] == 1 && recheckLeft[S] == 0) {
+                std::vector<uchar>& slot = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
+                if (slot.size() == v->inspectImage.size())
+                    std::memcpy(slot.data(), v->inspectImage.data(), slot.size());
+                ++v->ngHistoryCount[stage];
+            }
+            io().IOFlashOut();
+        }
+    }
+    if (gSource == -1 || gSource == 1)
+        v->update();
+    qInfo("**********************RunAlgorithm end****************************");
+}
+
+void MoJuWizard::restartPulse(QTimer* timer, int tenths, const char* what)
+{
+    if (tenths <= 0) {
+        // A pulse without a length would never end: the alarm would stay on
+        // and the next verdict would give no new edge.
+        qWarning("%s of 0: pulse of 0.1 s instead", what);
+        tenths = 1;
+    }
+    timer->start(tenths * 100);
+}
+
+void MoJuWizard::CheckNG()
+{
+    const WizardPara& p = para();
+    qInfo("**********************CheckNG start****************************");
+    if (gFromTrain)
+        return;
+    bool NG = false;
+    for (int i = 0; i < numCamera; ++i) {
+        if (!cammerWidget[i]->detectOK) {
+            cammerWidget[i]->alarmTimer->start(1000);
+            NG = true;
+        }
+    }
+    lastNG = NG;
+    const int S = stageParity();
+    const bool ejectorPulseNG = NG && !p.isOutPulse && p.isThimblePulse && S == 0;
+    const bool levelNG = NG && !p.isOutPulse && !ejectorPulseNG;
+
+    if (p.isOutPulse) {
+        io().IOSetOut(ControlPort::kClampHold, NG ? 1 : 0);
+        io().IOSetOut(ControlPort::kEjectorHold, NG ? 0 : 1);
+        io().IOSetOut(ControlPort::kAlarm, NG ? 1 : 0);
+        io().IOFlashOut();
+        restartPulse(closeHoldTimer, p.closeReHold, "verdict pulse (Clamp P)");
+        manualRun = false;
+    } else if (NG) {
+        if (!ejectorPulseNG && screenState != 2) {
+            if (recheckLeft[S] == 0)
+                enterAlarm();
+            else
+                recheckPending = 1;
+        }
+        manualRun = false;
+    } else {
+        if (S == 1) {
+            if (!gisReTrain)
+                io().IOSetOut(ControlPort::kClampHold, 0);
+        } else if (!p.isNoThimbleInProduct && !p.isThimblePulse) {
+            io().IOSetOut(ControlPort::kEjectorHold, 0);
+        }
+        recheckPending = 0;
+        io().IOFlashOut();
+        if (screenState == 2)
+            liftAlarm(S);
+        manualRun = false;
+    }
+
+    // Verdict display.
+    if (screenState != 2 && screenState != 3 && !paramScreenVisible()) {
+        screenState = 1;
+        showTimer->start(2000);
+        lastShownStage = curStage;
+        update();
+        for (int i = 0; i < numCamera; ++i)
+            cammerWidget[i]->update();
+        // The front lamps follow the verdict: NG never lights the OK lamp.
+        LEDOnOff(6, NG ? 0 : 1);
+        LEDOnOff(7, NG ? 1 : 0);
+    }
+
+    // Follow-up outputs.
+    if (!NG && S == 1) {
+        if (stageUsed(0) && p.isCutThimbleOnClamp && !p.isNoThimbleInProduct && !p.isThimblePulse) {
+            io().IOSetOut(ControlPort::kEjectorHold, 1);
+            io().IOFlashOut();
+        }
+        if (p.isCutCloseTimed && p.closeReHold > 0)
+            closeHoldTimer->start(p.closeReHold * 100);
+    } else if (!NG && S == 0) {
+        if (p.isCutThimbleTimed && p.thimbleReHold > 0)
+            thimbleHoldTimer->start(p.thimbleReHold * 100);
+    } else if (NG && S == 0 && p.isThimblePulse) {
+        for (int k = 0; k < 4; ++k)
+            if (channelNG[k])
+                io().IOSetOut(4 + k, 1);
+        if (!p.isNoThimbleInProduct)
+            io().IOSetOut(ControlPort::kEjectorHold, 1);
+        io().IOFlashOut();
+        restartPulse(outNGTimer, p.thimbleReHold, "region channel pulse (Ejector P)");
+    }
+
+    bookkeeping(S, p.isOutPulse || ejectorPulseNG);
+    if (!levelNG) {
+        queueResultImages();
+        if (S == 1)
+            CountWrite();
+    }
+    QAM_NETMN::getInstance()->sndAlarmFinishTiming();
+    qInfo("**********************CheckNG start****************************");
+}
+
+void MoJuWizard::bookkeeping(int parity, bool pulseNG)
+{
+    const int stage = curStage;
+    for (int k = 0; k < numCamera; ++k) {
+        CammerWidget* v = cammerWidget[k];
+        int& code = resultState[k][stage];
+        const bool ok = v->detectOK;
+        bool count = false;
+        if (code == 1 && ok) {
+            count = true;
+            if (gPicNumOK > 0) {
+                code = 2;
+                v->SaveFailImage(stage, 1);
+            } else {
+                code = 0;
+            }
+        } else if (code == 1) {
+            if (recheckLeft[parity] > 0)
+                continue; // the re-detection decides
+            // Every final verdict is counted, whatever images are kept.
+            count = true;
+            if (gPicNumNG > 0) {
+                code = pulseNG ? 9 : 3;
+                v->SaveFailImage(stage, 0);
+            } else {
+                code = 0;
+            }
+        } else if (code == 4 || code == 5) {
+            QAM_NETMN::getInstance()->addClearMethod(k, code);
+            v->UpdateFailImage(stage, 0);
+        } else if (code == 7) {
+            if (ok) {
+                // The re-detection ends this mould OK: the NG counted when
+                // the alarm came becomes an OK.
+                ResultCounters::reviseToOK(k);
+                v->UpdateFailImage(stage, 0);
+                v->SaveFailImage(stage, 1);
+                v->UpdateFailImage(stage, 1);
+            } else {
+                code = 3;
+            }
+        }
+        if (count)
+            ResultCounters::countVerdict(k, ok);
+        if (count && gisUseStatistics && gpResStatisticsParam) {
+            qInfo("Statistics add res start");
+            gpResStatisticsParam->Add(QTime::currentTime().hour(), ok, k, stage);
+            qInfo("Statistics add res end");
+        }
+    }
+}
+
+void MoJuWizard::queueResultImages()
+{
+    qInfo("Save Image start");
+    for (int c = 0; c < numCamera; ++c) {
+        for (int s = 0; s < gDNum; ++s) {
+            int& code = resultState[c][s];
+            if (code != 2 && code != 9 && code != 10)
+                continue;
+            ResultImageHandover::setPending(c, s, code == 9 || code == 10, code == 2 || code == 10);
+            code = 0;
+        }
+    }
+    qInfo("Save Image end");
+}
+
+void MoJuWizard::enterAlarm()
+{
+    const WizardPara& p = para();
+    QAM_NETMN::getInstance()->sndAlarmStartTiming(curStage);
+    if (doorTrigger) {
+        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+    }
+    if (screenOff) {
+        LCDOnOff(1);
+        if (p.lcdOffTime > 0)
+            lcdTimer->start(p.lcdOffTime * 1000);
+    }
+    SetStopDetect();
+    screenState = 2;
+    showCamera = numCamera;
+    ChangeCammer();
+    helpWidget->hide();
+    wizardParaWidget->hide();
+    indexButton->hide();
+    drawROIWidget->Reset(false);
+    recheckPending = 0;
+    LEDOnOff(6, 0);
+    LEDOnOff(7, 1);
+    QString text;
+    for (int k = 0; k < numCamera; ++k)
+        if (!cammerWidget[k]->detectOK)
+            text += message(151).arg(k + 1);
+    text.chop(1);
+    text += message(152);
+    InsertRecord(text);
+}
+
+void MoJuWizard::liftAlarm(int parity)
+{
+    const WizardPara& p = para();
+    if (p.isThimblePulse && parity == 0)
+        return;
+    QAM_NETMN::getInstance()->__AlarmState = 2;
+    drawROIWidget->Restart();
+    if (parity == 1 || p.isThimblePulse) {
+        StartDetect();
+        return;
+    }
+    io().IOSetOut(ControlPort::kAlarm, 0);
+    io().IOSetOut(ControlPort::kEjectorHold, 0);
+    io().IOFlashOut();
+    screenState = 0;
+    ResetRun();
+    runState = 1;
+    if (p.machineMode == 0 && !p.isSemiAuto) {
+        // The mould stage of this cycle still has to be inspected: the next
+        // pass starts it with its own delay.
+        forcedInput = 1;
+        forcedStage = 1;
+    }
+}
+
+void MoJuWizard::ReCheck()
+{
+    const WizardPara& p = para();
+    const int S = stageParity();
+    waitMask[S] = 0;
+    if (S == 1 && !(p.preCutTime != 0 && recheckLeft[1] != 0))
+        io().IOSetOut(ControlPort::kClampHold, 1);
+    io().IOFlashOut();
+    const int stage = curStage;
+    if (stageUsed(stage)) {
+        for (int k = 0; k < numCamera; ++k)
+            waitMask[S] |= 1 << k;
+        for (int k = 0; k < numCamera; ++k)
+            RunAlgorithm(k, stage);
+    }
+    CheckNG();
+    reportVerdict();
+}
+
+void MoJuWizard::TimerShow()
+{
+    const WizardPara& p = para();
+    showTimer->stop();
+    if (screenState == 2) {
+        stagePhase = 3;
+    } else {
+        LEDOnOff(6, 1);
+        LEDOnOff(7, 1);
+        if (recheckPending == 0 && curStage == lastShownStage && gDNum > 0) {
+            curStage = (curStage + 1) % gDNum;
+            if (curStage % 2 == 0 && !p.isProductDetect)
+                curStage = (curStage + 1) % gDNum;
+        }
+        stagePhase = 3;
+        if (screenState == 1) {
+            screenState = 0;
+            update();
+            for (int i = 0; i < numCamera; ++i)
+                cammerWidget[i]->update();
+        }
+    }
+    if (gisReTrain) {
+        gisReTrain = false;
+        for (int i = 0; i < numCamera; ++i)
+            cammerWidget[i]->RebuildModels(-1);
+    } else if (gisReShape) {
+        gisReShape = false;
+        for (int i = 0; i < numCamera; ++i)
+            cammerWidget[i]->RebuildModels(reshapeStage);
+    }
+}
+
+void MoJuWizard::OutTimerOutNG()
+{
+    outNGTimer->stop();
+    if (!para().isNoThimbleInProduct)
+        io().IOSetOut(ControlPort::kEjectorHold, 0);
+    for (int o = 4; o <= 7; ++o)
+        io().IOSetOut(o, 0);
+    io().IOFlashOut();
+}
+
+void MoJuWizard::OutTimerNotAllowClose()
+{
+    closeHoldTimer->stop();
+    if (para().isOutPulse) {
+        io().IOSetOut(ControlPort::kClampHold, 0);
+        io().IOSetOut(ControlPort::kEjectorHold, 0);
+        io().IOSetOut(ControlPort::kAlarm, 0);
+        io().IOFlashOut();
+    } else if (runState != 3) {
+        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+    }
+}
+
+void MoJuWizard::OutTimerNotAllowThimble()
+{
+    thimbleHoldTimer->stop();
+    if (para().isOutPulse) {
+        io().IOSetOut(ControlPort::kClampHold, 0);
+        io().IOSetOut(ControlPort::kEjectorHold, 0);
+        io().IOFlashOut();
+    } else if (runState != 3) {
+        io().IOSetOut(ControlPort::kEjectorHold, 1);
+        io().IOFlashOut();
+    }
+}
+
+void MoJuWizard::CheckArea(int Flag)
+{
+    Q_UNUSED(Flag);
+    if (paramScreenVisible())
+        wizardParaWidget->hide();
+    if (CheckPassword() > 0) {
+        screenState = 3;
+        indexButton->hide();
+        drawROIWidget->Reset(false);
+        gFromTrain = 1;
+    } else {
+        runState = 1;
+    }
+}
+
+void MoJuWizard::BackTrain()
+{
+    const WizardPara& p = para();
+    if (!p.isOutPulse) {
+        io().IOSetOut(ControlPort::kClampHold, 0);
+        if (p.isCutThimbleOnClamp && stageUsed(0) && !p.isNoThimbleInProduct && !p.isThimblePulse && p.machineMode == 0)
+            io().IOSetOut(ControlPort::kEjectorHold, 1);
+    }
+    io().IOFlashOut();
+    runState = 1;
+    CheckNG();
+    gisReTrain = true;
+}

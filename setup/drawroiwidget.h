@@ -1,0 +1,33 @@
+#pragma once
+// The region editor screen. Opened on the live image by the NG alarm (all
+// cameras tiled) and after a resample; its "Re-detected" action inspects the
+// alarming stage again and lets the verdict lift the alarm.
+#include <QWidget>
+
+class ColorButton;
+
+class DrawROIWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit DrawROIWidget(QWidget* parent = nullptr);
+
+    // Opens the editor; fromStart false: on the live image of the current stage.
+    void Reset(bool fromStart);
+    // Closes the editor and returns to the live views.
+    void Restart();
+
+    ColorButton* btnReCheck;
+    // Back from the editor opened after a resample.
+    ColorButton* btnReturn;
+
+public slots:
+    // "Re-detected": holds the machine for the stage again and inspects it on
+    // every camera the operator has not taken out.
+    void SlotReCheck();
+    // Deletes every template of every camera and stage (a resample follows).
+    void SlotTempDeleteAll();
+    void SlotReturn();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};

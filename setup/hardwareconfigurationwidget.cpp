@@ -1,0 +1,6 @@
+#include "hardwareconfigurationwidget.h"
+
+HardwareConfigurationWidget::HardwareConfigurationWidget(QWidget* parent) : QWidget(parent)
+{
+    hide();
+}

@@ -1,0 +1,6 @@
+#include "helpwidget.h"
+
+HelpWidget::HelpWidget(QWidget* parent) : QWidget(parent)
+{
+    hide();
+}

@@ -1,0 +1,6 @@
+#include "widgetchangecamera.h"
+
+WidgetChangeCamera::WidgetChangeCamera(QWidget* parent) : QWidget(parent)
+{
+    hide();
+}

@@ -1,0 +1,114 @@
+#pragma once
+// A camera family of the tests' own ("fakeCamera_IID"): each camera serves the
+// frame the test puts into its state, counts what the view asked of it and can
+// be disconnected. Register it before the main window is built; its cameras
+// come first in cameraList.
+#include "camerainterface.h"
+#include "main.h"
+
+#include <QList>
+#include <cstring>
+#include <vector>
+
+struct FakeCameraState {
+    int width = 64;
+    int height = 48;
+    std::vector<unsigned char> frame;   // width * height (x 4 in colour)
+    bool newFrame = true;               // getImage delivers (and clears it unless always)
+    bool always = true;                 // every call delivers a frame
+    bool connected = true;
+    bool restartWorks = true;
+    bool opens = true;
+    bool colour = false;
+    int frames = 0;                     // frames counted for CheckFPS
+    int exposure = -1;                  // last SetExposeTime
+    int losses = 0;                     // CameraLost calls
+    int externalTrigger = -1;
+};
+
+class FakeCamera : public CameraInterface {
+public:
+    static QList<FakeCameraState>& states()
+    {
+        static QList<FakeCameraState> list;
+        return list;
+    }
+    static FakeCameraState& state(int i) { return states()[i]; }
+
+    // n cameras of width x height, grey frames filled with `fill`.
+    static void install(int n, int width = 64, int height = 48, unsigned char fill = 128)
+    {
+        states().clear();
+        cameraList.clear();
+        for (int i = 0; i < n; ++i) {
+            FakeCameraState s;
+            s.width = width;
+            s.height = height;
+            s.frame.assign(size_t(width) * size_t(height) * 4, fill);
+            states() << s;
+            cameraInfo info;
+            info.index = i;
+            info.iid = QStringLiteral("fakeCamera_IID");
+            std::snprintf(info.serialNB, sizeof info.serialNB, "FAKE%d", i + 1);
+            cameraList << info;
+        }
+        if (!cameraInterfaceMap.contains(QStringLiteral("fakeCamera_IID")))
+            cameraInterfaceMap.insert(QStringLiteral("fakeCamera_IID"), new FakeCamera(-1));
+        gUseCameraType = 0; // nothing else is enumerated
+    }
+
+    explicit FakeCamera(int index) : index(index) {}
+
+    FakeCameraState& s() { return state(index); }
+
+    bool CameraOpen() override { return s().opens; }
+    void CameraClose() override {}
+    bool CameraStart() override { return true; }
+    void CameraStop() override {}
+    void CameraLost() override { ++s().losses; }
+    bool CameraRestart() override { return s().connected && s().restartWorks; }
+    QJsonObject setOnceExposeTime(bool) override { return {}; }
+    void SetExposeTime(int ms) override { s().exposure = ms; }
+    void SetAdjustPlus(int) override {}
+    void SetSharp(int) override {}
+    void SetContrast(int) override {}
+    void SetGamma(int) override {}
+    void SetWB() override {}
+    void SetWDR(int) override {}
+    void setColor(bool colour) override { s().colour = colour; }
+    void CameraSetSpeed(int) override {}
+    void SetParams(QVariant, INTERFACE_SET_PARAMS) override {}
+    void GetParams(QVariant, QVariant&, INTERFACE_GET_PARAMS) override {}
+    bool CheckFPS(int& fps) override
+    {
+        fps = s().frames;
+        s().frames = 0;
+        return fps > 0;
+    }
+    void CameraChangeTrig(bool external) override { s().externalTrigger = external; }
+    void getImageResolution(int& w, int& h) override
+    {
+        w = s().width;
+        h = s().height;
+    }
+    QString getIID() override { return QStringLiteral("fakeCamera_IID"); }
+    bool getImage(unsigned char* dst) override
+    {
+        FakeCameraState& st = s();
+        if (!st.connected || !(st.newFrame || st.always))
+            return false;
+        st.newFrame = false;
+        ++st.frames;
+        std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 4 : 1));
+        return true;
+    }
+    void RestoreDefaultSettings(WizardPara*, int) override {}
+    QList<cameraInfo> FindCameras() override { return {}; }
+    int findCamerasCount(bool) override { return states().size(); }
+    CameraInterface* CreateNewCamera(cameraInfo info) override { return new FakeCamera(info.index); }
+    bool isHotCamera() override { return false; }
+    bool isCameraConnect() override { return s().connected; }
+
+private:
+    int index;
+};

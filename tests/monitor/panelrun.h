@@ -1,0 +1,184 @@
+#pragma once
+// The whole panel as it runs on the machine: a working folder laid out by
+// mkworkdir and set up by mouldsetup to guard the stand-in cameras' synthetic
+// mould, the IO-board simulator on a pseudo-terminal, and mouldpanel started
+// on them. Every wait is bounded.
+#include "ioboardsimclient.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class PanelRun {
+public:
+    using Events = QList<IOBoardSimClient::Event>;
+
+    ~PanelRun() { stop(); }
+
+    // mkworkdir, then mouldsetup with these arguments (the screen size is
+    // this process's, which the panel shares).
+    bool prepare(const QStringList& setup)
+    {
+        work = tmp.filePath("work");
+        QProcess make;
+        make.start(MKWORKDIR, {work});
+        if (!make.waitForFinished(60000) || make.exitCode() != 0)
+            return fail("mkworkdir failed: " + make.readAllStandardError());
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        QProcess setupTool;
+        setupTool.start(MOULDSETUP, QStringList{work, "--screen", QString("%1x%2").arg(screen.width()).arg(screen.height())} + setup);
+        if (!setupTool.waitForFinished(60000) || setupTool.exitCode() != 0)
+            return fail("mouldsetup failed: " + setupTool.readAllStandardError());
+        return true;
+    }
+
+    // The simulator, then the panel with the stand-in cameras `cameras`
+    // (MOULDPANEL_MVSIM_CAMERAS); true once the panel's event loop runs and
+    // the board holds the word the panel set at its start.
+    bool start(const QString& cameras, int restWord)
+    {
+        if (!board.start())
+            return fail(board.error());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("MOULDPANEL_ON_PANEL");
+        env.insert("MOULDPANEL_ROOT", tmp.filePath("root"));
+        env.insert("MOULDPANEL_SERIAL", board.slavePath());
+        env.insert("MOULDPANEL_MVSIM_CAMERAS", cameras);
+        panel.setProcessEnvironment(env);
+        panel.setWorkingDirectory(work);
+        panel.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&panel, &QProcess::readyRead, [this] { output += panel.readAll(); });
+        panel.start(MOULDPANEL, QStringList());
+        if (!panel.waitForStarted(10000))
+            return fail("mouldpanel did not start");
+        QDeadlineTimer deadline(60000);
+        while (!output.contains("event loop running")) {
+            if (deadline.hasExpired() || panel.state() != QProcess::Running)
+                return fail("mouldpanel did not come up: " + output);
+            panel.waitForReadyRead(100);
+        }
+        return waitWord(restWord, 0, 10000) >= 0;
+    }
+
+    void stop()
+    {
+        if (panel.state() != QProcess::NotRunning) {
+            panel.kill();
+            panel.waitForFinished(10000);
+        }
+        board.stop();
+    }
+
+    // Sends a simulator command and returns the record time (ms) of the
+    // input change it made, -1 when none appeared.
+    double input(const QString& command)
+    {
+        const int before = inputs().size();
+        if (!board.command(command))
+            return -1;
+        if (!board.waitFor([&](const Events&) { return inputs().size() > before; }, keepPanelOutput(), 5000))
+            return -1;
+        return inputs().last().ms;
+    }
+
+    // The time (ms) of the first command 1 with this word after `since`
+    // (record time), or -1 within the time-out.
+    double waitWord(int word, double since, int timeoutMs)
+    {
+        double at = -1;
+        board.waitFor([&](const Events& events) {
+            for (const auto& e : events)
+                if (e.kind == "cmd" && e.command == 1 && e.value == word && e.ms >= since) {
+                    at = e.ms;
+                    return true;
+                }
+            return false;
+        }, keepPanelOutput(), timeoutMs);
+        return at;
+    }
+
+    // The words of command 1 after `since`, in order.
+    QList<int> words(double since) const
+    {
+        QList<int> list;
+        for (const auto& e : board.commands(1))
+            if (e.ms >= since)
+                list << e.value;
+        return list;
+    }
+
+    QList<IOBoardSimClient::Event> inputs() const
+    {
+        QList<IOBoardSimClient::Event> list;
+        for (const auto& e : board.events())
+            if (e.kind == "in")
+                list << e;
+        return list;
+    }
+
+    QString log() const
+    {
+        QFile f(work + "/cnt_net/workspace/LOG/log.txt");
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    // The wall-clock time of the panel's first log line containing `text`.
+    QDateTime logTime(const QString& text) const
+    {
+        static const QRegularExpression stamp(R"(^\[\w\d+ (\d{8}-\d{6}\.\d{3}) )");
+        for (const QString& line : log().split('\n')) {
+            if (!line.contains(text))
+                continue;
+            const auto m = stamp.match(line);
+            if (m.hasMatch())
+                return QDateTime::fromString(m.captured(1), "yyyyMMdd-hhmmss.zzz");
+        }
+        return {};
+    }
+
+    QStringList records() const
+    {
+        QStringList list;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-record");
+            db.setDatabaseName(work + "/RECORD.db");
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec("SELECT remarks FROM RECORD");
+                while (q.next())
+                    list << q.value(0).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase("e2e-record");
+        return list;
+    }
+
+    QString error;
+    QString work;
+    QByteArray output;
+    IOBoardSimClient board;
+    QProcess panel;
+
+private:
+    bool fail(const QString& why)
+    {
+        error = why;
+        return false;
+    }
+    // Keeps the panel's output flowing while the test waits on the board.
+    std::function<void()> keepPanelOutput()
+    {
+        return [this] { panel.waitForReadyRead(2); };
+    }
+
+    QTemporaryDir tmp;
+};

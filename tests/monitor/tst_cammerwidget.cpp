@@ -1,0 +1,294 @@
+// The camera view: template and ignore files, template capture, the camera
+// settings it applies, frames, loss of the camera, and the engine's verdict
+// on the view's own frames.
+#include "panelfixture.h"
+#include "warnbox.h"
+#include "wizardparawidget.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QtTest>
+
+using namespace panel;
+
+namespace {
+
+constexpr int kW = 62; // not a multiple of 4: file rows are padded
+constexpr int kH = 40;
+
+QImage greyPicture(int w, int h, int value)
+{
+    QImage image(w, h, QImage::Format_Indexed8);
+    QVector<QRgb> table;
+    for (int i = 0; i < 256; ++i)
+        table << qRgb(i, i, i);
+    image.setColorTable(table);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.scanLine(y)[x] = uchar((value + x + 3 * y) & 0xFF);
+    return image;
+}
+
+} // namespace
+
+class TstCammerWidget : public QObject {
+    Q_OBJECT
+
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+
+    void build(int cameras = 1, int colour = 0)
+    {
+        folder->editParams([&](WizardPara& p) {
+            p.tempNum = 10;
+            p.isColorMode = colour;
+        });
+        FakeCamera::install(cameras, kW, kH);
+        w = buildWindow();
+        QCOMPARE(numCamera, cameras);
+    }
+
+private slots:
+    void initTestCase() { initProcess(); }
+    void init()
+    {
+        folder = new Folder;
+        QVERIFY(folder->ok());
+    }
+    void cleanup()
+    {
+        destroyWindow(w);
+        delete folder;
+        folder = nullptr;
+    }
+
+    void templateFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("missing") << "none" << false;
+        QTest::newRow("right size, 8-bit") << "grey" << true;
+        QTest::newRow("wrong size") << "small" << false;
+        QTest::newRow("1-bit") << "mono" << false;
+        QTest::newRow("32-bit in grey mode") << "rgb" << false;
+    }
+    // Slot 3 of stage 1 from its file, row by row; anything else leaves the
+    // slot empty. Slot 0 always holds a template (the synthetic one when its
+    // file is missing).
+    void templateFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        QDir().mkpath(folder->root + "/cammer11");
+        const QImage grey = greyPicture(kW, kH, 10);
+        const QString file = folder->root + "/cammer11/template3.bmp";
+        if (kind == "grey")
+            QVERIFY(grey.save(file));
+        else if (kind == "small")
+            QVERIFY(greyPicture(kW - 2, kH, 10).save(file));
+        else if (kind == "mono")
+            QVERIFY(grey.convertToFormat(QImage::Format_Mono).save(file));
+        else if (kind == "rgb")
+            QVERIFY(grey.convertToFormat(QImage::Format_RGB32).save(file));
+        build();
+        CammerWidget* v = w->cammerWidget[0];
+        QCOMPARE(v->templateCount[0], accepted ? 2 : 1);
+        QCOMPARE(v->templateValid[0][3], accepted ? 1 : 0);
+        QCOMPARE(v->templateCount[1], 1);
+        const uchar* slot = v->templateSlot(0, 3);
+        if (accepted) {
+            for (int y = 0; y < kH; ++y)
+                QCOMPARE(QByteArray(reinterpret_cast<const char*>(slot) + y * kW, kW),
+                         QByteArray(reinterpret_cast<const char*>(grey.constScanLine(y)), kW));
+        } else {
+            QCOMPARE(std::count(slot, slot + kW * kH, 0), long(kW * kH));
+        }
+        // The synthetic slot 0: the middle half white, inclusive bounds.
+        const uchar* s0 = v->templateSlot(0, 0);
+        QCOMPARE(int(s0[(kH / 4) * kW + kW / 4]), 255);
+        QCOMPARE(int(s0[(3 * kH / 4) * kW + 3 * kW / 4]), 255);
+        QCOMPARE(int(s0[(kH / 4 - 1) * kW + kW / 4]), 0);
+        QCOMPARE(int(s0[(kH / 4) * kW + 3 * kW / 4 + 1]), 0);
+        for (int k = 4; k < 10; ++k)
+            QCOMPARE(v->templateValid[0][size_t(k)], 0);
+    }
+
+    // In colour every template is 32-bit: an 8-bit file is refused and the
+    // synthetic template is made of whole pixels.
+    void colourTemplates()
+    {
+        QDir().mkpath(folder->root + "/cammer11");
+        QVERIFY(greyPicture(kW, kH, 10).save(folder->root + "/cammer11/template1.bmp"));
+        QVERIFY(greyPicture(kW, kH, 10).convertToFormat(QImage::Format_RGB32).save(folder->root + "/cammer11/template2.bmp"));
+        build(1, 1);
+        CammerWidget* v = w->cammerWidget[0];
+        QCOMPARE(v->frameBytes, 4 * kW * kH);
+        QCOMPARE(v->templateValid[0][1], 0);
+        QCOMPARE(v->templateValid[0][2], 1);
+        const quint32* s0 = reinterpret_cast<const quint32*>(v->templateSlot(0, 0));
+        QCOMPARE(s0[(kH / 2) * kW + kW / 2] & 0xFFFFFFu, 0xFFFFFFu);
+        QCOMPARE(s0[0] & 0xFFFFFFu, 0u);
+    }
+
+    void ignorePointFiles_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("8-bit of the camera's size") << "grey" << true;
+        QTest::newRow("1-bit of the camera's size") << "mono" << false;
+        QTest::newRow("4-bit of the camera's size") << "four" << false;
+        QTest::newRow("wrong size") << "small" << false;
+    }
+    // Only an 8-bit picture of the camera's size becomes the mask; a
+    // shallower one never reads beyond its own pixels.
+    void ignorePointFiles()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, accepted);
+        QDir().mkpath(folder->root + "/cammer12");
+        QImage mask = greyPicture(kW, kH, 0);
+        const QString file = folder->root + "/cammer12/ignorepoint.bmp";
+        if (kind == "grey")
+            QVERIFY(mask.save(file));
+        else if (kind == "mono")
+            QVERIFY(mask.convertToFormat(QImage::Format_Mono).save(file));
+        else if (kind == "four") {
+            QImage four = mask.convertToFormat(QImage::Format_Indexed8, {qRgb(0, 0, 0), qRgb(255, 255, 255)});
+            QVERIFY(four.save(file, "BMP"));
+        } else
+            QVERIFY(greyPicture(kW + 4, kH, 0).save(file));
+        build();
+        const uchar* ignore = w->cammerWidget[0]->ignoreSlot(1);
+        if (accepted)
+            QCOMPARE(int(ignore[5 * kW + 7]), 7 + 15);
+        else if (kind != "four")
+            QCOMPARE(std::count(ignore, ignore + kW * kH, 0), long(kW * kH));
+    }
+
+    // Camera 3, stage 0: the raw frame becomes template 0 in memory and in
+    // "cammer31/template0.bmp"; the other templates, counts and flags stay.
+    void templateCapture()
+    {
+        QDir().mkpath(folder->root + "/cammer31");
+        QVERIFY(greyPicture(kW, kH, 40).save(folder->root + "/cammer31/template2.bmp"));
+        build(3);
+        CammerWidget* v = w->cammerWidget[2];
+        const int count = v->templateCount[0];
+        const std::vector<int> valid = v->templateValid[0];
+        const QByteArray slot2(reinterpret_cast<const char*>(v->templateSlot(0, 2)), v->frameBytes);
+        FakeCameraState& cam = FakeCamera::state(2);
+        for (int i = 0; i < kW * kH; ++i)
+            cam.frame[size_t(i)] = uchar(i * 7);
+        QVERIFY(v->UpdateImage());
+        v->SaveReTrainImage(0);
+        const QByteArray raw(reinterpret_cast<const char*>(v->rawFrame.data()), v->frameBytes);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 0)), v->frameBytes), raw);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->inspectImage.data()), v->frameBytes), raw);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->displayFrame.data()), v->frameBytes), raw);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 2)), v->frameBytes), slot2);
+        QCOMPARE(v->templateCount[0], count);
+        QVERIFY(v->templateValid[0] == valid);
+        const QImage file(folder->root + "/cammer31/template0.bmp");
+        QCOMPARE(file.format(), QImage::Format_Indexed8);
+        QCOMPARE(file.size(), QSize(kW, kH));
+        for (int y = 0; y < kH; ++y)
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(file.constScanLine(y)), kW), raw.mid(y * kW, kW));
+        QCOMPARE(QImage(folder->root + "/cammer31/template2.bmp"), greyPicture(kW, kH, 40).convertToFormat(QImage::Format_Indexed8));
+        QVERIFY(!QFile::exists(folder->root + "/cammer32/template0.bmp"));
+    }
+
+    // The exposure comes from the working copy while the parameter screen is
+    // shown, else from the live record.
+    void settingsCopy()
+    {
+        build();
+        gpWPara->exposeTime[0] = 11;
+        *gpWParaBak = *gpWPara;
+        gpWParaBak->exposeTime[0] = 22;
+        CammerWidget* v = w->cammerWidget[0];
+        v->SetExposeTime();
+        QCOMPARE(FakeCamera::state(0).exposure, 11);
+        w->show();
+        w->wizardParaWidget->show();
+        QVERIFY(w->paramScreenVisible());
+        v->SetExposeTime();
+        QCOMPARE(FakeCamera::state(0).exposure, 22);
+        w->wizardParaWidget->hide();
+        v->SetExposeTime();
+        QCOMPARE(FakeCamera::state(0).exposure, 11);
+    }
+
+    // External trigger: the raw frame is renewed, the picture shown is not.
+    void externalTrigger()
+    {
+        build();
+        CammerWidget* v = w->cammerWidget[0];
+        FakeCameraState& cam = FakeCamera::state(0);
+        std::fill(cam.frame.begin(), cam.frame.end(), 50);
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(int(v->displayFrame[100]), 50);
+        gpWPara->isExtTrigger = 1;
+        std::fill(cam.frame.begin(), cam.frame.end(), 90);
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(int(v->rawFrame[100]), 90);
+        QCOMPARE(int(v->displayFrame[100]), 50);
+    }
+
+    // A stall while connected raises nothing; a disconnect raises the clamp
+    // hold once; a restart brings the camera back.
+    void cameraWatch()
+    {
+        build();
+        w->StartDetect();
+        CammerWidget* v = w->cammerWidget[0];
+        FakeCameraState& cam = FakeCamera::state(0);
+        cam.frames = 0;
+        v->TimerFPS();
+        QVERIFY(v->isAlive);
+        QCOMPARE(outputs() & 1, 0);
+        cam.connected = false;
+        v->TimerFPS();
+        QVERIFY(!v->isAlive);
+        QCOMPARE(outputs() & 1, 1);
+        QCOMPARE(gpWarnBox->text(), gaLanStr[39 * 4 + gLan]);
+        v->TimerFPS();
+        QCOMPARE(cam.losses, 1);
+        cam.connected = true;
+        v->TimerFPS();
+        QVERIFY(v->isAlive);
+    }
+
+    // The real engine on the view's own frames: the template passes, the
+    // template with a pasted blob fails in that region.
+    void engineVerdict()
+    {
+        // Most of the picture, in full-screen coordinates.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 8, screen.height() / 8, screen.width() * 3 / 4, screen.height() * 3 / 4));
+        build();
+        CammerWidget* v = w->cammerWidget[0];
+        const QRect r = v->savedStore->roiRect[1][0].imageRect;
+        QVERIFY(!r.isEmpty());
+        FakeCameraState& cam = FakeCamera::state(0);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                cam.frame[size_t(y * kW + x)] = uchar(60 + ((x / 4 + y / 4) % 2) * 60);
+        QVERIFY(v->UpdateImage());
+        v->SaveReTrainImage(1);
+        v->RebuildModels(1);
+        w->RunAlgorithm(0, 1);
+        QVERIFY(v->detectOK);
+        const QPoint c = r.center();
+        for (int y = c.y() - 6; y <= c.y() + 6; ++y)
+            for (int x = c.x() - 6; x <= c.x() + 6; ++x)
+                cam.frame[size_t(y * kW + x)] = 255;
+        QVERIFY(v->UpdateImage());
+        w->RunAlgorithm(0, 1);
+        QVERIFY(!v->detectOK);
+        QVERIFY(!v->regionOK[1][0]);
+    }
+};
+
+QTEST_MAIN(TstCammerWidget)
+#include "tst_cammerwidget.moc"

@@ -1,0 +1,528 @@
+// The detection cycle driven pass by pass and tick by tick: which inputs
+// start what, and the output word at every step, in every machine mode.
+#include "panelfixture.h"
+#include "drawroiwidget.h"
+#include "indexbutton.h"
+#include "warnbox.h"
+#include "network.h"
+#include "paneldevices.h"
+#include "resstatisticsparam.h"
+
+#include <QtTest>
+
+using namespace panel;
+
+namespace {
+
+// Settings of a row: "name=value" separated by blanks.
+void applySettings(WizardPara& p, const QString& text)
+{
+    const QMap<QString, int32_t*> fields{
+        {"machineMode", &p.machineMode},       {"subMode", &p.subMode},
+        {"isSemiAuto", &p.isSemiAuto},         {"isProductDetect", &p.isProductDetect},
+        {"isOutPulse", &p.isOutPulse},         {"isThimblePulse", &p.isThimblePulse},
+        {"reCheckNum", &p.reCheckNum},         {"preCutTime", &p.preCutTime},
+        {"closeReHold", &p.closeReHold},       {"thimbleReHold", &p.thimbleReHold},
+        {"isCutCloseTimed", &p.isCutCloseTimed}, {"isCutThimbleTimed", &p.isCutThimbleTimed},
+        {"isDoorTrigger", &p.isDoorTrigger},   {"isCutThimbleOnClamp", &p.isCutThimbleOnClamp},
+        {"isNoThimbleInProduct", &p.isNoThimbleInProduct}, {"isCutCloseOnAlarm", &p.isCutCloseOnAlarm},
+        {"isCutThimbleOnAlarm", &p.isCutThimbleOnAlarm}, {"inConfirmTime", &p.inConfirmTime},
+        {"D0", &p.trigInDelay[0]},             {"D1", &p.trigInDelay[1]},
+        {"D2", &p.trigInDelay[2]},             {"D3", &p.trigInDelay[3]},
+        {"picNumOK", &p.picNumOK},             {"picNumNG", &p.picNumNG},
+        {"isAutoUpdateTemp", &p.isAutoUpdateTemp}, {"noInputTime", &p.noInputTime},
+        {"alarmPolarity", &p.outPolarity[2]},
+    };
+    for (const QString& kv : text.split(' ', Qt::SkipEmptyParts)) {
+        const QStringList parts = kv.split('=');
+        QVERIFY2(parts.size() == 2 && fields.contains(parts[0]), qPrintable(kv));
+        *fields[parts[0]] = parts[1].toInt();
+    }
+}
+
+} // namespace
+
+class TstDetectCycle : public QObject {
+    Q_OBJECT
+
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+    int ngMask = 0;    // cameras (bit 0 = camera 1) judged NG
+    int judged = 0;    // judge calls
+    int inputs = 0;
+    int lastTicks = 0;
+    QList<bool> reports; // sndDetectOnceInfo
+
+    // Settings on the live record, then the stage layout derived as a load would.
+    void configure(const QString& settings)
+    {
+        WizardPara& p = *gpWPara;
+        for (int& polarity : p.outPolarity)
+            polarity = 0;
+        p.trigInDelay[0] = 10;
+        p.trigInDelay[1] = 20;
+        p.trigInDelay[2] = 10;
+        p.trigInDelay[3] = 20;
+        p.inConfirmTime = 0;
+        p.noInputTime = 0;
+        p.picNumOK = 5;
+        p.picNumNG = 5;
+        applySettings(p, settings);
+        gDNum = ParamCheck::stageCount(p);
+        ParamCheck::deriveStageLayout(p, w->mouldSelect);
+        for (int& polarity : p.outPolarity)
+            polarity = 0; // every word below is written as if all polarities were 0
+        p.outPolarity[2] = settings.contains("alarmPolarity=1") ? 1 : 0;
+        w->curStage = p.isProductDetect ? 0 : 1;
+        w->StartDetect();
+        gpControlIO->IOFlashOut();
+    }
+
+    void input(int bit, bool on)
+    {
+        inputs = on ? inputs | (1 << bit) : inputs & ~(1 << bit);
+        setInputs(inputs);
+        w->Run();
+    }
+
+    // Ticks every counting stage, as their timers do, until stage u is
+    // inspected; false when its delay was not counting.
+    bool driveStage(int u)
+    {
+        lastTicks = 0;
+        if (!w->stageTimer[u]->isActive())
+            return false;
+        while (w->stageTimer[u]->isActive() && lastTicks < 10000) {
+            bool counting[8];
+            for (int s = 0; s < 8; ++s)
+                counting[s] = w->stageTimer[s]->isActive();
+            for (int s = 0; s < 8; ++s)
+                if (counting[s] && w->stageTimer[s]->isActive())
+                    w->TimerUp(s);
+            ++lastTicks;
+        }
+        return true;
+    }
+
+    // Runs the steps of a script (see the rows of outputWords).
+    void play(const QString& script)
+    {
+        for (const QString& step : script.split(' ', Qt::SkipEmptyParts)) {
+            const QString where = "at step " + step;
+            if (step.startsWith("in")) {
+                input(step.mid(2).toInt(), true);
+            } else if (step.startsWith("out") && step != "outng") {
+                input(step.mid(3).toInt(), false);
+            } else if (step == "run") {
+                w->Run();
+            } else if (step == "okall") {
+                ngMask = 0;
+            } else if (step.startsWith("ng")) {
+                ngMask = 1 << (step.mid(2).toInt() - 1);
+            } else if (step.startsWith("stage")) {
+                QVERIFY2(driveStage(step.mid(5).toInt()), qPrintable(where + ": no delay counting"));
+            } else if (step.startsWith("ticks=")) {
+                QVERIFY2(lastTicks == step.mid(6).toInt(), qPrintable(where + QString(": %1 ticks").arg(lastTicks)));
+            } else if (step.startsWith("tick")) {
+                w->TimerUp(step.mid(4).toInt());
+            } else if (step.startsWith('=')) {
+                const int want = step.mid(1).toInt(nullptr, 16);
+                QVERIFY2(outputs() == want,
+                         qPrintable(where + QString(": word 0x%1").arg(outputs(), 3, 16, QChar('0'))));
+            } else if (step.startsWith("rs=")) {
+                QVERIFY2(w->runState == step.mid(3).toInt(), qPrintable(where + QString(": %1").arg(w->runState)));
+            } else if (step.startsWith("ss=")) {
+                QVERIFY2(w->screenState == step.mid(3).toInt(), qPrintable(where + QString(": %1").arg(w->screenState)));
+            } else if (step.startsWith("calls=")) {
+                QVERIFY2(judged == step.mid(6).toInt(), qPrintable(where + QString(": %1 calls").arg(judged)));
+            } else if (step.startsWith("timer=")) {
+                QVERIFY2(w->stageTimer[step.mid(6).toInt()]->isActive(), qPrintable(where));
+            } else if (step.startsWith("idle=")) {
+                QVERIFY2(!w->stageTimer[step.mid(5).toInt()]->isActive(), qPrintable(where));
+            } else if (step == "show") {
+                w->TimerShow();
+            } else if (step == "close") {
+                QVERIFY2(w->closeHoldTimer->isActive(), qPrintable(where));
+                w->OutTimerNotAllowClose();
+            } else if (step == "thimble") {
+                QVERIFY2(w->thimbleHoldTimer->isActive(), qPrintable(where));
+                w->OutTimerNotAllowThimble();
+            } else if (step == "outng") {
+                QVERIFY2(w->outNGTimer->isActive(), qPrintable(where));
+                w->OutTimerOutNG();
+            } else if (step.startsWith("reports=")) {
+                QStringList got;
+                for (bool ok : reports)
+                    got << (ok ? "ok" : "ng");
+                QCOMPARE(got.join(','), step.mid(8));
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initProcess();
+    }
+    void init()
+    {
+        folder = new Folder;
+        QVERIFY(folder->ok());
+        FakeCamera::install(2);
+        w = buildWindow();
+        QCOMPARE(numCamera, 2);
+        ngMask = 0;
+        judged = 0;
+        inputs = 0;
+        setInputs(0);
+        w->judge = [this](CammerWidget* v, int stage) {
+            ++judged;
+            v->detectOK = !(ngMask & (1 << v->cameraNo));
+            for (int r = 0; r < kRegionsPerStage; ++r)
+                v->regionOK[stage][r] = v->detectOK;
+        };
+        reports.clear();
+        connect(QAM_NETMN::getInstance(), &QAM_NETMN::reportMade, this, [this](const QString& path, const QJsonObject& body) {
+            if (path.endsWith("detectonceinfo"))
+                reports << (body.value("result").toInt() == 1);
+        });
+    }
+    void cleanup()
+    {
+        disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
+        destroyWindow(w);
+        delete folder;
+        folder = nullptr;
+    }
+
+    // Which input starts the cycle, which stages start on which input, the
+    // station selected, and what the "either input" trigger matches.
+    void triggers_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("mode 0") << "" << "in0 timer=0 timer=1 out0";
+        QTest::newRow("mode 0, semi-automatic") << "isSemiAuto=1" << "in0 timer=0 idle=1 stage0 in2 timer=1";
+        QTest::newRow("mode 0, no product stage") << "isProductDetect=0" << "in0 idle=0 timer=1 stage1 ticks=20";
+        QTest::newRow("mode 0, product delay adds to the mould's") << "" << "in0 stage0 ticks=10 stage1 ticks=20";
+        QTest::newRow("mode 1, first station") << "machineMode=1 subMode=0" << "in0 timer=0 idle=1 stage0 in2 timer=1";
+        QTest::newRow("mode 1, second station") << "machineMode=1 subMode=1" << "in0 timer=0 idle=1 stage0 in3 timer=1";
+        QTest::newRow("mode 1, both: input 3 is either") << "machineMode=1 subMode=2" << "in0 timer=0 stage0 in3 timer=1";
+        QTest::newRow("mode 1, both: input 2 is either") << "machineMode=1 subMode=3" << "in0 stage0 in2 timer=1";
+        QTest::newRow("mode 2, first station") << "machineMode=2 subMode=0" << "in0 timer=0 timer=1";
+        QTest::newRow("mode 2, second station starts on 3") << "machineMode=2 subMode=1" << "in0 idle=0 idle=1 out0 in3 timer=0 timer=1";
+        QTest::newRow("mode 2, both: 3 starts, 255 matches") << "machineMode=2 subMode=2" << "in3 timer=0 timer=1";
+        QTest::newRow("mode 2, both: 0 starts") << "machineMode=2 subMode=3" << "in0 timer=0 timer=1";
+    }
+    void triggers()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, script);
+        configure(settings);
+        play(script);
+    }
+
+    void stationAfterInput_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("station"); // mouldSelect: 1 first, 0 second
+        QTest::addColumn<int>("inspected");
+        QTest::newRow("mode 1 sub 1: second station") << "machineMode=1 subMode=1" << "in0 stage0" << 0 << 2;
+        QTest::newRow("mode 1 sub 2, input 3: second") << "machineMode=1 subMode=2" << "in0 stage0 in3 stage1" << 0 << 3;
+        QTest::newRow("mode 1 sub 2, input 2: first") << "machineMode=1 subMode=2" << "in0 stage0 in2 stage1" << 1 << 1;
+        QTest::newRow("mode 2 sub 2, input 3") << "machineMode=2 subMode=2" << "in3 stage0" << 0 << 2;
+        QTest::newRow("mode 2 sub 2, input 0") << "machineMode=2 subMode=2" << "in0 stage0" << 1 << 0;
+    }
+    void stationAfterInput()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, script);
+        QFETCH(int, station);
+        QFETCH(int, inspected);
+        configure(settings);
+        play(script);
+        QCOMPARE(w->mouldSelect, station);
+        QCOMPARE(w->curStage, inspected);
+    }
+
+    // In mode 0 the "either input" trigger matches nothing.
+    void eitherInputMatchesNothingInMode0()
+    {
+        configure("isSemiAuto=1");
+        gpWPara->trigInNo[1] = 255;
+        play("in0 timer=0 idle=1 stage0 in2 in3 idle=1");
+    }
+
+    // The output word through whole cycles (all polarities 0).
+    void outputWords_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("OK cycle")
+            << "" << "=000 in0 =003 stage0 ticks=10 =001 ss=1 show ss=0 stage1 ticks=20 =000 reports=ok,ok";
+        QTest::newRow("mould NG, alarm, lifted by the door")
+            << "" << "in0 stage0 =001 ng2 stage1 =005 rs=3 ss=2 reports=ok,ng okall in1 =000 rs=1 ss=1 calls=6 reports=ok,ng";
+        QTest::newRow("re-detection turns OK")
+            << "reCheckNum=1" << "in0 stage0 ng2 stage1 =001 rs=1 reports=ok okall run =000 ss=1 reports=ok,ok";
+        QTest::newRow("re-detections stay NG")
+            << "reCheckNum=2" << "in0 stage0 ng1 stage1 =001 run =001 ss=1 run =005 ss=2 calls=8 run calls=8 reports=ok,ng";
+        QTest::newRow("product NG, lifted, mould with its own delay")
+            << "" << "in0 ng1 stage0 =007 ss=2 rs=3 idle=1 okall in1 =001 ss=1 rs=1 out1 timer=1 stage1 ticks=20 =000";
+        QTest::newRow("door opening clears the alarm")
+            << "" << "in1 in0 stage0 ng1 stage1 =005 out1 =001 ss=2 okall in1 =000 ss=1";
+        QTest::newRow("the input that ends an alarm is used once")
+            << "" << "in0 stage0 ng1 stage1 calls=4 in1 calls=6 =005 run run calls=6 out1 in1 calls=8";
+        QTest::newRow("semi-automatic: Back ends a mould alarm")
+            << "isSemiAuto=1" << "in0 stage0 in2 ng2 stage1 =005 out2 in2 calls=6 okall out2 in2 =000";
+        QTest::newRow("pulse mode")
+            << "isOutPulse=1 closeReHold=5" << "in0 =000 stage0 =002 close =000 ng1 stage1 =005 ss=1 close =000 rs=1";
+        QTest::newRow("pulse of length 0 still ends")
+            << "isOutPulse=1 closeReHold=0" << "in0 stage0 =002 close =000";
+        QTest::newRow("ejector pulse, product NG on N1 and N3")
+            << "isThimblePulse=1 thimbleReHold=3" << "in0 =001 ng1 stage0 =053 ss=1 rs=1 outng =001 reports=ng";
+        QTest::newRow("pre-cut 0.5 s of a 2.0 s mould delay")
+            << "preCutTime=5 isProductDetect=0" << "in0 =000 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 tick1 =000 tick1 =001 stage1 ticks=4 =000";
+        QTest::newRow("pre-cut of 10.0 s still holds the mould")
+            << "preCutTime=100 D0=10 D1=20" << "in0 =002 tick1 =003 stage0 =001 stage1 =000";
+        QTest::newRow("clamp hold back after a timed re-hold")
+            << "isCutCloseTimed=1 closeReHold=30" << "in0 stage0 stage1 =000 close =001";
+        QTest::newRow("ejector hold back after a product OK")
+            << "isCutThimbleTimed=1 thimbleReHold=4" << "in0 stage0 =001 thimble =003";
+        QTest::newRow("ejector hold with the clamp release")
+            << "isCutThimbleOnClamp=1" << "=002 in0 =003 stage0 =001 stage1 =002";
+        QTest::newRow("no ejector control in the product stage")
+            << "isNoThimbleInProduct=1" << "in0 =001 ng1 stage0 =005";
+        QTest::newRow("no clamp at the start with cut-clamp-on-alarm")
+            << "isCutCloseOnAlarm=1" << "in0 =002 stage0 =000 ng1 stage1 =005";
+        QTest::newRow("inverted alarm output")
+            << "alarmPolarity=1" << "=004 in0 =007 stage0 =005 ng1 stage1 =001";
+        QTest::newRow("delay 0 inspects in the same pass")
+            << "D0=0 D1=0" << "in0 =000 calls=4 ss=1";
+        QTest::newRow("door trigger inspects the mould at once")
+            << "isDoorTrigger=1 isSemiAuto=1 D0=0" << "in0 idle=1 =001 calls=2 in1 calls=4 =000 ss=1";
+        QTest::newRow("door trigger: a product alarm lifted starts the mould with its delay")
+            << "isDoorTrigger=1" << "in0 ng1 stage0 =007 okall in1 calls=4 =001 out1 run calls=4 timer=1 stage1 ticks=20 =000";
+    }
+    void outputWords()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, script);
+        configure(settings);
+        // Camera 1's stage-0 regions are on the channels N1 and N3.
+        CammerSingleton& store = *w->cammerWidget[0]->savedStore;
+        store.roiNum[0] = 2;
+        store.roiOut[0] = 0;
+        store.roiOut[1] = 2;
+        play(script);
+    }
+
+    // Held input edges are confirmed after the confirmation time; a shorter
+    // pulse is ignored, and no edge is timed while a delay counts.
+    void inputConfirmation()
+    {
+        configure("inConfirmTime=5");
+        play("in0 =000 idle=0");
+        QVERIFY(w->confirmTimer[0]->isActive());
+        QCOMPARE(w->confirmTimer[0]->interval(), 500);
+        play("out0");
+        w->TimerCheckInput0();
+        QVERIFY(!w->confirmTimer[0]->isActive());
+        play("run =000 idle=0 in0");
+        w->TimerCheckInput0();
+        play("=000 run =003 timer=0 out1 in2");
+        QVERIFY(!w->confirmTimer[2]->isActive());
+    }
+
+    // A camera that is lost stops the cycle with the clamp held; the cycle
+    // resumes with the next cycle start after the camera is back.
+    void lostCamera()
+    {
+        configure("");
+        w->cammerWidget[1]->fpsCheckTimer->stop();
+        play("in0 =003 timer=0");
+        FakeCamera::state(1).connected = false;
+        FakeCamera::state(1).frames = 0;
+        w->cammerWidget[1]->TimerFPS();
+        QVERIFY(!w->cammerWidget[1]->isAlive);
+        QCOMPARE(FakeCamera::state(1).losses, 1);
+        w->cammerWidget[1]->TimerFPS(); // retried, still gone: no second report
+        QCOMPARE(FakeCamera::state(1).losses, 1);
+        play("out0 run =003 idle=0 idle=1");
+        QCOMPARE(w->runTimer->interval(), 500);
+        QVERIFY(!w->camerasOK);
+        QCOMPARE(gpWarnBox->text(), gaLanStr[39 * 4 + gLan]);
+        play("in0 =003 idle=0");
+        FakeCamera::state(1).connected = true;
+        w->cammerWidget[1]->TimerFPS();
+        QVERIFY(w->cammerWidget[1]->isAlive);
+        play("run idle=0 idle=1 calls=0");
+        QVERIFY(w->camerasOK);
+        QVERIFY(gpWarnBox->isHidden());
+        play("out0 in0 timer=0 stage0 =001 calls=2");
+    }
+
+    // No cycle start for noInputTime seconds: clamp hold, record, warning.
+    void noInputWatchdog()
+    {
+        configure("noInputTime=3");
+        play("in0");
+        QVERIFY(w->noInputTimer->isActive());
+        QCOMPARE(w->noInputTimer->interval(), 3000);
+        play("stage0 stage1 =000");
+        w->InCheck();
+        QCOMPARE(outputs(), 0x001);
+        QVERIFY(w->noInputShown);
+        QSqlQuery q(QSqlDatabase::database("dbRecord"));
+        QVERIFY(q.exec("SELECT remarks FROM RECORD WHERE remarks='Warnning: No Input Signal'"));
+        QVERIFY(q.next());
+        play("out0 in0 =003");
+        QVERIFY(!w->noInputShown);
+    }
+
+    // The NG alarm: record, views tiled, editor open; lifted by an OK re-check.
+    void alarmRecordAndScreens()
+    {
+        configure("");
+        play("in0 stage0 ng2 stage1 =005");
+        QCOMPARE(w->showCamera, 2);
+        QVERIFY(w->drawROIWidget->isVisibleTo(w));
+        QCOMPARE(gSource, 1);
+        QSqlQuery q(QSqlDatabase::database("dbRecord"));
+        QVERIFY(q.exec("SELECT remarks FROM RECORD ORDER BY rowid DESC LIMIT 1"));
+        QVERIFY(q.next());
+        // "Camera %1 " per NG camera, its last character dropped, then "Alarm".
+        QCOMPARE(q.value(0).toString(), QString("Camera 2Alarm"));
+        QCOMPARE(w->cammerWidget[1]->ngHistoryCount[1], 1);
+        play("okall in1 =000 ss=1");
+        QVERIFY(!w->drawROIWidget->isVisibleTo(w));
+        QCOMPARE(gSource, -1);
+    }
+
+    // Every final verdict is counted, with or without kept pictures; the
+    // count file follows each mould verdict.
+    void statisticsAndCounts_data()
+    {
+        QTest::addColumn<int>("keep");
+        QTest::newRow("pictures kept") << 5;
+        QTest::newRow("no pictures kept") << 0;
+    }
+    void statisticsAndCounts()
+    {
+        QFETCH(int, keep);
+        configure(QString("picNumOK=%1 picNumNG=%1").arg(keep));
+        gPicNumOK = gPicNumNG = keep;
+        gisUseStatistics = 1;
+        ResStatisticsParam stats;
+        gpResStatisticsParam = &stats;
+        QFile::remove("count.txt");
+        play("in0 stage0 stage1 show out0 in0 stage0 ng1 stage1");
+        QCOMPARE(stats.total(0, 0), 2);
+        QCOMPARE(stats.total(0, 1), 2);
+        QCOMPARE(stats.failed(0, 1), 1);
+        QCOMPARE(stats.failed(1, 1), 0);
+        QVERIFY(QFile::exists("count.txt"));
+        gpResStatisticsParam = nullptr;
+        gisUseStatistics = 0;
+    }
+
+    // A re-detection that turns OK leaves one OK picture of the mould stage
+    // and counts it; an NG alarm lifted by a re-check leaves the pair.
+    void resultImages()
+    {
+        configure("reCheckNum=1");
+        gPicNumOK = gPicNumNG = 5;
+        play("in0 stage0 ng2 stage1 okall run =000");
+        const QDir ok1("alarmimage/camera1/detect2/OK"), ok2("alarmimage/camera2/detect2/OK");
+        QTRY_COMPARE_WITH_TIMEOUT(ok1.entryList({"*.jpg"}).size() + ok2.entryList({"*.jpg"}).size(), 2, 10000);
+        QCOMPARE(QDir("alarmimage/camera2/detect2/NG").entryList({"*.jpg"}).size(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(gAllNum[1].load(), 2, 10000); // product and mould OK
+        QCOMPARE(gFailNum[1].load(), 0);
+        QVERIFY(QFile::exists("count.txt"));
+
+        // No re-detection: the alarm holds the NG picture until the re-check.
+        gpWPara->reCheckNum = 0;
+        play("show out0 in0 stage0 ng2 stage1 =005");
+        const QDir ng2("alarmimage/camera2/detect2/NG");
+        QCOMPARE(w->resultState[1][1], 3);
+        play("okall in1 =000");
+        QTRY_COMPARE_WITH_TIMEOUT(ng2.entryList({"*.jpg"}).size(), 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(gFailNum[1].load(), 2, 10000);
+    }
+
+    // The front lamps: an NG never lights the OK lamp.
+    void verdictLamps_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("okLamp");
+        QTest::newRow("OK") << "" << "in0 stage0" << true;
+        QTest::newRow("ejector-pulse NG") << "isThimblePulse=1 thimbleReHold=3" << "in0 ng1 stage0" << false;
+        QTest::newRow("pulse NG") << "isOutPulse=1 closeReHold=3" << "in0 ng1 stage0" << false;
+    }
+    void verdictLamps()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, script);
+        QFETCH(bool, okLamp);
+        configure(settings);
+        play(script);
+        QCOMPARE(bool(LEDState() & (1 << 6)), okLamp);
+        QCOMPARE(bool(LEDState() & (1 << 7)), !okLamp);
+    }
+
+    // The automatic template update writes the template of the stage that
+    // was inspected and rebuilds that stage.
+    void automaticTemplateUpdate()
+    {
+        configure("isAutoUpdateTemp=1");
+        FakeCamera::state(0).frame.assign(FakeCamera::state(0).frame.size(), 77);
+        play("in0 stage0 stage1");
+        QVERIFY(gisReShape);
+        QCOMPARE(w->reshapeStage, 1);
+        const QImage t("cammer12/template0.bmp");
+        QCOMPARE(t.size(), QSize(64, 48));
+        QCOMPARE(t.depth(), 8);
+        QCOMPARE(int(t.constScanLine(10)[10]), 77);
+        QVERIFY(!QFile::exists("cammer11/template0.bmp"));
+        play("show");
+        QVERIFY(!gisReShape);
+    }
+
+    // A manual snapshot inspects the stage in the next pass; product
+    // snapshots need the product stage.
+    void manualSnapshot()
+    {
+        configure("");
+        w->SlotManualTrig1();
+        play("run calls=2 =000 ss=1");
+        configure("isProductDetect=0");
+        QString asked;
+        answerNextModal(true, &asked);
+        w->SlotManualTrig0();
+        QCOMPARE(w->manualStage, gDNum);
+        play("run calls=2");
+    }
+
+    // Stop and start commands with their outputs and the button text.
+    void startStop()
+    {
+        configure("");
+        gpWPara->isPswUsed = 0;
+        gpWPara->isStopClamp = 1;
+        play("in0 =003");
+        answerNextModal(true);
+        w->SlotStartStop();
+        play("rs=3 =001 idle=0");
+        QCOMPARE(w->indexButton->startStopText(), QString("Start Detection"));
+        play("out0 in0 rs=3 =001 idle=0");
+        w->SlotStartStop();
+        play("rs=1 =000 out0 in0 =003");
+        QCOMPARE(w->indexButton->startStopText(), QString("Stop Detection"));
+    }
+};
+
+QTEST_MAIN(TstDetectCycle)
+#include "tst_detectcycle.moc"

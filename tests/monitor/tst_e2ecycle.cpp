@@ -1,0 +1,129 @@
+// The panel guarding the synthetic mould, judged by the bytes it puts on the
+// serial line: the holds at the cycle start, their release after the stage
+// delays on OK frames, the alarm on a part left behind, a re-detection that
+// turns OK, and the clamp hold when a camera is lost. Words carry the standard
+// mode's channel polarities (bits 4..7 rest high); the alarm polarity is 0.
+#include "panelrun.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kRest = 0x0F0;
+constexpr int kClamp = 0x001;
+constexpr int kEjector = 0x002;
+constexpr int kAlarm = 0x004;
+
+const QString kCamera = "E2E1,size=640x480,sensor=mono";
+
+QStringList setup(const QStringList& settings, int cameras = 1)
+{
+    QStringList args{"--cameras", QString::number(cameras), "--size", "640x480", "--regions", "6"};
+    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
+        args << "--set" << s;
+    return args;
+}
+
+} // namespace
+
+class TstE2ECycle : public QObject {
+    Q_OBJECT
+
+private slots:
+    // OK frames: clamp and ejector hold at the start, the ejector released
+    // after the product delay, the clamp after both delays; no alarm.
+    void okCycleReleasesTheHolds()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(setup({"D0=10", "D1=20"}, 2)), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono", kRest), qPrintable(run.error));
+        const double t0 = run.input("set 0");
+        QVERIFY(t0 >= 0);
+        const double hold = run.waitWord(kRest | kClamp | kEjector, t0, 5000);
+        QVERIFY2(hold >= 0, qPrintable(run.log().right(3000)));
+        const double ejector = run.waitWord(kRest | kClamp, hold, 10000);
+        QVERIFY(ejector >= 0);
+        const double clamp = run.waitWord(kRest, ejector, 10000);
+        QVERIFY(clamp >= 0);
+        // Never released before the delays have run out.
+        QVERIFY2(ejector - t0 >= 950, qPrintable(QString::number(ejector - t0)));
+        QVERIFY2(clamp - t0 >= 2950, qPrintable(QString::number(clamp - t0)));
+        for (int word : run.words(t0))
+            QCOMPARE(word & kAlarm, 0);
+        // The verdicts' pictures of both stages and both cameras.
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(run.work + "/alarmimage/camera2/detect2/OK").entryList({"*.jpg"}).size() == 1, 10000);
+    }
+
+    // A part left in a cavity: clamp hold and alarm on at the mould
+    // inspection, recorded against the camera that saw it.
+    void partLeftBehindRaisesTheAlarm()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=15"}, 2)), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono,defect=0+100000", kRest), qPrintable(run.error));
+        const double t0 = run.input("set 0");
+        QVERIFY(run.waitWord(kRest | kClamp, t0, 5000) >= 0);
+        const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
+        QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
+        QVERIFY(alarm - t0 >= 1450);
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
+        // The door shut asks for a re-detection, which still sees the part;
+        // the door opening then clears only the alarm: the mould stays held.
+        const int inspections = run.log().count("RunAlgorithm start");
+        QVERIFY(run.input("set 1") >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().count("RunAlgorithm start") > inspections, 10000);
+        QVERIFY(run.records().contains("Camera 2Alarm"));
+        const double door = run.input("clear 1");
+        QVERIFY(run.waitWord(kRest | kClamp, door, 5000) >= 0);
+    }
+
+    // A part that is gone at the re-detection: no alarm, the clamp released.
+    // The camera shows the part for 2 s of every 4 s; the cycle is started so
+    // that the mould inspection falls into the middle of such a window.
+    void redetectionTurnsOK()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=40"})), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ",defect=0+2/4", kRest), qPrintable(run.error));
+        // The stand-in's schedule starts when the panel first asks for cameras.
+        const QDateTime configured = run.logTime("main window on a");
+        QVERIFY(configured.isValid());
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        const qint64 phase = (now - configured.toMSecsSinceEpoch()) % 4000;
+        // Inspection 2.0 s after the input, at phase 1.0 s of a window.
+        qint64 wait = (1000 - 2000 - phase) % 4000;
+        while (wait < 500)
+            wait += 4000;
+        QDeadlineTimer until(wait);
+        QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return until.hasExpired(); }, {}, 10000));
+        const double t0 = run.input("set 0");
+        QVERIFY(run.waitWord(kRest | kClamp, t0, 5000) >= 0);
+        const double released = run.waitWord(kRest, t0, 15000);
+        QVERIFY2(released >= 0, qPrintable(run.log().right(3000)));
+        for (int word : run.words(t0))
+            QCOMPARE(word & kAlarm, 0);
+        // The first inspection saw the part; the re-detections found it gone.
+        QVERIFY2(run.log().count("RunAlgorithm start") >= 2, qPrintable(run.log().right(3000)));
+        QVERIFY(released - t0 >= 2000);
+    }
+
+    // A camera that disappears: the clamp hold goes on and stays while it is
+    // gone; the operator is told.
+    void lostCameraHoldsTheMould()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(setup({"D0=10", "D1=20"}, 2)), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono,drop=4+600", kRest), qPrintable(run.error));
+        const double held = run.waitWord(kRest | kClamp, 0, 20000);
+        QVERIFY2(held >= 0, qPrintable(run.log().right(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);
+        // A cycle start while the camera is gone releases nothing.
+        const double t0 = run.input("set 0");
+        QVERIFY(t0 >= 0);
+        for (int word : run.words(held))
+            QCOMPARE(word & kClamp, kClamp);
+    }
+};
+
+QTEST_MAIN(TstE2ECycle)
+#include "tst_e2ecycle.moc"

@@ -1,0 +1,268 @@
+// The IO thread and the port against the simulated board on a pseudo-terminal.
+#include "comlink.h"
+#include "controlport.h"
+#include "ioboardsimclient.h"
+#include "iothread.h"
+#include "main.h"
+#include "qextserialbase.h"
+#include "wizardpara.h"
+
+#include <QtTest>
+#include <atomic>
+
+namespace {
+
+using Events = QList<IOBoardSimClient::Event>;
+
+std::atomic<int> gPausedWarnings{0};
+QtMessageHandler gPreviousHandler = nullptr;
+
+void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type == QtWarningMsg && text.contains("controlport_thread - main_thread > 10s will timeout exit"))
+        ++gPausedWarnings;
+    gPreviousHandler(type, context, text);
+}
+
+int inputWord()
+{
+    QMutexLocker lock(pMutexIO);
+    return gDataIn;
+}
+
+int lastCommand1(const IOBoardSimClient& sim)
+{
+    const Events c = sim.commands(1);
+    return c.isEmpty() ? -1 : c.last().value;
+}
+
+} // namespace
+
+class TstIOThread : public QObject {
+    Q_OBJECT
+
+    IOBoardSimClient* sim = nullptr;
+    ControlPort* port = nullptr;
+    int inputSignals = 0;
+
+    // A port on the simulator with its IO thread running.
+    bool startPort(const QStringList& options = {})
+    {
+        sim = new IOBoardSimClient;
+        if (!sim->start(options)) {
+            qWarning() << sim->error();
+            return false;
+        }
+        qputenv("MOULDPANEL_SERIAL", sim->slavePath().toLocal8Bit());
+        port = new ControlPort;
+        if (!ComIsOpen())
+            return false;
+        port->InitIOThread();
+        connect(port->ioThread, &IOThread::sigIOChange, this, [this] { ++inputSignals; });
+        return true;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        pMutexIO = new QMutex;
+        gPreviousHandler = qInstallMessageHandler(countWarnings);
+    }
+    void init()
+    {
+        gpWPara = new WizardPara;
+        gDataIn = 0;
+        gDataOut = 0;
+        inputSignals = 0;
+    }
+    void cleanup()
+    {
+        delete port;
+        port = nullptr;
+        delete gpCom;
+        gpCom = nullptr;
+        delete sim;
+        sim = nullptr;
+        delete gpWPara;
+        gpWPara = nullptr;
+    }
+
+    // Input changes reach gDataIn with one signal each; an output word
+    // published by the port reaches the board once, and not again once the
+    // board echoes it.
+    void inputsInOutputsOut()
+    {
+        QVERIFY(startPort());
+        QVERIFY(sim->command("set 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x001, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(inputSignals, 1, 5000);
+        QVERIFY(sim->command("inputs 0x283"));
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x283, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(inputSignals, 2, 5000);
+
+        port->IOSetOut(0, 1);
+        port->IOSetOut(1, 1);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([](const Events& e) {
+            for (const auto& c : e)
+                if (c.kind == "cmd" && c.command == 1 && c.value == 0x003)
+                    return c.bytes == "5F 01 03 00 63 F5";
+            return false;
+        }));
+        // Many polls later the board still holds it and got it once.
+        const qint64 passes = port->ioThread->passes();
+        QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->passes() > passes + 40, 5000);
+        const Events words = sim->commands(1);
+        QCOMPARE(int(std::count_if(words.begin(), words.end(), [](const auto& c) { return c.value == 0x003; })), 1);
+        QCOMPARE(inputSignals, 2);
+        QVERIFY(sim->commands(2).size() >= 40);
+    }
+
+    // A board that does not take command 1 is told again pass after pass.
+    void stuckBoardIsToldAgain()
+    {
+        QVERIFY(startPort({"--stuck"}));
+        port->IOSetOut(2, 1);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([](const Events& e) {
+            return std::count_if(e.begin(), e.end(), [](const auto& c) { return c.command == 1 && c.value == 0x004; }) >= 5;
+        }));
+    }
+
+    // The board changing its outputs by itself is corrected.
+    void foreignOutputsAreCorrected()
+    {
+        QVERIFY(startPort());
+        port->IOSetOut(0, 1);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
+        const int before = sim->commands(1).size();
+        QVERIFY(sim->command("outputs 0x006"));
+        QVERIFY(sim->waitFor([&](const Events& e) {
+            int n = 0;
+            for (const auto& c : e)
+                n += c.command == 1;
+            return n > before && lastCommand1(*sim) == 0x001;
+        }));
+    }
+
+    // Damaged, split and garbage replies, and a burst larger than the read
+    // buffer, neither stop the exchange nor fake an input.
+    void damagedLine_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("wrong check bytes") << "corrupt 5";
+        QTest::newRow("split replies") << "split 5 3 2";
+        QString burst = "raw";
+        for (int i = 0; i < 1500; ++i)
+            burst += i % 7 == 0 ? " 5F" : " 02";
+        QTest::newRow("1500 bytes of garbage") << burst;
+    }
+    void damagedLine()
+    {
+        QFETCH(QString, fault);
+        QVERIFY(startPort());
+        QVERIFY(sim->command("inputs 0x002"));
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x002, 5000);
+        QVERIFY(sim->command(fault));
+        QVERIFY(sim->command("inputs 0x105"));
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x105, 5000);
+        QCOMPARE(inputSignals, 2);
+        port->IOSetOut(1, 1);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+    }
+
+    // Measured values are asked for in passes 200 and 210 and filed in gFTemp.
+    void measuredValueRequests()
+    {
+        std::fill(gFTemp, gFTemp + 16, 0);
+        QVERIFY(startPort({"--values4", "-7,8"}));
+        QVERIFY(sim->waitFor([](const Events& e) {
+            bool three = false;
+            for (const auto& c : e) {
+                three = three || c.command == 3;
+                if (three && c.command == 4)
+                    return true;
+            }
+            return false;
+        }, {}, 10000));
+        const Events all = sim->commands();
+        int at3 = -1, at4 = -1;
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i].command == 3 && at3 < 0)
+                at3 = i;
+            if (all[i].command == 4 && at4 < 0)
+                at4 = i;
+        }
+        QCOMPARE(at3, 199);
+        QCOMPARE(at4, 209);
+        QTRY_COMPARE_WITH_TIMEOUT(gFTemp[9], 8, 5000);
+        QCOMPARE(gFTemp[0], 2500);
+        QCOMPARE(gFTemp[7], 2570);
+        QCOMPARE(gFTemp[8], -7);
+    }
+
+    void stalledGuiLeavesTheMachineSafe_data()
+    {
+        QTest::addColumn<int>("alarmPolarity");
+        QTest::addColumn<int>("safe");
+        QTest::newRow("plain alarm") << 0 << 0x007;
+        QTest::newRow("inverted alarm") << 1 << 0x003;
+    }
+    // A GUI silent for more than 10 s: the board gets the safe word once
+    // (clamp hold and alarm on), then silence with a warning a second; the
+    // next stamp resumes the exchange and restores the wanted word.
+    void stalledGuiLeavesTheMachineSafe()
+    {
+        QFETCH(int, alarmPolarity);
+        QFETCH(int, safe);
+        gpWPara->outPolarity[2] = alarmPolarity;
+        QVERIFY(startPort());
+        port->IOResetAllOut();
+        port->IOSetOut(1, 1);
+        port->IOFlashOut();
+        const int wanted = port->dataOut;
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == wanted; }));
+
+        gPausedWarnings = 0;
+        port->ioThread->protectTime = IOThread::monotonicMs() - IOThread::kStallMs - 1000;
+        QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->paused(), 5000);
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == safe; }));
+        const int commandsWhenPaused = sim->commands().size();
+        QTRY_VERIFY_WITH_TIMEOUT(gPausedWarnings >= 2, 5000);
+        QCOMPARE(sim->commands().size(), commandsWhenPaused);
+
+        port->updateThreadProtectTiming();
+        QTRY_VERIFY_WITH_TIMEOUT(!port->ioThread->paused(), 5000);
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == wanted; }));
+        QVERIFY(sim->waitFor([&](const Events& e) { return sim->commands(2).size() > 0 && e.size() > commandsWhenPaused + 3; }));
+    }
+
+    // The port's own start: an unopened device is reported once; the thread
+    // keeps trying and starts exchanging when the device appears.
+    void missingDeviceIsRetried()
+    {
+        sim = new IOBoardSimClient;
+        QVERIFY(sim->start());
+        const QString link = QDir::temp().filePath(QString("tst_iothread_%1").arg(QCoreApplication::applicationPid()));
+        QFile::remove(link);
+        qputenv("MOULDPANEL_SERIAL", link.toLocal8Bit());
+        QSignalSpy failures(ComStatus(), &ComLinkStatus::failed);
+        ComSetRetryInterval(50);
+        port = new ControlPort;
+        QVERIFY(!ComIsOpen());
+        QCOMPARE(failures.count(), 1);
+        port->InitIOThread();
+        QVERIFY(QFile::link(sim->slavePath(), link));
+        port->IOSetOut(0, 1);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
+        QFile::remove(link);
+        ComSetRetryInterval(3000);
+        QCOMPARE(failures.count(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstIOThread)
+#include "tst_iothread.moc"
