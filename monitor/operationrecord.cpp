@@ -3,6 +3,7 @@
 #include "main.h"
 #include "network.h"
 #include "panelstyle.h"
+#include "paramdatabases.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -21,18 +22,18 @@ namespace OperationRecord {
 
 namespace {
 
-const char* const kConnection = "dbRecord";
 const char* const kRecordFile = "RECORD.db";
 const char* const kTemplateFile = "RECORDNULL.db";
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)";
 
 QSqlDatabase recordDatabase()
 {
-    if (!QSqlDatabase::contains(kConnection)) {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", kConnection);
+    const QString& name = ParamDatabases::kRecordConnection;
+    if (!QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
         db.setDatabaseName(kRecordFile);
     }
-    return QSqlDatabase::database(kConnection, false);
+    return QSqlDatabase::database(name, false);
 }
 
 // Opens the record database when needed and makes sure it holds table RECORD:
@@ -182,10 +183,7 @@ bool checkDate(QString& storedDate, const QDate& today)
 
 void flushAll()
 {
-    for (const char* name : {"dbT", "dbIn", kConnection}) {
-        if (QSqlDatabase::contains(name))
-            QSqlDatabase::database(name, false).close();
-    }
+    ParamDatabases::close();
     QThread::msleep(500);
 }
 

@@ -18,6 +18,12 @@ void countVerdict(int camera, bool ok)
         ++gFailNum[camera];
 }
 
+void reviseToOK(int camera)
+{
+    if (camera >= 0 && camera < kMaxCameras && gFailNum[camera] > 0)
+        --gFailNum[camera];
+}
+
 void reset()
 {
     for (int i = 0; i < kMaxCameras; ++i) {

@@ -15,6 +15,9 @@ constexpr int kMaxCount = 100000000;
 
 // One final verdict of `camera` (0..7) for a stage.
 void countVerdict(int camera, bool ok);
+// An NG verdict already counted was overturned by a re-detection that ended
+// OK: it counts as an OK now.
+void reviseToOK(int camera);
 // Every counter 0.
 void reset();
 

@@ -68,10 +68,10 @@ void drawRegion(QPainter& p, const CammerWidgetBase& view, int g, int j, QPoint&
 
 QImage frameImage(const CammerWidgetBase& view)
 {
-    if (view.imageWidth <= 0 || view.imageHeight <= 0 || view.alignedImage.size() < size_t(view.pixelCount))
+    if (view.imageWidth <= 0 || view.imageHeight <= 0 || view.inspectImage.size() < size_t(view.pixelCount))
         return {};
     QImage img(view.imageWidth, view.imageHeight, QImage::Format_RGB32);
-    const uchar* src = view.alignedImage.data();
+    const uchar* src = view.inspectImage.data();
     const bool colour = view.frameBytes == 4 * view.pixelCount;
     for (int y = 0; y < view.imageHeight; ++y) {
         QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));

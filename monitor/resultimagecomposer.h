@@ -9,7 +9,8 @@ class CammerWidgetBase;
 
 namespace ResultImageComposer {
 
-// The view's aligned frame as a 32-bit image: colour frames copied, grey
+// The view's judged frame (inspectImage, after positioning) as a 32-bit
+// image: colour frames copied, grey
 // frames expanded. Null before the view has buffers.
 QImage frameImage(const CammerWidgetBase& view);
 

@@ -51,10 +51,10 @@ bool allocate(int camera, int width, int height)
         return false;
     const std::size_t bytes = std::size_t(width) * height * 4;
     QMutexLocker lock(mutex());
-    const bool keep = gSize[camera] == QSize(width, height);
+    const bool sameSize = gSize[camera] == QSize(width, height);
     for (int s = 0; s < kMaxStages; ++s) {
         for (int k = 0; k < 2; ++k) {
-            if (!keep) {
+            if (!sameSize || !gpFailImage[camera][s][k]) {
                 delete[] gpFailImage[camera][s][k];
                 gpFailImage[camera][s][k] = new unsigned char[bytes];
             }
@@ -66,6 +66,23 @@ bool allocate(int camera, int width, int height)
     }
     gSize[camera] = QSize(width, height);
     return true;
+}
+
+void releaseAll()
+{
+    QMutexLocker lock(mutex());
+    for (int c = 0; c < kMaxCameras; ++c) {
+        for (int s = 0; s < kMaxStages; ++s) {
+            for (int k = 0; k < 2; ++k) {
+                delete[] gpFailImage[c][s][k];
+                gpFailImage[c][s][k] = nullptr;
+                gisSaveFail[c][s][k] = false;
+                gSlotIndex[c][s][k] = 0;
+            }
+            gFailIndex[c][s] = 0;
+        }
+        gSize[c] = QSize();
+    }
 }
 
 QSize imageSize(int camera)

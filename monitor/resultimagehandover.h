@@ -25,6 +25,8 @@ constexpr int kSlotOK = 1;
 // width x height and clears their flags and region numbers. Buffers of the
 // same size are kept; false for a camera or size out of range.
 bool allocate(int camera, int width, int height);
+// Frees every buffer (the window's end; the writer must be stopped first).
+void releaseAll();
 // Size the camera's buffers hold; empty before allocate().
 QSize imageSize(int camera);
 

@@ -16,6 +16,12 @@ SaveFialImageThread::SaveFialImageThread() : QThread(nullptr)
 {
 }
 
+SaveFialImageThread::~SaveFialImageThread()
+{
+    stop();
+    wait();
+}
+
 void SaveFialImageThread::pause(int ms)
 {
     if (!paced)
@@ -116,9 +122,7 @@ void SaveFialImageThread::run()
 {
     while (!isInterruptionRequested()) {
         scanOnce();
-        if (paced)
-            pause(100);
-        else
-            QThread::msleep(100);
+        for (int left = 100; left > 0 && !isInterruptionRequested(); left -= 50)
+            QThread::msleep(50);
     }
 }

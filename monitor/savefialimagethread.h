@@ -20,6 +20,10 @@ class SaveFialImageThread : public QThread {
     Q_OBJECT
 public:
     SaveFialImageThread();
+    // Stops the writer and waits for it.
+    ~SaveFialImageThread() override;
+    // Asks the writer to stop after the image in hand.
+    void stop() { requestInterruption(); }
 
     // One pass over every camera view and stage: writes every pending image.
     // Returns the number of files written.
@@ -39,7 +43,7 @@ public:
     static QString imagePath(const QString& folder, int regionIndex, const QDateTime& when);
 
 protected:
-    // Scans until interruption is requested (the panel never requests it).
+    // Scans until stopped (the panel never stops it).
     void run() override;
 
 private:

@@ -310,6 +310,12 @@ private slots:
         ResultCounters::countVerdict(8, false);
         QCOMPARE(gAllNum[1], 2);
         QCOMPARE(gFailNum[1], 1);
+        // The operator's re-detection of that NG ended OK.
+        ResultCounters::reviseToOK(1);
+        QCOMPARE(gAllNum[1], 2);
+        QCOMPARE(gFailNum[1], 0);
+        ResultCounters::reviseToOK(1);
+        QCOMPARE(gFailNum[1], 0);
     }
 };
 

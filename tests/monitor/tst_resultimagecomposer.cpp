@@ -57,7 +57,7 @@ private slots:
     {
         view = new CammerWidgetBase(0);
         QVERIFY(view->AllocateImageBuffers(480, 270, false, 2, 1));
-        std::fill(view->alignedImage.begin(), view->alignedImage.end(), uchar(100));
+        std::fill(view->inspectImage.begin(), view->inspectImage.end(), uchar(100));
         CammerSingleton& s = *view->savedStore;
         s.roiNum[1] = 4;
         addRect(0, QRect(QPoint(400, 400), QPoint(799, 599)));    // image (100,100)-(199,149)
@@ -94,7 +94,7 @@ private slots:
 
     void greyFrameIsExpanded()
     {
-        view->alignedImage[5 * 480 + 7] = 33;
+        view->inspectImage[5 * 480 + 7] = 33;
         const QImage img = RIC::frameImage(*view);
         QCOMPARE(img.size(), QSize(480, 270));
         QCOMPARE(img.pixel(7, 5), qRgb(33, 33, 33));
@@ -105,7 +105,7 @@ private slots:
     {
         CammerWidgetBase colour(1);
         QVERIFY(colour.AllocateImageBuffers(8, 4, true, 1, 1));
-        uchar* px = colour.alignedImage.data() + 4 * (2 * 8 + 3);
+        uchar* px = colour.inspectImage.data() + 4 * (2 * 8 + 3);
         px[0] = 10;  // blue
         px[1] = 20;  // green
         px[2] = 30;  // red

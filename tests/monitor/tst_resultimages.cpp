@@ -157,6 +157,19 @@ private slots:
         QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200))));
     }
 
+    // The window's end frees the buffers; a new window allocates afresh.
+    void releaseAndAllocateAgain()
+    {
+        queue(0, 0, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        RIH::releaseAll();
+        QVERIFY(!RIH::isPending(0, 0, RIH::kSlotNG));
+        QVERIFY(RIH::imageSize(0).isEmpty());
+        QVERIFY(!RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3))));
+        QVERIFY(RIH::allocate(0, 64, 48));
+        QVERIFY(RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3))));
+        QCOMPARE(RIH::get(0, 0, RIH::kSlotNG).pixel(0, 0), qRgb(1, 2, 3));
+    }
+
     void wrongSizeIsRefused()
     {
         QVERIFY(!RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3), 63, 48)));
@@ -290,7 +303,7 @@ private slots:
         const qint64 gap = files[1].lastModified().msecsTo(files[0].lastModified());
         QVERIFY2(gap >= 900, qPrintable(QString::number(gap)));
         QCOMPARE(monitor->pictureList().first().info["result"].toInt(), 1);
-        writer.requestInterruption();
+        writer.stop();
         QVERIFY(writer.wait(5000));
     }
 };
