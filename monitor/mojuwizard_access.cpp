@@ -2,6 +2,8 @@
 // the automatic logout.
 #include "mojuwizard.h"
 
+#include "iostatus.h"
+#include "numberinput.h"
 #include "passwordbox.h"
 #include "wizardpara.h"
 

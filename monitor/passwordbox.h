@@ -54,7 +54,6 @@ protected:
     virtual bool datedAdmin() const;
     // An accepted (level > 0) or rejected (0) entry.
     virtual void grant(int level);
-    void reject() override;
 };
 
 class PasswordDialog : public PasswordBox {

@@ -449,7 +449,10 @@ private slots:
         QCOMPARE(w->resultState[1][1], 3);
         play("okall in1 =000");
         QTRY_COMPARE_WITH_TIMEOUT(ng2.entryList({"*.jpg"}).size(), 2, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(gFailNum[1].load(), 2, 10000);
+        // The counters follow the verdicts, not the pictures: the re-check
+        // that ended OK turned the mould's NG into an OK.
+        QCOMPARE(gAllNum[1].load(), 4);
+        QCOMPARE(gFailNum[1].load(), 0);
     }
 
     // The front lamps: an NG never lights the OK lamp.
