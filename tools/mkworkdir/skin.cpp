@@ -126,21 +126,23 @@ QImage button(bool pressed)
     return img;
 }
 
-// IO lamps: dark glass when the signal is off, green glow when it is on.
+// IO lamps: dark glass when the signal is off, green glow when it is on. The
+// lamp strip writes the signal's name across the foot of the square, so the
+// lamp keeps to its upper part.
 QImage lamp(bool on)
 {
     QImage img = canvas(80, 80);
     QPainter p;
     begin(p, img);
     // Bezel.
-    QLinearGradient rim(0, 0, 0, 80);
+    QLinearGradient rim(0, 1, 0, 59);
     rim.setColorAt(0, QColor(0xb8, 0xc2, 0xcc));
     rim.setColorAt(1, QColor(0x3c, 0x46, 0x50));
     p.setPen(Qt::NoPen);
     p.setBrush(rim);
-    p.drawEllipse(QRectF(4, 4, 72, 72));
+    p.drawEllipse(QRectF(11, 1, 58, 58));
     // Glass.
-    QRadialGradient glass(QPointF(34, 30), 40);
+    QRadialGradient glass(QPointF(35, 25), 32);
     if (on) {
         glass.setColorAt(0, QColor(0xc8, 0xff, 0xd8));
         glass.setColorAt(0.35, kGood);
@@ -151,13 +153,13 @@ QImage lamp(bool on)
         glass.setColorAt(1, QColor(0x14, 0x19, 0x1e));
     }
     p.setBrush(glass);
-    p.drawEllipse(QRectF(10, 10, 60, 60));
+    p.drawEllipse(QRectF(16, 6, 48, 48));
     // Reflection.
-    QLinearGradient refl(0, 12, 0, 40);
+    QLinearGradient refl(0, 8, 0, 30);
     refl.setColorAt(0, QColor(255, 255, 255, on ? 150 : 90));
     refl.setColorAt(1, QColor(255, 255, 255, 0));
     p.setBrush(refl);
-    p.drawEllipse(QRectF(22, 13, 36, 20));
+    p.drawEllipse(QRectF(26, 8, 28, 16));
     return img;
 }
 
