@@ -2,6 +2,7 @@
 
 #include "cammerwidgetbase.h"
 #include "main.h"
+#include "outlinedtext.h"
 #include "panelstyle.h"
 #include "regionlabel.h"
 #include "regionpen.h"
@@ -59,9 +60,9 @@ void drawRegion(QPainter& p, const CammerWidgetBase& view, int g, int j, QPoint&
         break;
     }
     p.setPen(colour);
-    p.drawText(QRect(QPoint(anchor.x(), anchor.y() - 26), QPoint(anchor.x() + 399, anchor.y() - 2)),
-               Qt::AlignLeft | Qt::AlignVCenter,
-               RegionLabel::text(store, g, j, view.regionValue[g][j], RegionLabel::Use::ResultImage));
+    OutlinedText::draw(p, QRect(QPoint(anchor.x(), anchor.y() - 26), QPoint(anchor.x() + 399, anchor.y() - 2)),
+                       Qt::AlignLeft | Qt::AlignVCenter,
+                       RegionLabel::text(store, g, j, view.regionValue[g][j], RegionLabel::Use::ResultImage));
 }
 
 } // namespace
@@ -97,9 +98,9 @@ QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTrigg
     const QColor verdict = slot == RIH::kSlotNG ? Qt::red : Qt::green;
     p.setPen(verdict);
     p.setFont(PanelStyle::font(26));
-    p.drawText(QPoint(5, 80), slot == RIH::kSlotNG ? "NG" : "OK");
+    OutlinedText::draw(p, QPoint(5, 80), slot == RIH::kSlotNG ? "NG" : "OK");
     if (doorTriggered)
-        p.drawText(QPoint(5, 110), PanelStyle::message(265));
+        OutlinedText::draw(p, QPoint(5, 110), PanelStyle::message(265));
 
     p.setFont(PanelStyle::font(16));
     const int n = qBound(0, view.savedStore->roiNum[stage], kRegionsPerStage);
@@ -153,7 +154,7 @@ int addCaption(QImage& image, int resultState)
         QPainter p(&image);
         p.setPen(Qt::red);
         p.setFont(PanelStyle::font(26));
-        p.drawText(QPoint(55, 80), text);
+        OutlinedText::draw(p, QPoint(55, 80), text);
     }
     return next;
 }
