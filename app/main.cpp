@@ -5,6 +5,7 @@
 #include "mojuwizard.h"
 #include "network.h"
 #include "process.h"
+#include "skinpictures.h"
 
 #include "mapplication.h"
 
@@ -17,33 +18,6 @@
 #if defined(__x86_64__) || defined(__i386__)
 #include <sys/io.h>
 #endif
-
-namespace {
-
-// The skin pictures, loaded once; a missing file gives an empty picture that
-// draws nothing.
-void loadSkin()
-{
-    const auto load = [](const char* name) { return new QPixmap(QStringLiteral("./images/") + name); };
-    gpPixmapLogo = load("logo.bmp");
-    gpPixmapBG = load("background.png");
-    gpPixmapTitle = load("title.png");
-    gpPixmapLine = load("line.png");
-    gpPixmapEdit = load("edit.png");
-    gpPixmapSlideru = load("slideru.png");
-    gpPixmapSliderd = load("sliderd.png");
-    gpPixmapSlidert = load("slidert.png");
-    gpPixmapButton[0] = load("buttonu.png");
-    gpPixmapButton[1] = load("buttond.png");
-    gpPixmapOUT[0] = load("OUT1.png");
-    gpPixmapOUT[1] = load("OUT0.png");
-    const char* const move[7] = {"Origin.png",   "MoveUp.png",       "MoveDown.png",      "MoveLeft.png",
-                                 "MoveRight.png", "EnlargeScale.png", "ReductionScale.png"};
-    for (int i = 0; i < 7; ++i)
-        gpPixmapMove[i] = load(move[i]);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -71,7 +45,7 @@ int main(int argc, char** argv)
     }
 
     fillMessageTable();
-    loadSkin();
+    LoadSkinPictures();
     gAppDirPath = QCoreApplication::applicationDirPath();
 
     gpWin = new MoJuWizard();

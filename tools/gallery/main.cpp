@@ -5,25 +5,11 @@
 #include "main.h"
 #include "mapplication.h"
 #include "messagetable.h"
+#include "skinpictures.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
-#include <QFile>
 #include <QTimer>
-
-static void loadSkinPictures()
-{
-    auto load = [](const char* path) -> QPixmap* {
-        return QFile::exists(path) ? new QPixmap(path) : nullptr;
-    };
-    gpPixmapBG = load("./images/background.png");
-    gpPixmapEdit = load("./images/edit.png");
-    gpPixmapSlideru = load("./images/slideru.png");
-    gpPixmapSliderd = load("./images/sliderd.png");
-    gpPixmapSlidert = load("./images/slidert.png");
-    gpPixmapButton[0] = load("./images/buttonu.png");
-    gpPixmapButton[1] = load("./images/buttond.png");
-}
 
 int main(int argc, char** argv)
 {
@@ -37,7 +23,7 @@ int main(int argc, char** argv)
     gLan = qBound(0, args.value("lan").toInt(), 3);
     gShowW = 1920;
     gShowH = 1080;
-    loadSkinPictures();
+    LoadSkinPictures();
 
     GalleryWindow window;
     window.show();
