@@ -11,6 +11,7 @@
 
 #include "main.h"
 #include "mojuwizard.h"
+#include "outlinedtext.h"
 #include "panelstyle.h"
 #include "recordpictures.h"
 #include "regionlabel.h"
@@ -56,6 +57,20 @@ void runState(const MoJuWizard* win, bool recentNG, QColor* pen, QString* text)
         default: text->clear(); break;
         }
     }
+}
+
+// Text placed in full-screen coordinates on a view of scale (sx, sy). The
+// glyphs scale evenly, by the smaller factor, so that text stays legible on
+// the tiles that are not of the screen's shape.
+QFont evenFont(int pixelSize, float sx, float sy)
+{
+    return PanelStyle::font(qMax(1, qRound(pixelSize * qMin(sx, sy))));
+}
+
+void fullScreenText(QPainter& p, float sx, float sy, int x, int y, int pixelSize, const QString& text)
+{
+    p.setFont(evenFont(pixelSize, sx, sy));
+    OutlinedText::draw(p, QPointF(x * sx, y * sy), text);
 }
 
 } // namespace
@@ -122,14 +137,14 @@ void CammerWidget::paintRecords(QPainter& p)
         p.restore();
     }
     const bool japanese = gLan == 3;
-    p.drawText(5, 40, message(218)
+    OutlinedText::draw(p, QPointF(5, 40), message(218)
                           .arg(rec.camera + 1)
                           .arg(stageName(win->editDetect), kind)
                           .arg(rec.count)
                           .arg(rec.index + 1)
                           .arg(japanese ? QString() : rec.name));
     if (japanese)
-        p.drawText(655, 85, rec.name);
+        OutlinedText::draw(p, QPointF(655, 85), rec.name);
 }
 
 void CammerWidget::paintRecentNG(QPainter& p)
@@ -146,9 +161,9 @@ void CammerWidget::paintRecentNG(QPainter& p)
     runState(win, true, &pen, &state);
     p.setFont(PanelStyle::font(45));
     p.setPen(pen);
-    p.drawText(5, 40, message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+    OutlinedText::draw(p, QPointF(5, 40), message(313).arg(cameraNo + 1).arg(stageName(stage), state));
     p.setPen(Qt::green);
-    p.drawText(600, 40, message(314).arg(stageName(stage)).arg(ngHistoryIndex + 1).arg(qMin(ngHistoryCount[stage], 3)));
+    OutlinedText::draw(p, QPointF(600, 40), message(314).arg(stageName(stage)).arg(ngHistoryIndex + 1).arg(qMin(ngHistoryCount[stage], 3)));
 }
 
 void CammerWidget::paintLive(QPainter& p)
@@ -185,7 +200,7 @@ void CammerWidget::paintLive(QPainter& p)
             p.setPen(Qt::darkBlue);
         if (win->screenState == 1 || gSource == 1) {
             p.setPen(detectOK ? Qt::green : Qt::red);
-            p.drawText(5, 85, detectOK ? QStringLiteral("OK") : QStringLiteral("NG"));
+            OutlinedText::draw(p, QPointF(5, 85), detectOK ? QStringLiteral("OK") : QStringLiteral("NG"));
         }
         if (templ)
             paintLegend(p);
@@ -216,8 +231,8 @@ void CammerWidget::paintLegend(QPainter& p)
     } rows[2] = {{22, Qt::blue, h - 80}, {24, kAreaColour, h - 40}};
     for (const auto& r : rows) {
         p.setPen(r.colour);
-        p.drawText(QRect(QPoint(10, r.top), QPoint(159, r.top + 24)), Qt::AlignLeft | Qt::AlignVCenter,
-                   QStringLiteral("%1 :").arg(message(r.message)));
+        OutlinedText::draw(p, QRect(QPoint(10, r.top), QPoint(159, r.top + 24)), Qt::AlignLeft | Qt::AlignVCenter,
+                           QStringLiteral("%1 :").arg(message(r.message)));
         p.fillRect(QRect(QPoint(160, r.top), QPoint(184, r.top + 24)), r.colour);
     }
 }
@@ -247,7 +262,6 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
     const bool hasSelection = selectedROI >= 0 && selectedROI < regions;
     const bool alarmLive = win->screenState == 2 && gSource == 1;
-    p.setFont(PanelStyle::font(30));
     for (int j = 0; j < regions; ++j) {
         const int algorithm = store.roiFunc[stage][j];
         if (algorithm == RegionLabel::kPositioning && !templ)
@@ -301,45 +315,43 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
         default:
             break;
         }
+        p.restore();
         const QString label = RegionLabel::text(store, stage, j, regionValue[stage][j], RegionLabel::Use::View);
         if (templ && hasSelection) {
             *selectedLabel = label;
         } else {
             p.setPen(colour);
-            p.drawText(QRect(QPoint(anchor.x(), anchor.y() - 26), QPoint(anchor.x() + 399, anchor.y() - 2)),
-                       Qt::AlignLeft | Qt::AlignVCenter, label);
+            p.setFont(evenFont(30, winSW, winSH));
+            OutlinedText::draw(p, QRectF(anchor.x() * winSW, (anchor.y() - 26) * winSH, 400 * winSW, 25 * winSH),
+                               Qt::AlignLeft | Qt::AlignVCenter, label);
         }
-        p.restore();
     }
 }
 
 void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLabel)
 {
     const bool templ = gSource == 0;
-    p.save();
-    p.scale(winSW, winSH);
     QColor pen;
     QString state;
     runState(win, false, &pen, &state);
-    p.setFont(PanelStyle::font(45));
     p.setPen(pen);
-    p.drawText(5, 40, message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+    fullScreenText(p, winSW, winSH, 5, 40, 45, message(313).arg(cameraNo + 1).arg(stageName(stage), state));
     for (int s = 0; s < gDNum && s < kStages; ++s) {
         if (win->stageTimer[s] && win->stageTimer[s]->isActive()) {
             if (win->countdown[s] > 0.02f)
-                p.drawText(525, 40, QString::number(double(win->countdown[s]), 'g', 3));
+                fullScreenText(p, winSW, winSH, 525, 40, 45, QString::number(double(win->countdown[s]), 'g', 3));
             break;
         }
     }
-    p.setFont(PanelStyle::font(40));
     p.setPen(Qt::green);
     if (templ) {
-        p.drawText(850, 40, message(315).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
-        p.drawText(5, 85, gTempTime);
+        fullScreenText(p, winSW, winSH, 850, 40, 40,
+                       message(315).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
+        fullScreenText(p, winSW, winSH, 5, 85, 40, gTempTime);
     } else {
-        p.drawText(750, 40, message(316).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
+        fullScreenText(p, winSW, winSH, 750, 40, 40,
+                       message(316).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
     }
-    p.restore();
 }
 
 void CammerWidget::paintShapeInProgress(QPainter& p)

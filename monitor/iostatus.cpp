@@ -3,6 +3,7 @@
 #include "controlport.h"
 #include "main.h"
 #include "mojuwizard.h"
+#include "outlinedtext.h"
 #include "panelstyle.h"
 #include "wizardpara.h"
 
@@ -67,8 +68,8 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
     p.setPen(QColor(0, 255, 255));
     for (int k = 0; k < lamps; ++k) {
         const QString name = k < 8 ? s.names[k] : QString(" N %1 ").arg(k - 7);
-        p.drawText(QRect(QPoint(lampLeft(k), h - 23), QPoint(lampLeft(k) + kLamp - 1, h - 6)), Qt::AlignCenter,
-                   name);
+        OutlinedText::draw(p, QRect(QPoint(lampLeft(k), h - 23), QPoint(lampLeft(k) + kLamp - 1, h - 6)),
+                           Qt::AlignCenter, name);
     }
 
     int x = textStart(s.channels);
@@ -76,18 +77,18 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
         const QString text = PanelStyle::message(557) + s.group;
         p.setFont(PanelStyle::font(45));
         p.setPen(Qt::red);
-        p.drawText(QPoint(x, kBaseline), text);
+        OutlinedText::draw(p, QPoint(x, kBaseline), text);
         x = int(x + (text.size() + 1) * 45 * 0.55 + 45);
     }
     if (s.passwords) {
         p.setFont(PanelStyle::font(35));
         p.setPen(s.accessLevel == 0 ? Qt::red : Qt::green);
-        p.drawText(QPoint(x, kBaseline), PanelStyle::message(s.accessLevel == 0 ? 156 : 308));
+        OutlinedText::draw(p, QPoint(x, kBaseline), PanelStyle::message(s.accessLevel == 0 ? 156 : 308));
         x += 150 + 20 * gLan;
     }
     p.setFont(PanelStyle::font(35));
     p.setPen(Qt::green);
-    p.drawText(QPoint(x, kBaseline), PanelStyle::message(110)
+    OutlinedText::draw(p, QPoint(x, kBaseline), PanelStyle::message(110)
                                          .arg(s.now.toString("yyyy-MM-dd hh.mm.ss"))
                                          .arg(s.cycleTime / 10.0, 4, 'f', 1));
 }

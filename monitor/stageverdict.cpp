@@ -7,6 +7,7 @@
 #include "drawroiwidget.h"
 #include "helpwidget.h"
 #include "indexbutton.h"
+#include "iostatus.h"
 #include "main.h"
 #include "mojuwizard.h"
 #include "network.h"
@@ -332,6 +333,8 @@ void MoJuWizard::enterAlarm()
     helpWidget->hide();
     wizardParaWidget->hide();
     indexButton->hide();
+    // The lamp strip gives way to the editor; the editor shows it again.
+    ioStatusWidget->hide();
     drawROIWidget->Reset(false);
     recheckPending = 0;
     LEDOnOff(6, 0);

@@ -4,6 +4,7 @@
 #include "colorbutton.h"
 #include "controlport.h"
 #include "indexbutton.h"
+#include "iostatus.h"
 #include "main.h"
 #include "mojuwizard.h"
 #include "panelstyle.h"
@@ -59,6 +60,8 @@ void DrawROIWidget::Restart()
     w->screenState = 0;
     if (w->indexButton)
         w->indexButton->show();
+    if (w->ioStatusWidget)
+        w->ioStatusWidget->show();
     w->update();
 }
 
