@@ -1,5 +1,6 @@
 #pragma once
-// The main button bar along the bottom of the screen.
+// The command bar along the right edge of the screen: a logo, then the
+// buttons of the operator's functions. It starts hidden.
 #include <QWidget>
 
 class ColorButton;
@@ -13,8 +14,12 @@ public:
     void setStartStopText(const QString& text);
     QString startStopText() const;
 
+    static constexpr int kLogoHeight = 110;
+
+    ColorButton* btnMultiScreen;
     ColorButton* btnStartStop;
     ColorButton* btnReTrain;
+    ColorButton* btnHelp;
     ColorButton* btnSnap0;
     ColorButton* btnSnap1;
 

@@ -6,6 +6,7 @@
 #include "panelstyle.h"
 #include "wizardpara.h"
 
+#include <QDateTime>
 #include <QPainter>
 
 IOStatusWidget::IOStatusWidget(QWidget* parent) : QWidget(parent)
@@ -16,17 +17,18 @@ void IOStatusWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), QColor(20, 28, 40));
-    p.setFont(PanelStyle::font(22));
+    p.setFont(PanelStyle::font(28));
     const int outputs = gpWPara && gpWPara->isThimblePulse ? 8 : 4;
     int x = 10;
+    const int lampTop = 20, lampSize = 40;
     auto lamp = [&](const QString& name, bool on, bool isOutput) {
         const QColor colour = on ? (isOutput ? QColor(230, 60, 40) : QColor(60, 220, 60)) : QColor(70, 70, 70);
         p.setPen(Qt::NoPen);
         p.setBrush(colour);
-        p.drawEllipse(QRect(x, (height() - 30) / 2, 30, 30));
+        p.drawEllipse(QRect(x, lampTop, lampSize, lampSize));
         p.setPen(Qt::white);
-        p.drawText(QRect(x + 36, 0, 110, height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-        x += 150;
+        p.drawText(QRect(x + 48, lampTop, 120, lampSize), Qt::AlignLeft | Qt::AlignVCenter, name);
+        x += 175;
     };
     if (gpControlIO) {
         for (int i = 0; i < 4; ++i)
@@ -41,6 +43,12 @@ void IOStatusWidget::paintEvent(QPaintEvent*)
     }
     const MoJuWizard* w = static_cast<MoJuWizard*>(gpWin);
     p.setPen(Qt::yellow);
-    p.drawText(QRect(width() - 260, 0, 250, height()), Qt::AlignRight | Qt::AlignVCenter,
+    p.drawText(QRect(width() - 260, lampTop, 250, lampSize), Qt::AlignRight | Qt::AlignVCenter,
                PanelStyle::message(w && w->accessLevel ? 308 : 156));
+    // Clock and the time between the last two cycle starts.
+    p.setFont(PanelStyle::font(35));
+    p.setPen(Qt::green);
+    const QString cycle = QStringLiteral("%1").arg(w ? w->cycleTime / 10.0 : 0.0, 4, 'f', 1);
+    p.drawText(QRect(10, 90, width() - 20, 60), Qt::AlignLeft | Qt::AlignVCenter,
+               PanelStyle::message(110).arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")), cycle));
 }

@@ -46,8 +46,8 @@ using PanelStyle::message;
 namespace {
 
 constexpr int kEnglish = 1;
-constexpr int kStripHeight = 60;
-constexpr int kBarHeight = 90;
+constexpr int kStripHeight = 180; // lamp strip along the bottom
+constexpr int kBarWidth = 250;    // command bar along the right edge
 
 } // namespace
 
@@ -338,9 +338,10 @@ void MoJuWizard::askAboutCameras()
 void MoJuWizard::createScreens()
 {
     ioStatusWidget = new IOStatusWidget(this);
-    ioStatusWidget->setGeometry(0, 0, gShowW, kStripHeight);
+    ioStatusWidget->setGeometry(0, gShowH - kStripHeight, gShowW, kStripHeight);
     indexButton = new IndexButton(this);
-    indexButton->setGeometry(0, gShowH - kBarHeight, gShowW, kBarHeight);
+    indexButton->setGeometry(gShowW - kBarWidth, 0, kBarWidth - 10, gShowH);
+    indexButton->hide();
     drawROIWidget = new DrawROIWidget(this);
     wizardParaWidget = new WizardParaWidget(this);
     helpWidget = new HelpWidget(this);
@@ -469,9 +470,9 @@ void MoJuWizard::resizeEvent(QResizeEvent* event)
 {
     MoJuWizardBase::resizeEvent(event);
     if (ioStatusWidget)
-        ioStatusWidget->setGeometry(0, 0, width(), kStripHeight);
+        ioStatusWidget->setGeometry(0, height() - kStripHeight, width(), kStripHeight);
     if (indexButton)
-        indexButton->setGeometry(0, height() - kBarHeight, width(), kBarHeight);
+        indexButton->setGeometry(width() - kBarWidth, 0, kBarWidth - 10, height());
 }
 
 void MoJuWizard::paintEvent(QPaintEvent*)
@@ -516,6 +517,8 @@ void MoJuWizard::TimerLCD()
 
 void MoJuWizard::SlotFPS()
 {
+    if (ioStatusWidget)
+        ioStatusWidget->update(); // its clock
     static bool phase = false;
     if (runState != 3) {
         phase = !phase;
