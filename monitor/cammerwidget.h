@@ -140,6 +140,7 @@ private:
     void releaseEngine();
 
     MoJuWizard* win;
+    cv::Mat viewFrame; // the shown frame at the view's size
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit

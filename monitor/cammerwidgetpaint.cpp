@@ -8,6 +8,7 @@
 #include "wizardpara.h"
 
 #include <QPainter>
+#include <opencv2/imgproc.hpp>
 #include <QTimer>
 #include <cstring>
 
@@ -118,9 +119,20 @@ void CammerWidget::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int stage = qBound(0, win->curStage, allocatedStages() - 1);
 
-    fillShowBuffer();
+    const bool marks = win->screenState == 2 && gSource == 1 && blinkPhase == 1 && !detectOK;
+    if (!marks) {
+        // The usual case: the frame scaled to the view first, then made
+        // 32-bit, so that a pass spends little of the GUI thread on pictures.
+        const cv::Mat frame(imageHeight, imageWidth, gisColor ? CV_8UC4 : CV_8UC1, displayFrame.data());
+        cv::resize(frame, viewFrame, cv::Size(qMax(1, width()), qMax(1, height())), 0, 0, cv::INTER_NEAREST);
+        if (!gisColor)
+            cv::cvtColor(viewFrame, viewFrame, cv::COLOR_GRAY2BGRA);
+        p.drawImage(0, 0, QImage(viewFrame.data, viewFrame.cols, viewFrame.rows, int(viewFrame.step), QImage::Format_RGB32));
+    }
+    if (marks)
+        fillShowBuffer();
     // Defect marks of the failed regions blink during the NG alarm.
-    if (win->screenState == 2 && gSource == 1 && blinkPhase == 1 && !detectOK) {
+    if (marks) {
         for (int j = 0; j < qBound(0, savedStore->roiNum[stage], kRegionsPerStage); ++j) {
             if (regionOK[stage][j])
                 continue;
@@ -131,7 +143,8 @@ void CammerWidget::paintEvent(QPaintEvent*)
                         showBuffer[size_t(y) * size_t(imageWidth) + size_t(x)] = 0xFFFF0000u;
         }
     }
-    p.drawImage(rect(), showImage);
+    if (marks)
+        p.drawImage(rect(), showImage);
 
     const bool layer = win->screenState == 1 || (win->screenState == 0 && gpWPara->isRealTimeROI) ||
                        (win->screenState == 2 && gSource == 1);
