@@ -4,15 +4,14 @@
 #include "hcnetsdkapi.h"
 #include "hcnetsdksim.h"
 #include "hksimdevice.h"
+#include "simcalllog.h"
 #include "simstream.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,7 +23,6 @@ using hksim::VirtualDevice;
 
 namespace {
 
-constexpr size_t kLogLines = 20000;
 constexpr size_t kPieceBytes = 64 * 1024; // stream data comes in pieces of this size
 constexpr unsigned kLoginPort = 8000;
 
@@ -52,25 +50,13 @@ struct Sdk {
     int nextUser = 0;
     int nextView = 0;
     unsigned int reconnectMs = 10000;
-    std::deque<std::string> log;
+    sim::CallLog log;
 };
 
 Sdk& sdk()
 {
     static Sdk* s = new Sdk;
     return *s;
-}
-
-void logLine(Sdk& s, const char* fmt, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    s.log.push_back(text);
-    if (s.log.size() > kLogLines)
-        s.log.pop_front();
 }
 
 // Stops every live view; their threads are joined after the lock is released.
@@ -286,7 +272,7 @@ int NET_DVR_Init(void)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_Init");
+    s.log.addf("NET_DVR_Init");
     s.initialised = true;
     return 1;
 }
@@ -297,7 +283,7 @@ int NET_DVR_Cleanup(void)
     std::vector<std::shared_ptr<LiveView>> stopped;
     {
         std::unique_lock<std::mutex> g = locked(s);
-        logLine(s, "NET_DVR_Cleanup");
+        s.log.addf("NET_DVR_Cleanup");
         if (!s.initialised)
             return fail(HK_ERR_NOT_INIT);
         // Everything the SDK held ends with it: live views and logins.
@@ -318,7 +304,7 @@ int NET_DVR_SetLogToFile(unsigned int level, const char* directory, int autoDele
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetLogToFile %u %s %d", level, directory ? directory : "(null)", autoDelete);
+    s.log.addf("NET_DVR_SetLogToFile %u %s %d", level, directory ? directory : "(null)", autoDelete);
     return s.initialised ? 1 : fail(HK_ERR_NOT_INIT);
 }
 
@@ -326,7 +312,7 @@ int NET_DVR_SetLogPrint(int enable)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetLogPrint %d", enable);
+    s.log.addf("NET_DVR_SetLogPrint %d", enable);
     return 1;
 }
 
@@ -334,7 +320,7 @@ int NET_DVR_SetConnectTime(unsigned int waitMs, unsigned int tries)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetConnectTime %u %u", waitMs, tries);
+    s.log.addf("NET_DVR_SetConnectTime %u %u", waitMs, tries);
     return s.initialised ? 1 : fail(HK_ERR_NOT_INIT);
 }
 
@@ -342,7 +328,7 @@ int NET_DVR_SetReconnect(unsigned int intervalMs, int enable)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetReconnect %u %d", intervalMs, enable);
+    s.log.addf("NET_DVR_SetReconnect %u %d", intervalMs, enable);
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     s.reconnectMs = enable ? intervalMs : 0xFFFFFFFFu;
@@ -353,7 +339,7 @@ int NET_DVR_GetLocalIP(char addresses[16][16], unsigned int* count, int* enableB
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetLocalIP");
+    s.log.addf("NET_DVR_GetLocalIP");
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     if (!addresses || !count)
@@ -370,7 +356,7 @@ int NET_DVR_SetValidIP(unsigned int index, int bind)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetValidIP %u %d", index, bind);
+    s.log.addf("NET_DVR_SetValidIP %u %d", index, bind);
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     return index < s.localAddresses.size() ? 1 : fail(HK_ERR_PARAMETER);
@@ -389,7 +375,7 @@ int NET_DVR_Login_V40(HkLoginRecord* login, HkDeviceRecord* device)
     std::memcpy(user, login->bytes + HK_LOGIN_USER, HK_LOGIN_USER_SIZE);
     std::memcpy(password, login->bytes + HK_LOGIN_PASSWORD, HK_LOGIN_PASSWORD_SIZE);
     const unsigned port = get<uint16_t>(login->bytes, HK_LOGIN_PORT);
-    logLine(s, "NET_DVR_Login_V40 %s:%u %s", address, port, user);
+    s.log.addf("NET_DVR_Login_V40 %s:%u %s", address, port, user);
     if (!s.initialised) {
         fail(HK_ERR_NOT_INIT);
         return -1;
@@ -414,7 +400,7 @@ int NET_DVR_Logout(int user)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_Logout %d", user);
+    s.log.addf("NET_DVR_Logout %d", user);
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     return s.users.erase(user) ? 1 : fail(HK_ERR_USER_ID);
@@ -426,7 +412,7 @@ int NET_DVR_GetDeviceAbility(int user, unsigned int type, char* input, unsigned 
     (void)inputSize;
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetDeviceAbility %d %u", user, type);
+    s.log.addf("NET_DVR_GetDeviceAbility %d %u", user, type);
     VirtualDevice* d = reachable(s, user, 0);
     if (!d)
         return 0;
@@ -442,7 +428,7 @@ int NET_DVR_GetDeviceConfig(int user, unsigned int command, unsigned int count, 
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetDeviceConfig %d %u %u", user, command, count);
+    s.log.addf("NET_DVR_GetDeviceConfig %d %u %u", user, command, count);
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -466,7 +452,7 @@ int NET_DVR_GetSTDConfig(int user, unsigned int command, HkStdConfig* config)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetSTDConfig %d %u", user, command);
+    s.log.addf("NET_DVR_GetSTDConfig %d %u", user, command);
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -491,7 +477,7 @@ int NET_DVR_SetSTDConfig(int user, unsigned int command, HkStdConfig* config)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetSTDConfig %d %u", user, command);
+    s.log.addf("NET_DVR_SetSTDConfig %d %u", user, command);
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -512,7 +498,7 @@ int NET_DVR_GetDVRConfig(int user, unsigned int command, int channel, void* outp
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetDVRConfig %d %u %d", user, command, channel);
+    s.log.addf("NET_DVR_GetDVRConfig %d %u %d", user, command, channel);
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -549,7 +535,7 @@ int NET_DVR_SetDVRConfig(int user, unsigned int command, int channel, void* inpu
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetDVRConfig %d %u %d", user, command, channel);
+    s.log.addf("NET_DVR_SetDVRConfig %d %u %d", user, command, channel);
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -568,7 +554,7 @@ int NET_DVR_FocusOnePush(int user, int channel)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_FocusOnePush %d %d", user, channel);
+    s.log.addf("NET_DVR_FocusOnePush %d %d", user, channel);
     if (!reachable(s, user, 0))
         return 0;
     return channel == 1 ? 1 : fail(HK_ERR_CHANNEL);
@@ -578,7 +564,7 @@ int NET_DVR_RealPlay_V40(int user, HkPreviewRecord* preview, HkRealDataCallback 
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_RealPlay_V40 %d", user);
+    s.log.addf("NET_DVR_RealPlay_V40 %d", user);
     VirtualDevice* d = reachable(s, user, 0);
     if (!d)
         return -1;
@@ -601,7 +587,7 @@ int NET_DVR_SetRealDataCallBackEx(int realHandle, HkRealDataCallback callback, v
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetRealDataCallBackEx %d", realHandle);
+    s.log.addf("NET_DVR_SetRealDataCallBackEx %d", realHandle);
     const auto it = s.views.find(realHandle);
     if (it == s.views.end())
         return fail(HK_ERR_PARAMETER);
@@ -616,7 +602,7 @@ int NET_DVR_StopRealPlay(int realHandle)
     std::shared_ptr<LiveView> view;
     {
         std::unique_lock<std::mutex> g = locked(s);
-        logLine(s, "NET_DVR_StopRealPlay %d", realHandle);
+        s.log.addf("NET_DVR_StopRealPlay %d", realHandle);
         const auto it = s.views.find(realHandle);
         if (it == s.views.end())
             return fail(HK_ERR_PARAMETER);
@@ -652,14 +638,14 @@ void HkSim_Configure(void)
 int HkSim_SetPresent(const char* address, int present)
 {
     SIM_DEVICE(address)
-    d->presentOverride = present < 0 ? -1 : (present ? 1 : 0);
+    d->overridePresent(present);
     return 0;
 }
 
 int HkSim_SetStalled(const char* address, int stalled)
 {
     SIM_DEVICE(address)
-    d->stallOverride = stalled < 0 ? -1 : (stalled ? 1 : 0);
+    d->overrideStalled(stalled);
     return 0;
 }
 
@@ -688,15 +674,7 @@ int HkSim_CallLog(char* buf, int size)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    std::string all;
-    for (const std::string& line : s.log)
-        all += line + "\n";
-    if (buf && size > 0) {
-        const size_t n = std::min(all.size(), size_t(size - 1));
-        std::memcpy(buf, all.data(), n);
-        buf[n] = '\0';
-    }
-    return int(all.size());
+    return s.log.copyTo(buf, size);
 }
 
 void HkSim_ClearCallLog(void)

@@ -3,6 +3,7 @@
 #include "mvsdkapi.h"
 #include "mvsdksim.h"
 #include "mvsimcamera.h"
+#include "simcalllog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +28,6 @@ using mvsim::VirtualCamera;
 
 namespace {
 
-constexpr size_t kLogLines = 20000;
-
 struct PendingMessage {
     CameraConnectionStatusCallback callback;
     CameraHandle handle;
@@ -44,7 +43,7 @@ struct Sdk {
     // the tests reconfigure.
     std::vector<VirtualCamera*> cameras;
     CameraHandle nextHandle = 1;
-    std::deque<std::string> log;
+    sim::CallLog log;
     std::deque<PendingMessage> pending;
     bool monitorRunning = false;
     bool configured = false;
@@ -117,9 +116,7 @@ void logCall(Sdk& s, const char* name, const VirtualCamera* c, const char* fmt =
         line += " " + c->serial;
     if (*args)
         line += std::string(" ") + args;
-    s.log.push_back(line);
-    if (s.log.size() > kLogLines)
-        s.log.pop_front();
+    s.log.add(line);
 }
 
 // Watches the open cameras' cables and tells the driver, as the SDK's own
@@ -647,7 +644,7 @@ void MvSim_Configure(void)
 int MvSim_SetPresent(const char* serial, int present)
 {
     SIM_CAMERA(serial)
-    c->presentOverride = present < 0 ? -1 : (present ? 1 : 0);
+    c->overridePresent(present);
     s.changed.notify_all();
     return 0;
 }
@@ -655,7 +652,7 @@ int MvSim_SetPresent(const char* serial, int present)
 int MvSim_SetStalled(const char* serial, int stalled)
 {
     SIM_CAMERA(serial)
-    c->stallOverride = stalled < 0 ? -1 : (stalled ? 1 : 0);
+    c->overrideStalled(stalled);
     s.changed.notify_all();
     return 0;
 }
@@ -663,7 +660,7 @@ int MvSim_SetStalled(const char* serial, int stalled)
 int MvSim_SetDefect(const char* serial, int mode)
 {
     SIM_CAMERA(serial)
-    c->source.forceDefect(mode < 0 ? -1 : (mode ? 1 : 0));
+    c->source.forceDefect(sim::overrideValue(mode));
     return 0;
 }
 
@@ -684,15 +681,7 @@ int MvSim_CallLog(char* buf, int size)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    std::string all;
-    for (const std::string& line : s.log)
-        all += line + "\n";
-    if (buf && size > 0) {
-        const size_t n = std::min(all.size(), size_t(size - 1));
-        std::memcpy(buf, all.data(), n);
-        buf[n] = '\0';
-    }
-    return int(all.size());
+    return s.log.copyTo(buf, size);
 }
 
 void MvSim_ClearCallLog(void)
