@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstddef>
@@ -166,6 +167,51 @@ void monitorLoop()
     if (!c->present(s.clock.seconds()))                 \
         return MV_STATUS_DEVICE_LOST;
 
+// The shapes most settings share: each logs its call and value. A checked
+// setting refuses a value outside [lo, hi]; a switch keeps 0 or 1; a ranged
+// setting is clamped into the camera's range.
+CameraSdkStatus setChecked(CameraHandle handle, const char* name, int value, int VirtualCamera::*field, int lo, int hi)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, name, c, "%d", value);
+    if (value < lo || value > hi)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->*field = value;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus setSwitch(CameraHandle handle, const char* name, int on, int VirtualCamera::*field)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, name, c, "%d", on);
+    c->*field = on ? 1 : 0;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus setRanged(CameraHandle handle, const char* name, int value, int VirtualCamera::*field,
+                          mvsim::Range VirtualCamera::*range)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, name, c, "%d", value);
+    c->*field = std::clamp(value, (c->*range).min, (c->*range).max);
+    return MV_STATUS_OK;
+}
+
+template <typename T>
+CameraSdkStatus getValue(CameraHandle handle, const char* name, T* out, T VirtualCamera::*field)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!out)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, name, c);
+    *out = c->*field;
+    return MV_STATUS_OK;
+}
+
 } // namespace
 
 extern "C" {
@@ -293,13 +339,7 @@ CameraSdkStatus CameraSetMonochrome(CameraHandle handle, int enable)
 
 CameraSdkStatus CameraSetMediaType(CameraHandle handle, int index)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetMediaType", c, "%d", index);
-    if (index < 0 || index > 1)
-        return MV_STATUS_INVALID_ARGUMENT;
-    c->mediaType = index;
-    return MV_STATUS_OK;
+    return setChecked(handle, "CameraSetMediaType", index, &VirtualCamera::mediaType, 0, 1);
 }
 
 CameraSdkStatus CameraSetConnectionStatusCallback(CameraHandle handle, CameraConnectionStatusCallback callback, void* context)
@@ -443,25 +483,15 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
 
 CameraSdkStatus CameraSetTriggerMode(CameraHandle handle, int mode)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetTriggerMode", c, "%d", mode);
-    if (mode < 0 || mode > 2)
-        return MV_STATUS_INVALID_ARGUMENT;
-    c->trigger = mode;
-    s.changed.notify_all();
-    return MV_STATUS_OK;
+    const CameraSdkStatus rc = setChecked(handle, "CameraSetTriggerMode", mode, &VirtualCamera::trigger, 0, 2);
+    if (rc == MV_STATUS_OK)
+        sdk().changed.notify_all(); // a grab waiting for a frame looks again
+    return rc;
 }
 
 CameraSdkStatus CameraSetFrameSpeed(CameraHandle handle, int speed)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetFrameSpeed", c, "%d", speed);
-    if (speed < 0 || speed > 3)
-        return MV_STATUS_INVALID_ARGUMENT;
-    c->speed = speed;
-    return MV_STATUS_OK;
+    return setChecked(handle, "CameraSetFrameSpeed", speed, &VirtualCamera::speed, 0, 3);
 }
 
 CameraSdkStatus CameraSetAeState(CameraHandle handle, int automatic)
@@ -481,11 +511,7 @@ CameraSdkStatus CameraSetAeState(CameraHandle handle, int automatic)
 
 CameraSdkStatus CameraSetAeTarget(CameraHandle handle, int target)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetAeTarget", c, "%d", target);
-    c->aeTarget = target;
-    return MV_STATUS_OK;
+    return setChecked(handle, "CameraSetAeTarget", target, &VirtualCamera::aeTarget, INT_MIN, INT_MAX);
 }
 
 CameraSdkStatus CameraSetAeExposureRange(CameraHandle handle, double minUs, double maxUs)
@@ -502,11 +528,7 @@ CameraSdkStatus CameraSetAeExposureRange(CameraHandle handle, double minUs, doub
 
 CameraSdkStatus CameraSetAntiFlick(CameraHandle handle, int enable)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetAntiFlick", c, "%d", enable);
-    c->antiFlick = enable ? 1 : 0;
-    return MV_STATUS_OK;
+    return setSwitch(handle, "CameraSetAntiFlick", enable, &VirtualCamera::antiFlick);
 }
 
 CameraSdkStatus CameraSetExposureTime(CameraHandle handle, double us)
@@ -520,13 +542,7 @@ CameraSdkStatus CameraSetExposureTime(CameraHandle handle, double us)
 
 CameraSdkStatus CameraGetExposureTime(CameraHandle handle, double* us)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    if (!us)
-        return MV_STATUS_INVALID_ARGUMENT;
-    logCall(s, "CameraGetExposureTime", c);
-    *us = c->exposureUs;
-    return MV_STATUS_OK;
+    return getValue(handle, "CameraGetExposureTime", us, &VirtualCamera::exposureUs);
 }
 
 CameraSdkStatus CameraGetAeAnalogGainRange(CameraHandle handle, int* min, int* max)
@@ -541,50 +557,21 @@ CameraSdkStatus CameraGetAeAnalogGainRange(CameraHandle handle, int* min, int* m
     return MV_STATUS_OK;
 }
 
-CameraSdkStatus CameraSetAnalogGain(CameraHandle handle, int gain)
-{
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetAnalogGain", c, "%d", gain);
-    c->gain = std::clamp(gain, c->gainRange.min, c->gainRange.max);
-    return MV_STATUS_OK;
-}
-
-CameraSdkStatus CameraGetAnalogGain(CameraHandle handle, int* gain)
-{
-    WITH_CAMERA(handle)
-    REACHABLE()
-    if (!gain)
-        return MV_STATUS_INVALID_ARGUMENT;
-    logCall(s, "CameraGetAnalogGain", c);
-    *gain = c->gain;
-    return MV_STATUS_OK;
-}
-
-// The image settings share one shape: clamp into the camera's range.
-#define IMAGE_SETTING(SetName, GetName, field, range)                   \
-    CameraSdkStatus SetName(CameraHandle handle, int value)             \
-    {                                                                   \
-        WITH_CAMERA(handle)                                             \
-        REACHABLE()                                                     \
-        logCall(s, #SetName, c, "%d", value);                           \
-        c->field = std::clamp(value, c->range.min, c->range.max);       \
-        return MV_STATUS_OK;                                            \
-    }                                                                   \
-    CameraSdkStatus GetName(CameraHandle handle, int* value)            \
-    {                                                                   \
-        WITH_CAMERA(handle)                                             \
-        REACHABLE()                                                     \
-        if (!value)                                                     \
-            return MV_STATUS_INVALID_ARGUMENT;                          \
-        logCall(s, #GetName, c);                                        \
-        *value = c->field;                                              \
-        return MV_STATUS_OK;                                            \
+// Gain and the image settings: a pair of calls each, clamped into the camera's range.
+#define RANGED_SETTING(SetName, GetName, field, range)                                                        \
+    CameraSdkStatus SetName(CameraHandle handle, int value)                                                   \
+    {                                                                                                         \
+        return setRanged(handle, #SetName, value, &VirtualCamera::field, &VirtualCamera::range);              \
+    }                                                                                                         \
+    CameraSdkStatus GetName(CameraHandle handle, int* value)                                                  \
+    {                                                                                                         \
+        return getValue(handle, #GetName, value, &VirtualCamera::field);                                      \
     }
 
-IMAGE_SETTING(CameraSetSharpness, CameraGetSharpness, sharpness, sharpRange)
-IMAGE_SETTING(CameraSetContrast, CameraGetContrast, contrast, contrastRange)
-IMAGE_SETTING(CameraSetGamma, CameraGetGamma, gamma, gammaRange)
+RANGED_SETTING(CameraSetAnalogGain, CameraGetAnalogGain, gain, gainRange)
+RANGED_SETTING(CameraSetSharpness, CameraGetSharpness, sharpness, sharpRange)
+RANGED_SETTING(CameraSetContrast, CameraGetContrast, contrast, contrastRange)
+RANGED_SETTING(CameraSetGamma, CameraGetGamma, gamma, gammaRange)
 
 CameraSdkStatus CameraSetOnceWB(CameraHandle handle)
 {
@@ -596,11 +583,7 @@ CameraSdkStatus CameraSetOnceWB(CameraHandle handle)
 
 CameraSdkStatus CameraSetWbMode(CameraHandle handle, int automatic)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetWbMode", c, "%d", automatic);
-    c->wbMode = automatic ? 1 : 0;
-    return MV_STATUS_OK;
+    return setSwitch(handle, "CameraSetWbMode", automatic, &VirtualCamera::wbMode);
 }
 
 CameraSdkStatus CameraSetMirror(CameraHandle handle, int direction, int enable)
