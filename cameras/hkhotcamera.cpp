@@ -22,15 +22,18 @@ constexpr int kAbilityBytes = 1048576;
 constexpr int kStatusBytes = 8192;
 constexpr unsigned int kStreamPoolBytes = 46086480;
 constexpr int kTemperatureFunc = 9;
+// The frame size until the camera reports its resolution code, and for a code it does not know.
+constexpr int kDefaultWidth = 384, kDefaultHeight = 288;
 
 } // namespace
 
-HKHotCamera::HKHotCamera() = default;
+HKHotCamera::HKHotCamera()
+    : BufferedCamera(kDefaultWidth, kDefaultHeight)
+{
+}
 
 HKHotCamera::HKHotCamera(const cameraInfo& info)
-    : index(info.index)
-    , serialNumber(QString::fromLatin1(info.serialNB, int(qstrnlen(info.serialNB, sizeof info.serialNB))))
-    , lock(new QMutex)
+    : BufferedCamera(info, kDefaultWidth, kDefaultHeight)
 {
     qstrncpy(address, info.ip, sizeof address);
 }
@@ -42,7 +45,6 @@ HKHotCamera::~HKHotCamera()
         CameraClose();
     for (; enumerationRefs > 0; --enumerationRefs)
         HkSdkRelease();
-    delete lock;
 }
 
 QList<cameraInfo> HKHotCamera::FindCameras()
@@ -117,16 +119,15 @@ bool HKHotCamera::CameraOpen()
     if (!convertThread)
         convertThread = new HKHotCameraThread(this);
     initHikHotResolutionMap();
-    width = 384;
-    height = 288;
+    width = kDefaultWidth;
+    height = kDefaultHeight;
     if (gResolutionMap.contains(code)) {
         width = gResolutionMap.value(code).first;
         height = gResolutionMap.value(code).second;
     } else {
         qWarning() << "thermal camera" << address << "reports resolution code" << code << "; taking 384 x 288";
     }
-    pixelCount = width * height;
-    frameBytes = isColor ? pixelCount * 4 : pixelCount;
+    sizeFrames();
     initImage();
     HK_DVR_STDMode();
     HK_DVR_STDConfig();
@@ -234,11 +235,7 @@ bool HKHotCamera::CameraStart()
         stopStream();
         return false;
     }
-    if (convertThread->isRunning() && !runFlag)
-        convertThread->wait(); // stopped a moment ago: let it end first
-    runFlag = true;
-    if (!convertThread->isRunning())
-        convertThread->start();
+    startThread(convertThread);
     return true;
 }
 
@@ -273,11 +270,7 @@ void HKHotCamera::CameraClose()
         sdkHeld = false;
         HkSdkRelease();
     }
-    if (convertThread) {
-        convertThread->wait();
-        delete convertThread;
-        convertThread = nullptr;
-    }
+    endThread(convertThread);
 }
 
 bool HKHotCamera::CameraRestart()
@@ -360,33 +353,6 @@ void HKHotCamera::convertOnce()
     newFrame = true;
     alive = true;
     noFrameChecks = 0;
-}
-
-bool HKHotCamera::getImage(unsigned char* dst)
-{
-    if (!lock || !dst)
-        return false;
-    QMutexLocker g(lock);
-    if (!newFrame)
-        return false;
-    std::memcpy(dst, frameBuffer.data(), size_t(frameBytes));
-    newFrame = false;
-    return true;
-}
-
-bool HKHotCamera::CheckFPS(int& fps)
-{
-    const int now = frameCounter.load();
-    framesInLastInterval = now - counterAtLastCheck;
-    counterAtLastCheck = now;
-    fps = framesInLastInterval;
-    return framesInLastInterval != 0;
-}
-
-void HKHotCamera::getImageResolution(int& w, int& h)
-{
-    w = width;
-    h = height;
 }
 
 void HKHotCamera::applyImageByte(int offset, int value)
