@@ -150,23 +150,14 @@ bool HKHotCamera::HK_DVR_STDMode()
     hkPut<qint32>(mode, 0, HK_MODE_SIZE);
     mode[HK_MODE_MODE] = 1;
     qint32 chan = channel;
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = &chan;
-    stdConfig.conditionSize = sizeof chan;
-    stdConfig.input = mode;
-    stdConfig.inputSize = HK_MODE_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (!NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_MODE, &stdConfig)) {
+    if (!NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_MODE,
+                              stdDescriptor(&chan, sizeof chan, mode, nullptr, HK_MODE_SIZE))) {
         qDebug() << "thermometry mode not set, error" << NET_DVR_GetLastError();
         return false;
     }
     std::memset(mode, 0, sizeof mode);
-    stdConfig.input = nullptr;
-    stdConfig.inputSize = 0;
-    stdConfig.output = mode;
-    stdConfig.outputSize = HK_MODE_SIZE;
-    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_MODE, &stdConfig)) {
+    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_MODE,
+                             stdDescriptor(&chan, sizeof chan, nullptr, mode, HK_MODE_SIZE))) {
         qInfo() << "测温模式配置Get is successful!" << mode[HK_MODE_MODE];
         return true;
     }
@@ -178,14 +169,8 @@ bool HKHotCamera::HK_DVR_STDConfig()
 {
     unsigned char basic[HK_BASIC_SIZE] = {};
     qint32 chan = channel;
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = &chan;
-    stdConfig.conditionSize = sizeof chan;
-    stdConfig.output = basic;
-    stdConfig.outputSize = HK_BASIC_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_BASIC, &stdConfig))
+    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_BASIC,
+                             stdDescriptor(&chan, sizeof chan, nullptr, basic, HK_BASIC_SIZE)))
         qInfo("测温基本参数配置 get is successful!");
     else
         qInfo("测温基本参数配置 get failed, error code: %d\n", int(NET_DVR_GetLastError()));
@@ -203,12 +188,8 @@ bool HKHotCamera::HK_DVR_STDConfig()
     hkPut<float>(basic, 52, 26.0f); // reflected temperature
     basic[72] = basic[73] = basic[74] = basic[75] = 1; // show max, min, average, text position
     basic[84] = 255;                // emissivity mode
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = &chan;
-    stdConfig.conditionSize = sizeof chan;
-    stdConfig.input = basic;
-    stdConfig.inputSize = HK_BASIC_SIZE;
-    const bool set = NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_BASIC, &stdConfig);
+    const bool set = NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_BASIC,
+                                          stdDescriptor(&chan, sizeof chan, basic, nullptr, HK_BASIC_SIZE, false));
     if (set)
         qInfo("测温基本参数配置set is successful!");
     else
@@ -355,6 +336,23 @@ void HKHotCamera::convertOnce()
     noFrameChecks = 0;
 }
 
+HkStdConfig* HKHotCamera::stdDescriptor(void* condition, unsigned int conditionSize, void* input, void* output,
+                                        unsigned int size, bool withStatus)
+{
+    std::memset(&stdConfig, 0, sizeof stdConfig);
+    stdConfig.condition = condition;
+    stdConfig.conditionSize = conditionSize;
+    stdConfig.input = input;
+    stdConfig.inputSize = input ? size : 0;
+    stdConfig.output = output;
+    stdConfig.outputSize = output ? size : 0;
+    if (withStatus) {
+        stdConfig.status = statusBuffer.data();
+        stdConfig.statusSize = kStatusBytes;
+    }
+    return &stdConfig;
+}
+
 void HKHotCamera::applyImageByte(int offset, int value)
 {
     unsigned char block[HK_IMAGE_SIZE] = {};
@@ -435,14 +433,8 @@ bool HKHotCamera::SetROI(CammerSingleton* store)
     hkPut<quint16>(condition, HK_PRESET_COND_PRESET, 1);
     hkPut<qint32>(block.data(), 0, HK_PRESET_SIZE);
     hkPut<quint16>(block.data(), HK_PRESET_PRESET, 1);
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = condition;
-    stdConfig.conditionSize = HK_PRESET_COND_SIZE;
-    stdConfig.output = block.data();
-    stdConfig.outputSize = HK_PRESET_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (!NET_DVR_GetSTDConfig(user, HK_CMD_GET_PRESET, &stdConfig)) {
+    if (!NET_DVR_GetSTDConfig(user, HK_CMD_GET_PRESET,
+                              stdDescriptor(condition, HK_PRESET_COND_SIZE, nullptr, block.data(), HK_PRESET_SIZE))) {
         // Writing rules onto an empty block would wipe the camera's other rules.
         qWarning() << "thermal camera" << address << "preset not read, error" << NET_DVR_GetLastError()
                    << "; its rules are left as they are";
@@ -492,14 +484,8 @@ bool HKHotCamera::SetROI(CammerSingleton* store)
 
     hkPut<qint32>(block.data(), 0, HK_PRESET_SIZE);
     hkPut<quint16>(block.data(), HK_PRESET_PRESET, 1);
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = condition;
-    stdConfig.conditionSize = HK_PRESET_COND_SIZE;
-    stdConfig.input = block.data();
-    stdConfig.inputSize = HK_PRESET_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (NET_DVR_SetSTDConfig(user, HK_CMD_SET_PRESET, &stdConfig)) {
+    if (NET_DVR_SetSTDConfig(user, HK_CMD_SET_PRESET,
+                             stdDescriptor(condition, HK_PRESET_COND_SIZE, block.data(), nullptr, HK_PRESET_SIZE))) {
         qInfo("预置点设置 is successful!");
         return true;
     }

@@ -73,6 +73,11 @@ private:
     explicit HKHotCamera(const cameraInfo& info);
 
     void applyImageByte(int offset, int value);
+    // Points the standard-configuration descriptor at the condition and at
+    // the block a set writes from (input) or a get reads into (output), with
+    // the status buffer unless withStatus is false.
+    HkStdConfig* stdDescriptor(void* condition, unsigned int conditionSize, void* input, void* output, unsigned int size,
+                               bool withStatus = true);
     void stopStream();
     // One pass of the conversion thread.
     void convertOnce();
