@@ -47,12 +47,18 @@ HKHotCamera::~HKHotCamera()
         HkSdkRelease();
 }
 
-QList<cameraInfo> HKHotCamera::FindCameras()
+QList<cameraInfo> HKHotCamera::enumerate()
 {
     QList<cameraInfo> list;
     int found = 0;
     if (HotHikCameraEnumDevice(list, found) && found > 0)
         ++enumerationRefs; // the cameras found use the SDK the enumeration started
+    return list;
+}
+
+QList<cameraInfo> HKHotCamera::FindCameras()
+{
+    const QList<cameraInfo> list = enumerate();
     NET_DVR_SetLogToFile(3, "./sdkLog1", 0);
     NET_DVR_SetLogPrint(1);
     return list;
@@ -60,11 +66,7 @@ QList<cameraInfo> HKHotCamera::FindCameras()
 
 int HKHotCamera::findCamerasCount(bool)
 {
-    QList<cameraInfo> list;
-    int found = 0;
-    if (HotHikCameraEnumDevice(list, found) && found > 0)
-        ++enumerationRefs;
-    return found;
+    return enumerate().size();
 }
 
 CameraInterface* HKHotCamera::CreateNewCamera(cameraInfo info)

@@ -72,6 +72,8 @@ private:
     friend class HKHotCameraThread;
     explicit HKHotCamera(const cameraInfo& info);
 
+    // The family's cameras, keeping the SDK for them when there are any.
+    QList<cameraInfo> enumerate();
     void applyImageByte(int offset, int value);
     // Points the standard-configuration descriptor at the condition and at
     // the block a set writes from (input) or a get reads into (output), with
