@@ -21,6 +21,11 @@ int CammerWidgetBase::HotCameraGetTemperature(int, int)
     return 0;
 }
 
+bool CammerWidgetBase::HotCameraReadTemperature(int, int, int*)
+{
+    return false;
+}
+
 void CammerWidgetBase::update()
 {
 }

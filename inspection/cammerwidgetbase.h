@@ -38,6 +38,11 @@ public:
     // Region temperature in hundredths of a degree from the view's camera;
     // 0 from a camera that does not measure (this base has none).
     virtual int HotCameraGetTemperature(int detect, int region);
+    // The same reading, telling "no answer" apart from 0 degrees: true and the
+    // reading in hundredths of a degree, or false when the camera gave none.
+    // The engine judges temperature regions through this one; this base has no
+    // camera and never reads.
+    virtual bool HotCameraReadTemperature(int detect, int region, int* hundredths);
     // Repaint of the view; nothing to paint here.
     virtual void update();
     // Shows a warning to the operator (the view uses the shared warning box);

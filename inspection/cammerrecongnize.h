@@ -1,0 +1,126 @@
+#pragma once
+// The detection engine of one camera view. It prepares each detection stage
+// ahead of time (alignment template, positioning model, mask of inspected
+// pixels, brightness reference, a defect or similarity model per region) and,
+// at every detection of a stage, aligns the frame, positions it and judges the
+// stage's regions into the view's result arrays.
+//
+// Detection order: HomoTransShape(g), ShapeMatch() (stage from the main
+// window's curStage), Run(g). Training: CreateHomoShape, CreateShape and
+// VarTrain, each for one stage, in any order; the constructor runs all three
+// for every enabled stage.
+//
+// Safety rules kept throughout:
+// - Every region rectangle, mask and search window is clipped to the frame;
+//   a region whose mask does not fit its rectangle is a region error.
+// - A region that cannot be judged is a region error: NG, an operation record
+//   "REG RUN ERROR = <camera>, <stage>, <code>", regionOK false, no region
+//   result. An OpenCV failure inside one region becomes that region's error.
+// - Models and the alignment template come from the first valid template slot;
+//   without one nothing is built and nothing stale is kept.
+//
+// All calls run on the GUI thread.
+#include "findshape.h"
+#include "graymatch.h"
+#include "imagemove.h"
+#include "imghomotrans.h"
+#include "surf.h"
+#include "thresholdfunc.h"
+
+#include <opencv2/core.hpp>
+
+class CammerSingleton;
+class CammerWidgetBase;
+
+// Region algorithm ids (the region store's roiFunc).
+enum RegionAlgorithm {
+    kAlgDefect = 0,
+    kAlgSpot = 1,
+    kAlgIgnore = 2,
+    kAlgPosition = 3,
+    kAlgBlackArea = 4,
+    kAlgWhiteArea = 5,
+    kAlgSimilarity = 6,
+    kAlgWhiteNumber = 7,
+    kAlgNone = 8,
+    kAlgTemperature = 9,
+    kAlgAlignment = 10,
+};
+
+// Codes of "REG RUN ERROR = camera, stage, code".
+enum RegionError {
+    kErrEmptyMask = -1,        // the region has no mask
+    kErrNotTrained = -2,       // the stage has no valid mask: never trained
+    kErrEmptyRect = -3,        // the rectangle is empty or wholly outside the frame
+    kErrMaskSize = -4,         // the mask does not fit the rectangle
+    kErrNoModel = -5,          // defect or similarity model not trained
+    kErrNoReading = -6,        // the thermal camera gave no reading
+    kErrProcessing = -7,       // image processing failed for this region
+    kErrUnknownAlgorithm = -8, // algorithm id outside the known set
+    kErrNoImage = -9,          // the view has no frame of its size to judge
+};
+
+// Stored defect boxes per region; the count of blobs itself is not capped.
+constexpr int kMaxStoredBoxes = 99;
+
+class CammerRecong {
+public:
+    // Binds the view's saved store and the view, then trains every stage whose
+    // enable field (102 + g) is set: CreateHomoShape, CreateShape, VarTrain.
+    CammerRecong(CammerSingleton* store, CammerWidgetBase* view);
+    ~CammerRecong();
+    CammerRecong(const CammerRecong&) = delete;
+    CammerRecong& operator=(const CammerRecong&) = delete;
+
+    // Alignment template and mask of a stage (field 160 on, monochrome only).
+    void CreateHomoShape(int stage);
+    // The view's aligned image from its raw frame: warped onto the stage's
+    // template when alignment is on and the homography is plausible, otherwise
+    // a plain copy. Always true.
+    bool HomoTransShape(int stage);
+    // Positioning model and search rectangle of a stage.
+    void CreateShape(int stage);
+    // The view's inspection image from its aligned image, moved (and turned)
+    // so that the positioning pattern lies where it lies in the template.
+    void ShapeMatch();
+    // Valid mask, brightness reference and region models of a stage.
+    void VarTrain(int stage);
+    // Judges a stage into the view's verdicts, values, boxes and blob image.
+    void Run(int stage);
+    // Slider preview of one region of the edited store on the shown template.
+    void RunTest(int stage, int region);
+    // Kept for old callers; does nothing.
+    void AreaGen() {}
+
+    static void ThresholdFUNC(cv::Mat src, cv::Mat& dst, int lo, int hi) { ::ThresholdFUNC(src, dst, lo, hi); }
+
+    CammerSingleton* store;
+    CammerWidgetBase* view;
+    cv::Mat validMask[8];          // 255 inspected, 0 ignored; empty until trained
+    GrayMatch grayMatch[8][50];
+    SURF surf[8][50];
+    ImgHomoTrans homo[8];
+    double tempNorm[8];            // brightness reference; 0 = none (no normalising)
+    FindShape findShape[8];
+    int modelX[8];
+    int modelY[8];
+    int searchRect[8][4];          // x, y, width, height; all 0 = none
+
+private:
+    // The part of a region to measure: its rectangle clipped to the frame and
+    // the matching part of its mask.
+    struct RegionPart {
+        cv::Rect rect;
+        cv::Mat mask;
+    };
+    // Rectangle (clipped to the frame) and mask part of region j of stage g of
+    // `regions` with masks `masks`; 0 or a RegionError code.
+    int Region(const CammerSingleton& regions, const cv::Mat (&masks)[8][50], int g, int j, RegionPart& out) const;
+    int FirstTemplateSlot(int g) const;
+    cv::Mat TemplateImage(int g, int slot);   // 8-bit grey (converted on colour cameras)
+    cv::Mat Frame(std::vector<unsigned char>& buffer) const;
+    bool FrameReady() const;
+    void RegionError(int g, int j, int code);
+
+    bool noNormLogged[8];
+};

@@ -1,0 +1,7 @@
+#include "enginesinks.h"
+
+EngineSinks& engineSinks()
+{
+    static EngineSinks sinks;
+    return sinks;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The defect model of one region: a per-pixel grey envelope learnt from the
+// good template samples. A live pixel that leaves the envelope by more than the
+// tolerance is a defect pixel.
+//
+// Training, per pixel p of the region:
+//   lo(p)     = min over the samples of the sample eroded with a 3x3 square
+//   hi(p)     = max over the samples of the sample dilated with a 3x3 square
+//   spread(p) = max over the samples of the raw sample - min of the raw sample
+//   t(p)      = sensitivity + amplify x spread(p)
+// The 3x3 erode and dilate make the envelope tolerate shifts of one pixel, so
+// edges of the part do not alarm when the frame is placed a pixel off. The
+// spread term widens the envelope where the good samples themselves differ
+// (noise, flicker), by the operator's difference multiple.
+//
+// Matching: a pixel p is a defect (255) when it is inspected (mask non-zero)
+// and part(p) < lo(p) - t(p) or part(p) > hi(p) + t(p); otherwise 0.
+//
+// Parameters
+//   sensitivity  grey levels of departure tolerated beyond the envelope,
+//                0..255 (the region's first parameter; 25 by default): a
+//                smaller value finds fainter defects.
+//   amplify      difference multiple 0..4: how many times the samples' own
+//                spread is added to the tolerance.
+// The last two Train arguments (passed as 100 and 150) and Create's last one
+// are accepted and have no effect.
+//
+// The samples are folded into running minimum and maximum images as they are
+// added, so the model keeps its own data (the caller's buffers may be reused)
+// at a fixed cost of four images whatever the number of samples.
+#include <opencv2/core.hpp>
+
+class GrayMatch {
+public:
+    GrayMatch() = default;
+
+    // Starts an empty model of a w x h region whose inspected pixels are the
+    // non-zero pixels of mask (8-bit, w x h; empty = every pixel). Returns false
+    // and leaves the model empty for a bad size or mask.
+    bool Create(int w, int h, const cv::Mat& mask, int reserved);
+    // Adds one good sample (8-bit single channel, w x h). False when the model
+    // was not created or the sample does not fit.
+    bool AddTemp(const cv::Mat& sample);
+    // Builds the envelope from the samples added so far. False (model invalid)
+    // without any sample. Samples may be added and Train called again.
+    bool Train(int sensitivity, int amplify, int reserved1, int reserved2);
+    bool IsValid() const { return valid; }
+    void Clear();
+
+    // out: 8-bit, the part's size, 255 at defect pixels. Returns false, with
+    // out all 0 at w x h, when the model is not valid or the part is not an
+    // 8-bit single-channel w x h image.
+    bool Match(const cv::Mat& part, cv::Mat& out) const;
+
+    int SampleCount() const { return samples; }
+    cv::Size Size() const { return size; }
+
+private:
+    cv::Size size;
+    cv::Mat mask;
+    cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
+    cv::Mat lower, upper;   // lo - t and hi + t, saturated
+    int samples = 0;
+    bool created = false;
+    bool valid = false;
+};

@@ -1,0 +1,70 @@
+#pragma once
+// Feature-based alignment of a live frame onto a template: SIFT keypoints of a
+// reduced copy of both images (the template's restricted to a mask), OpenCV's
+// best-of-two-nearest matcher, a RANSAC homography from live to template
+// points, and a full-size warp.
+//
+// A homography is applied only when it is plausible; otherwise the call fails
+// and the caller uses the frame unaligned. Plausible means all of:
+//   - at least kMinInliers RANSAC inliers, and at least kMinInlierRatio of the
+//     matched pairs;
+//   - the linear part's determinant (after normalising h22 to 1) within
+//     kMinDeterminant..kMaxDeterminant: no fold, no mirror, no strong zoom;
+//   - the projective denominator h20 x + h21 y + 1 within
+//     kMinDenominator..kMaxDenominator at every frame corner: mild perspective,
+//     nothing sent through infinity;
+//   - the warped frame corners still form a convex quadrilateral of the same
+//     orientation;
+//   - no frame corner moves by more than kMaxCornerShift of the frame's
+//     diagonal.
+// Each refusal is logged with its reason (lastReason()).
+#include <QString>
+
+#include <opencv2/core.hpp>
+#include <opencv2/stitching/detail/matchers.hpp>
+
+#include <vector>
+
+class ImgHomoTrans {
+public:
+    static constexpr int kMinInliers = 15;
+    static constexpr double kMinInlierRatio = 0.25;
+    static constexpr double kMinDeterminant = 0.5;
+    static constexpr double kMaxDeterminant = 2.0;
+    static constexpr double kMinDenominator = 0.8;
+    static constexpr double kMaxDenominator = 1.25;
+    static constexpr double kMaxCornerShift = 0.15;
+
+    ImgHomoTrans();
+
+    // Features of image reduced by scale into out, with image index `index`.
+    // Under the reduced mask when it is 8-bit and exactly the reduced size.
+    // Nothing happens for an empty image.
+    void findFeature(const cv::Mat& image, cv::detail::ImageFeatures& out, int index);
+    // Sets the template (8-bit grey or 3-channel BGR) and its mask (8-bit, the
+    // template's size, or empty). False for an empty template or a bad mask
+    // (nothing changes then), and when the template yields fewer than
+    // minFeatures keypoints (it is kept and used all the same; the count is
+    // in templateKeypoints()).
+    bool setTemplate(const cv::Mat& templ, const cv::Mat& mask, int minFeatures);
+    // Warps image onto the template into out (same size and type as image; an
+    // existing buffer of that size and type is written in place). True when a
+    // plausible homography was found and applied; otherwise out is untouched.
+    bool transImageHomo(cv::Mat image, cv::Mat& out, float matchConf);
+
+    int templateKeypoints() const { return int(features[1].keypoints.size()); }
+    // Why the last transImageHomo did not align (empty after success).
+    QString lastReason() const { return reason; }
+    // The homography of the last successful alignment (live to template).
+    cv::Mat lastHomography() const { return homography; }
+
+    cv::Mat mask;
+    std::vector<cv::detail::ImageFeatures> features;
+    float scale;
+
+private:
+    bool Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers);
+
+    QString reason;
+    cv::Mat homography;
+};

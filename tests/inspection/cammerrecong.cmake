@@ -1,0 +1,1 @@
+mp_add_test(tst_cammerrecong SOURCES tst_cammerrecong.cpp LIBS inspection)

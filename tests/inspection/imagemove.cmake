@@ -1,0 +1,1 @@
+mp_add_test(tst_imagemove SOURCES tst_imagemove.cpp LIBS inspection)

@@ -1,0 +1,1 @@
+mp_add_test(tst_imghomotrans SOURCES tst_imghomotrans.cpp LIBS inspection)

@@ -1,0 +1,1 @@
+mp_add_test(tst_surf SOURCES tst_surf.cpp LIBS inspection)

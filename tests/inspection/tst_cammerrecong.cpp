@@ -1,0 +1,667 @@
+#include "cammerrecongnize.h"
+#include "cammersingleton.h"
+#include "cammerwidgetbase.h"
+#include "enginesinks.h"
+#include "main.h"
+#include "mojuwizardbase.h"
+#include "synthscene.h"
+#include "wizardpara.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cstring>
+#include <map>
+
+namespace {
+
+class FakeWin : public MoJuWizardBase {
+public:
+    void InsertRecord(QString text) override { records << text; }
+    QStringList records;
+};
+
+class FakeView : public CammerWidgetBase {
+public:
+    using CammerWidgetBase::CammerWidgetBase;
+    bool HotCameraReadTemperature(int detect, int region, int* hundredths) override
+    {
+        const auto it = readings.find({detect, region});
+        if (it == readings.end())
+            return false;
+        *hundredths = it->second;
+        return true;
+    }
+    void update() override { ++updates; }
+    std::map<std::pair<int, int>, int> readings;
+    int updates = 0;
+};
+
+struct Point {
+    int camera;
+    QString key;
+    QPointF point;
+};
+
+} // namespace
+
+// The engine judged end to end on synthetic frames, through a fake view, a
+// fake main window and the sink seam.
+class TstCammerRecong : public QObject {
+    Q_OBJECT
+    FakeWin win;
+    WizardPara para;
+    std::unique_ptr<FakeView> view;
+    QList<param_roi> queued;
+    QList<Point> points;
+    int rows = 0;
+    int link = 1;
+
+    void MakeView(int w, int h, bool colour = false)
+    {
+        view = std::make_unique<FakeView>(0);
+        QVERIFY(view->AllocateImageBuffers(w, h, colour, 8, 10));
+        view->typeId = "HKHotCamera_IID";
+    }
+    cv::Mat Mat(std::vector<uchar>& buffer) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, buffer.data()); }
+    cv::Mat Slot(int g, int k) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->templateSlot(g, k)); }
+    void SetTemplate(int g, int k, const cv::Mat& img)
+    {
+        img.copyTo(Slot(g, k));
+        view->templateValid[g][size_t(k)] = 1;
+        view->templateCount[g] = 0;
+        for (int v : view->templateValid[g])
+            view->templateCount[g] += v;
+    }
+    // Appends a rectangular region to both stores; returns its index.
+    int AddRect(int g, int alg, cv::Rect r, int p1 = 0, int p2 = 0, int p3 = 0)
+    {
+        int j = -1;
+        for (CammerSingleton* s : {view->savedStore.get(), view->editStore.get()}) {
+            j = s->roiNum[g]++;
+            s->roiFunc[g][j] = alg;
+            s->roiShape[g][j] = kShapeRect;
+            s->roiRect[g][j].imageRect = QRect(r.x, r.y, r.width, r.height);
+            s->roiPara1[g][j] = p1;
+            s->roiPara2[g][j] = p2;
+            s->roiPara3[g][j] = p3;
+        }
+        view->roiMask[g][j] = view->savedStore->RegionMask(g, j);
+        view->editRoiMask[g][j] = view->editStore->RegionMask(g, j);
+        return j;
+    }
+    void SetInspect(const cv::Mat& img) { img.copyTo(Mat(view->inspectImage)); }
+    std::unique_ptr<CammerRecong> Engine()
+    {
+        return std::make_unique<CammerRecong>(view->savedStore.get(), view.get());
+    }
+
+private slots:
+    void init()
+    {
+        para = WizardPara();
+        for (int g = 0; g < 8; ++g)
+            para.setField(102 + g, 0);
+        para.setField(102, 1);
+        para.setField(165, 1);
+        para.setField(131, 1);
+        para.setField(132, 100);
+        para.setField(154, 50);
+        gpWPara = &para;
+        gpWin = &win;
+        win.records.clear();
+        win.curStage = 0;
+        gisColor = 0;
+        gisGrayHue = 0;
+        gTempNum = 10;
+        queued.clear();
+        points.clear();
+        rows = 0;
+        link = 1;
+        engineSinks().allowSend = [this] { return link; };
+        engineSinks().queueRegionResult = [this](const param_roi& r) { queued << r; };
+        engineSinks().temperaturePoint = [this](int c, const QString& k, QPointF p) { points << Point{c, k, p}; };
+        engineSinks().temperatureRow = [this](int, int, const QVector<int>&, const QVector<long>&,
+                                               const QVector<double>&) { ++rows; };
+        MakeView(640, 480);
+    }
+    void cleanup()
+    {
+        engineSinks() = EngineSinks();
+        gpWPara = nullptr;
+        gpWin = nullptr;
+        gisColor = 0;
+    }
+
+    // A dark 20x20 square in a black-area region: the contour area of a filled
+    // 20x20 square is 19 x 19, NG, with its box and its region result.
+    void blackAreaSquare()
+    {
+        cv::Mat frame(480, 640, CV_8UC1, cv::Scalar(128));
+        SetTemplate(0, 0, frame);
+        const int j = AddRect(0, kAlgBlackArea, cv::Rect(100, 100, 200, 150), 50, 300);
+        auto engine = Engine();
+        frame(cv::Rect(150, 120, 20, 20)).setTo(0);
+        SetInspect(frame);
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QVERIFY(!view->regionOK[0][j]);
+        QCOMPARE(view->regionValue[0][j], 361);
+        QCOMPARE(view->defectBoxes[0][j][0][0], 1);
+        QCOMPARE(view->defectBoxes[0][j][1][0], 150);
+        QCOMPARE(view->defectBoxes[0][j][1][1], 120);
+        QCOMPARE(view->defectBoxes[0][j][1][2], 170);
+        QCOMPARE(view->defectBoxes[0][j][1][3], 140);
+        QCOMPARE(queued.size(), 1);
+        const param_roi& r = queued[0];
+        QCOMPARE((QVector<int>{r.camera, r.detect, r.roiId, r.algorithmType, r.algorithmResult, r.algorithmPremin,
+                               r.algorithmPremax, r.stillOk}),
+                 (QVector<int>{0, 0, j, 4, 361, 0, 300, 0}));
+        QCOMPARE(cv::countNonZero(Mat(view->blobImage)), 400);
+
+        frame.setTo(128);
+        SetInspect(frame);
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+        QCOMPARE(view->regionValue[0][j], 0);
+        QCOMPARE(queued.last().stillOk, 1);
+        QVERIFY(win.records.isEmpty());
+    }
+
+    // A defect pasted into a live frame is NG against noisy templates; the
+    // same frame without it is OK.
+    void defectAgainstNoisyTemplates()
+    {
+        cv::Mat plate;
+        synth::Scene(640, 480, 11).convertTo(plate, CV_8U, 0.55, 80);
+        for (int k = 0; k < 3; ++k)
+            SetTemplate(0, k, synth::Noisy(plate, 3.0, 100 + k));
+        const int j = AddRect(0, kAlgDefect, cv::Rect(200, 150, 160, 120), 25, 100, 1);
+        auto engine = Engine();
+        QVERIFY(engine->grayMatch[0][j].IsValid());
+        QCOMPARE(engine->grayMatch[0][j].SampleCount(), 3);
+
+        cv::Mat live = synth::Noisy(plate, 3.0, 555);
+        SetInspect(live);
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+        QCOMPARE(view->regionValue[0][j], 0);
+
+        live(cv::Rect(250, 180, 20, 20)).setTo(0);
+        SetInspect(live);
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QCOMPARE(view->regionValue[0][j], 361);
+
+        // NG templates: the verdict turns round (value below the limit is NG).
+        para.setField(155, 1);
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+    }
+
+    void thresholdAlgorithms_data()
+    {
+        QTest::addColumn<int>("alg");
+        QTest::addColumn<int>("p1");
+        QTest::addColumn<int>("p2");
+        QTest::addColumn<int>("p3");
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("ok");
+        // The frame holds a 20x20 patch of each grey 30, 60, 150 and 230 on 255.
+        QTest::newRow("spot 0x3200 = grey 0..50") << int(kAlgSpot) << 300 << 400 << 0x3200 << 361 << true;
+        QTest::newRow("spot bytes 200,100 = grey 100..200") << int(kAlgSpot) << 0 << 300 << (200 | 100 << 8) << 361
+                                                           << false;
+        QTest::newRow("black area 300 = grey 0..44") << int(kAlgBlackArea) << 300 << 400 << 0 << 361 << true;
+        QTest::newRow("black area 70") << int(kAlgBlackArea) << 70 << 500 << 0 << 722 << false;
+        // Outer contours only: the dark patches inside a white region are not holes.
+        QTest::newRow("white area 200") << int(kAlgWhiteArea) << 200 << 0 << 0 << 39601 << false;
+    }
+    // Grey bands per algorithm, read from the parameter bytes as the editor stores them.
+    void thresholdAlgorithms()
+    {
+        QFETCH(int, alg);
+        QFETCH(int, p1);
+        QFETCH(int, p2);
+        QFETCH(int, p3);
+        QFETCH(int, value);
+        QFETCH(bool, ok);
+        cv::Mat frame(480, 640, CV_8UC1, cv::Scalar(255));
+        SetTemplate(0, 0, frame);
+        const int greys[] = {30, 60, 150, 230};
+        for (int i = 0; i < 4; ++i)
+            frame(cv::Rect(110 + 40 * i, 110, 20, 20)).setTo(greys[i]);
+        const int j = AddRect(0, alg, cv::Rect(100, 100, 200, 200), p1, p2, p3);
+        auto engine = Engine();
+        SetInspect(frame);
+        engine->Run(0);
+        QCOMPARE(view->regionValue[0][j], value);
+        QCOMPARE(view->detectOK, ok);
+    }
+
+    // The white-number count is judged uncapped; only the stored boxes stop at
+    // 99. The slider preview shows the same count.
+    void whiteNumberUncapped()
+    {
+        cv::Mat frame(480, 640, CV_8UC1, cv::Scalar(0));
+        for (int i = 0; i < 150; ++i)
+            cv::circle(frame, cv::Point(20 + (i % 15) * 40, 20 + (i / 15) * 40), 4, cv::Scalar(255), cv::FILLED);
+        SetTemplate(0, 0, frame);
+        const int j = AddRect(0, kAlgWhiteNumber, cv::Rect(0, 0, 640, 440), 128, 100, 1);
+        auto engine = Engine();
+        SetInspect(frame);
+        engine->Run(0);
+        QCOMPARE(view->regionValue[0][j], 150);
+        QCOMPARE(view->defectBoxes[0][j][0][0], 99);
+        QVERIFY(!view->detectOK);
+        QCOMPARE(queued.last().algorithmResult, 150);
+
+        view->regionValue[0][j] = -1;
+        engine->RunTest(0, j);
+        QCOMPARE(view->regionValue[0][j], 150);
+        QCOMPARE(view->updates, 1);
+        QVERIFY(view->showBlobs);
+    }
+
+    // A thermal reading with compensation -6 (byte 250), limits 20..65 with
+    // the reflection in byte 1 of the second parameter.
+    void temperature()
+    {
+        SetTemplate(0, 0, cv::Mat(480, 640, CV_8UC1, cv::Scalar(0)));
+        for (int i = 0; i < 3; ++i)
+            AddRect(0, kAlgSpot, cv::Rect(10 + 20 * i, 10, 10, 10), 0, 100, 0x0A00);
+        const int j = AddRect(0, kAlgTemperature, cv::Rect(100, 100, 50, 50), 20, 5185, 250 << 8 | 95);
+        view->readings[{0, 3}] = 3700;
+        auto engine = Engine();
+        SetInspect(cv::Mat(480, 640, CV_8UC1, cv::Scalar(0)));
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+        QCOMPARE(view->regionValue[0][j], 3100);
+        const param_roi& r = queued.last();
+        QCOMPARE((QVector<int>{r.camera, r.detect, r.roiId, r.algorithmType, r.algorithmResult, r.algorithmPremin,
+                               r.algorithmPremax, r.stillOk}),
+                 (QVector<int>{0, 0, 3, 9, 3100, 20, 65, 1}));
+        QCOMPARE(points.size(), 1);
+        QCOMPARE(points[0].key, QString("D0_T3"));
+        QCOMPARE(points[0].point.y(), 31.0);
+        QVERIFY(points[0].point.x() >= double(before));
+        QCOMPARE(rows, 1);
+
+        // 66 degrees after compensation is above the limit.
+        view->readings[{0, 3}] = 7200;
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QCOMPARE(queued.last().stillOk, 0);
+
+        // No reading: a region error, and nothing enters the history.
+        view->readings.clear();
+        points.clear();
+        rows = 0;
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QVERIFY(!view->regionOK[0][j]);
+        QCOMPARE(win.records.last(), QString("REG RUN ERROR = 0, 0, -6"));
+        QVERIFY(points.isEmpty());
+        QCOMPARE(rows, 0);
+
+        // A camera outside the history families still judges, but records no history.
+        view->readings[{0, 3}] = 3700;
+        view->typeId = "mindvision_IID";
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+        QVERIFY(points.isEmpty());
+    }
+
+    void regionErrors_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("code");
+        QTest::newRow("empty mask") << 0 << -1;
+        QTest::newRow("stage not trained") << 1 << -2;
+        QTest::newRow("empty rectangle") << 2 << -3;
+        QTest::newRow("mask does not fit") << 3 << -4;
+        QTest::newRow("defect model untrained") << 4 << -5;
+        QTest::newRow("similarity model untrained") << 5 << -5;
+        QTest::newRow("unknown algorithm") << 6 << -8;
+    }
+    // A region that cannot be judged is NG with a record, on camera 0 stage 1,
+    // and the other regions are still judged.
+    void regionErrors()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, code);
+        para.setField(103, 1);
+        const cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(128));
+        if (kind != 4 && kind != 5)
+            SetTemplate(1, 0, grey);
+        const int good = AddRect(1, kAlgBlackArea, cv::Rect(10, 10, 50, 50), 50, 300);
+        const int alg = kind == 4 ? kAlgDefect : kind == 5 ? kAlgSimilarity : kind == 6 ? 11 : kAlgWhiteArea;
+        const int j = AddRect(1, alg, cv::Rect(100, 100, 60, 60), 200, 300);
+        if (kind == 0)
+            view->roiMask[1][j].release();
+        if (kind == 2)
+            view->savedStore->roiRect[1][j].imageRect = QRect(700, 10, 30, 30);
+        if (kind == 3)
+            view->roiMask[1][j] = cv::Mat(30, 30, CV_8UC1, cv::Scalar(255));
+        auto engine = Engine();
+        if (kind == 1)
+            engine->validMask[1].release();
+        SetInspect(grey);
+        engine->Run(1);
+        QVERIFY(!view->detectOK);
+        QVERIFY(!view->regionOK[1][j]);
+        const QString record = QString("REG RUN ERROR = 0, 1, %1").arg(code);
+        // An untrained stage fails every region; otherwise only the broken one.
+        const QStringList expected = kind == 1 ? QStringList{record, record} : QStringList{record};
+        QCOMPARE(win.records, expected);
+        QCOMPARE(queued.size(), kind == 1 ? 0 : 1);
+        if (kind != 1) {
+            QCOMPARE(queued[0].roiId, good);
+            QVERIFY(view->regionOK[1][good]);
+        }
+    }
+
+    // A region reaching past the frame is judged on its part inside it.
+    void regionClipped()
+    {
+        cv::Mat frame(480, 640, CV_8UC1, cv::Scalar(128));
+        SetTemplate(0, 0, frame);
+        const int j = AddRect(0, kAlgBlackArea, cv::Rect(600, 440, 100, 100), 50, 1000);
+        view->savedStore->roiRect[0][j].imageRect = QRect(600, 440, 100, 100);
+        view->roiMask[0][j] = cv::Mat(100, 100, CV_8UC1, cv::Scalar(255));
+        auto engine = Engine();
+        frame(cv::Rect(620, 450, 20, 20)).setTo(0);
+        SetInspect(frame);
+        engine->Run(0);
+        QVERIFY(win.records.isEmpty());
+        QCOMPARE(view->regionValue[0][j], 361);
+    }
+
+    // Region results go out only while the link is ready, in region order;
+    // ignore, positioning and alignment regions are not judged.
+    void regionResultQueue_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("ready") << 1 << 5;
+        QTest::newRow("relay down") << -2 << 0;
+    }
+    void regionResultQueue()
+    {
+        QFETCH(int, state);
+        QFETCH(int, expected);
+        link = state;
+        SetTemplate(0, 0, cv::Mat(480, 640, CV_8UC1, cv::Scalar(128)));
+        for (int i = 0; i < 5; ++i) {
+            AddRect(0, kAlgWhiteArea, cv::Rect(10 + 60 * i, 10, 50, 50), 200, 10);
+            AddRect(0, i == 4 ? kAlgAlignment : kAlgIgnore + i % 2, cv::Rect(10 + 60 * i, 300, 20, 20));
+        }
+        auto engine = Engine();
+        SetInspect(cv::Mat(480, 640, CV_8UC1, cv::Scalar(128)));
+        engine->Run(0);
+        QCOMPARE(queued.size(), expected);
+        for (int i = 0; i < queued.size(); ++i)
+            QCOMPARE(queued[i].roiId, 2 * i);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(view->regionValue[0][2 * i + 1], 0);
+        QVERIFY(view->detectOK);
+    }
+
+    // Ignore areas add to the painted ignore points: the corners of a circle's
+    // square that the operator painted stay ignored.
+    void ignoreAreaAddsToPaintedPoints()
+    {
+        cv::Mat painted = Mat(view->ignoreImage[0]);
+        painted(cv::Rect(100, 100, 10, 10)).setTo(255);
+        CammerSingleton& s = *view->savedStore;
+        const int j = s.roiNum[0]++;
+        s.roiFunc[0][j] = kAlgIgnore;
+        s.roiShape[0][j] = kShapeCircle;
+        Circle& c = s.roiCircle[0][j];
+        c.imageCenterX = 150;
+        c.imageCenterY = 150;
+        c.imageRadius = 50;
+        c.imageInnerRadius = 0;
+        c.imageRect = QRect(100, 100, 100, 100);
+        view->roiMask[0][j] = s.RegionMask(0, j);
+        auto engine = Engine();
+        const cv::Mat& valid = engine->validMask[0];
+        QCOMPARE(int(valid.at<uchar>(150, 150)), 0);    // inside the circle
+        QCOMPARE(int(valid.at<uchar>(102, 102)), 0);    // painted corner
+        QCOMPARE(int(valid.at<uchar>(197, 197)), 255);  // unpainted corner
+        QCOMPARE(int(valid.at<uchar>(300, 300)), 255);
+    }
+
+    // Templates from the valid slots only, up to the template count; the
+    // brightness reference comes from them whatever the regions.
+    void trainingSlots()
+    {
+        const cv::Mat a = synth::Scene(640, 480, 2), b = synth::Scene(640, 480, 3);
+        a.copyTo(Slot(0, 2));
+        b.copyTo(Slot(0, 7));
+        view->templateValid[0][2] = view->templateValid[0][7] = 1;
+        view->templateCount[0] = 2;
+        const int j = AddRect(0, kAlgDefect, cv::Rect(10, 10, 60, 60), 25, 100, 1);
+        AddRect(0, kAlgBlackArea, cv::Rect(100, 10, 60, 60), 50, 100);
+        auto engine = Engine();
+        QCOMPARE(engine->grayMatch[0][j].SampleCount(), 2);
+        QCOMPARE(engine->tempNorm[0], cv::norm(b, cv::NORM_L2));
+
+        // Only spot-like regions: the reference is still measured.
+        view->savedStore->roiFunc[0][j] = kAlgWhiteArea;
+        engine->tempNorm[0] = 0;
+        engine->VarTrain(0);
+        QCOMPARE(engine->tempNorm[0], cv::norm(b, cv::NORM_L2));
+    }
+
+    // Brightness matching scales the frame to the templates' norm, and is
+    // skipped while no reference exists.
+    void brightnessReference()
+    {
+        para.setField(159, 1);
+        const cv::Mat dim(480, 640, CV_8UC1, cv::Scalar(60));
+        const int j = AddRect(0, kAlgBlackArea, cv::Rect(0, 0, 100, 100), 80, 100);
+        // No template: nothing to match, the frame is judged as it is.
+        auto engine = Engine();
+        QCOMPARE(engine->tempNorm[0], 0.0);
+        SetInspect(dim);
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QVERIFY(view->regionValue[0][j] > 9000);
+        // With a template of grey 120 the dim frame is brought to 120.
+        SetTemplate(0, 0, cv::Mat(480, 640, CV_8UC1, cv::Scalar(120)));
+        engine->VarTrain(0);
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+        QCOMPARE(view->regionValue[0][j], 0);
+    }
+
+    // The frame moved by (+12, -7) is put back onto the template.
+    void positioningShift()
+    {
+        MakeView(1280, 1024);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5);
+        SetTemplate(0, 0, templ);
+        AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 60);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        QCOMPARE(engine->modelX[0], 620);
+        QCOMPARE(engine->modelY[0], 500);
+        QCOMPARE((std::vector<int>(engine->searchRect[0], engine->searchRect[0] + 4)),
+                 (std::vector<int>{450, 350, 340, 300}));
+        cv::Mat aligned = Mat(view->alignedImage);
+        MoveImage(templ, aligned, 12, -7);
+        engine->ShapeMatch();
+        const cv::Rect inner(12, 7, 1280 - 24, 1024 - 14);
+        QCOMPARE(cv::norm(Mat(view->inspectImage)(inner), templ(inner), cv::NORM_INF), 0.0);
+
+        // Grown past the left and top edges: the search starts at (0, 0) and
+        // keeps its right and bottom edges.
+        view->savedStore->roiRect[0][0].imageRect = QRect(20, 30, 240, 200);
+        engine->CreateShape(0);
+        QCOMPARE((std::vector<int>(engine->searchRect[0], engine->searchRect[0] + 4)),
+                 (std::vector<int>{0, 0, 310, 280}));
+    }
+
+    // A frame turned by 6 degrees about the pattern is turned back.
+    void positioningRotation()
+    {
+        MakeView(1280, 1024);
+        para.setField(179, 10);
+        const cv::Mat templ = synth::Scene(1280, 1024, 6);
+        SetTemplate(0, 0, templ);
+        const cv::Rect window(500, 400, 280, 240);
+        AddRect(0, kAlgPosition, window, 0, 0, 60);
+        auto engine = Engine();
+        QCOMPARE(engine->findShape[0].AngleRange(), 10);
+        synth::Turned(templ, cv::Point2f(640, 520), 6.0, cv::Point2f(4, -3)).copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        cv::Mat diff;
+        cv::absdiff(Mat(view->inspectImage)(window), templ(window), diff);
+        QVERIFY2(cv::mean(diff)[0] < 3.0, qPrintable(QString::number(cv::mean(diff)[0])));
+    }
+
+    // Without a positioning region, or with an empty one, the default window
+    // is used; the model and the alignment template come from the first valid
+    // slot, and nothing is built without one.
+    void positioningDefaults()
+    {
+        MakeView(1280, 1024);
+        para.setField(154, 8000);
+        const cv::Mat templ = synth::Scene(1280, 1024, 8);
+        templ.copyTo(Slot(0, 1));
+        view->templateValid[0][1] = 1;
+        view->templateCount[0] = 1;
+        AddRect(0, kAlgPosition, cv::Rect(0, 0, 0, 0), 0, 0, 60);   // drawn empty: as if absent
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        QCOMPARE(engine->findShape[0].MinScore(), 5);
+        QCOMPARE(engine->modelX[0], 800);
+        QCOMPARE(engine->modelY[0], 640);
+        QCOMPARE((std::vector<int>(engine->searchRect[0], engine->searchRect[0] + 4)),
+                 (std::vector<int>{0, 0, 1280, 1024}));
+        // Slot 0 blank and invalid: the pattern was taken from slot 1.
+        cv::Mat aligned = Mat(view->alignedImage);
+        MoveImage(templ, aligned, -5, 9);
+        engine->ShapeMatch();
+        const cv::Rect inner(5, 9, 1270, 1006);
+        QCOMPARE(cv::norm(Mat(view->inspectImage)(inner), templ(inner), cv::NORM_INF), 0.0);
+
+        view->templateValid[0][1] = 0;
+        engine->CreateShape(0);
+        QVERIFY(!engine->findShape[0].IsValid());
+        engine->ShapeMatch();
+        QCOMPARE(std::memcmp(view->inspectImage.data(), view->alignedImage.data(), view->inspectImage.size()), 0);
+    }
+
+    // Alignment on: a warped frame is brought back; a uniform frame, alignment
+    // off and colour cameras give a byte copy.
+    void homography()
+    {
+        para.setField(160, 1);
+        const cv::Mat templ = synth::Scene(640, 480, 21);
+        SetTemplate(0, 0, templ);
+        auto engine = Engine();
+        // No alignment region: the default window from (w/4, h/4) to the edges.
+        QCOMPARE(cv::countNonZero(engine->homo[0].mask), (640 - 160) * (480 - 120));
+        QCOMPARE(int(engine->homo[0].mask.at<uchar>(120, 160)), 255);
+
+        cv::Mat r = cv::getRotationMatrix2D(cv::Point2f(320, 240), 4.0, 1.0);
+        r.at<double>(0, 2) += 18;
+        r.at<double>(1, 2) -= 11;
+        cv::warpAffine(templ, Mat(view->rawFrame), r, templ.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        QVERIFY(engine->HomoTransShape(0));
+        const cv::Rect centre(160, 120, 320, 240);
+        cv::Mat diff;
+        cv::absdiff(Mat(view->alignedImage)(centre), templ(centre), diff);
+        QVERIFY2(cv::mean(diff)[0] < 4.0, qPrintable(QString::number(cv::mean(diff)[0])));
+
+        Mat(view->rawFrame).setTo(128);
+        QVERIFY(engine->HomoTransShape(0));
+        QCOMPARE(view->alignedImage, view->rawFrame);
+
+        synth::Scene(640, 480, 3).copyTo(Mat(view->rawFrame));
+        para.setField(160, 0);
+        QVERIFY(engine->HomoTransShape(0));
+        QCOMPARE(view->alignedImage, view->rawFrame);
+
+        // The template comes from the first valid slot; with none, nothing is
+        // kept from before and frames pass unaligned.
+        para.setField(160, 1);
+        view->templateValid[0][0] = 0;
+        engine->CreateHomoShape(0);
+        QCOMPARE(engine->homo[0].templateKeypoints(), 0);
+        cv::warpAffine(templ, Mat(view->rawFrame), r, templ.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        QVERIFY(engine->HomoTransShape(0));
+        QCOMPARE(view->alignedImage, view->rawFrame);
+        SetTemplate(0, 3, templ);
+        engine->CreateHomoShape(0);
+        QVERIFY(engine->homo[0].templateKeypoints() > 300);
+    }
+
+    // Overlapping alignment regions: the later region's mask decides.
+    void alignmentRegions()
+    {
+        para.setField(160, 1);
+        SetTemplate(0, 0, synth::Scene(640, 480, 21));
+        AddRect(0, kAlgAlignment, cv::Rect(100, 100, 200, 200));
+        const int j = AddRect(0, kAlgAlignment, cv::Rect(200, 200, 200, 200));
+        view->roiMask[0][j].setTo(0);
+        view->roiMask[0][j](cv::Rect(150, 150, 50, 50)).setTo(255);
+        auto engine = Engine();
+        const cv::Mat& m = engine->homo[0].mask;
+        QCOMPARE(int(m.at<uchar>(150, 150)), 255);   // first region only
+        QCOMPARE(int(m.at<uchar>(250, 250)), 0);     // overlap: the later mask
+        QCOMPARE(int(m.at<uchar>(375, 375)), 255);
+        QCOMPARE(cv::countNonZero(m), 200 * 200 - 100 * 100 + 50 * 50);
+    }
+
+    // The preview: defect and similarity only repaint, an index past the count
+    // does nothing, an untrained stage is not previewed.
+    void preview()
+    {
+        SetTemplate(0, 0, cv::Mat(480, 640, CV_8UC1, cv::Scalar(0)));
+        const int d = AddRect(0, kAlgDefect, cv::Rect(10, 10, 50, 50), 25, 100, 1);
+        const int w = AddRect(0, kAlgWhiteArea, cv::Rect(100, 100, 50, 50), 0, 100);
+        auto engine = Engine();
+        Mat(view->blobImage).setTo(9);
+        engine->RunTest(0, d);
+        QCOMPARE(view->updates, 1);
+        QCOMPARE(cv::countNonZero(Mat(view->blobImage)), 0);
+        engine->RunTest(0, 7);
+        QCOMPARE(view->updates, 1);
+        engine->RunTest(0, w);
+        QCOMPARE(view->updates, 2);
+        QCOMPARE(view->regionValue[0][w], 49 * 49);
+
+        engine->validMask[0].release();
+        engine->RunTest(0, w);
+        view->editRoiMask[0][w] = cv::Mat(3, 3, CV_8UC1, cv::Scalar(255));
+        engine->validMask[0] = cv::Mat(480, 640, CV_8UC1, cv::Scalar(255));
+        engine->RunTest(0, w);
+        QCOMPARE(view->updates, 2);
+    }
+
+    // Colour cameras are judged on the grey (or hue) conversion of the frame.
+    void colourCamera()
+    {
+        gisColor = 1;
+        gisGrayHue = 1;
+        MakeView(320, 240, true);
+        cv::Mat rgba(240, 320, CV_8UC4, cv::Scalar(200, 200, 200, 0));
+        rgba.copyTo(cv::Mat(240, 320, CV_8UC4, view->templateSlot(0, 0)));
+        view->templateValid[0][0] = 1;
+        view->templateCount[0] = 1;
+        const int j = AddRect(0, kAlgBlackArea, cv::Rect(50, 50, 100, 100), 50, 100);
+        auto engine = Engine();
+        rgba(cv::Rect(60, 60, 20, 20)).setTo(cv::Scalar(0, 0, 0, 0));
+        rgba.copyTo(cv::Mat(240, 320, CV_8UC4, view->inspectImage.data()));
+        engine->Run(0);
+        QCOMPARE(view->regionValue[0][j], 361);
+        QVERIFY(!view->detectOK);
+    }
+};
+
+QTEST_MAIN(TstCammerRecong)
+#include "tst_cammerrecong.moc"

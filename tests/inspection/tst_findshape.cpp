@@ -1,0 +1,186 @@
+#include "findshape.h"
+#include "imagemove.h"
+#include "synthscene.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+// The positioning model must bring a moved or turned frame back onto its
+// template, and must not "find" a pattern where there is none.
+class TstFindShape : public QObject {
+    Q_OBJECT
+    cv::Mat templ = synth::Scene(1280, 1024, 7);
+    const cv::Rect window{420, 330, 360, 300};
+    cv::Point ref() const { return {window.x + window.width / 2, window.y + window.height / 2}; }
+
+    FindShape Model(int angle, int minScore, cv::Mat mask = cv::Mat()) const
+    {
+        FindShape f;
+        if (mask.empty())
+            mask = cv::Mat(window.size(), CV_8UC1, cv::Scalar(255));
+        f.CreateShape(templ(window), 0.0, 0, angle, ref().x, ref().y, false, 255, mask, minScore, 0);
+        return f;
+    }
+
+private slots:
+    void shift_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("12,-7") << 12 << -7;
+        QTest::newRow("-40,25") << -40 << 25;
+        QTest::newRow("odd 3,5") << 3 << 5;
+        QTest::newRow("far 150,-120") << 150 << -120;
+    }
+    // A frame moved by (dx, dy): Find reports the move, and moving back gives
+    // the template except for the uncovered strips.
+    void shift()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        const FindShape f = Model(0, 60);
+        QVERIFY(f.IsValid());
+        cv::Mat live;
+        MoveImage(templ, live, dx, dy);
+        int x = 0, y = 0;
+        double score = 0, angle = 99;
+        QVERIFY(f.Find(live, 0, &x, &y, &score, &angle));
+        QCOMPARE(x, -dx);
+        QCOMPARE(y, -dy);
+        QCOMPARE(angle, 0.0);
+        QVERIFY2(score > 95, qPrintable(QString::number(score)));
+
+        cv::Mat back;
+        MoveImage(live, back, x, y);
+        const cv::Rect kept = cv::Rect(0, 0, templ.cols, templ.rows)
+            & cv::Rect(std::max(0, dx) + std::max(0, -dx), std::max(0, dy) + std::max(0, -dy),
+                       templ.cols - 2 * std::abs(dx), templ.rows - 2 * std::abs(dy));
+        QCOMPARE(cv::norm(back(kept), templ(kept), cv::NORM_INF), 0.0);
+    }
+
+    // A search rectangle that starts inside the frame: positions are counted in
+    // the search image, so the caller subtracts its corner.
+    void searchWindowOffset()
+    {
+        const FindShape f = Model(0, 60);
+        cv::Mat live;
+        MoveImage(templ, live, 9, -4);
+        const cv::Rect search(300, 200, 700, 600);
+        cv::Mat part = live(search).clone();
+        int x = 0, y = 0;
+        QVERIFY(f.Find(part, 0, &x, &y, nullptr, nullptr));
+        QCOMPARE(x - search.x, -9);
+        QCOMPARE(y - search.y, 4);
+    }
+
+    void rotation_data()
+    {
+        QTest::addColumn<double>("theta");
+        QTest::addColumn<int>("range");
+        QTest::newRow("6 deg in 10") << 6.0 << 10;
+        QTest::newRow("-8.5 deg in 10") << -8.5 << 10;
+        QTest::newRow("25 deg in 30") << 25.0 << 30;
+    }
+    // A frame turned about the pattern and moved: the reported angle undoes the
+    // turn and the corrected frame matches the template inside the window.
+    void rotation()
+    {
+        QFETCH(double, theta);
+        QFETCH(int, range);
+        const FindShape f = Model(range, 60);
+        QVERIFY(f.IsValid());
+        const cv::Mat live = synth::Turned(templ, ref(), theta, cv::Point2f(5, -3));
+        int x = 0, y = 0;
+        double score = 0, angle = 0;
+        QVERIFY(f.Find(const_cast<cv::Mat&>(live), 0, &x, &y, &score, &angle));
+        QVERIFY2(std::abs(angle + theta) < 0.3, qPrintable(QString("angle %1").arg(angle)));
+        cv::Mat fixed;
+        TransformImage(live, fixed, cv::Point(x, y), ref(), angle);
+        cv::Mat diff;
+        cv::absdiff(fixed(window), templ(window), diff);
+        const double residual = cv::mean(diff)[0];
+        QVERIFY2(residual < 3.0, qPrintable(QString("residual %1, score %2").arg(residual).arg(score)));
+    }
+
+    // A circular model: only the pixels under the mask count.
+    void maskedModel()
+    {
+        cv::Mat mask = cv::Mat::zeros(window.size(), CV_8UC1);
+        cv::circle(mask, cv::Point(window.width / 2, window.height / 2), 120, cv::Scalar(255), cv::FILLED);
+        FindShape f = Model(0, 60, mask);
+        QVERIFY(f.IsValid());
+        cv::Mat live;
+        MoveImage(templ, live, -17, 11);
+        // Outside the circle the live frame is scrambled: the match must not care.
+        cv::Mat scrambled = synth::Scene(1280, 1024, 99);
+        cv::Mat circleInFrame = cv::Mat::zeros(live.size(), CV_8UC1);
+        cv::circle(circleInFrame, ref() + cv::Point(-17, 11), 120, cv::Scalar(255), cv::FILLED);
+        live.copyTo(scrambled, circleInFrame);
+        int x = 0, y = 0;
+        double score = 0;
+        QVERIFY(f.Find(scrambled, 0, &x, &y, &score, nullptr));
+        QCOMPARE(x, 17);
+        QCOMPARE(y, -11);
+    }
+
+    // Nothing to find: a flat model is refused, and neither a flat frame nor an
+    // unrelated scene reaches a meaningful score.
+    void noFalseMatch()
+    {
+        FindShape flat;
+        const cv::Mat blank(300, 300, CV_8UC1, cv::Scalar(128));
+        QVERIFY(!flat.CreateShape(blank, 0.0, 0, 0, 150, 150, false, 255, cv::Mat(), 5, 0));
+        QVERIFY(!flat.IsValid());
+        cv::Mat frame(1024, 1280, CV_8UC1, cv::Scalar(128));
+        QVERIFY(!flat.Find(frame, 0, nullptr, nullptr, nullptr, nullptr));
+
+        const FindShape f = Model(0, 60);
+        double score = -1;
+        QVERIFY(!f.Find(frame, 0, nullptr, nullptr, &score, nullptr));
+        QCOMPARE(score, 0.0);
+        cv::Mat other = synth::Scene(1280, 1024, 12345);
+        QVERIFY(!f.Find(other, 0, nullptr, nullptr, &score, nullptr));
+        // Large blobs of an unrelated plate can line up by chance; they must stay
+        // well below the true pattern's score of nearly 100.
+        QVERIFY2(score < 55, qPrintable(QString::number(score)));
+    }
+
+    // Inputs Find cannot use leave the outputs alone and return false.
+    void unusableSearch()
+    {
+        const FindShape f = Model(10, 5);
+        int x = 42;
+        cv::Mat empty;
+        QVERIFY(!f.Find(empty, 0, &x, nullptr, nullptr, nullptr));
+        cv::Mat small = templ(cv::Rect(0, 0, window.width - 1, window.height)).clone();
+        QVERIFY(!f.Find(small, 0, &x, nullptr, nullptr, nullptr));
+        cv::Mat colour(1024, 1280, CV_8UC3, cv::Scalar(1, 2, 3));
+        QVERIFY(!f.Find(colour, 0, &x, nullptr, nullptr, nullptr));
+        QCOMPARE(x, 42);
+        FindShape none;
+        QVERIFY(!none.IsValid());
+        QVERIFY(!none.Find(templ, 0, &x, nullptr, nullptr, nullptr));
+        QVERIFY(!none.CreateShape(cv::Mat(10, 10, CV_8UC3), 0, 0, 0, 0, 0, false, 255, cv::Mat(), 5, 0));
+    }
+
+    // Same input, same answer, including with a rotation search.
+    void deterministic()
+    {
+        const FindShape f = Model(10, 10);
+        const cv::Mat live = synth::Turned(templ, ref(), 3.3, cv::Point2f(-6, 4));
+        int x1, y1, x2, y2;
+        double s1, s2, a1, a2;
+        cv::Mat l1 = live.clone(), l2 = live.clone();
+        f.Find(l1, 0, &x1, &y1, &s1, &a1);
+        f.Find(l2, 0, &x2, &y2, &s2, &a2);
+        QCOMPARE(x1, x2);
+        QCOMPARE(y1, y2);
+        QCOMPARE(s1, s2);
+        QCOMPARE(a1, a2);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstFindShape)
+#include "tst_findshape.moc"

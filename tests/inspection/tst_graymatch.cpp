@@ -1,0 +1,144 @@
+#include "graymatch.h"
+#include "imagemove.h"
+#include "synthscene.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+// The defect model learns what good looks like from noisy samples and must
+// flag a real defect exactly, while noise and one-pixel placement errors pass.
+class TstGrayMatch : public QObject {
+    Q_OBJECT
+    // A textured plate no darker than 92 grey levels, so that black is always a defect.
+    const cv::Mat scene = [] {
+        cv::Mat m;
+        synth::Scene(200, 160, 3).convertTo(m, CV_8U, 0.55, 80);
+        return m;
+    }();
+
+    GrayMatch Trained(int sensitivity, int amplify, const cv::Mat& mask = cv::Mat())
+    {
+        GrayMatch g;
+        g.Create(scene.cols, scene.rows, mask, 0);
+        for (int k = 0; k < 3; ++k)
+            g.AddTemp(synth::Noisy(scene, 3.0, 10 + k));
+        g.Train(sensitivity, amplify, 100, 150);
+        return g;
+    }
+
+private slots:
+    // A dark square pasted into a live frame is found exactly; the same frame
+    // without it is clean.
+    void pastedDefect()
+    {
+        const GrayMatch g = Trained(25, 1);
+        QVERIFY(g.IsValid());
+        cv::Mat live = synth::Noisy(scene, 3.0, 77);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        QCOMPARE(cv::countNonZero(out), 0);
+
+        const cv::Rect square(60, 50, 20, 20);
+        live(square).setTo(0);
+        QVERIFY(g.Match(live, out));
+        QCOMPARE(cv::countNonZero(out(square)), 400);
+        out(square).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+    }
+
+    void placement_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<bool>("clean");
+        QTest::newRow("one pixel") << 1 << 0 << true;
+        QTest::newRow("one diagonal") << -1 << 1 << true;
+        QTest::newRow("four pixels") << 4 << 3 << false;
+    }
+    // A frame placed one pixel off passes; clearly misplaced edges do not.
+    void placement()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(bool, clean);
+        const GrayMatch g = Trained(25, 0);
+        cv::Mat live;
+        MoveImage(scene, live, dx, dy);
+        const cv::Rect inner(5, 5, scene.cols - 10, scene.rows - 10);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        QCOMPARE(cv::countNonZero(out(inner)) == 0, clean);
+    }
+
+    // Only inspected pixels can be defects.
+    void maskedOut()
+    {
+        cv::Mat mask(scene.size(), CV_8UC1, cv::Scalar(255));
+        mask(cv::Rect(0, 0, 100, 160)).setTo(0);
+        const GrayMatch g = Trained(25, 1, mask);
+        cv::Mat live = scene.clone();
+        live(cv::Rect(10, 10, 30, 30)).setTo(255);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        QCOMPARE(cv::countNonZero(out), 0);
+    }
+
+    // The difference multiple widens the envelope where the samples disagree.
+    void amplifyWidens()
+    {
+        GrayMatch g0, g2;
+        cv::Mat a(10, 10, CV_8UC1, cv::Scalar(100)), b(10, 10, CV_8UC1, cv::Scalar(120));
+        for (GrayMatch* g : {&g0, &g2}) {
+            g->Create(10, 10, cv::Mat(), 0);
+            g->AddTemp(a);
+            g->AddTemp(b);
+        }
+        g0.Train(10, 0, 100, 150);
+        g2.Train(10, 2, 100, 150);
+        cv::Mat live(10, 10, CV_8UC1, cv::Scalar(150)), out;
+        g0.Match(live, out);
+        QCOMPARE(cv::countNonZero(out), 100);   // 150 > 120 + 10
+        g2.Match(live, out);
+        QCOMPARE(cv::countNonZero(out), 0);     // 150 <= 120 + 10 + 2 x 20
+        live.setTo(130);
+        g0.Match(live, out);
+        QCOMPARE(cv::countNonZero(out), 0);     // at the tolerance is not a defect
+    }
+
+    // The model keeps its own copy: reusing the caller's buffer changes nothing.
+    void keepsOwnCopy()
+    {
+        GrayMatch g;
+        QVERIFY(g.Create(20, 20, cv::Mat(), 0));
+        cv::Mat buffer(20, 20, CV_8UC1, cv::Scalar(100));
+        QVERIFY(g.AddTemp(buffer));
+        buffer.setTo(250);
+        QVERIFY(g.Train(5, 0, 100, 150));
+        cv::Mat out;
+        g.Match(cv::Mat(20, 20, CV_8UC1, cv::Scalar(100)), out);
+        QCOMPARE(cv::countNonZero(out), 0);
+    }
+
+    // No samples, wrong sizes, cleared: never a silent "no defect".
+    void notTrained()
+    {
+        GrayMatch g;
+        cv::Mat out;
+        QVERIFY(!g.IsValid());
+        QVERIFY(!g.Match(scene, out));
+        QVERIFY(g.Create(200, 160, cv::Mat(), 0));
+        QVERIFY(!g.Train(25, 1, 100, 150));
+        QVERIFY(!g.IsValid());
+        QVERIFY(!g.AddTemp(cv::Mat(10, 10, CV_8UC1)));
+        QVERIFY(!g.Create(10, 10, cv::Mat(5, 5, CV_8UC1), 0));
+        GrayMatch t = Trained(25, 1);
+        QVERIFY(!t.Match(cv::Mat(10, 10, CV_8UC1, cv::Scalar(0)), out));
+        t.Clear();
+        QVERIFY(!t.IsValid());
+        QCOMPARE(t.SampleCount(), 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstGrayMatch)
+#include "tst_graymatch.moc"
