@@ -645,12 +645,11 @@ void MoJuWizard::SlotStartStop()
         return;
     }
     if (p.isPswStop && !p.isPswUsed) {
-        static PasswordBox* dialog = nullptr;
-        if (!dialog) {
-            dialog = new PasswordBox(this);
-            dialog->grantOnly = true;
+        if (!stopPassword) {
+            stopPassword = new PasswordBox(this);
+            stopPassword->grantOnly = true;
         }
-        if (dialog->exec() != QDialog::Accepted || dialog->granted == 0)
+        if (stopPassword->exec() != QDialog::Accepted || stopPassword->granted == 0)
             return;
     } else if (CheckPassword() == 0) {
         return;
