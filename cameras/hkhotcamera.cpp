@@ -22,15 +22,18 @@ constexpr int kAbilityBytes = 1048576;
 constexpr int kStatusBytes = 8192;
 constexpr unsigned int kStreamPoolBytes = 46086480;
 constexpr int kTemperatureFunc = 9;
+// The frame size until the camera reports its resolution code, and for a code it does not know.
+constexpr int kDefaultWidth = 384, kDefaultHeight = 288;
 
 } // namespace
 
-HKHotCamera::HKHotCamera() = default;
+HKHotCamera::HKHotCamera()
+    : BufferedCamera(kDefaultWidth, kDefaultHeight)
+{
+}
 
 HKHotCamera::HKHotCamera(const cameraInfo& info)
-    : index(info.index)
-    , serialNumber(QString::fromLatin1(info.serialNB, int(qstrnlen(info.serialNB, sizeof info.serialNB))))
-    , lock(new QMutex)
+    : BufferedCamera(info, kDefaultWidth, kDefaultHeight)
 {
     qstrncpy(address, info.ip, sizeof address);
 }
@@ -42,15 +45,20 @@ HKHotCamera::~HKHotCamera()
         CameraClose();
     for (; enumerationRefs > 0; --enumerationRefs)
         HkSdkRelease();
-    delete lock;
 }
 
-QList<cameraInfo> HKHotCamera::FindCameras()
+QList<cameraInfo> HKHotCamera::enumerate()
 {
     QList<cameraInfo> list;
     int found = 0;
     if (HotHikCameraEnumDevice(list, found) && found > 0)
         ++enumerationRefs; // the cameras found use the SDK the enumeration started
+    return list;
+}
+
+QList<cameraInfo> HKHotCamera::FindCameras()
+{
+    const QList<cameraInfo> list = enumerate();
     NET_DVR_SetLogToFile(3, "./sdkLog1", 0);
     NET_DVR_SetLogPrint(1);
     return list;
@@ -58,11 +66,7 @@ QList<cameraInfo> HKHotCamera::FindCameras()
 
 int HKHotCamera::findCamerasCount(bool)
 {
-    QList<cameraInfo> list;
-    int found = 0;
-    if (HotHikCameraEnumDevice(list, found) && found > 0)
-        ++enumerationRefs;
-    return found;
+    return enumerate().size();
 }
 
 CameraInterface* HKHotCamera::CreateNewCamera(cameraInfo info)
@@ -117,16 +121,15 @@ bool HKHotCamera::CameraOpen()
     if (!convertThread)
         convertThread = new HKHotCameraThread(this);
     initHikHotResolutionMap();
-    width = 384;
-    height = 288;
+    width = kDefaultWidth;
+    height = kDefaultHeight;
     if (gResolutionMap.contains(code)) {
         width = gResolutionMap.value(code).first;
         height = gResolutionMap.value(code).second;
     } else {
         qWarning() << "thermal camera" << address << "reports resolution code" << code << "; taking 384 x 288";
     }
-    pixelCount = width * height;
-    frameBytes = isColor ? pixelCount * 4 : pixelCount;
+    sizeFrames();
     initImage();
     HK_DVR_STDMode();
     HK_DVR_STDConfig();
@@ -149,23 +152,14 @@ bool HKHotCamera::HK_DVR_STDMode()
     hkPut<qint32>(mode, 0, HK_MODE_SIZE);
     mode[HK_MODE_MODE] = 1;
     qint32 chan = channel;
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = &chan;
-    stdConfig.conditionSize = sizeof chan;
-    stdConfig.input = mode;
-    stdConfig.inputSize = HK_MODE_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (!NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_MODE, &stdConfig)) {
+    if (!NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_MODE,
+                              stdDescriptor(&chan, sizeof chan, mode, nullptr, HK_MODE_SIZE))) {
         qDebug() << "thermometry mode not set, error" << NET_DVR_GetLastError();
         return false;
     }
     std::memset(mode, 0, sizeof mode);
-    stdConfig.input = nullptr;
-    stdConfig.inputSize = 0;
-    stdConfig.output = mode;
-    stdConfig.outputSize = HK_MODE_SIZE;
-    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_MODE, &stdConfig)) {
+    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_MODE,
+                             stdDescriptor(&chan, sizeof chan, nullptr, mode, HK_MODE_SIZE))) {
         qInfo() << "测温模式配置Get is successful!" << mode[HK_MODE_MODE];
         return true;
     }
@@ -177,14 +171,8 @@ bool HKHotCamera::HK_DVR_STDConfig()
 {
     unsigned char basic[HK_BASIC_SIZE] = {};
     qint32 chan = channel;
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = &chan;
-    stdConfig.conditionSize = sizeof chan;
-    stdConfig.output = basic;
-    stdConfig.outputSize = HK_BASIC_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_BASIC, &stdConfig))
+    if (NET_DVR_GetSTDConfig(user, HK_CMD_GET_THERMOMETRY_BASIC,
+                             stdDescriptor(&chan, sizeof chan, nullptr, basic, HK_BASIC_SIZE)))
         qInfo("测温基本参数配置 get is successful!");
     else
         qInfo("测温基本参数配置 get failed, error code: %d\n", int(NET_DVR_GetLastError()));
@@ -202,12 +190,8 @@ bool HKHotCamera::HK_DVR_STDConfig()
     hkPut<float>(basic, 52, 26.0f); // reflected temperature
     basic[72] = basic[73] = basic[74] = basic[75] = 1; // show max, min, average, text position
     basic[84] = 255;                // emissivity mode
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = &chan;
-    stdConfig.conditionSize = sizeof chan;
-    stdConfig.input = basic;
-    stdConfig.inputSize = HK_BASIC_SIZE;
-    const bool set = NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_BASIC, &stdConfig);
+    const bool set = NET_DVR_SetSTDConfig(user, HK_CMD_SET_THERMOMETRY_BASIC,
+                                          stdDescriptor(&chan, sizeof chan, basic, nullptr, HK_BASIC_SIZE, false));
     if (set)
         qInfo("测温基本参数配置set is successful!");
     else
@@ -234,11 +218,7 @@ bool HKHotCamera::CameraStart()
         stopStream();
         return false;
     }
-    if (convertThread->isRunning() && !runFlag)
-        convertThread->wait(); // stopped a moment ago: let it end first
-    runFlag = true;
-    if (!convertThread->isRunning())
-        convertThread->start();
+    startThread(convertThread);
     return true;
 }
 
@@ -273,11 +253,7 @@ void HKHotCamera::CameraClose()
         sdkHeld = false;
         HkSdkRelease();
     }
-    if (convertThread) {
-        convertThread->wait();
-        delete convertThread;
-        convertThread = nullptr;
-    }
+    endThread(convertThread);
 }
 
 bool HKHotCamera::CameraRestart()
@@ -362,31 +338,21 @@ void HKHotCamera::convertOnce()
     noFrameChecks = 0;
 }
 
-bool HKHotCamera::getImage(unsigned char* dst)
+HkStdConfig* HKHotCamera::stdDescriptor(void* condition, unsigned int conditionSize, void* input, void* output,
+                                        unsigned int size, bool withStatus)
 {
-    if (!lock || !dst)
-        return false;
-    QMutexLocker g(lock);
-    if (!newFrame)
-        return false;
-    std::memcpy(dst, frameBuffer.data(), size_t(frameBytes));
-    newFrame = false;
-    return true;
-}
-
-bool HKHotCamera::CheckFPS(int& fps)
-{
-    const int now = frameCounter.load();
-    framesInLastInterval = now - counterAtLastCheck;
-    counterAtLastCheck = now;
-    fps = framesInLastInterval;
-    return framesInLastInterval != 0;
-}
-
-void HKHotCamera::getImageResolution(int& w, int& h)
-{
-    w = width;
-    h = height;
+    std::memset(&stdConfig, 0, sizeof stdConfig);
+    stdConfig.condition = condition;
+    stdConfig.conditionSize = conditionSize;
+    stdConfig.input = input;
+    stdConfig.inputSize = input ? size : 0;
+    stdConfig.output = output;
+    stdConfig.outputSize = output ? size : 0;
+    if (withStatus) {
+        stdConfig.status = statusBuffer.data();
+        stdConfig.statusSize = kStatusBytes;
+    }
+    return &stdConfig;
 }
 
 void HKHotCamera::applyImageByte(int offset, int value)
@@ -469,14 +435,8 @@ bool HKHotCamera::SetROI(CammerSingleton* store)
     hkPut<quint16>(condition, HK_PRESET_COND_PRESET, 1);
     hkPut<qint32>(block.data(), 0, HK_PRESET_SIZE);
     hkPut<quint16>(block.data(), HK_PRESET_PRESET, 1);
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = condition;
-    stdConfig.conditionSize = HK_PRESET_COND_SIZE;
-    stdConfig.output = block.data();
-    stdConfig.outputSize = HK_PRESET_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (!NET_DVR_GetSTDConfig(user, HK_CMD_GET_PRESET, &stdConfig)) {
+    if (!NET_DVR_GetSTDConfig(user, HK_CMD_GET_PRESET,
+                              stdDescriptor(condition, HK_PRESET_COND_SIZE, nullptr, block.data(), HK_PRESET_SIZE))) {
         // Writing rules onto an empty block would wipe the camera's other rules.
         qWarning() << "thermal camera" << address << "preset not read, error" << NET_DVR_GetLastError()
                    << "; its rules are left as they are";
@@ -526,14 +486,8 @@ bool HKHotCamera::SetROI(CammerSingleton* store)
 
     hkPut<qint32>(block.data(), 0, HK_PRESET_SIZE);
     hkPut<quint16>(block.data(), HK_PRESET_PRESET, 1);
-    std::memset(&stdConfig, 0, sizeof stdConfig);
-    stdConfig.condition = condition;
-    stdConfig.conditionSize = HK_PRESET_COND_SIZE;
-    stdConfig.input = block.data();
-    stdConfig.inputSize = HK_PRESET_SIZE;
-    stdConfig.status = statusBuffer.data();
-    stdConfig.statusSize = kStatusBytes;
-    if (NET_DVR_SetSTDConfig(user, HK_CMD_SET_PRESET, &stdConfig)) {
+    if (NET_DVR_SetSTDConfig(user, HK_CMD_SET_PRESET,
+                             stdDescriptor(condition, HK_PRESET_COND_SIZE, block.data(), nullptr, HK_PRESET_SIZE))) {
         qInfo("预置点设置 is successful!");
         return true;
     }

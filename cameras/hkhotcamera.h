@@ -6,18 +6,17 @@
 // store become thermometry rules on the camera: rectangle regions 0..9 with
 // the temperature algorithm in stages 0 and 1, rule number 10 * stage +
 // region + 1; GetParams asks a rule's average temperature.
-#include "camerainterface.h"
+#include "bufferedcamera.h"
 #include "hcnetsdkapi.h"
 #include "playm4api.h"
 
-#include <QMutex>
 #include <atomic>
 #include <vector>
 
 class CammerSingleton;
 class HKHotCameraThread;
 
-class HKHotCamera : public CameraInterface {
+class HKHotCamera : public BufferedCamera {
     Q_OBJECT
 public:
     // A prototype: no lock, no login, no thread.
@@ -38,15 +37,11 @@ public:
     void SetGamma(int) override {}
     void SetWB() override {}
     void SetWDR(int) override {}
-    void setColor(bool colour) override { isColor = colour; }
     void CameraSetSpeed(int) override {}
     void SetParams(QVariant value, INTERFACE_SET_PARAMS kind) override;
     void GetParams(QVariant in, QVariant& out, INTERFACE_GET_PARAMS kind) override;
-    bool CheckFPS(int& fps) override;
     void CameraChangeTrig(bool) override {}
-    void getImageResolution(int& w, int& h) override;
     QString getIID() override;
-    bool getImage(unsigned char* dst) override;
     void RestoreDefaultSettings(WizardPara*, int) override {}
     QList<cameraInfo> FindCameras() override;
     int findCamerasCount(bool) override;
@@ -77,17 +72,18 @@ private:
     friend class HKHotCameraThread;
     explicit HKHotCamera(const cameraInfo& info);
 
+    // The family's cameras, keeping the SDK for them when there are any.
+    QList<cameraInfo> enumerate();
     void applyImageByte(int offset, int value);
+    // Points the standard-configuration descriptor at the condition and at
+    // the block a set writes from (input) or a get reads into (output), with
+    // the status buffer unless withStatus is false.
+    HkStdConfig* stdDescriptor(void* condition, unsigned int conditionSize, void* input, void* output, unsigned int size,
+                               bool withStatus = true);
     void stopStream();
     // One pass of the conversion thread.
     void convertOnce();
 
-    int width = 384, height = 288;
-    int pixelCount = 384 * 288;
-    int frameBytes = 384 * 288;
-    bool isColor = false;
-    int index = 0;
-    QString serialNumber;
     char address[32] = {};
     int user = -2;
     bool sdkHeld = false;
@@ -97,19 +93,12 @@ private:
     std::atomic<int> port {-1};
     HkPreviewRecord preview {};
     std::vector<unsigned char> rawBuffer;
-    std::vector<unsigned char> frameBuffer;
     std::vector<unsigned char> statusBuffer;
     HkStdConfig stdConfig {};
     unsigned char temperature[HK_TEMPERATURE_SIZE] = {};
-    QMutex* lock = nullptr;
     std::atomic<bool> rawReady {false};
-    bool newFrame = false;
     std::atomic<bool> alive {false};
-    std::atomic<int> frameCounter {0};
-    int counterAtLastCheck = 0;
-    int framesInLastInterval = 0;
     std::atomic<int> noFrameChecks {0};
-    std::atomic<bool> runFlag {false};
     HKHotCameraThread* convertThread = nullptr;
     std::atomic<bool> sizeWarned {false};
 };

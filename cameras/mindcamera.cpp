@@ -17,6 +17,8 @@ namespace {
 const char* const kIID = "mindCamera_IID";
 // Pause after the address repair moved a camera, before enumerating again.
 constexpr unsigned long kMoveSettleMs = 6000;
+// The frame size until a camera is opened at its sensor's size.
+constexpr int kDefaultWidth = 1920, kDefaultHeight = 1080;
 
 QString serialOf(const MvDeviceRecord& r)
 {
@@ -36,14 +38,13 @@ int enumerate(int& count)
 } // namespace
 
 MindCamera::MindCamera()
+    : BufferedCamera(kDefaultWidth, kDefaultHeight)
 {
     clock.start();
 }
 
 MindCamera::MindCamera(const cameraInfo& info)
-    : index(info.index)
-    , serialNumber(QString::fromLatin1(info.serialNB, int(qstrnlen(info.serialNB, sizeof info.serialNB))))
-    , lock(new QMutex)
+    : BufferedCamera(info, kDefaultWidth, kDefaultHeight)
 {
     clock.start();
     // The record of this serial number; a later enumeration may have moved it.
@@ -64,14 +65,10 @@ MindCamera::~MindCamera()
 {
     // Objects live for the whole run; only tests end them, and then the
     // camera must not outlive its thread.
-    if (grabThread) {
-        runFlag = false;
-        grabThread->wait();
-        delete grabThread;
-    }
+    runFlag = false;
+    endThread(grabThread);
     if (handle > 0)
         CameraUnInit(handle);
-    delete lock;
 }
 
 QList<cameraInfo> MindCamera::FindCameras()
@@ -160,8 +157,7 @@ bool MindCamera::CameraOpen()
     CameraCommonCall(handle, "set_online_detect_interval(500)", nullptr, 0);
     if (!grabThread)
         grabThread = new MindCameraThread(this);
-    pixelCount = width * height;
-    frameBytes = isColor ? pixelCount * 4 : pixelCount;
+    sizeFrames();
     initImage();
     connected = true;
     return true;
@@ -181,15 +177,10 @@ bool MindCamera::CameraStart()
     if (handle < 1 || !grabThread)
         return false;
     CameraPlay(handle);
-    if (grabThread->isRunning() && !runFlag) {
-        // Stopped a moment ago: let the last pass end before starting again.
-        grabThread->wait();
-    }
+    startThread(grabThread);
+    // Silence is counted from now on.
     lastFrameMs = clock.elapsed();
     stallReported = false;
-    runFlag = true;
-    if (!grabThread->isRunning())
-        grabThread->start();
     return true;
 }
 
@@ -205,11 +196,7 @@ void MindCamera::CameraClose()
     if (handle > 0)
         CameraUnInit(handle);
     handle = 0;
-    if (grabThread) {
-        grabThread->wait();
-        delete grabThread;
-        grabThread = nullptr;
-    }
+    endThread(grabThread);
 }
 
 void MindCamera::CameraLost()
@@ -286,27 +273,6 @@ bool MindCamera::grabOnce()
     return true;
 }
 
-bool MindCamera::getImage(unsigned char* dst)
-{
-    if (!lock || !dst)
-        return false;
-    QMutexLocker g(lock);
-    if (!newFrame)
-        return false;
-    std::memcpy(dst, frameBuffer.data(), size_t(frameBytes));
-    newFrame = false;
-    return true;
-}
-
-bool MindCamera::CheckFPS(int& fps)
-{
-    const int now = frameCounter.load();
-    framesInLastInterval = now - counterAtLastCheck;
-    counterAtLastCheck = now;
-    fps = framesInLastInterval;
-    return framesInLastInterval != 0;
-}
-
 bool MindCamera::isCameraConnect()
 {
     if (!connected)
@@ -321,12 +287,6 @@ bool MindCamera::isCameraConnect()
         return false;
     }
     return true;
-}
-
-void MindCamera::getImageResolution(int& w, int& h)
-{
-    w = width;
-    h = height;
 }
 
 void MindCamera::MindConnectStateCallBack(int, unsigned int message, unsigned int, void* context)

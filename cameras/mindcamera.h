@@ -5,11 +5,10 @@
 // the newest in a frame buffer under the camera's lock; the GUI thread copies
 // it out with getImage. The settings of the parameter record are scaled onto
 // the ranges the camera reports.
-#include "camerainterface.h"
+#include "bufferedcamera.h"
 #include "mvsdkapi.h"
 
 #include <QElapsedTimer>
-#include <QMutex>
 #include <atomic>
 #include <vector>
 
@@ -19,7 +18,7 @@ constexpr int kMindDeviceCapacity = 12;
 // The latest enumeration (GUI thread only).
 extern MvDeviceRecord gCList[kMindDeviceCapacity];
 
-class MindCamera : public CameraInterface {
+class MindCamera : public BufferedCamera {
     Q_OBJECT
 public:
     // A prototype: no device, no lock, no thread.
@@ -40,15 +39,11 @@ public:
     void SetGamma(int value) override;
     void SetWB() override;
     void SetWDR(int on) override;
-    void setColor(bool colour) override { isColor = colour; }
     void CameraSetSpeed(int speed) override;
     void SetParams(QVariant, INTERFACE_SET_PARAMS) override {}
     void GetParams(QVariant, QVariant&, INTERFACE_GET_PARAMS) override {}
-    bool CheckFPS(int& fps) override;
     void CameraChangeTrig(bool external) override;
-    void getImageResolution(int& w, int& h) override;
     QString getIID() override;
-    bool getImage(unsigned char* dst) override;
     void RestoreDefaultSettings(WizardPara* p, int n) override;
     QList<cameraInfo> FindCameras() override;
     int findCamerasCount(bool) override;
@@ -85,25 +80,12 @@ private:
     MvDeviceRecord device {};
     MvCapability capability {};
     MvFrameHead frameHead {};
-    int width = 1920, height = 1080;
-    int pixelCount = 1920 * 1080;
-    int frameBytes = 1920 * 1080;
     bool colourSensor = true;
-    bool isColor = false;
-    int index = 0;
-    QString serialNumber;
     unsigned char* rawBuffer = nullptr;
     std::vector<unsigned char> processed;
     std::vector<unsigned char> colourBuffer;
-    std::vector<unsigned char> frameBuffer;
     MindCameraThread* grabThread = nullptr;
-    QMutex* lock = nullptr;
-    bool newFrame = false;
-    std::atomic<bool> runFlag {false};
     std::atomic<bool> connected {true};
-    std::atomic<int> frameCounter {0};
-    int counterAtLastCheck = 0;
-    int framesInLastInterval = 0;
     bool externalTrigger = false;
     QElapsedTimer clock;
     std::atomic<qint64> lastFrameMs {0};

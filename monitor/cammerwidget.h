@@ -145,6 +145,7 @@ private:
     void releaseEngine();
 
     MoJuWizard* win;
+    cv::Mat viewFrame; // the shown frame at the view's size
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit
@@ -157,6 +158,9 @@ private:
     void fillShowBuffer();
     void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour);
     void beginZoom(QPainter& p) const;
+    // The shown frame over the whole view: from showBuffer when pixels are
+    // marked in it, else scaled straight from displayFrame.
+    void drawFrame(QPainter& p, bool marked);
     void paintRecords(QPainter& p);
     void paintRecentNG(QPainter& p);
     void paintLive(QPainter& p);

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 
 using PanelStyle::message;
 
@@ -89,6 +90,24 @@ void CammerWidget::fillShowBuffer()
     }
 }
 
+void CammerWidget::drawFrame(QPainter& p, bool marked)
+{
+    if (marked) {
+        p.drawImage(rect(), showImage);
+        return;
+    }
+    // Without marks the frame is scaled to the view first and made 32-bit
+    // after, so a repaint spends little of the GUI thread on the picture.
+    if (displayFrame.size() < size_t(frameBytes) || imageWidth <= 0 || imageHeight <= 0)
+        return;
+    const bool colour = frameBytes == 4 * pixelCount;
+    const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, displayFrame.data());
+    cv::resize(frame, viewFrame, cv::Size(qMax(1, width()), qMax(1, height())), 0, 0, cv::INTER_NEAREST);
+    if (!colour)
+        cv::cvtColor(viewFrame, viewFrame, cv::COLOR_GRAY2BGRA);
+    p.drawImage(0, 0, QImage(viewFrame.data, viewFrame.cols, viewFrame.rows, int(viewFrame.step), QImage::Format_RGB32));
+}
+
 void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour)
 {
     if (!mask)
@@ -149,12 +168,9 @@ void CammerWidget::paintRecords(QPainter& p)
 
 void CammerWidget::paintRecentNG(QPainter& p)
 {
-    fillShowBuffer();
-    if (!showBuffer.empty()) {
-        beginZoom(p);
-        p.drawImage(rect(), showImage);
-        p.restore();
-    }
+    beginZoom(p);
+    drawFrame(p, false);
+    p.restore();
     const int stage = qBound(0, win->editDetect, kStages - 1);
     QColor pen;
     QString state;
@@ -174,22 +190,25 @@ void CammerWidget::paintLive(QPainter& p)
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
     const bool zoomed = win->showCamera == cameraNo;
 
-    fillShowBuffer();
-    if (win->screenState == 2 && gSource == 1 && blinkPhase == 1) {
-        for (int j = 0; j < regions; ++j)
-            if (!regionOK[stage][j])
+    const bool alarmMarks = win->screenState == 2 && gSource == 1 && blinkPhase == 1;
+    const bool ignoreMarks = templ && ignoreSlot(stage);
+    const bool testMarks = isTestShown && selectedROI >= 0 && selectedROI < regions;
+    const bool marked = alarmMarks || ignoreMarks || testMarks;
+    if (marked) {
+        fillShowBuffer();
+        for (int j = 0; j < regions; ++j) {
+            if (alarmMarks && !regionOK[stage][j])
                 markPixels(store, stage, j, blobImage.data(), kRed);
+            if (ignoreMarks)
+                markPixels(store, stage, j, ignoreSlot(stage), kCyan);
+        }
+        if (testMarks)
+            markPixels(store, stage, selectedROI, blobImage.data(), kCyan);
     }
-    if (templ && ignoreSlot(stage)) {
-        for (int j = 0; j < regions; ++j)
-            markPixels(store, stage, j, ignoreSlot(stage), kCyan);
-    }
-    if (isTestShown && selectedROI >= 0 && selectedROI < regions)
-        markPixels(store, stage, selectedROI, blobImage.data(), kCyan);
 
     if (zoomed)
         beginZoom(p);
-    p.drawImage(rect(), showImage);
+    drawFrame(p, marked);
 
     QString selectedLabel;
     const bool layer = templ || win->screenState == 1 || (win->screenState == 0 && gpWPara && gpWPara->isRealTimeROI) ||

@@ -645,10 +645,9 @@ void MoJuWizard::SlotStartStop()
         return;
     }
     if (p.isPswStop && !p.isPswUsed) {
-        static PasswordDialog* dialog = nullptr;
-        if (!dialog)
-            dialog = new PasswordDialog(this);
-        if (dialog->exec() != QDialog::Accepted || dialog->grantedLevel == 0)
+        if (!stopPassword)
+            stopPassword = new PasswordDialog(this);
+        if (stopPassword->exec() != QDialog::Accepted || stopPassword->grantedLevel == 0)
             return;
     } else if (CheckPassword() == 0) {
         return;

@@ -26,7 +26,7 @@ IndexButton::IndexButton(MoJuWizard* parent) : QWidget(parent)
     }
 
     int y = logoHeight;
-    btnReturn = addButton(126, y);
+    btnMultiScreen = addButton(126, y);
     btnStartStop = addButton(127, y);
     btnSystemPara = addButton(215, y);
     btnReTrain = addButton(129, y);
@@ -38,7 +38,7 @@ IndexButton::IndexButton(MoJuWizard* parent) : QWidget(parent)
     btnSnap0 = addButton(131, y);
     btnTemperature = addButton(579, y);
 
-    connect(btnReturn, &QPushButton::clicked, parent, &MoJuWizard::SlotReturn);
+    connect(btnMultiScreen, &QPushButton::clicked, parent, &MoJuWizard::SlotReturn);
     connect(btnStartStop, &QPushButton::clicked, parent, &MoJuWizard::SlotStartStop);
     connect(btnSystemPara, &QPushButton::clicked, parent, &MoJuWizard::SlotSystemPara);
     connect(btnReTrain, &QPushButton::clicked, parent, &MoJuWizard::SlotReTrain);
@@ -65,7 +65,7 @@ ColorButton* IndexButton::addButton(int message, int& y)
 
 void IndexButton::showOwnButtons(bool on)
 {
-    for (ColorButton* b : {btnReturn, btnStartStop, btnSystemPara, btnReTrain, btnAdjustArea, btnHelp})
+    for (ColorButton* b : {btnMultiScreen, btnStartStop, btnSystemPara, btnReTrain, btnAdjustArea, btnHelp})
         b->setVisible(on);
 }
 

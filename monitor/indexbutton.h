@@ -38,7 +38,7 @@ public:
     QLabel* logo;
     QTimer* hideTimer;
 
-    ColorButton* btnReturn;      // "Multi-screen"
+    ColorButton* btnMultiScreen;      // "Multi-screen"
     ColorButton* btnStartStop;   // "Stop Detection" / "Start Detection"
     ColorButton* btnSystemPara;
     ColorButton* btnReTrain;     // "Resample"

@@ -165,7 +165,8 @@ void IOThread::sendOutputsIfNew()
     const int want = wantedWord();
     if (want == (decoder.echoWord() & IOReplyDecoder::kWordMask) && decoder.echoWord() >= 0)
         return;
-    if (sentSincePoll && sentWord == want)
+    // Just sent: the board's answer to it is on its way.
+    if (sentWord == want && (sentSincePoll || monotonicMs() - sentAt < 2 * kPassMs))
         return;
     sendOutputs(want);
 }
@@ -175,5 +176,6 @@ void IOThread::sendOutputs(int word)
     if (ComSend(1, word)) {
         sentSincePoll = true;
         sentWord = word;
+        sentAt = monotonicMs();
     }
 }

@@ -85,6 +85,7 @@ private:
     int published = 0;          // input word last written to gDataIn
     bool sentSincePoll = false; // a command 1 went out after the last request
     int sentWord = -1;          // value of the last command 1
+    qint64 sentAt = 0;          // and when it went out
     qint64 lastPausedLog = 0;
 
     std::atomic<int> safeSet{1 | 4};

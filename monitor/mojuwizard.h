@@ -36,6 +36,7 @@ class HardwareConfigurationWidget;
 class HelpWidget;
 class IndexButton;
 class IOStatusWidget;
+class PasswordDialog;
 class QTimer;
 class WidgetChangeCamera;
 class WizardParaWidget;
@@ -171,6 +172,8 @@ public:
     ColorButton* btnMoveB = nullptr;
     ColorButton* btnMoveL = nullptr;
     ColorButton* btnMoveR = nullptr;
+    // The operator password asked before a stop, made on first use.
+    PasswordDialog* stopPassword = nullptr;
 
     // ---- state ----
     int runState = 1;      // 1 detecting, 2 sampling, 3 stopped

@@ -96,6 +96,9 @@ void MoJuWizard::TimerLCD()
 
 void MoJuWizard::SlotFPS()
 {
+    // The strip's clock moves on every second.
+    if (ioStatusWidget)
+        ioStatusWidget->update();
     static bool ledOn = true;
     if (runState != 3) {
         ledOn = !ledOn;

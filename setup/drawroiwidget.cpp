@@ -27,10 +27,10 @@ MoJuWizard* mainWindow()
 DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
 {
     btnReCheck = new ColorButton(PanelStyle::message(61), this, 4);
-    btnReCheck->setGeometry(20, 10, 260, 70);
+    btnReCheck->setGeometry(0, 10, 240, 83);
     connect(btnReCheck, SIGNAL(clicked()), this, SLOT(SlotReCheck()));
     btnReturn = new ColorButton(PanelStyle::message(58), this, 4);
-    btnReturn->setGeometry(20, 10, 260, 70);
+    btnReturn->setGeometry(0, 10, 240, 83);
     connect(btnReturn, SIGNAL(clicked()), this, SLOT(SlotReturn()));
     hide();
 }
@@ -43,10 +43,10 @@ void DrawROIWidget::Reset(bool fromStart)
     Q_UNUSED(fromStart);
     // After a resample the editor is left with "Return"; in an alarm the
     // mould is judged again.
-    btnReCheck->setVisible(!gFromTrain && w->screenState == 2);
-    btnReturn->setVisible(!btnReCheck->isVisible());
-    const int h = 90;
-    setGeometry(0, gShowH - h, gShowW, h);
+    const bool alarm = !gFromTrain && w->screenState == 2;
+    btnReCheck->setVisible(alarm);
+    btnReturn->setVisible(!alarm);
+    setGeometry(gShowW - 250, 0, 240, 200);
     show();
     raise();
 }
@@ -134,5 +134,5 @@ void DrawROIWidget::paintEvent(QPaintEvent*)
     p.fillRect(rect(), QColor(40, 0, 0, 200));
     p.setFont(PanelStyle::font(30));
     p.setPen(Qt::yellow);
-    p.drawText(QRect(300, 0, width() - 320, height()), Qt::AlignLeft | Qt::AlignVCenter, PanelStyle::message(152));
+    p.drawText(QRect(20, 100, width() - 40, 80), Qt::AlignCenter, PanelStyle::message(152));
 }

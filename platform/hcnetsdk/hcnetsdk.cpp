@@ -4,15 +4,14 @@
 #include "hcnetsdkapi.h"
 #include "hcnetsdksim.h"
 #include "hksimdevice.h"
+#include "simcalllog.h"
 #include "simstream.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,7 +23,6 @@ using hksim::VirtualDevice;
 
 namespace {
 
-constexpr size_t kLogLines = 20000;
 constexpr size_t kPieceBytes = 64 * 1024; // stream data comes in pieces of this size
 constexpr unsigned kLoginPort = 8000;
 
@@ -52,25 +50,13 @@ struct Sdk {
     int nextUser = 0;
     int nextView = 0;
     unsigned int reconnectMs = 10000;
-    std::deque<std::string> log;
+    sim::CallLog log;
 };
 
 Sdk& sdk()
 {
     static Sdk* s = new Sdk;
     return *s;
-}
-
-void logLine(Sdk& s, const char* fmt, ...)
-{
-    char text[512];
-    va_list ap;
-    va_start(ap, fmt);
-    std::vsnprintf(text, sizeof text, fmt, ap);
-    va_end(ap);
-    s.log.push_back(text);
-    if (s.log.size() > kLogLines)
-        s.log.pop_front();
 }
 
 // Stops every live view; their threads are joined after the lock is released.
@@ -127,6 +113,13 @@ VirtualDevice* byAddress(Sdk& s, const char* address)
     return nullptr;
 }
 
+// Opens an SDK call: the SDK's lock, held for the rest of the scope, and the
+// call's line in the call log.
+#define SDK_CALL(...)                                   \
+    Sdk& s = sdk();                                     \
+    std::unique_lock<std::mutex> g = locked(s);         \
+    s.log.addf(__VA_ARGS__);
+
 int fail(unsigned int error)
 {
     lastError = error;
@@ -171,6 +164,34 @@ VirtualDevice* reachable(Sdk& s, int user, unsigned int command)
         return nullptr;
     }
     return d;
+}
+
+// Copies a get command's block into the caller's buffer; false when it does not fit.
+bool copyBlock(const std::vector<uint8_t>& block, void* output, unsigned int outputSize)
+{
+    if (outputSize < block.size())
+        return false;
+    std::memcpy(output, block.data(), block.size());
+    return true;
+}
+
+// Keeps a set command's block, which must be `size` bytes and say so in its
+// first four; false otherwise.
+bool storeBlock(VirtualDevice* d, unsigned int command, const void* input, unsigned int inputSize, unsigned int size)
+{
+    if (!input || inputSize != size || get<uint32_t>(input, 0) != size)
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(input);
+    d->stored[command].assign(bytes, bytes + size);
+    return true;
+}
+
+// A standard-configuration call that succeeded: status 0 where there is room for it.
+int succeeded(HkStdConfig* config)
+{
+    if (config->status && config->statusSize >= 4)
+        put<uint32_t>(config->status, 0, 0);
+    return 1;
 }
 
 // The block a get command answers: what was last set, or the camera's own.
@@ -284,20 +305,16 @@ extern "C" {
 
 int NET_DVR_Init(void)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_Init");
+    SDK_CALL("NET_DVR_Init")
     s.initialised = true;
     return 1;
 }
 
 int NET_DVR_Cleanup(void)
 {
-    Sdk& s = sdk();
     std::vector<std::shared_ptr<LiveView>> stopped;
     {
-        std::unique_lock<std::mutex> g = locked(s);
-        logLine(s, "NET_DVR_Cleanup");
+        SDK_CALL("NET_DVR_Cleanup")
         if (!s.initialised)
             return fail(HK_ERR_NOT_INIT);
         // Everything the SDK held ends with it: live views and logins.
@@ -316,33 +333,25 @@ unsigned int NET_DVR_GetLastError(void)
 
 int NET_DVR_SetLogToFile(unsigned int level, const char* directory, int autoDelete)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetLogToFile %u %s %d", level, directory ? directory : "(null)", autoDelete);
+    SDK_CALL("NET_DVR_SetLogToFile %u %s %d", level, directory ? directory : "(null)", autoDelete)
     return s.initialised ? 1 : fail(HK_ERR_NOT_INIT);
 }
 
 int NET_DVR_SetLogPrint(int enable)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetLogPrint %d", enable);
+    SDK_CALL("NET_DVR_SetLogPrint %d", enable)
     return 1;
 }
 
 int NET_DVR_SetConnectTime(unsigned int waitMs, unsigned int tries)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetConnectTime %u %u", waitMs, tries);
+    SDK_CALL("NET_DVR_SetConnectTime %u %u", waitMs, tries)
     return s.initialised ? 1 : fail(HK_ERR_NOT_INIT);
 }
 
 int NET_DVR_SetReconnect(unsigned int intervalMs, int enable)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetReconnect %u %d", intervalMs, enable);
+    SDK_CALL("NET_DVR_SetReconnect %u %d", intervalMs, enable)
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     s.reconnectMs = enable ? intervalMs : 0xFFFFFFFFu;
@@ -351,9 +360,7 @@ int NET_DVR_SetReconnect(unsigned int intervalMs, int enable)
 
 int NET_DVR_GetLocalIP(char addresses[16][16], unsigned int* count, int* enableBind)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetLocalIP");
+    SDK_CALL("NET_DVR_GetLocalIP")
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     if (!addresses || !count)
@@ -368,9 +375,7 @@ int NET_DVR_GetLocalIP(char addresses[16][16], unsigned int* count, int* enableB
 
 int NET_DVR_SetValidIP(unsigned int index, int bind)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetValidIP %u %d", index, bind);
+    SDK_CALL("NET_DVR_SetValidIP %u %d", index, bind)
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     return index < s.localAddresses.size() ? 1 : fail(HK_ERR_PARAMETER);
@@ -389,7 +394,7 @@ int NET_DVR_Login_V40(HkLoginRecord* login, HkDeviceRecord* device)
     std::memcpy(user, login->bytes + HK_LOGIN_USER, HK_LOGIN_USER_SIZE);
     std::memcpy(password, login->bytes + HK_LOGIN_PASSWORD, HK_LOGIN_PASSWORD_SIZE);
     const unsigned port = get<uint16_t>(login->bytes, HK_LOGIN_PORT);
-    logLine(s, "NET_DVR_Login_V40 %s:%u %s", address, port, user);
+    s.log.addf("NET_DVR_Login_V40 %s:%u %s", address, port, user);
     if (!s.initialised) {
         fail(HK_ERR_NOT_INIT);
         return -1;
@@ -412,9 +417,7 @@ int NET_DVR_Login_V40(HkLoginRecord* login, HkDeviceRecord* device)
 
 int NET_DVR_Logout(int user)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_Logout %d", user);
+    SDK_CALL("NET_DVR_Logout %d", user)
     if (!s.initialised)
         return fail(HK_ERR_NOT_INIT);
     return s.users.erase(user) ? 1 : fail(HK_ERR_USER_ID);
@@ -424,9 +427,7 @@ int NET_DVR_GetDeviceAbility(int user, unsigned int type, char* input, unsigned 
 {
     (void)input;
     (void)inputSize;
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetDeviceAbility %d %u", user, type);
+    SDK_CALL("NET_DVR_GetDeviceAbility %d %u", user, type)
     VirtualDevice* d = reachable(s, user, 0);
     if (!d)
         return 0;
@@ -440,9 +441,7 @@ int NET_DVR_GetDeviceAbility(int user, unsigned int type, char* input, unsigned 
 int NET_DVR_GetDeviceConfig(int user, unsigned int command, unsigned int count, void* condition, unsigned int conditionSize,
                             void* status, void* output, unsigned int outputSize)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetDeviceConfig %d %u %u", user, command, count);
+    SDK_CALL("NET_DVR_GetDeviceConfig %d %u %u", user, command, count)
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -464,9 +463,7 @@ int NET_DVR_GetDeviceConfig(int user, unsigned int command, unsigned int count, 
 
 int NET_DVR_GetSTDConfig(int user, unsigned int command, HkStdConfig* config)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetSTDConfig %d %u", user, command);
+    SDK_CALL("NET_DVR_GetSTDConfig %d %u", user, command)
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -479,19 +476,14 @@ int NET_DVR_GetSTDConfig(int user, unsigned int command, HkStdConfig* config)
     const std::vector<uint8_t> block = currentBlock(d, command);
     if (block.empty())
         return fail(HK_ERR_NOT_SUPPORTED);
-    if (config->outputSize < block.size())
+    if (!copyBlock(block, config->output, config->outputSize))
         return fail(HK_ERR_PARAMETER);
-    std::memcpy(config->output, block.data(), block.size());
-    if (config->status && config->statusSize >= 4)
-        put<uint32_t>(config->status, 0, 0);
-    return 1;
+    return succeeded(config);
 }
 
 int NET_DVR_SetSTDConfig(int user, unsigned int command, HkStdConfig* config)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetSTDConfig %d %u", user, command);
+    SDK_CALL("NET_DVR_SetSTDConfig %d %u", user, command)
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -500,19 +492,14 @@ int NET_DVR_SetSTDConfig(int user, unsigned int command, HkStdConfig* config)
     const auto it = sizes.find(command);
     if (it == sizes.end())
         return fail(HK_ERR_NOT_SUPPORTED);
-    if (!config || !config->input || config->inputSize != it->second || get<uint32_t>(config->input, 0) != it->second)
+    if (!config || !storeBlock(d, command, config->input, config->inputSize, it->second))
         return fail(HK_ERR_PARAMETER);
-    d->stored[command].assign(static_cast<uint8_t*>(config->input), static_cast<uint8_t*>(config->input) + it->second);
-    if (config->status && config->statusSize >= 4)
-        put<uint32_t>(config->status, 0, 0);
-    return 1;
+    return succeeded(config);
 }
 
 int NET_DVR_GetDVRConfig(int user, unsigned int command, int channel, void* output, unsigned int outputSize, unsigned int* returned)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_GetDVRConfig %d %u %d", user, command, channel);
+    SDK_CALL("NET_DVR_GetDVRConfig %d %u %d", user, command, channel)
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -537,9 +524,8 @@ int NET_DVR_GetDVRConfig(int user, unsigned int command, int channel, void* outp
     const std::vector<uint8_t> block = currentBlock(d, command);
     if (block.empty() || (command != HK_CMD_GET_FOCUS_MODE && command != HK_CMD_GET_IMAGE))
         return fail(HK_ERR_NOT_SUPPORTED);
-    if (outputSize < block.size())
+    if (!copyBlock(block, output, outputSize))
         return fail(HK_ERR_PARAMETER);
-    std::memcpy(output, block.data(), block.size());
     if (returned)
         *returned = unsigned(block.size());
     return 1;
@@ -547,9 +533,7 @@ int NET_DVR_GetDVRConfig(int user, unsigned int command, int channel, void* outp
 
 int NET_DVR_SetDVRConfig(int user, unsigned int command, int channel, void* input, unsigned int inputSize)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetDVRConfig %d %u %d", user, command, channel);
+    SDK_CALL("NET_DVR_SetDVRConfig %d %u %d", user, command, channel)
     VirtualDevice* d = reachable(s, user, command);
     if (!d)
         return 0;
@@ -558,17 +542,12 @@ int NET_DVR_SetDVRConfig(int user, unsigned int command, int channel, void* inpu
         return fail(HK_ERR_NOT_SUPPORTED);
     if (channel != 1)
         return fail(HK_ERR_CHANNEL);
-    if (!input || inputSize != size || get<uint32_t>(input, 0) != size)
-        return fail(HK_ERR_PARAMETER);
-    d->stored[command].assign(static_cast<uint8_t*>(input), static_cast<uint8_t*>(input) + size);
-    return 1;
+    return storeBlock(d, command, input, inputSize, size) ? 1 : fail(HK_ERR_PARAMETER);
 }
 
 int NET_DVR_FocusOnePush(int user, int channel)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_FocusOnePush %d %d", user, channel);
+    SDK_CALL("NET_DVR_FocusOnePush %d %d", user, channel)
     if (!reachable(s, user, 0))
         return 0;
     return channel == 1 ? 1 : fail(HK_ERR_CHANNEL);
@@ -576,9 +555,7 @@ int NET_DVR_FocusOnePush(int user, int channel)
 
 int NET_DVR_RealPlay_V40(int user, HkPreviewRecord* preview, HkRealDataCallback callback, void* userData)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_RealPlay_V40 %d", user);
+    SDK_CALL("NET_DVR_RealPlay_V40 %d", user)
     VirtualDevice* d = reachable(s, user, 0);
     if (!d)
         return -1;
@@ -599,9 +576,7 @@ int NET_DVR_RealPlay_V40(int user, HkPreviewRecord* preview, HkRealDataCallback 
 
 int NET_DVR_SetRealDataCallBackEx(int realHandle, HkRealDataCallback callback, void* userData)
 {
-    Sdk& s = sdk();
-    std::unique_lock<std::mutex> g = locked(s);
-    logLine(s, "NET_DVR_SetRealDataCallBackEx %d", realHandle);
+    SDK_CALL("NET_DVR_SetRealDataCallBackEx %d", realHandle)
     const auto it = s.views.find(realHandle);
     if (it == s.views.end())
         return fail(HK_ERR_PARAMETER);
@@ -612,11 +587,9 @@ int NET_DVR_SetRealDataCallBackEx(int realHandle, HkRealDataCallback callback, v
 
 int NET_DVR_StopRealPlay(int realHandle)
 {
-    Sdk& s = sdk();
     std::shared_ptr<LiveView> view;
     {
-        std::unique_lock<std::mutex> g = locked(s);
-        logLine(s, "NET_DVR_StopRealPlay %d", realHandle);
+        SDK_CALL("NET_DVR_StopRealPlay %d", realHandle)
         const auto it = s.views.find(realHandle);
         if (it == s.views.end())
             return fail(HK_ERR_PARAMETER);
@@ -652,14 +625,14 @@ void HkSim_Configure(void)
 int HkSim_SetPresent(const char* address, int present)
 {
     SIM_DEVICE(address)
-    d->presentOverride = present < 0 ? -1 : (present ? 1 : 0);
+    d->overridePresent(present);
     return 0;
 }
 
 int HkSim_SetStalled(const char* address, int stalled)
 {
     SIM_DEVICE(address)
-    d->stallOverride = stalled < 0 ? -1 : (stalled ? 1 : 0);
+    d->overrideStalled(stalled);
     return 0;
 }
 
@@ -688,15 +661,7 @@ int HkSim_CallLog(char* buf, int size)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    std::string all;
-    for (const std::string& line : s.log)
-        all += line + "\n";
-    if (buf && size > 0) {
-        const size_t n = std::min(all.size(), size_t(size - 1));
-        std::memcpy(buf, all.data(), n);
-        buf[n] = '\0';
-    }
-    return int(all.size());
+    return s.log.copyTo(buf, size);
 }
 
 void HkSim_ClearCallLog(void)

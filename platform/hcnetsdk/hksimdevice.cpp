@@ -43,16 +43,6 @@ VirtualDevice::VirtualDevice(const sim::Entry& entry)
         std::fprintf(stderr, "thermal stand-in: drop= or stall= of %s is not AT+FOR[/EVERY]\n", address.c_str());
 }
 
-bool VirtualDevice::present(double t) const
-{
-    return presentOverride >= 0 ? presentOverride == 1 : !drops.active(t);
-}
-
-bool VirtualDevice::stalled(double t) const
-{
-    return stallOverride >= 0 ? stallOverride == 1 : stalls.active(t);
-}
-
 bool VirtualDevice::codeSize(int code, int& width, int& height)
 {
     static const int table[][3] = {{1, 352, 288}, {3, 704, 576}, {12, 384, 288}, {19, 1280, 720}, {76, 640, 512}};

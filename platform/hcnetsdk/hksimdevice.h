@@ -3,6 +3,7 @@
 // it sees, and the configuration blocks written to it.
 #include "hcnetsdkapi.h"
 #include "simoptions.h"
+#include "simpresence.h"
 #include "simthermal.h"
 
 #include <cstdint>
@@ -12,12 +13,10 @@
 
 namespace hksim {
 
-class VirtualDevice {
+class VirtualDevice : public sim::Presence {
 public:
     explicit VirtualDevice(const sim::Entry& entry);
 
-    bool present(double t) const;
-    bool stalled(double t) const;
     // The temperatures of rule `rule` of the stored preset; false when the
     // camera has no such enabled rule.
     bool ruleTemperature(int rule, float& max, float& min, float& avg) const;
@@ -31,8 +30,6 @@ public:
     int streamWidth = 384, streamHeight = 288;
     double fps = 25;
     sim::ThermalField field;
-    sim::Schedule drops, stalls;
-    int presentOverride = -1, stallOverride = -1;
 
     std::map<unsigned int, std::vector<uint8_t>> stored; // by set command
     std::map<unsigned int, unsigned int> failures;       // command -> error

@@ -3,9 +3,11 @@
 #include "mvsdkapi.h"
 #include "mvsdksim.h"
 #include "mvsimcamera.h"
+#include "simcalllog.h"
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstdarg>
 #include <cstddef>
@@ -27,8 +29,6 @@ using mvsim::VirtualCamera;
 
 namespace {
 
-constexpr size_t kLogLines = 20000;
-
 struct PendingMessage {
     CameraConnectionStatusCallback callback;
     CameraHandle handle;
@@ -44,7 +44,7 @@ struct Sdk {
     // the tests reconfigure.
     std::vector<VirtualCamera*> cameras;
     CameraHandle nextHandle = 1;
-    std::deque<std::string> log;
+    sim::CallLog log;
     std::deque<PendingMessage> pending;
     bool monitorRunning = false;
     bool configured = false;
@@ -117,9 +117,7 @@ void logCall(Sdk& s, const char* name, const VirtualCamera* c, const char* fmt =
         line += " " + c->serial;
     if (*args)
         line += std::string(" ") + args;
-    s.log.push_back(line);
-    if (s.log.size() > kLogLines)
-        s.log.pop_front();
+    s.log.add(line);
 }
 
 // Watches the open cameras' cables and tells the driver, as the SDK's own
@@ -168,6 +166,51 @@ void monitorLoop()
 #define REACHABLE()                                     \
     if (!c->present(s.clock.seconds()))                 \
         return MV_STATUS_DEVICE_LOST;
+
+// The shapes most settings share: each logs its call and value. A checked
+// setting refuses a value outside [lo, hi]; a switch keeps 0 or 1; a ranged
+// setting is clamped into the camera's range.
+CameraSdkStatus setChecked(CameraHandle handle, const char* name, int value, int VirtualCamera::*field, int lo, int hi)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, name, c, "%d", value);
+    if (value < lo || value > hi)
+        return MV_STATUS_INVALID_ARGUMENT;
+    c->*field = value;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus setSwitch(CameraHandle handle, const char* name, int on, int VirtualCamera::*field)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, name, c, "%d", on);
+    c->*field = on ? 1 : 0;
+    return MV_STATUS_OK;
+}
+
+CameraSdkStatus setRanged(CameraHandle handle, const char* name, int value, int VirtualCamera::*field,
+                          mvsim::Range VirtualCamera::*range)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    logCall(s, name, c, "%d", value);
+    c->*field = std::clamp(value, (c->*range).min, (c->*range).max);
+    return MV_STATUS_OK;
+}
+
+template <typename T>
+CameraSdkStatus getValue(CameraHandle handle, const char* name, T* out, T VirtualCamera::*field)
+{
+    WITH_CAMERA(handle)
+    REACHABLE()
+    if (!out)
+        return MV_STATUS_INVALID_ARGUMENT;
+    logCall(s, name, c);
+    *out = c->*field;
+    return MV_STATUS_OK;
+}
 
 } // namespace
 
@@ -296,13 +339,7 @@ CameraSdkStatus CameraSetMonochrome(CameraHandle handle, int enable)
 
 CameraSdkStatus CameraSetMediaType(CameraHandle handle, int index)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetMediaType", c, "%d", index);
-    if (index < 0 || index > 1)
-        return MV_STATUS_INVALID_ARGUMENT;
-    c->mediaType = index;
-    return MV_STATUS_OK;
+    return setChecked(handle, "CameraSetMediaType", index, &VirtualCamera::mediaType, 0, 1);
 }
 
 CameraSdkStatus CameraSetConnectionStatusCallback(CameraHandle handle, CameraConnectionStatusCallback callback, void* context)
@@ -446,25 +483,15 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
 
 CameraSdkStatus CameraSetTriggerMode(CameraHandle handle, int mode)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetTriggerMode", c, "%d", mode);
-    if (mode < 0 || mode > 2)
-        return MV_STATUS_INVALID_ARGUMENT;
-    c->trigger = mode;
-    s.changed.notify_all();
-    return MV_STATUS_OK;
+    const CameraSdkStatus rc = setChecked(handle, "CameraSetTriggerMode", mode, &VirtualCamera::trigger, 0, 2);
+    if (rc == MV_STATUS_OK)
+        sdk().changed.notify_all(); // a grab waiting for a frame looks again
+    return rc;
 }
 
 CameraSdkStatus CameraSetFrameSpeed(CameraHandle handle, int speed)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetFrameSpeed", c, "%d", speed);
-    if (speed < 0 || speed > 3)
-        return MV_STATUS_INVALID_ARGUMENT;
-    c->speed = speed;
-    return MV_STATUS_OK;
+    return setChecked(handle, "CameraSetFrameSpeed", speed, &VirtualCamera::speed, 0, 3);
 }
 
 CameraSdkStatus CameraSetAeState(CameraHandle handle, int automatic)
@@ -484,11 +511,7 @@ CameraSdkStatus CameraSetAeState(CameraHandle handle, int automatic)
 
 CameraSdkStatus CameraSetAeTarget(CameraHandle handle, int target)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetAeTarget", c, "%d", target);
-    c->aeTarget = target;
-    return MV_STATUS_OK;
+    return setChecked(handle, "CameraSetAeTarget", target, &VirtualCamera::aeTarget, INT_MIN, INT_MAX);
 }
 
 CameraSdkStatus CameraSetAeExposureRange(CameraHandle handle, double minUs, double maxUs)
@@ -505,11 +528,7 @@ CameraSdkStatus CameraSetAeExposureRange(CameraHandle handle, double minUs, doub
 
 CameraSdkStatus CameraSetAntiFlick(CameraHandle handle, int enable)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetAntiFlick", c, "%d", enable);
-    c->antiFlick = enable ? 1 : 0;
-    return MV_STATUS_OK;
+    return setSwitch(handle, "CameraSetAntiFlick", enable, &VirtualCamera::antiFlick);
 }
 
 CameraSdkStatus CameraSetExposureTime(CameraHandle handle, double us)
@@ -523,13 +542,7 @@ CameraSdkStatus CameraSetExposureTime(CameraHandle handle, double us)
 
 CameraSdkStatus CameraGetExposureTime(CameraHandle handle, double* us)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    if (!us)
-        return MV_STATUS_INVALID_ARGUMENT;
-    logCall(s, "CameraGetExposureTime", c);
-    *us = c->exposureUs;
-    return MV_STATUS_OK;
+    return getValue(handle, "CameraGetExposureTime", us, &VirtualCamera::exposureUs);
 }
 
 CameraSdkStatus CameraGetAeAnalogGainRange(CameraHandle handle, int* min, int* max)
@@ -544,50 +557,21 @@ CameraSdkStatus CameraGetAeAnalogGainRange(CameraHandle handle, int* min, int* m
     return MV_STATUS_OK;
 }
 
-CameraSdkStatus CameraSetAnalogGain(CameraHandle handle, int gain)
-{
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetAnalogGain", c, "%d", gain);
-    c->gain = std::clamp(gain, c->gainRange.min, c->gainRange.max);
-    return MV_STATUS_OK;
-}
-
-CameraSdkStatus CameraGetAnalogGain(CameraHandle handle, int* gain)
-{
-    WITH_CAMERA(handle)
-    REACHABLE()
-    if (!gain)
-        return MV_STATUS_INVALID_ARGUMENT;
-    logCall(s, "CameraGetAnalogGain", c);
-    *gain = c->gain;
-    return MV_STATUS_OK;
-}
-
-// The image settings share one shape: clamp into the camera's range.
-#define IMAGE_SETTING(SetName, GetName, field, range)                   \
-    CameraSdkStatus SetName(CameraHandle handle, int value)             \
-    {                                                                   \
-        WITH_CAMERA(handle)                                             \
-        REACHABLE()                                                     \
-        logCall(s, #SetName, c, "%d", value);                           \
-        c->field = std::clamp(value, c->range.min, c->range.max);       \
-        return MV_STATUS_OK;                                            \
-    }                                                                   \
-    CameraSdkStatus GetName(CameraHandle handle, int* value)            \
-    {                                                                   \
-        WITH_CAMERA(handle)                                             \
-        REACHABLE()                                                     \
-        if (!value)                                                     \
-            return MV_STATUS_INVALID_ARGUMENT;                          \
-        logCall(s, #GetName, c);                                        \
-        *value = c->field;                                              \
-        return MV_STATUS_OK;                                            \
+// Gain and the image settings: a pair of calls each, clamped into the camera's range.
+#define RANGED_SETTING(SetName, GetName, field, range)                                                        \
+    CameraSdkStatus SetName(CameraHandle handle, int value)                                                   \
+    {                                                                                                         \
+        return setRanged(handle, #SetName, value, &VirtualCamera::field, &VirtualCamera::range);              \
+    }                                                                                                         \
+    CameraSdkStatus GetName(CameraHandle handle, int* value)                                                  \
+    {                                                                                                         \
+        return getValue(handle, #GetName, value, &VirtualCamera::field);                                      \
     }
 
-IMAGE_SETTING(CameraSetSharpness, CameraGetSharpness, sharpness, sharpRange)
-IMAGE_SETTING(CameraSetContrast, CameraGetContrast, contrast, contrastRange)
-IMAGE_SETTING(CameraSetGamma, CameraGetGamma, gamma, gammaRange)
+RANGED_SETTING(CameraSetAnalogGain, CameraGetAnalogGain, gain, gainRange)
+RANGED_SETTING(CameraSetSharpness, CameraGetSharpness, sharpness, sharpRange)
+RANGED_SETTING(CameraSetContrast, CameraGetContrast, contrast, contrastRange)
+RANGED_SETTING(CameraSetGamma, CameraGetGamma, gamma, gammaRange)
 
 CameraSdkStatus CameraSetOnceWB(CameraHandle handle)
 {
@@ -599,11 +583,7 @@ CameraSdkStatus CameraSetOnceWB(CameraHandle handle)
 
 CameraSdkStatus CameraSetWbMode(CameraHandle handle, int automatic)
 {
-    WITH_CAMERA(handle)
-    REACHABLE()
-    logCall(s, "CameraSetWbMode", c, "%d", automatic);
-    c->wbMode = automatic ? 1 : 0;
-    return MV_STATUS_OK;
+    return setSwitch(handle, "CameraSetWbMode", automatic, &VirtualCamera::wbMode);
 }
 
 CameraSdkStatus CameraSetMirror(CameraHandle handle, int direction, int enable)
@@ -647,7 +627,7 @@ void MvSim_Configure(void)
 int MvSim_SetPresent(const char* serial, int present)
 {
     SIM_CAMERA(serial)
-    c->presentOverride = present < 0 ? -1 : (present ? 1 : 0);
+    c->overridePresent(present);
     s.changed.notify_all();
     return 0;
 }
@@ -655,7 +635,7 @@ int MvSim_SetPresent(const char* serial, int present)
 int MvSim_SetStalled(const char* serial, int stalled)
 {
     SIM_CAMERA(serial)
-    c->stallOverride = stalled < 0 ? -1 : (stalled ? 1 : 0);
+    c->overrideStalled(stalled);
     s.changed.notify_all();
     return 0;
 }
@@ -663,7 +643,7 @@ int MvSim_SetStalled(const char* serial, int stalled)
 int MvSim_SetDefect(const char* serial, int mode)
 {
     SIM_CAMERA(serial)
-    c->source.forceDefect(mode < 0 ? -1 : (mode ? 1 : 0));
+    c->source.forceDefect(sim::overrideValue(mode));
     return 0;
 }
 
@@ -684,15 +664,7 @@ int MvSim_CallLog(char* buf, int size)
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    std::string all;
-    for (const std::string& line : s.log)
-        all += line + "\n";
-    if (buf && size > 0) {
-        const size_t n = std::min(all.size(), size_t(size - 1));
-        std::memcpy(buf, all.data(), n);
-        buf[n] = '\0';
-    }
-    return int(all.size());
+    return s.log.copyTo(buf, size);
 }
 
 void MvSim_ClearCallLog(void)

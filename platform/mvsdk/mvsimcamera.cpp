@@ -69,16 +69,6 @@ void VirtualCamera::loadDefaults()
     gamma = (gammaRange.min + gammaRange.max) / 2;
 }
 
-bool VirtualCamera::present(double t) const
-{
-    return presentOverride >= 0 ? presentOverride == 1 : !drops.active(t);
-}
-
-bool VirtualCamera::stalled(double t) const
-{
-    return stallOverride >= 0 ? stallOverride == 1 : stalls.active(t);
-}
-
 void VirtualCamera::fillDevice(MvDeviceRecord& record, unsigned int instance) const
 {
     std::memset(&record, 0, sizeof record);

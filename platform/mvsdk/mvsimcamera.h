@@ -3,6 +3,7 @@
 // configuration entry) and what the driver has set on it.
 #include "mvsdkapi.h"
 #include "simoptions.h"
+#include "simpresence.h"
 #include "simscene.h"
 
 #include <functional>
@@ -15,7 +16,7 @@ struct Range {
     int min, max;
 };
 
-class VirtualCamera {
+class VirtualCamera : public sim::Presence {
 public:
     // From an entry of MOULDPANEL_MVSIM_CAMERAS; defaultSource when the entry
     // names none.
@@ -23,8 +24,6 @@ public:
 
     // Factory settings (CameraLoadParameter with the default set, and opening).
     void loadDefaults();
-    bool present(double t) const;
-    bool stalled(double t) const;
     // Bytes per pixel of the raw frames the SDK hands out.
     int rawChannels() const { return (mono || mediaType == 1) ? 1 : 3; }
     int outChannels() const { return ispFormat == MV_ISP_MONO8 ? 1 : 3; }
@@ -37,11 +36,7 @@ public:
     bool mono = false;
     double fps = 30;
     Range gainRange {16, 256}, sharpRange {0, 100}, contrastRange {0, 200}, gammaRange {0, 250};
-    sim::Schedule drops, stalls;
     sim::ImageSource source;
-
-    // Tests' overrides: -1 follows the schedules.
-    int presentOverride = -1, stallOverride = -1;
 
     // What the driver set.
     CameraHandle handle = 0;

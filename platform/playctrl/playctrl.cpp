@@ -99,7 +99,9 @@ void decodeLoop(int index)
     }
 }
 
-void stopDecoder(int port, std::unique_lock<std::mutex>& g)
+using Lock = std::unique_lock<std::mutex>;
+
+void stopDecoder(int port, Lock& g)
 {
     Port& p = lib().ports[port];
     if (!p.decoder.joinable())
@@ -116,6 +118,24 @@ void stopDecoder(int port, std::unique_lock<std::mutex>& g)
     p.stopDecoder = false;
 }
 
+// Runs f(port record, lock) under the library's lock; 0 for a port not in use.
+template <typename F>
+int onPort(int port, F f)
+{
+    Library& l = lib();
+    Lock g(l.lock);
+    if (!validPort(port))
+        return 0;
+    return f(l.ports[port], g);
+}
+
+// Likewise for the calls that need an open stream, which fail in order otherwise.
+template <typename F>
+int onOpenStream(int port, F f)
+{
+    return onPort(port, [&](Port& p, Lock& g) { return p.open ? f(p, g) : fail(p, PLAYM4_ORDER_ERROR); });
+}
+
 } // namespace
 
 extern "C" {
@@ -123,7 +143,7 @@ extern "C" {
 int PlayM4_GetPort(int* port)
 {
     Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
+    Lock g(l.lock);
     if (!port)
         return 0;
     for (int i = 0; i < kPorts; ++i) {
@@ -139,130 +159,97 @@ int PlayM4_GetPort(int* port)
 
 int PlayM4_FreePort(int port)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    stopDecoder(port, g);
-    Port& p = l.ports[port];
-    p.used = p.open = p.playing = false;
-    p.input.clear();
-    p.callback = nullptr;
-    return 1;
+    return onPort(port, [port](Port& p, Lock& g) {
+        stopDecoder(port, g);
+        p.used = p.open = p.playing = false;
+        p.input.clear();
+        p.callback = nullptr;
+        return 1;
+    });
 }
 
 int PlayM4_SetStreamOpenMode(int port, unsigned int mode)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    return mode <= 1 ? 1 : fail(l.ports[port], PLAYM4_PARA_OVER);
+    return onPort(port, [mode](Port& p, Lock&) { return mode <= 1 ? 1 : fail(p, PLAYM4_PARA_OVER); });
 }
 
 int PlayM4_OpenStream(int port, unsigned char* header, unsigned int size, unsigned int bufferPoolSize)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    Port& p = l.ports[port];
-    if (p.open)
-        return fail(p, PLAYM4_ORDER_ERROR);
-    if (!header || !sim::isStreamHeader(header, size))
-        return fail(p, PLAYM4_OPEN_FILE_ERROR);
-    p.open = true;
-    p.capacity = std::min<size_t>(std::max<size_t>(bufferPoolSize, 1024 * 1024), kMaxBuffer);
-    p.input.clear();
-    return 1;
+    return onPort(port, [&](Port& p, Lock&) {
+        if (p.open)
+            return fail(p, PLAYM4_ORDER_ERROR);
+        if (!header || !sim::isStreamHeader(header, size))
+            return fail(p, PLAYM4_OPEN_FILE_ERROR);
+        p.open = true;
+        p.capacity = std::min<size_t>(std::max<size_t>(bufferPoolSize, 1024 * 1024), kMaxBuffer);
+        p.input.clear();
+        return 1;
+    });
 }
 
 int PlayM4_CloseStream(int port)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    Port& p = l.ports[port];
-    if (!p.open)
-        return fail(p, PLAYM4_ORDER_ERROR);
-    stopDecoder(port, g);
-    p.open = p.playing = false;
-    p.input.clear();
-    return 1;
+    return onOpenStream(port, [port](Port& p, Lock& g) {
+        stopDecoder(port, g);
+        p.open = p.playing = false;
+        p.input.clear();
+        return 1;
+    });
 }
 
 int PlayM4_SetDisplayCallBackEx(int port, PlayM4DisplayCallbackEx callback, void* user)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    l.ports[port].callback = callback;
-    l.ports[port].user = user;
-    return 1;
+    return onPort(port, [&](Port& p, Lock&) {
+        p.callback = callback;
+        p.user = user;
+        return 1;
+    });
 }
 
 int PlayM4_SetDisplayBuf(int port, unsigned int frames)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    return frames >= 1 && frames <= 50 ? 1 : fail(l.ports[port], PLAYM4_PARA_OVER);
+    return onPort(port, [frames](Port& p, Lock&) { return frames >= 1 && frames <= 50 ? 1 : fail(p, PLAYM4_PARA_OVER); });
 }
 
 int PlayM4_Play(int port, void* window)
 {
     (void)window;
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    Port& p = l.ports[port];
-    if (!p.open)
-        return fail(p, PLAYM4_ORDER_ERROR);
-    if (!p.playing) {
-        p.playing = true;
-        p.started = std::chrono::steady_clock::now();
-        p.decoder = std::thread(decodeLoop, port);
-    }
-    return 1;
+    return onOpenStream(port, [port](Port& p, Lock&) {
+        if (!p.playing) {
+            p.playing = true;
+            p.started = std::chrono::steady_clock::now();
+            p.decoder = std::thread(decodeLoop, port);
+        }
+        return 1;
+    });
 }
 
 int PlayM4_Stop(int port)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    stopDecoder(port, g);
-    l.ports[port].playing = false;
-    return 1;
+    return onPort(port, [port](Port& p, Lock& g) {
+        stopDecoder(port, g);
+        p.playing = false;
+        return 1;
+    });
 }
 
 int PlayM4_InputData(int port, unsigned char* buffer, unsigned int size)
 {
-    Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
-    if (!validPort(port))
-        return 0;
-    Port& p = l.ports[port];
-    if (!p.open)
-        return fail(p, PLAYM4_ORDER_ERROR);
-    if (!buffer)
-        return fail(p, PLAYM4_PARA_OVER);
-    if (p.input.size() + size > p.capacity)
-        return fail(p, PLAYM4_BUF_OVER);
-    p.input.insert(p.input.end(), buffer, buffer + size);
-    l.dataCame.notify_all();
-    return 1;
+    return onOpenStream(port, [&](Port& p, Lock&) {
+        if (!buffer)
+            return fail(p, PLAYM4_PARA_OVER);
+        if (p.input.size() + size > p.capacity)
+            return fail(p, PLAYM4_BUF_OVER);
+        p.input.insert(p.input.end(), buffer, buffer + size);
+        lib().dataCame.notify_all();
+        return 1;
+    });
 }
 
 unsigned int PlayM4_GetLastError(int port)
 {
     Library& l = lib();
-    std::unique_lock<std::mutex> g(l.lock);
+    Lock g(l.lock);
     return validPort(port) ? l.ports[port].error : PLAYM4_NO_PORT;
 }
 

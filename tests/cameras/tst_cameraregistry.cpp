@@ -1,5 +1,6 @@
 #include "cameraregistry.h"
 #include "camerainterface.h"
+#include "cameratest.h"
 #include "cammerwidgetbase.h"
 #include "hcnetsdksim.h"
 #include "main.h"
@@ -14,6 +15,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+using CameraTest::nextFrame;
 
 namespace {
 
@@ -47,18 +50,6 @@ QStringList eightZeros()
     for (int k = 0; k < kMaxCameras; ++k)
         z << "0";
     return z;
-}
-
-bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 5000) {
-        if (cam->getImage(buf.data()))
-            return true;
-        QTest::qWait(5);
-    }
-    return false;
 }
 
 void store(const QStringList& serials)

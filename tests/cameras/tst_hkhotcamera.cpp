@@ -1,3 +1,4 @@
+#include "cameratest.h"
 #include "cammersingleton.h"
 #include "conversions.h"
 #include "hcnetsdksim.h"
@@ -12,6 +13,8 @@
 #include <QtTest>
 #include <memory>
 #include <vector>
+
+using CameraTest::nextFrame;
 
 // The thermal camera driver on the network SDK and playback stand-ins:
 // enumeration, opening, frames, thermometry rules and temperatures, and a
@@ -41,23 +44,7 @@ class TstHkHotCamera : public QObject {
     {
         return std::unique_ptr<HKHotCamera>(static_cast<HKHotCamera*>(create(ip).release()));
     }
-    static QByteArray log()
-    {
-        QByteArray buf(1 << 20, '\0');
-        HkSim_CallLog(buf.data(), buf.size());
-        return QByteArray(buf.constData());
-    }
-    static bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000) {
-            if (cam->getImage(buf.data()))
-                return true;
-            QTest::qWait(5);
-        }
-        return false;
-    }
+    static QByteArray log() { return CameraTest::callLog(HkSim_CallLog); }
     // A store whose listed regions are temperature rectangles.
     static std::unique_ptr<CammerSingleton> store(const QList<QPair<int, int>>& regions, QRect rect)
     {
@@ -199,12 +186,7 @@ private slots:
             QCOMPARE(int(hot[3]), 0);
             QCOMPARE(int(rest[3]), 0);
         }
-        int frames = 0;
-        auto count = [&]() {
-            int fps = 0;
-            cam->CheckFPS(fps);
-            return frames += fps;
-        };
+        CameraTest::FrameTally count(cam.get());
         QTRY_VERIFY_WITH_TIMEOUT(count() >= 5, 10000);
         cam->CameraStop();
         cam->CameraClose();

@@ -1,3 +1,4 @@
+#include "cameratest.h"
 #include "gigerepair.h"
 #include "mindcamera.h"
 #include "mvsdksim.h"
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <memory>
 #include <vector>
+
+using CameraTest::nextFrame;
 
 // The GigE camera driver on the SDK stand-in: enumeration, opening, frames in
 // the system's byte order, settings on the camera's ranges, and a camera that
@@ -30,29 +33,12 @@ class TstMindCamera : public QObject {
                 return std::unique_ptr<CameraInterface>(prototype->CreateNewCamera(info));
         return nullptr;
     }
-    static QByteArray log()
-    {
-        QByteArray buf(1 << 20, '\0');
-        MvSim_CallLog(buf.data(), buf.size());
-        return QByteArray(buf.constData());
-    }
+    static QByteArray log() { return CameraTest::callLog(MvSim_CallLog); }
     static double value(const char* serial, const char* name)
     {
         double v = -1;
         MvSim_GetValue(serial, name, &v);
         return v;
-    }
-    // Waits for a new frame; false when none came within the time-out.
-    static bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 5000) {
-            if (cam->getImage(buf.data()))
-                return true;
-            QTest::qWait(5);
-        }
-        return false;
     }
 
 private slots:
@@ -191,19 +177,13 @@ private slots:
         auto cam = create("F1");
         QVERIFY(cam->CameraOpen());
         QVERIFY(cam->CameraStart());
-        // CheckFPS resets its count, and QTRY evaluates its condition more
-        // than once: count the frames up instead.
-        int frames = 0;
-        auto count = [&]() {
-            int fps = 0;
-            cam->CheckFPS(fps);
-            return frames += fps;
-        };
+        CameraTest::FrameTally count(cam.get());
         QTRY_VERIFY_WITH_TIMEOUT(count() > 0, 5000);
         QElapsedTimer t;
         t.start();
-        frames = 0;
+        count.frames = 0;
         QTRY_VERIFY_WITH_TIMEOUT(count() >= 10, 10000);
+        const int frames = count.frames;
         QVERIFY2(frames <= t.elapsed() / 50 + 2, qPrintable(QString("%1 frames in %2 ms").arg(frames).arg(t.elapsed())));
         std::vector<unsigned char> buf(64 * 48), canary(64 * 48, 0x5A);
         cam->CameraStop();

@@ -407,7 +407,7 @@ private slots:
         QCOMPARE(bar->geometry(), QRect(1920 - 250, 0, 240, 1080));
         QVERIFY(!bar->isVisible());
         QCOMPARE(bar->btnStatistics != nullptr, statistics == 1);
-        QCOMPARE(bar->btnReturn->geometry(), QRect(0, 110, 240, 83));
+        QCOMPARE(bar->btnMultiScreen->geometry(), QRect(0, 110, 240, 83));
         QCOMPARE(bar->btnHelp->y(), helpY);
         QCOMPARE(bar->btnTemperature->y(), temperatureY);
         bar->show();

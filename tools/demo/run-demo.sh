@@ -38,10 +38,20 @@ work=$(cd "$work" && pwd)
 if [ "$fresh" = 1 ] && [ -e "$work/.mouldpanel-demo" ]; then
   find "$work" -mindepth 1 -delete
 fi
+setup_bin=$build/tools/mouldsetup/mouldsetup
+demo_size=1280x1024
 if [ -z "$(ls -A "$work")" ]; then
   cp -a "$template/." "$work/"
   touch "$work/.mouldpanel-demo"
   say "laid out a fresh working folder: $work"
+  # The panel guards the stand-in cameras' mould: templates of the clean
+  # scene, a region over each cavity of the product and mould stages, and the
+  # regions shown on the live views.
+  if [ -x "$setup_bin" ]; then
+    "$setup_bin" "$work" --cameras 2 --size "$demo_size" --screen 1920x1080 --regions 6 \
+      --set isRealTimeROI=1 --set D0=5 --set D1=10 >/dev/null
+    say "templates and regions of the synthetic mould set up for 2 cameras of $demo_size"
+  fi
 else
   say "using the working folder as it is: $work (--fresh lays it out anew)"
 fi
@@ -94,9 +104,10 @@ start_ioboard() {
 # with the camera work; until then the panel falls back to its simulated cameras.
 # The camera SDK stand-ins are loaded by the drivers inside the panel; they are
 # configured by environment. Two GigE cameras look at the synthetic mould; the
-# first shows a part left behind in a cavity now and then.
+# first shows a part left behind in a cavity now and then. (Other cameras need
+# templates of their own: the working folder's are made for these.)
 start_camera_standins() {
-  export MOULDPANEL_MVSIM_CAMERAS="${MOULDPANEL_MVSIM_CAMERAS:-MV-DEMO-01,defect=45+6/90;MV-DEMO-02,sensor=mono}"
+  export MOULDPANEL_MVSIM_CAMERAS="${MOULDPANEL_MVSIM_CAMERAS:-MV-DEMO-01,size=$demo_size,defect=45+6/90;MV-DEMO-02,size=$demo_size,sensor=mono}"
   say "camera stand-ins: $MOULDPANEL_MVSIM_CAMERAS"
 }
 

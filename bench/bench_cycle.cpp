@@ -1,0 +1,171 @@
+// bench_cycle [--cycles N] [--size WxH] [--cameras LIST]
+//
+// Plays machine cycles on the IO-board simulator to mouldpanel guarding the
+// stand-in cameras' synthetic mould (50 defect regions per camera, the mould
+// stage only, delay 0.5 s) and prints, for each camera count:
+//   hold:    the input edge (the simulator's record) to the clamp hold command
+//            on the wire;
+//   verdict: the stage's delay running out (the panel's "TimerUp start" log
+//            line) to the releasing command on the wire.
+// Median and 99th percentile in milliseconds.
+#include "panelrun.h"
+
+#include <QCommandLineParser>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int kRest = 0x0F0;
+constexpr int kClamp = 0x001;
+
+struct Figures {
+    QVector<double> hold;
+    QVector<double> verdict;
+    int lost = 0; // cycles without a hold or a release (a camera stalled)
+};
+
+double percentile(QVector<double> v, double p)
+{
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const int i = qBound(0, int(std::ceil(p * v.size())) - 1, v.size() - 1);
+    return v[i];
+}
+
+QString machine()
+{
+    QString cpu;
+    QFile f("/proc/cpuinfo");
+    if (f.open(QIODevice::ReadOnly))
+        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
+            if (line.startsWith("model name")) {
+                cpu = line.section(':', 1).trimmed();
+                break;
+            }
+    return QString("%1, %2 logical CPUs, %3").arg(cpu).arg(QThread::idealThreadCount()).arg(QSysInfo::prettyProductName());
+}
+
+// The wall-clock times (ms since the epoch) of the panel's "TimerUp start" lines.
+QVector<qint64> inspectionStarts(const PanelRun& run)
+{
+    static const QRegularExpression line(R"(^\[\w\d+ (\d{8}-\d{6}\.\d{3}) [^\]]*\] \*+TimerUp start)");
+    QVector<qint64> list;
+    for (const QString& l : run.log().split('\n')) {
+        const auto m = line.match(l);
+        if (m.hasMatch())
+            list << QDateTime::fromString(m.captured(1), "yyyyMMdd-hhmmss.zzz").toMSecsSinceEpoch();
+    }
+    return list;
+}
+
+// Record time (ms since the simulator started) to wall clock: the record's
+// second column is the wall-clock time of day.
+qint64 recordWallClock(const PanelRun& run, double recordMs)
+{
+    QFile f(run.board.recordPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QString first = QString::fromUtf8(f.readLine()).trimmed();
+    const QStringList cols = first.split(' ');
+    const double firstMs = cols.value(0).toDouble();
+    const QTime firstTime = QTime::fromString(cols.value(1), "hh:mm:ss.zzz");
+    const QDateTime firstWall(QDate::currentDate(), firstTime);
+    return firstWall.toMSecsSinceEpoch() + qint64(recordMs - firstMs);
+}
+
+bool measure(int cameras, const QString& size, int cycles, Figures& out)
+{
+    PanelRun run;
+    QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", "50", "--stages", "1"};
+    for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0", "D1=5",
+                          "picNumOK=0", "picNumNG=0"})
+        setup << "--set" << s;
+    if (!run.prepare(setup)) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+        return false;
+    }
+    QStringList standins;
+    for (int c = 0; c < cameras; ++c)
+        standins << QString("BENCH%1,size=%2,sensor=mono").arg(c + 1).arg(size);
+    if (!run.start(standins.join(';'), kRest)) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+        return false;
+    }
+    QVector<qint64> verdictWall;
+    int lost = 0;
+    for (int i = 0; i < cycles; ++i) {
+        const double t0 = run.input("set 0");
+        const double hold = t0 < 0 ? -1 : run.waitWord(kRest | kClamp, t0, 10000);
+        const double release = hold < 0 ? -1 : run.waitWord(kRest, hold, 30000);
+        if (release < 0) {
+            // Told, counted and not measured; a few in a row end the run.
+            std::fprintf(stderr, "cycle %d: no %s; the panel's log ends:\n%s\n", i + 1, hold < 0 ? "hold" : "release",
+                         qPrintable(run.log().right(1500)));
+            if (++lost > cycles / 10)
+                return false;
+        } else {
+            out.hold << hold - t0;
+            verdictWall << recordWallClock(run, release);
+        }
+        // The panel sees the input low before the next edge: two polls later.
+        const double low = run.input("clear 0");
+        run.board.waitFor([&](const PanelRun::Events&) {
+            int polls = 0;
+            for (const auto& e : run.board.commands(2))
+                polls += e.ms > low;
+            return polls >= 2;
+        }, {}, 5000);
+        if (lost > 0 && release < 0)
+            run.waitWord(kRest, low, 10000); // let the panel recover its rest word
+    }
+    out.lost = lost;
+    // Each verdict against the inspection that started last before it.
+    const QVector<qint64> starts = inspectionStarts(run);
+    for (qint64 v : verdictWall) {
+        qint64 start = -1;
+        for (qint64 s : starts)
+            if (s <= v)
+                start = s;
+        if (start >= 0)
+            out.verdict << double(v - start);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({"cycles", "machine cycles per camera count", "n", "100"});
+    args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
+    args.addOption({"cameras", "camera counts", "list", "1,2,8"});
+    args.process(app);
+    const int cycles = qMax(5, args.value("cycles").toInt());
+    std::printf("machine: %s\n", qPrintable(machine()));
+    std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
+                qPrintable(args.value("size")), cycles);
+    std::printf("%-8s %-28s %10s %10s\n", "cameras", "interval", "median ms", "p99 ms");
+    for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts)) {
+        Figures f;
+        if (!measure(n.toInt(), args.value("size"), cycles, f))
+            return 1;
+        std::printf("%-8s %-28s %10.1f %10.1f\n", qPrintable(n), "input edge -> hold on wire", percentile(f.hold, 0.5),
+                    percentile(f.hold, 0.99));
+        std::printf("%-8s %-28s %10.1f %10.1f\n", qPrintable(n), "delay end -> verdict on wire", percentile(f.verdict, 0.5),
+                    percentile(f.verdict, 0.99));
+        if (f.lost)
+            std::printf("%-8s %d cycle(s) not measured (see standard error)\n", qPrintable(n), f.lost);
+        std::fflush(stdout);
+    }
+    return 0;
+}

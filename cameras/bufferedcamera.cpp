@@ -1,0 +1,71 @@
+#include "bufferedcamera.h"
+
+#include <QMutexLocker>
+#include <QThread>
+#include <cstring>
+
+BufferedCamera::BufferedCamera(int width, int height)
+    : width(width)
+    , height(height)
+    , pixelCount(width * height)
+    , frameBytes(width * height)
+{
+}
+
+BufferedCamera::BufferedCamera(const cameraInfo& info, int width, int height)
+    : width(width)
+    , height(height)
+    , pixelCount(width * height)
+    , frameBytes(width * height)
+    , index(info.index)
+    , serialNumber(QString::fromLatin1(info.serialNB, int(qstrnlen(info.serialNB, sizeof info.serialNB))))
+    , lock(new QMutex)
+{
+}
+
+BufferedCamera::~BufferedCamera()
+{
+    delete lock;
+}
+
+void BufferedCamera::sizeFrames()
+{
+    pixelCount = width * height;
+    frameBytes = isColor ? pixelCount * 4 : pixelCount;
+}
+
+void BufferedCamera::startThread(QThread* thread)
+{
+    if (thread->isRunning() && !runFlag)
+        thread->wait();
+    runFlag = true;
+    if (!thread->isRunning())
+        thread->start();
+}
+
+bool BufferedCamera::getImage(unsigned char* dst)
+{
+    if (!lock || !dst)
+        return false;
+    QMutexLocker g(lock);
+    if (!newFrame)
+        return false;
+    std::memcpy(dst, frameBuffer.data(), size_t(frameBytes));
+    newFrame = false;
+    return true;
+}
+
+bool BufferedCamera::CheckFPS(int& fps)
+{
+    const int now = frameCounter.load();
+    framesInLastInterval = now - counterAtLastCheck;
+    counterAtLastCheck = now;
+    fps = framesInLastInterval;
+    return framesInLastInterval != 0;
+}
+
+void BufferedCamera::getImageResolution(int& w, int& h)
+{
+    w = width;
+    h = height;
+}

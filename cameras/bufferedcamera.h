@@ -1,0 +1,57 @@
+#pragma once
+// What the drivers of real cameras share: a thread of the camera's own leaves
+// the newest frame in a frame buffer under the camera's lock, and the GUI
+// thread copies it out with getImage and counts the frames with CheckFPS.
+// A family's prototype has no lock and never has a frame.
+#include "camerainterface.h"
+
+#include <QMutex>
+#include <atomic>
+#include <vector>
+
+class BufferedCamera : public CameraInterface {
+    Q_OBJECT
+public:
+    ~BufferedCamera() override;
+
+    bool getImage(unsigned char* dst) override;
+    bool CheckFPS(int& fps) override;
+    void getImageResolution(int& w, int& h) override;
+    void setColor(bool colour) override { isColor = colour; }
+
+protected:
+    // A prototype: no lock.
+    BufferedCamera(int width, int height);
+    // A camera of the enumeration: its index and serial number, and a lock of its own.
+    BufferedCamera(const cameraInfo& info, int width, int height);
+
+    // The pixel count and frame bytes for the current size and colour choice.
+    void sizeFrames();
+    // Starts the camera's thread, or lets it run on. One stopped a moment ago
+    // ends its last pass first.
+    void startThread(QThread* thread);
+    // Waits for the camera's thread to end, and deletes it.
+    template <typename Thread>
+    static void endThread(Thread*& thread)
+    {
+        if (!thread)
+            return;
+        thread->wait();
+        delete thread;
+        thread = nullptr;
+    }
+
+    int width, height;
+    int pixelCount;
+    int frameBytes;
+    bool isColor = false;
+    int index = 0;
+    QString serialNumber;
+    QMutex* lock = nullptr;
+    std::vector<unsigned char> frameBuffer; // newest complete frame, under the lock
+    bool newFrame = false;                  // under the lock
+    std::atomic<int> frameCounter {0};
+    int counterAtLastCheck = 0;
+    int framesInLastInterval = 0;
+    std::atomic<bool> runFlag {false}; // the camera's thread runs while set
+};

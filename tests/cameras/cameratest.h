@@ -1,0 +1,52 @@
+#pragma once
+// Fixture pieces shared by the camera driver tests: waiting for a frame,
+// adding up what CheckFPS reports, and reading a camera stand-in's call log.
+#include "camerainterface.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QtTest>
+#include <vector>
+
+namespace CameraTest {
+
+// Waits for a new frame into buf; false when none came within 5 s.
+inline bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        if (cam->getImage(buf.data()))
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
+// The frames a camera delivered, added up over calls of CheckFPS: it resets
+// its count on every call, and QTRY evaluates its condition more than once.
+class FrameTally {
+public:
+    explicit FrameTally(CameraInterface* cam) : cam(cam) {}
+    // Asks CheckFPS once more; the frames counted so far.
+    int operator()()
+    {
+        int fps = 0;
+        cam->CheckFPS(fps);
+        return frames += fps;
+    }
+    int frames = 0;
+
+private:
+    CameraInterface* cam;
+};
+
+// A stand-in's call log (MvSim_CallLog, HkSim_CallLog), up to 1 MiB.
+inline QByteArray callLog(int (*read)(char* buf, int size))
+{
+    QByteArray buf(1 << 20, '\0');
+    read(buf.data(), buf.size());
+    return QByteArray(buf.constData());
+}
+
+} // namespace CameraTest
