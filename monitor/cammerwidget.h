@@ -140,6 +140,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Touches that navigate (cammerwidgettouch.cpp): the zoom centre and drag
+    // panning of the enlarged view, waking the button bar, choosing a camera
+    // from the tiles. Region editing adds to them.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     void releaseEngine();

@@ -209,7 +209,8 @@ public:
     int zoomToolState = 0; // 0 zoom tool hidden, 1 zoom-in button only, 2 all seven
     QPointF zoomOffset;
     double zoomFactor = 1.0;
-    QPoint zoomCentre;
+    QPoint zoomCentre;     // view pixels of the enlarged view kept in place by a zoom step
+    QPoint lastTouch;      // last pointer position of a drag pan
 
     // Counters of Run (passes begun, passes that reached their end, passes
     // since start or the last camera loss) and the delay of the stage started

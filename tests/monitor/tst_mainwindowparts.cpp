@@ -541,6 +541,37 @@ private slots:
         QCOMPARE(w->zoomOffset, QPointF(0, 0));
     }
 
+    // A touch on a tile enlarges that camera and wakes the button bar; on
+    // the enlarged view it sets the point a zoom keeps, and a drag pans.
+    void touches()
+    {
+        build(2);
+        QVERIFY(!w->indexButton->isVisible());
+        QTest::mousePress(w->cammerWidget[1], Qt::LeftButton, {}, QPoint(100, 100));
+        QCOMPARE(w->showCamera, 1);
+        QCOMPARE(w->cammerWidget[1]->geometry(), QRect(0, 0, 1920, 1080));
+        QVERIFY(w->indexButton->isVisible());
+        QCOMPARE(w->indexButton->hideTimer->interval(), IndexButton::kAutoHideMs);
+        QTest::mouseRelease(w->cammerWidget[1], Qt::LeftButton, {}, QPoint(100, 100));
+
+        const QPoint centre(600, 400);
+        QTest::mousePress(w->cammerWidget[1], Qt::LeftButton, {}, centre);
+        QCOMPARE(w->zoomCentre, centre);
+        QTest::mouseRelease(w->cammerWidget[1], Qt::LeftButton, {}, centre);
+        w->MEnlargeScale();  // opens the tool
+        for (int i = 0; i < 4; ++i)
+            w->MEnlargeScale();
+        const QPointF scene = (QPointF(centre) - w->zoomOffset) / w->zoomFactor;
+        QVERIFY(qAbs(scene.x() - centre.x()) < 1e-3 && qAbs(scene.y() - centre.y()) < 1e-3);
+
+        const QPointF before = w->zoomOffset;
+        QTest::mousePress(w->cammerWidget[1], Qt::LeftButton, {}, QPoint(500, 500));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(530, 480), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w->cammerWidget[1], &drag);
+        QCOMPARE(w->zoomOffset, before + QPointF(30, -20));
+        QTest::mouseRelease(w->cammerWidget[1], Qt::LeftButton, {}, QPoint(530, 480));
+    }
+
     // ---- camera view painting ----
 
     // Regions show only when the live view asks for them.

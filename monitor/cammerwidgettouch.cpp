@@ -1,0 +1,65 @@
+// Touches on a camera view that move about the display: the zoom centre and
+// drag panning of the enlarged view, waking the button bar, and choosing one
+// camera from the tiles.
+#include "cammerwidget.h"
+
+#include "indexbutton.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "numberinput.h"
+#include "viewlayout.h"
+
+#include <QMouseEvent>
+#include <QTimer>
+
+void CammerWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->localPos().toPoint();
+    if (win->showCamera == cameraNo) {
+        // The zoom keeps the touched point of the picture where it is.
+        win->lastTouch = at;
+        win->zoomCentre = at;
+    }
+    if (win->indexButton) {
+        win->indexButton->hideTimer->start(IndexButton::kAutoHideMs);
+        if (win->screenState <= 1) {
+            if (win->indexButton->isVisible()) {
+                win->indexButton->checkShowHide();
+            } else if (!win->paramScreenVisible()) {
+                win->indexButton->show();
+                win->indexButton->raise();
+                if (gpNumPad)
+                    gpNumPad->HideUpdate();
+            }
+        }
+    }
+    if (cameraNo >= numCamera)
+        return;
+    if (win->showCamera == numCamera) {
+        win->showCamera = cameraNo;
+        win->ChangeCammer();
+        return;
+    }
+    if (gSource != 0) {
+        setCursor(Qt::ArrowCursor);
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void CammerWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->localPos().toPoint();
+    if (win->showCamera == cameraNo)
+        win->zoomCentre = at;
+    if (cameraNo >= numCamera)
+        return;
+    const bool panning = (gSource == -1 || gSource == 1) && win->zoomToolState == 2 &&
+                         win->zoomFactor > ViewLayout::kSnapZoom && event->buttons() == Qt::LeftButton;
+    if (panning) {
+        win->zoomOffset += QPointF(at - win->lastTouch);
+        win->lastTouch = at;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
