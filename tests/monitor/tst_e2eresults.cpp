@@ -1,0 +1,104 @@
+// What an NG mould leaves behind on the running panel: the annotated result
+// pictures under "./alarmimage", the alarm in the operation record and the
+// counters in "count.txt".
+#include "panelrun.h"
+
+#include <QImage>
+#include <QtTest>
+
+namespace {
+
+constexpr int kRest = 0x0F0;
+constexpr int kClamp = 0x001;
+constexpr int kAlarm = 0x004;
+
+// The stand-in camera shows a part left in a cavity for 2 s of every 4 s.
+const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+2/4";
+
+QStringList setup(const QStringList& settings)
+{
+    QStringList args{"--cameras", "1", "--size", "640x480", "--regions", "6"};
+    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
+        args << "--set" << s;
+    return args;
+}
+
+// Waits until the camera's 4-second schedule reaches `phaseMs`.
+bool waitForPhase(PanelRun& run, const QDateTime& configured, qint64 phaseMs, qint64 atLeastMs)
+{
+    const qint64 phase = (QDateTime::currentMSecsSinceEpoch() - configured.toMSecsSinceEpoch()) % 4000;
+    qint64 wait = ((phaseMs - phase) % 4000 + 4000) % 4000;
+    while (wait < atLeastMs)
+        wait += 4000;
+    QDeadlineTimer until(wait);
+    return run.board.waitFor([&](const PanelRun::Events&) { return until.hasExpired(); }, {}, int(wait) + 5000);
+}
+
+int redCount(const QImage& img, const QRect& area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            n += qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
+        }
+    return n;
+}
+
+} // namespace
+
+class TstE2EResults : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The mould inspection sees the part: alarm and record. The door shut
+    // re-detects while the part is gone: the alarm lifts, the NG picture and
+    // its re-detected OK partner are written, the counters are saved.
+    void ngMouldLeavesItsTraces()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=0", "picNumNG=5"})),
+                 qPrintable(run.error));
+        // A fresh folder: no counters yet.
+        QVERIFY(!QFile::exists(run.work + "/count.txt"));
+        QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
+        const QDateTime configured = run.logTime("main window on a");
+        QVERIFY(configured.isValid());
+
+        // Inspection 2.0 s after the input, 1.0 s into a window with the part.
+        QVERIFY(waitForPhase(run, configured, (1000 - 2000 + 4000) % 4000, 500));
+        const double t0 = run.input("set 0");
+        QVERIFY(t0 >= 0);
+        const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
+        QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
+
+        // The door shuts when the part is gone (3.0 s into the cycle).
+        QVERIFY(waitForPhase(run, configured, 3000, 200));
+        QVERIFY(run.input("set 1") >= 0);
+        const QString ngFolder = run.work + "/alarmimage/camera1/detect2/NG";
+        QTRY_VERIFY2_WITH_TIMEOUT(QDir(ngFolder).entryList({"*.jpg"}).size() == 2, qPrintable(run.log().right(3000)),
+                                  15000);
+
+        // The older picture is the NG one, marked in red.
+        const QFileInfoList files = QDir(ngFolder).entryInfoList({"*.jpg"}, QDir::Files, QDir::Time | QDir::Reversed);
+        const QImage ng(files.first().absoluteFilePath());
+        QCOMPARE(ng.size(), QSize(640, 480));
+        QVERIFY(redCount(ng, QRect(5, 55, 40, 27)) > 30);
+        // Its region prefix names the first NG region.
+        QVERIFY2(files.first().fileName().contains(QRegularExpression("^\\d+_\\d{4}-\\d\\d-\\d\\d_")),
+                 qPrintable(files.first().fileName()));
+
+        // The re-detection ended OK: one inspected mould, and not an NG.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.work + "/count.txt"), 10000);
+        QFile count(run.work + "/count.txt");
+        QVERIFY(count.open(QIODevice::ReadOnly));
+        const QStringList numbers = QString::fromLatin1(count.readAll()).split(' ', Qt::SkipEmptyParts);
+        QCOMPARE(numbers.size(), 16);
+        QVERIFY2(numbers[0].toInt() >= 1, qPrintable(numbers.join(' ')));
+        QCOMPARE(numbers[1].toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TstE2EResults)
+#include "tst_e2eresults.moc"
