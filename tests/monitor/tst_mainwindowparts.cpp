@@ -12,6 +12,7 @@
 #include "paneldevices.h"
 #include "panelstyle.h"
 #include "passwordbox.h"
+#include "recordpictures.h"
 #include "simscene.h"
 #include "skinpictures.h"
 #include "viewlayout.h"
@@ -453,6 +454,32 @@ private slots:
         w->wizardParaWidget->hide();
     }
 
+    void areaSettings()
+    {
+        build(1, [](WizardPara& p) { p.isPswUsed = 1; });
+        w->indexButton->show();
+        // Nothing during the NG alarm, nor without a login.
+        w->screenState = 2;
+        w->accessLevel = 1;
+        w->SlotAdjustArea();
+        QVERIFY(!w->drawROIWidget->isVisible());
+        w->screenState = 0;
+        w->accessLevel = 0;
+        answerLogin("", true);
+        w->SlotAdjustArea();
+        QVERIFY(!w->drawROIWidget->isVisible());
+        QCOMPARE(w->screenState, 0);
+        // Logged in: the editor opens, the bar and the strip give way.
+        w->accessLevel = 1;
+        w->SlotAdjustArea();
+        QCOMPARE(w->screenState, 3);
+        QVERIFY(w->drawROIWidget->isVisible());
+        QVERIFY(!w->indexButton->isVisible());
+        QVERIFY(!w->ioStatusWidget->isVisible());
+        w->drawROIWidget->Restart();
+        QVERIFY(w->ioStatusWidget->isVisible());
+    }
+
     void returnToAllViews()
     {
         build(1);
@@ -620,6 +647,40 @@ private slots:
         QVERIFY(isRed(img.pixel(450, 360)));                 // defect box, left edge
         QVERIFY(count(img, QRect(398, 400, 5, 100), isRed) > 100);  // region outline
         QVERIFY(count(img, QRect(5, 45, 80, 45), isRed) > 30);       // "NG"
+    }
+
+    // The editor's other sources: record pictures, recent NG frames and the
+    // template with its legend.
+    void editorSources()
+    {
+        build(1);
+        CammerWidget* v = w->cammerWidget[0];
+        const int h = v->height();
+
+        gSource = 3;
+        QImage picture(640, 480, QImage::Format_RGB32);
+        picture.fill(qRgb(200, 30, 30));
+        gRecordPictures = RecordPictures{0, 4, 1, "2024-03-05_07.30.00", picture};
+        QImage img = v->grab().toImage();
+        QVERIFY(count(img, QRect(900, 500, 100, 100), isRed) > 9000);  // the picture, full view
+        QVERIFY(count(img, QRect(5, 5, 600, 45), isGreen) > 200);        // its caption
+
+        gSource = 2;
+        img = v->grab().toImage();
+        QVERIFY(count(img, QRect(600, 5, 500, 45), isGreen) > 100);     // "Lately ..."
+        QCOMPARE(count(img, QRect(900, 500, 100, 100), isRed), 0);
+
+        gSource = 0;
+        addRegion(0, w->editDetect, 0, QRect(QPoint(400, 300), QPoint(799, 599)), true, 12);
+        v->editStore->roiNum[w->editDetect] = v->savedStore->roiNum[w->editDetect];
+        std::memcpy(&v->editStore->roiRect[w->editDetect][0], &v->savedStore->roiRect[w->editDetect][0],
+                    sizeof(ClustomRect));
+        img = v->grab().toImage();
+        auto isBlue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 40 && qGreen(c) < 40; };
+        QVERIFY(count(img, QRect(162, h - 78, 20, 20), isBlue) > 300);   // filter size swatch
+        QVERIFY(count(img, QRect(850, 5, 400, 45), isGreen) > 100);      // "Templates 1 / ..."
+        gSource = -1;
+        gRecordPictures = RecordPictures{};
     }
 
     void viewOutOfRangeStaysBlank()
