@@ -51,6 +51,10 @@ private slots:
         QCOMPARE(p.serialCount, 0);
         QCOMPARE(p.paraGroupIndex, 0);
         QVERIFY(p.SaveDatatoFile());
+        // The region store reads table "cammer<n>" with n the camera number from 0.
+        const QStringList tables = QSqlDatabase::database(ParamDatabases::kParamConnection).tables();
+        for (int c = 0; c < 8; ++c)
+            QVERIFY2(tables.contains(QString("cammer%1").arg(c)), qPrintable(QString("cammer%1").arg(c)));
     }
 };
 

@@ -136,8 +136,9 @@ bool writeParamDb(const QString& file)
     FreshDatabase d(file, QStringLiteral("mkworkdir-PARAM"));
     if (!d.db.isOpen() || !d.exec(QStringLiteral("create table sysparam(name text, value text)")))
         return false;
-    // The region store keeps one table per camera in the same file.
-    for (int c = 1; c <= 8; ++c)
+    // The region store keeps one table per camera in the same file, named by
+    // the camera number from 0.
+    for (int c = 0; c < 8; ++c)
         if (!d.exec(QStringLiteral("create table cammer%1(name text, value text)").arg(c)))
             return false;
     return d.insertAll(ParamStore::storedRows(factoryParams(), kFactoryLanguage));
