@@ -1,6 +1,7 @@
 // The main window's start-up, in the order the rest of the system relies on,
 // and its small commands.
 #include "mojuwizard.h"
+#include "temperaturechartdata.h"
 
 #include "cammerwidget.h"
 #include "cameraregistry.h"
@@ -170,6 +171,8 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
         gpResStatisticsParam = new ResStatisticsParam;
         gpResStatisticsParam->checkDate();
     }
+    // Thermal readings of the judgements go to the temperature history.
+    TemperatureChartData::connectEngine();
 
     StartDetect();
     if (gpWPara->isCutCloseTimed && gpWPara->closeReHold > 0) {

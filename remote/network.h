@@ -1,5 +1,8 @@
 #pragma once
+#include "paramroi.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -30,6 +33,10 @@ public:
 
     // 0 no alarm, 1 alarm reported, 2 alarm lifted and its end still to report.
     int __AlarmState = 0;
+
+    // Region results of the cycle under way, queued by the inspection engine
+    // while the link is ready; sent and emptied by sndDetectOnceInfo.
+    QList<param_roi> __DetectOnceQueue;
 
 signals:
     // Every report as it is made, whether or not it can be sent now: the

@@ -5,7 +5,9 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
+#include <QMap>
 #include <QMutex>
+#include <QPair>
 
 namespace {
 
@@ -38,7 +40,21 @@ void QAM_NETMN::sndRecordOperate(QJsonObject record)
 
 void QAM_NETMN::sndDetectOnceInfo(bool ok)
 {
-    send(this, QStringLiteral("/inline/bymain/detectonceinfo"), QJsonObject{{"result", ok ? 1 : 0}});
+    // The region results go grouped by camera and stage, in the order they were
+    // judged within each group.
+    QMap<QPair<int, int>, QJsonArray> groups;
+    for (const param_roi& r : qAsConst(__DetectOnceQueue))
+        groups[qMakePair(r.camera, r.detect)].append(QJsonObject{{"roi_id", r.roiId},
+                                                                 {"algorithm_type", r.algorithmType},
+                                                                 {"algorithm_result", r.algorithmResult},
+                                                                 {"algorithm_premin", r.algorithmPremin},
+                                                                 {"algorithm_premax", r.algorithmPremax},
+                                                                 {"is_alarm", r.stillOk}});
+    __DetectOnceQueue.clear();
+    QJsonArray cameras;
+    for (auto it = groups.cbegin(); it != groups.cend(); ++it)
+        cameras.append(QJsonObject{{"camera", it.key().first}, {"detect", it.key().second}, {"rois", it.value()}});
+    send(this, QStringLiteral("/inline/bymain/detectonceinfo"), QJsonObject{{"result", ok ? 1 : 0}, {"list", cameras}});
 }
 
 void QAM_NETMN::sndAlarmStartTiming(int stage)

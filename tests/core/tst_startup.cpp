@@ -90,6 +90,11 @@ private slots:
             QCOMPARE(o.value("serveraddr").toString(), QString("1.2.3.4"));
         }
 
+        // Off the panel, what start-up would have done to the host is only recorded.
+        QFile commands(work + "/commands.log");
+        QVERIFY(commands.open(QIODevice::ReadOnly));
+        QVERIFY(commands.readAll().contains("killall pynet_monitor\n"));
+
         panel.kill();
         QVERIFY(panel.waitForFinished(10000));
     }

@@ -1,0 +1,1 @@
+mp_add_test(tst_monitoringqueue SOURCES tst_monitoringqueue.cpp LIBS remote)

@@ -1,0 +1,1 @@
+mp_add_test(tst_temperaturehistory SOURCES tst_temperaturehistory.cpp LIBS statistics)
