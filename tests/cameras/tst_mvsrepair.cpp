@@ -41,11 +41,11 @@ QString callLog()
     return QString::fromLatin1(buf.constData());
 }
 
-QList<int> hostsOf(const QString& spec)
+QList<int> hostsOf(const QString& hostList)
 {
     // "a-b" runs up or down, parts separated by ','.
     QList<int> hosts;
-    for (const QString& part : spec.split(',', Qt::SkipEmptyParts)) {
+    for (const QString& part : hostList.split(',', Qt::SkipEmptyParts)) {
         const QStringList ends = part.split('-');
         const int from = ends[0].toInt();
         const int to = ends.value(1, ends[0]).toInt();
