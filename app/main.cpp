@@ -10,6 +10,7 @@
 #include "mapplication.h"
 
 #include <QApplication>
+#include <QCalendar>
 #include <QDebug>
 #include <QTextCodec>
 #include <QTimer>
@@ -25,6 +26,11 @@ int main(int argc, char** argv)
     (void)iopl(3);
 #endif
     gfLED = open(PanelProcess::platformPath("/dev/led").toLocal8Bit().constData(), O_RDWR | O_CLOEXEC);
+
+    // Qt registers its Gregorian calendar on first use without a lock; threads
+    // that format their first dates at the same moment can get an invalid
+    // calendar (empty date texts) or crash. Register it before any thread runs.
+    (void)QCalendar();
 
     if (!MApplication::_instance)
         MApplication::_instance = new MApplication(argc, argv);

@@ -58,13 +58,13 @@ Text& Text::repeat(char c, int count)
     return *this;
 }
 
-void addTime(Text& t, TimeStyle style)
+namespace {
+
+void addTimeAt(Text& t, const timespec& ts, long offset, TimeStyle style)
 {
-    timespec ts{};
-    clock_gettime(CLOCK_REALTIME, &ts);
     // Civil date from a day count (proleptic Gregorian), without the C
     // library's time-zone machinery, which takes locks.
-    const int64_t local = int64_t(ts.tv_sec) + utcOffset.load(std::memory_order_relaxed);
+    const int64_t local = int64_t(ts.tv_sec) + offset;
     int64_t days = local / 86400;
     int64_t secs = local % 86400;
     if (secs < 0) {
@@ -96,6 +96,31 @@ void addTime(Text& t, TimeStyle style)
         t.num(h, 2).add('-').num(mi, 2).add('-').num(s, 2).add('-').num(ms, 3);
         break;
     }
+}
+
+} // namespace
+
+void addTime(Text& t, TimeStyle style)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    addTimeAt(t, ts, utcOffset.load(std::memory_order_relaxed), style);
+}
+
+void addLocalTime(Text& t, TimeStyle style)
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    // Picks up a changed TZ as Qt's local time would.
+    tzset();
+    const time_t secs = ts.tv_sec;
+    tm local{};
+    long offset = utcOffset.load(std::memory_order_relaxed);
+    if (localtime_r(&secs, &local)) {
+        offset = local.tm_gmtoff;
+        utcOffset.store(offset, std::memory_order_relaxed);
+    }
+    addTimeAt(t, ts, offset, style);
 }
 
 bool writeAll(int fd, const char* p, size_t n)

@@ -51,8 +51,16 @@ enum class TimeStyle {
     Fatal,    // yyyy-MM-dd_HH-mm-ss-zzz
 };
 
-// The current local time in the given style.
+// The current local time in the given style, from the last known UTC offset.
+// Safe inside a signal handler.
 void addTime(Text& t, TimeStyle style);
+
+// The current local time in the given style from the C library's time zone,
+// refreshing the offset that addTime uses. Safe on any thread, at any moment
+// (Qt's date formatting is not: its first uses on several threads at once
+// can race on the calendar registry and give an empty text); not inside a
+// signal handler.
+void addLocalTime(Text& t, TimeStyle style);
 
 // Writes the whole buffer, retrying after interruptions and short writes.
 bool writeAll(int fd, const char* p, size_t n);

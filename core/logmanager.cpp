@@ -2,7 +2,6 @@
 
 #include "logfiles.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -17,9 +16,12 @@ namespace {
 const char* const kLogDir = "./cnt_net/workspace/LOG/";
 const char* const kStdoutDir = "./cnt_net/workspace/log_stdout/";
 
-QString nowText(const char* format)
+QByteArray nowText(LogFiles::TimeStyle style)
 {
-    return QDateTime::currentDateTime().toString(QLatin1String(format));
+    char buf[32];
+    LogFiles::Text t(buf, sizeof buf);
+    LogFiles::addLocalTime(t, style);
+    return QByteArray(t.data(), int(t.size()));
 }
 
 // Keeps the `keep` newest files of a folder by modification time.
@@ -30,10 +32,9 @@ void prune(const QString& dir, int keep)
         QFile::remove(files[i].absoluteFilePath());
 }
 
-bool moveTo(const QString& from, const QString& stem)
+bool moveTo(const QString& from, const QByteArray& stem)
 {
-    return LogFiles::moveAside(QFile::encodeName(from).constData(), LogFiles::logDir,
-                               QFile::encodeName(stem).constData(), ".txt");
+    return LogFiles::moveAside(QFile::encodeName(from).constData(), LogFiles::logDir, stem.constData(), ".txt");
 }
 
 void setPath(char* out, const QByteArray& path)
@@ -86,7 +87,6 @@ LogManager::LogManager(QObject* parent) : QObject(parent)
             ::close(old);
         setPath(LogFiles::logDir, QFile::encodeName(dir));
         setPath(LogFiles::logPath, QFile::encodeName(dir + "log.txt"));
-        LogFiles::utcOffset = QDateTime::currentDateTime().offsetFromUtc();
     }
 
     // The previous run's log, and logs that other programs left here, keep
@@ -95,11 +95,11 @@ LogManager::LogManager(QObject* parent) : QObject(parent)
     bool moved = false;
     const QString previous = dir + "log.txt";
     if (QFileInfo::exists(previous))
-        moved |= moveTo(previous, nowText("yyyyMMdd_hhmmss"));
+        moved |= moveTo(previous, nowText(LogFiles::TimeStyle::Rotation));
     const QFileInfoList glogs = QDir(dir).entryInfoList({"*.log"}, QDir::Files | QDir::Hidden, QDir::Time);
     for (const QFileInfo& f : glogs) {
         if (f.exists())
-            moved |= moveTo(f.absoluteFilePath(), "glog_" + nowText("yyyyMMdd_hhmmss"));
+            moved |= moveTo(f.absoluteFilePath(), "glog_" + nowText(LogFiles::TimeStyle::Rotation));
     }
     if (moved)
         ::sync();
@@ -133,9 +133,7 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
         break;
     }
     const unsigned number = LogFiles::lineNumber.fetch_add(1);
-    const QDateTime now = QDateTime::currentDateTime();
-    LogFiles::utcOffset.store(now.offsetFromUtc(), std::memory_order_relaxed);
-    const QByteArray time = now.toString(QStringLiteral("yyyyMMdd-HHmmss.zzz")).toLatin1();
+    const QByteArray time = nowText(LogFiles::TimeStyle::Line);
 
     const char* file = context.file ? context.file : "";
     if (const char* slash = strrchr(file, '/'))
@@ -179,7 +177,7 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
     if (type == QtFatalMsg) {
         // Qt aborts right after this; the crash handler then appends the back
         // trace of the abort to the same file through fatalFd.
-        const QByteArray stem = "logFatal" + nowText("yyyy-MM-dd_HH-mm-ss-zzz").toLatin1();
+        const QByteArray stem = "logFatal" + nowText(LogFiles::TimeStyle::Fatal);
         LogFiles::moveAside(LogFiles::logPath, LogFiles::logDir, stem.constData(), ".txt");
         LogFiles::fileFd = -1;
         const int previousFatal = LogFiles::fatalFd.exchange(fd);

@@ -5,6 +5,7 @@
 
 #include <QMessageLogger>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -91,9 +92,15 @@ int main(int argc, char** argv)
         return 0;
     }
     if (!strcmp(mode, "threads")) {
+        // All threads write their first line at the same moment: the first
+        // uses of date and time formatting meet.
+        std::atomic<int> waiting{8};
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t)
-            threads.emplace_back([t] {
+            threads.emplace_back([t, &waiting] {
+                waiting.fetch_sub(1);
+                while (waiting.load() > 0)
+                    std::this_thread::yield();
                 for (int i = 0; i < 1000; ++i)
                     qInfo("thread %d line %d", t, i);
             });
