@@ -127,7 +127,8 @@ void IOThread::exchange()
     const int command = schedule.next();
     if (command != IOPollSchedule::kPoll)
         decoder.startValues(IOPollSchedule::firstValueIndex(command));
-    ComSend(command, 0);
+    if (ComSend(command, 0) && command == IOPollSchedule::kPoll)
+        unanswered = qMin(unanswered + 1, kMaxUnanswered);
     sentSincePoll = false;
 }
 
@@ -162,9 +163,13 @@ void IOThread::takeReplies()
         }
         emit sigIOChange();
     }
-    // A reply to a request sent before the last command 1 may still show the
-    // old outputs; only a later reply tells that the board did not take it.
-    if (s.echoMismatch && !(sentSincePoll && sentWord == want))
+    // A reply to a poll sent before the last command 1 may still show the
+    // old outputs, however late it comes; only the reply to a later poll
+    // tells that the board did not take it.
+    const int stale = qMin(staleReplies, s.statusFrames);
+    staleReplies -= stale;
+    unanswered = qMax(0, unanswered - s.statusFrames);
+    if (s.statusFrames > stale && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))
         sendOutputs(want);
 }
 
@@ -183,6 +188,7 @@ void IOThread::sendOutputs(int word)
 {
     if (ComSend(1, word)) {
         sentSincePoll = true;
+        staleReplies = unanswered;
         sentWord = word;
         sentAt = monotonicMs();
     }

@@ -110,6 +110,12 @@ private:
     IOPollSchedule schedule;
     int published = 0;          // input word last written to gDataIn
     bool sentSincePoll = false; // a command 1 went out after the last request
+    // Polls whose status reply has not come (a board that drops replies
+    // cannot make it grow without bound), and how many of those replies were
+    // asked for before the last command 1.
+    static constexpr int kMaxUnanswered = 4;
+    int unanswered = 0;
+    int staleReplies = 0;
     int sentWord = -1;          // value of the last command 1
     qint64 sentAt = 0;          // and when it went out
     qint64 lastPausedLog = 0;
