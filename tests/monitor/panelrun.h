@@ -17,15 +17,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-// Bits of the output word the panel sends with command 1 when the setup
-// keeps the standard mode's channel polarities (bits 4..7 rest high) and an
-// active-high alarm.
-namespace OutWord {
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
-constexpr int kEjector = 0x002;
-constexpr int kAlarm = 0x004;
-} // namespace OutWord
+// Bits of the output word the panel sends with command 1, with the standard
+// mode's channel polarities (bits 4..7 rest high) and alarm polarity 0.
+struct PanelWords {
+    static constexpr int rest = 0x0F0;
+    static constexpr int clamp = 0x001;
+    static constexpr int ejector = 0x002;
+    static constexpr int alarm = 0x004;
+};
 
 class PanelRun {
 public:

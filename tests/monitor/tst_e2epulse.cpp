@@ -7,8 +7,6 @@
 
 namespace {
 
-using namespace OutWord;
-
 // The stand-in camera shows a part left in a cavity for 4 s of every 8 s.
 const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+4/8";
 
@@ -23,7 +21,7 @@ private slots:
         PanelRun run;
         const QStringList settings{"isOutPulse=1", "closeReHold=0", "isDoorTrigger=1", "isProductDetect=0", "D1=10"};
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, settings)), qPrintable(run.error));
-        QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
         const QDateTime configured = run.logTime("main window on a");
         QVERIFY(configured.isValid());
 
@@ -31,7 +29,7 @@ private slots:
         QVERIFY(run.waitForPhase(configured, 8000, 1000, 500));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
-        const double ng = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
+        const double ng = run.waitWord(PanelWords::rest | PanelWords::clamp | PanelWords::alarm, t0, 10000);
         QVERIFY2(ng >= 0, qPrintable(run.log().right(3000)));
         QVERIFY(run.input("clear 0") >= 0);
 
@@ -42,10 +40,10 @@ private slots:
         // Until then the NG outputs stood: clamp hold and alarm in every word.
         for (const auto& e : run.board.commands(1))
             if (e.ms >= ng && e.ms < door)
-                QVERIFY2((e.value & (kClamp | kAlarm)) == (kClamp | kAlarm),
+                QVERIFY2((e.value & (PanelWords::clamp | PanelWords::alarm)) == (PanelWords::clamp | PanelWords::alarm),
                          qPrintable(QString("word 0x%1 at %2 ms").arg(e.value, 3, 16, QChar('0')).arg(e.ms - ng)));
         // The door's re-detection is OK: the OK outputs, and they stand too.
-        const double ok = run.waitWord(kRest | kEjector, door, 5000);
+        const double ok = run.waitWord(PanelWords::rest | PanelWords::ejector, door, 5000);
         QVERIFY2(ok >= 0, qPrintable(run.log().right(3000)));
     }
 };
