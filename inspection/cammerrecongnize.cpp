@@ -475,7 +475,7 @@ void CammerRecong::Run(int g)
     for (int j = 0; j < n; ++j) {
         const int alg = store->roiFunc[g][j];
         auto& boxes = v.defectBoxes[g][j];
-        if (alg == kAlgIgnore || alg == kAlgPosition || alg == kAlgAlignment) {
+        if (!JudgesFrame(alg)) {
             v.regionValue[g][j] = 0;
             boxes[0][0] = 0;
             continue;
@@ -545,7 +545,7 @@ void CammerRecong::Run(int g)
                         continue;
                     }
                     score = int(surf[g][j].Match(copy, b));
-                } else if (alg != kAlgNone) {
+                } else {
                     Threshold(alg, p1, p3, src, m, b, k);
                 }
                 const Blobs blobs = Measure(b, k, blob, part.rect, true);
@@ -581,7 +581,7 @@ void CammerRecong::Run(int g)
                     premax = p2;
                     ng = value > p2;
                     break;
-                default: // defect and the unused id 8
+                default: // defect
                     premax = limit;
                     ng = Field(155) != 0 ? value < limit : value > limit;
                 }
@@ -602,8 +602,28 @@ void CammerRecong::Run(int g)
             engineSinks().queueRegionResult(result);
     }
 
+    // With nothing judged the frame has not been looked at: never an OK.
+    if (!HasJudgingRegion(*store, g))
+        v.detectOK = false;
+
     if (!tempRegions.isEmpty() && engineSinks().temperatureRow)
         engineSinks().temperatureRow(v.cameraNo, g, tempRegions, tempTimes, tempValues);
+}
+
+bool CammerRecong::JudgesFrame(int algorithm)
+{
+    return algorithm != kAlgIgnore && algorithm != kAlgPosition && algorithm != kAlgAlignment && algorithm != kAlgNone;
+}
+
+bool CammerRecong::HasJudgingRegion(const CammerSingleton& regions, int stage)
+{
+    if (stage < 0 || stage >= 8)
+        return false;
+    const int n = std::clamp(regions.roiNum[stage], 0, 50);
+    for (int j = 0; j < n; ++j)
+        if (JudgesFrame(regions.roiFunc[stage][j]))
+            return true;
+    return false;
 }
 
 void CammerRecong::RunTest(int g, int j)

@@ -16,6 +16,8 @@
 // - A region that cannot be judged is a region error: NG, an operation record
 //   "REG RUN ERROR = <camera>, <stage>, <code>", regionOK false, no region
 //   result. An OpenCV failure inside one region becomes that region's error.
+// - A stage without a region that judges the frame (only ignore, positioning,
+//   alignment or unused regions, or none at all) is NG: nothing was looked at.
 // - Models and the alignment template come from the first valid template slot;
 //   without one nothing is built and nothing stale is kept.
 //
@@ -87,6 +89,11 @@ public:
     void VarTrain(int stage);
     // Judges a stage into the view's verdicts, values, boxes and blob image.
     void Run(int stage);
+    // Whether a region of this algorithm judges the frame; ignore, positioning,
+    // alignment and the unused id 8 only shape or steer the judgement.
+    static bool JudgesFrame(int algorithm);
+    // Whether stage `stage` of `regions` has at least one region that judges.
+    static bool HasJudgingRegion(const CammerSingleton& regions, int stage);
     // Slider preview of one region of the edited store on the shown template.
     void RunTest(int stage, int region);
     // Kept for old callers; does nothing.

@@ -70,6 +70,9 @@ public:
     // the shown frame becomes the judged one on simulated cameras, the raw one
     // otherwise.
     void Inspect(int stage);
+    // A stage of this camera without a region that judges the frame is NG;
+    // the operator is told which camera and stage, once per cycle.
+    void warnNoJudgingRegion(int stage);
     // Rebuilds the engine's models of a stage from the current templates.
     void RebuildModels(int stage);
 
@@ -118,6 +121,8 @@ public:
     int ngHistoryIndex = 0;
     bool sampleWanted[8] = {};
     bool skipCheck[8] = {};
+    bool noRegionWarned[8] = {};
+    qint64 noRegionWarnedCycle[8] = {}; // the cycle start (cycleStamp) of the last warning
     QTimer* alarmTimer = nullptr;
     QTimer* fpsCheckTimer = nullptr;
 

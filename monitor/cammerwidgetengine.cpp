@@ -2,6 +2,8 @@
 #include "cammerwidget.h"
 
 #include "main.h"
+#include "mojuwizard.h"
+#include "warnbox.h"
 #include "wizardpara.h"
 
 #include <QDebug>
@@ -25,11 +27,32 @@ void CammerWidget::Inspect(int stage)
     std::memcpy(displayFrame.data(), shown.data(), size_t(frameBytes));
     qInfo("pCamRecong Run start");
     recong->Run(stage);
+    if (!CammerRecong::HasJudgingRegion(*savedStore, stage))
+        warnNoJudgingRegion(stage);
 #else
     Q_UNUSED(stage);
     qWarning("no inspection engine in this build: the frame is not judged");
     detectOK = false;
 #endif
+}
+
+void CammerWidget::warnNoJudgingRegion(int stage)
+{
+    // Once per cycle: re-detections and door inspections of the same cycle
+    // would otherwise repeat it on every pass.
+    const qint64 cycle = win ? win->cycleStamp : 0;
+    if (noRegionWarned[stage] && noRegionWarnedCycle[stage] == cycle)
+        return;
+    noRegionWarned[stage] = true;
+    noRegionWarnedCycle[stage] = cycle;
+    const QString text = QStringLiteral("Camera %1, stage %2: no region to judge, the stage is NG")
+                             .arg(cameraNo + 1)
+                             .arg(stage + 1);
+    qWarning().noquote() << text;
+    if (gpWarnBox) {
+        gpWarnBox->setText(text);
+        gpWarnBox->show();
+    }
 }
 
 void CammerWidget::RebuildModels(int stage)

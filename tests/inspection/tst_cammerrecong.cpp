@@ -362,6 +362,41 @@ private slots:
         }
     }
 
+    void stageWithoutJudgingRegion_data()
+    {
+        QTest::addColumn<QList<int>>("algorithms");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("no region") << QList<int>{} << false;
+        QTest::newRow("ignore area") << QList<int>{kAlgIgnore} << false;
+        QTest::newRow("positioning") << QList<int>{kAlgPosition} << false;
+        QTest::newRow("alignment") << QList<int>{kAlgAlignment} << false;
+        QTest::newRow("unused id 8") << QList<int>{kAlgNone} << false;
+        QTest::newRow("ignore, positioning, 8, alignment")
+            << QList<int>{kAlgIgnore, kAlgPosition, kAlgNone, kAlgAlignment} << false;
+        QTest::newRow("ignore and a clean black area") << QList<int>{kAlgIgnore, kAlgBlackArea} << true;
+    }
+    // A clean frame of a stage that has nothing judging it is NG, not OK: the
+    // frame has not been looked at. No record (the window warns per cycle).
+    void stageWithoutJudgingRegion()
+    {
+        QFETCH(QList<int>, algorithms);
+        QFETCH(bool, ok);
+        const cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(128));
+        SetTemplate(0, 0, grey);
+        int x = 10;
+        for (int alg : algorithms) {
+            AddRect(0, alg, cv::Rect(x, 10, 60, 60), 50, 300);
+            x += 100;
+        }
+        QCOMPARE(CammerRecong::HasJudgingRegion(*view->savedStore, 0), ok);
+        auto engine = Engine();
+        SetInspect(grey);
+        engine->Run(0);
+        QCOMPARE(view->detectOK, ok);
+        QVERIFY(win.records.isEmpty());
+        QCOMPARE(queued.size(), ok ? 1 : 0);
+    }
+
     // A region reaching past the frame is judged on its part inside it.
     void regionClipped()
     {

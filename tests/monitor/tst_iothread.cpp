@@ -85,6 +85,9 @@ private slots:
     {
         delete port;
         port = nullptr;
+        // Signals the IO thread queued before it ended belong to this test,
+        // not to the next one.
+        QCoreApplication::sendPostedEvents();
         delete gpCom;
         gpCom = nullptr;
         delete sim;
@@ -237,7 +240,7 @@ private slots:
         QVERIFY(sim->command(fault));
         QVERIFY(sim->command("inputs 0x105"));
         QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x105, 5000);
-        // The signal is queued behind the word: wait for its delivery.
+        // The word is published before its queued signal is delivered.
         QTRY_COMPARE_WITH_TIMEOUT(inputSignals, 2, 5000);
         port->IOSetOut(1, 1);
         port->IOFlashOut();

@@ -287,6 +287,45 @@ private slots:
         QVERIFY(!sim->command("bogus"));
     }
 
+    // A record left running stays bounded: a full file becomes "<file>.1"
+    // and a new one begins; no line is split and none of the recent ones is
+    // lost.
+    void recordIsBounded()
+    {
+        constexpr qint64 kLimit = 2000;
+        QVERIFY(connectLink({"--record-limit", QString::number(kLimit)}));
+        const QString older = sim->recordPath() + ".1";
+        Poller link;
+        // Three rotations, seen by a new first line of the older file: each
+        // replaces that file, never appends to it.
+        QStringList firstLines;
+        QVERIFY(link.passUntil([&] {
+            QFile f(older);
+            if (f.open(QIODevice::ReadOnly)) {
+                const QString first = QString::fromLatin1(f.readLine());
+                if (!firstLines.contains(first))
+                    firstLines << first;
+            }
+            return firstLines.size() >= 3;
+        }));
+        link.take();
+        for (const QString& path : {sim->recordPath(), older}) {
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+            const QByteArray all = f.readAll();
+            QVERIFY2(all.size() <= kLimit, qPrintable(QString("%1: %2 bytes").arg(path).arg(all.size())));
+            QVERIFY(all.endsWith('\n'));
+            for (const QByteArray& line : all.split('\n'))
+                QVERIFY2(line.isEmpty() || QRegularExpression("^\\d+\\.\\d{3} \\d\\d:\\d\\d:\\d\\d\\.\\d{3} (cmd|in|bad) ")
+                                               .match(QString::fromLatin1(line)).hasMatch(),
+                         line.constData());
+        }
+        // The newest command is in the current file.
+        QVERIFY(sim->waitFor([](const Events& e) { return !e.isEmpty() && e.last().kind == "cmd"; }));
+        sim->stop();
+        QCOMPARE(sim->sim().exitCode(), 0);
+    }
+
     // A fixed name for the line, removed when the simulator ends.
     void linkName()
     {

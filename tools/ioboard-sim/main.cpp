@@ -80,6 +80,11 @@ int main(int argc, char** argv)
     p.setApplicationDescription(kAbout);
     const QCommandLineOption help({"h", "help"}, "This text.");
     const QCommandLineOption record("record", "Append a timestamped line for every command received and every input change to <file>.", "file");
+    const QCommandLineOption recordLimit(
+        "record-limit",
+        "Bytes one record file may hold (default 16777216; 0: no bound). When full, the record becomes <file>.1, "
+        "replacing the one before, and a new <file> begins.",
+        "bytes");
     const QCommandLineOption link("link", "Also make <path> a symbolic link to the slave (removed at the end).", "path");
     const QCommandLineOption inputs("inputs", "Input word at start (default 0).", "word");
     const QCommandLineOption verbose("verbose", "Print every change of the outputs on standard output (\"out 0xhhh\").");
@@ -103,7 +108,7 @@ int main(int argc, char** argv)
     const QCommandLineOption splitEvery("split-every", "Send every <n>-th reply in two writes (default 0: none).", "n");
     const QCommandLineOption splitAt("split-at", "Cut a split reply after <n> bytes, 1-7 (default 7).", "n");
     const QCommandLineOption splitMs("split-ms", "Pause between the halves of a split reply (default 3).", "ms");
-    p.addOptions({help, record, link, inputs, verbose, exitOnEof, cycle, cycles, closedMs, openMs, ejectDelay, ejectMs,
+    p.addOptions({help, record, recordLimit, link, inputs, verbose, exitOnEof, cycle, cycles, closedMs, openMs, ejectDelay, ejectMs,
                   doorEvery, doorDelay, doorMs, openBit, ejectBit, doorBit, values3, values4, stuck, corruptEvery,
                   splitEvery, splitAt, splitMs});
     if (!p.parse(app.arguments())) {
@@ -129,6 +134,7 @@ int main(int argc, char** argv)
     times.cycles = number(p, cycles, times.cycles);
 
     Recorder recorder;
+    recorder.setLimit(number(p, recordLimit, int(Recorder::kDefaultLimit)));
     if (p.isSet(record) && !recorder.open(p.value(record))) {
         std::fprintf(stderr, "ioboard-sim: cannot write %s\n", qPrintable(p.value(record)));
         return 1;

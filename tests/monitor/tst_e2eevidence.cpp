@@ -1,0 +1,81 @@
+// The panel never releases a hold on a stage it has not looked at, judged by
+// the bytes it puts on the serial line: a stage without a region that judges
+// the frame is NG. Words carry the standard mode's channel polarities (bits
+// 4..7 rest high); the alarm polarity is 0.
+#include "panelrun.h"
+
+#include <QtTest>
+
+namespace {
+
+constexpr int kRest = PanelWords::rest;
+constexpr int kClamp = PanelWords::clamp;
+constexpr int kEjector = PanelWords::ejector;
+constexpr int kAlarm = PanelWords::alarm;
+
+const QString kCamera = "E2E1,size=640x480,sensor=mono";
+
+QStringList setup(int regions, const QStringList& settings)
+{
+    QStringList args{"--cameras", "1", "--size", "640x480", "--regions", QString::number(regions)};
+    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
+        args << "--set" << s;
+    return args;
+}
+
+// Every word from `from` on keeps the bits of `held` set.
+bool keeps(const QList<int>& words, int held)
+{
+    for (int w : words)
+        if ((w & held) != held)
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TstE2EEvidence : public QObject {
+    Q_OBJECT
+
+private slots:
+    void noJudgingRegionIsNG_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("stage");
+        QTest::addColumn<int>("inspections");
+        QTest::newRow("product stage") << QStringList{"D0=5", "D1=10"} << (kClamp | kEjector) << 1 << 1;
+        QTest::newRow("mould stage, two re-detections")
+            << QStringList{"isProductDetect=0", "D1=10", "reCheckNum=2"} << kClamp << 2 << 3;
+    }
+    // A new installation (no regions) with a part left in the mould: the
+    // first stage inspected is NG, the holds stay and the alarm comes up; the
+    // operator is told which camera and stage have nothing to judge, once per
+    // cycle however many re-detections follow.
+    void noJudgingRegionIsNG()
+    {
+        QFETCH(QStringList, settings);
+        QFETCH(int, held);
+        QFETCH(int, stage);
+        QFETCH(int, inspections);
+        PanelRun run;
+        QVERIFY2(run.prepare(setup(0, settings)), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ",defect=0+100000", kRest), qPrintable(run.error));
+        const double t0 = run.input("set 0");
+        QVERIFY(t0 >= 0);
+        const double hold = run.waitWord(kRest | held, t0, 5000);
+        QVERIFY2(hold >= 0, qPrintable(run.log().right(3000)));
+        const double alarm = run.waitWord(kRest | held | kAlarm, hold, 10000);
+        QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
+        QVERIFY(alarm - t0 >= 450);
+        QVERIFY2(keeps(run.words(hold), held), qPrintable(run.log().right(3000)));
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
+        const QString log = run.log();
+        QCOMPARE(log.count("RunAlgorithm start"), inspections);
+        QCOMPARE(log.count(QString("Camera 1, stage %1: no region to judge, the stage is NG").arg(stage)), 1);
+        QCOMPARE(log.count("no region to judge"), 1);
+    }
+};
+
+QTEST_MAIN(TstE2EEvidence)
+#include "tst_e2eevidence.moc"
