@@ -1,0 +1,1 @@
+mp_add_test(tst_taskrecords SOURCES tst_taskrecords.cpp LIBS messaging)
