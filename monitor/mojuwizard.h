@@ -310,5 +310,5 @@ private:
     void abandonStages();
     // The holds a manual snapshot adds when its verdict put up the alarm.
     void manualAlarmHolds(int m);
-    void restartPulse(QTimer* timer, int tenths, const char* what);
+    void restartPulse(QTimer* timer, int tenths);
 };
