@@ -13,7 +13,8 @@ void HkSdkRelease();
 int HkSdkReferences();
 
 // The login password of the thermal cameras: MOULDPANEL_HK_PASSWORD, else the
-// first line of "hkpassword.txt" in the working folder. Never logged.
+// first line of "hkpassword.txt" in the working folder, else the cameras'
+// factory password. Never logged.
 QByteArray HkCameraPassword();
 // Logs in to the camera at address as "admin" on port 8000; the user handle
 // or a negative number (the SDK's last error then tells why).

@@ -116,23 +116,15 @@ QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTrigg
 bool save(const CammerWidgetBase& view, int camera, int stage, int slot, bool doorTriggered)
 {
     qInfo("**********************SaveFailImage start****************************");
-    bool handed = false;
-    if (RIH::isPending(camera, stage, slot)) {
-        qWarning().noquote() << QString("result image of camera %1 stage %2 not composed: the last one is "
-                                        "still waiting to be written")
-                                    .arg(camera + 1)
-                                    .arg(stage + 1);
-    } else {
-        int firstNG = 0;
-        const QImage img = compose(view, stage, slot, doorTriggered, &firstNG);
-        // An NG picture names its own first NG region; the OK half of a pair
-        // keeps the region of its NG half.
-        if (slot == RIH::kSlotNG)
-            RIH::noteFailIndex(camera, stage, firstNG, true);
-        else if (firstNG)
-            RIH::noteFailIndex(camera, stage, firstNG);
-        handed = !img.isNull() && RIH::put(camera, stage, slot, img);
-    }
+    int firstNG = 0;
+    const QImage img = compose(view, stage, slot, doorTriggered, &firstNG);
+    // An NG picture names its own first NG region; the OK half of a pair
+    // keeps the region of its NG half.
+    if (slot == RIH::kSlotNG)
+        RIH::noteFailIndex(camera, stage, firstNG, true);
+    else if (firstNG)
+        RIH::noteFailIndex(camera, stage, firstNG);
+    const bool handed = !img.isNull() && RIH::put(camera, stage, slot, img);
     qInfo("**********************SaveFailImage end****************************");
     return handed;
 }
@@ -164,8 +156,8 @@ void updateCaption(int camera, int stage, int slot, int& resultState)
     qInfo("**********************UpdateFailImage start****************************");
     QImage img = RIH::get(camera, stage, slot);
     const int next = addCaption(img, resultState);
-    if (next != resultState && !img.isNull() && !RIH::put(camera, stage, slot, img))
-        qInfo().noquote() << "caption not added: the picture is queued already";
+    if (next != resultState && !img.isNull())
+        RIH::put(camera, stage, slot, img);
     resultState = next;
     qInfo("**********************UpdateFailImage end****************************");
 }

@@ -19,9 +19,9 @@ QImage frameImage(const CammerWidgetBase& view);
 // 1, of the first NG region, 0 when none.
 QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTriggered, int* firstNG = nullptr);
 
-// Composes and hands over the image of `camera`'s view. The slot's queued
-// picture, if the writer has not taken it yet, is kept and this one is not
-// (false). An NG image notes its first NG region for the file name; an OK
+// Composes the image of `camera`'s view into its slot (false when the view or
+// slot has no buffer); pictures already queued for the writer are not
+// touched. An NG image notes its first NG region for the file name; an OK
 // image keeps the region of the NG image it pairs with.
 bool save(const CammerWidgetBase& view, int camera, int stage, int slot, bool doorTriggered);
 
@@ -29,8 +29,7 @@ bool save(const CammerWidgetBase& view, int camera, int stage, int slot, bool do
 // returns the state that follows (unchanged, and nothing drawn, for a state
 // without caption).
 int addCaption(QImage& image, int resultState);
-// addCaption on the image in the slot; the state advances even when the
-// slot's picture is already queued (it then keeps its captions).
+// addCaption on the image in the slot, the picture of the current verdict.
 void updateCaption(int camera, int stage, int slot, int& resultState);
 
 } // namespace ResultImageComposer

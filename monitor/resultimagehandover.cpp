@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QMutexLocker>
 #include <cstring>
+#include <deque>
 
 namespace ResultImageHandover {
 
@@ -15,6 +16,9 @@ QSize gSize[kMaxCameras];
 // Region number noted with each slot's image when it was put, so that the file
 // name belongs to the image and not to whatever the stage holds at write time.
 int gSlotIndex[kMaxCameras][kMaxStages][2] = {};
+// Verdicts waiting for the writer, oldest first.
+std::deque<Pending> gQueue[kMaxCameras][kMaxStages];
+int gDropped = 0;
 
 bool validSlot(int camera, int stage, int slot)
 {
@@ -43,6 +47,32 @@ void copyOut(const unsigned char* buffer, QImage& image)
         std::memcpy(image.scanLine(y), buffer + std::size_t(y) * rowBytes, rowBytes);
 }
 
+int pictureCount(const std::deque<Pending>& queue)
+{
+    int n = 0;
+    for (const Pending& p : queue)
+        n += int(p.has(kSlotNG)) + int(p.has(kSlotOK));
+    return n;
+}
+
+// gisSaveFail follows what waits in the queue. Called with the mutex held.
+void syncFlags(int camera, int stage)
+{
+    bool waits[2] = {false, false};
+    for (const Pending& p : gQueue[camera][stage])
+        for (int k = 0; k < 2; ++k)
+            waits[k] |= p.has(k);
+    for (int k = 0; k < 2; ++k)
+        gisSaveFail[camera][stage][k] = waits[k];
+}
+
+// Empties the queue and flags of a stage. Called with the mutex held.
+void clearQueue(int camera, int stage)
+{
+    gQueue[camera][stage].clear();
+    gisSaveFail[camera][stage][kSlotNG] = gisSaveFail[camera][stage][kSlotOK] = false;
+}
+
 } // namespace
 
 bool allocate(int camera, int width, int height)
@@ -59,9 +89,9 @@ bool allocate(int camera, int width, int height)
                 gpFailImage[camera][s][k] = new unsigned char[bytes];
             }
             std::memset(gpFailImage[camera][s][k], 0, bytes);
-            gisSaveFail[camera][s][k] = false;
             gSlotIndex[camera][s][k] = 0;
         }
+        clearQueue(camera, s);
         gFailIndex[camera][s] = 0;
     }
     gSize[camera] = QSize(width, height);
@@ -76,9 +106,9 @@ void releaseAll()
             for (int k = 0; k < 2; ++k) {
                 delete[] gpFailImage[c][s][k];
                 gpFailImage[c][s][k] = nullptr;
-                gisSaveFail[c][s][k] = false;
                 gSlotIndex[c][s][k] = 0;
             }
+            clearQueue(c, s);
             gFailIndex[c][s] = 0;
         }
         gSize[c] = QSize();
@@ -120,6 +150,20 @@ bool isPending(int camera, int stage, int slot)
     return gisSaveFail[camera][stage][slot];
 }
 
+int queuedPictures(int camera, int stage)
+{
+    if (!validSlot(camera, stage, 0))
+        return 0;
+    QMutexLocker lock(mutex());
+    return pictureCount(gQueue[camera][stage]);
+}
+
+int droppedPictures()
+{
+    QMutexLocker lock(mutex());
+    return gDropped;
+}
+
 bool put(int camera, int stage, int slot, const QImage& image)
 {
     if (!validSlot(camera, stage, slot))
@@ -128,15 +172,6 @@ bool put(int camera, int stage, int slot, const QImage& image)
     QMutexLocker lock(mutex());
     if (!gpFailImage[camera][stage][slot] || rgb.size() != gSize[camera])
         return false;
-    if (gisSaveFail[camera][stage][slot]) {
-        lock.unlock();
-        qWarning().noquote() << QString("result image of camera %1 stage %2 (%3) is still waiting to be written; "
-                                        "the newer one is not kept")
-                                    .arg(camera + 1)
-                                    .arg(stage + 1)
-                                    .arg(slot == kSlotNG ? "NG" : "OK");
-        return false;
-    }
     copyInto(gpFailImage[camera][stage][slot], rgb);
     gSlotIndex[camera][stage][slot] = gFailIndex[camera][stage];
     return true;
@@ -159,30 +194,74 @@ QImage get(int camera, int stage, int slot)
 
 void setPending(int camera, int stage, bool ng, bool ok)
 {
-    if (!validSlot(camera, stage, 0))
+    if (!validSlot(camera, stage, 0) || (!ng && !ok))
         return;
-    QMutexLocker lock(mutex());
-    if (ng && gpFailImage[camera][stage][kSlotNG])
-        gisSaveFail[camera][stage][kSlotNG] = true;
-    if (ok && gpFailImage[camera][stage][kSlotOK])
-        gisSaveFail[camera][stage][kSlotOK] = true;
+    const QSize size = imageSize(camera);
+    if (size.isEmpty())
+        return;
+    // The copies are made outside the lock; only the pixels are copied under it.
+    Pending entry;
+    for (int k = 0; k < 2; ++k)
+        if (k == kSlotNG ? ng : ok)
+            entry.image[k] = QImage(size, QImage::Format_RGB32);
+    int dropped = 0, waiting = 0, total = 0;
+    {
+        QMutexLocker lock(mutex());
+        if (gSize[camera] != size)
+            return;
+        for (int k = 0; k < 2; ++k) {
+            if (!entry.has(k))
+                continue;
+            if (!gpFailImage[camera][stage][k]) {
+                entry.image[k] = QImage();
+                continue;
+            }
+            copyOut(gpFailImage[camera][stage][k], entry.image[k]);
+            entry.regionIndex[k] = gSlotIndex[camera][stage][k];
+        }
+        if (!entry.has(kSlotNG) && !entry.has(kSlotOK))
+            return;
+        // The OK half of a re-detection pair is filed under its NG half's region.
+        if (entry.isPair())
+            entry.regionIndex[kSlotOK] = entry.regionIndex[kSlotNG];
+        std::deque<Pending>& queue = gQueue[camera][stage];
+        queue.push_back(std::move(entry));
+        // A full queue gives up its oldest lone OK pictures; NG pictures and
+        // pairs always wait for the writer.
+        for (auto it = queue.begin(); pictureCount(queue) > kQueueDepth && it != queue.end();) {
+            if (it->has(kSlotOK) && !it->has(kSlotNG)) {
+                it = queue.erase(it);
+                ++dropped;
+            } else {
+                ++it;
+            }
+        }
+        gDropped += dropped;
+        total = gDropped;
+        waiting = pictureCount(queue);
+        syncFlags(camera, stage);
+    }
+    if (dropped > 0)
+        qWarning().noquote() << QString("result image of camera %1 stage %2: %3 OK picture(s) dropped, the writer is "
+                                        "behind (%4 waiting, %5 dropped since start)")
+                                    .arg(camera + 1)
+                                    .arg(stage + 1)
+                                    .arg(dropped)
+                                    .arg(waiting)
+                                    .arg(total);
 }
 
-bool take(int camera, int stage, int slot, QImage& out, int* regionIndex)
+bool takeNext(int camera, int stage, Pending& out)
 {
-    if (!validSlot(camera, stage, slot))
+    if (!validSlot(camera, stage, 0))
         return false;
     QMutexLocker lock(mutex());
-    if (!gisSaveFail[camera][stage][slot])
+    std::deque<Pending>& queue = gQueue[camera][stage];
+    if (queue.empty())
         return false;
-    gisSaveFail[camera][stage][slot] = false;
-    if (!gpFailImage[camera][stage][slot])
-        return false;
-    if (out.size() != gSize[camera] || out.format() != QImage::Format_RGB32)
-        out = QImage(gSize[camera], QImage::Format_RGB32);
-    copyOut(gpFailImage[camera][stage][slot], out);
-    if (regionIndex)
-        *regionIndex = gSlotIndex[camera][stage][slot];
+    out = std::move(queue.front());
+    queue.pop_front();
+    syncFlags(camera, stage);
     return true;
 }
 

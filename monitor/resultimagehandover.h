@@ -4,14 +4,18 @@
 //
 // Per camera and stage there are two slots, 0 for the NG image and 1 for the
 // OK image, each a buffer of the camera's width x height 32-bit pixels
-// (0xffRRGGBB) in gpFailImage. A slot is empty, composed (buffer written, flag
-// clear) or pending (gisSaveFail set by the cycle). gpFailImage, gisSaveFail
-// and gFailIndex are guarded by pMutexSaveFail; every function here holds it
-// for one flag or one buffer copy at a time.
+// (0xffRRGGBB) in gpFailImage, where the GUI thread composes and captions the
+// picture of the current verdict. Queuing a verdict copies its picture (or its
+// NG and OK pair) out of the slots into the stage's queue, so the slots are
+// free for the next verdict at once and a queued picture is never replaced by
+// a later one. gisSaveFail tells whether a picture of that kind waits in the
+// queue. gpFailImage, gisSaveFail, gFailIndex and the queues are guarded by
+// pMutexSaveFail; every function here holds it for one flag, one buffer copy
+// or one queue change at a time.
 //
-// A pending slot belongs to the result-image thread until it has taken the
-// image: put() refuses to overwrite it, so a queued image is never replaced by
-// a later one before it is written.
+// The queue is bounded: when more than kQueueDepth pictures of a stage wait,
+// the oldest lone OK pictures give way (each is logged and counted). An NG
+// picture, or a re-detection pair, is never dropped.
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -20,6 +24,17 @@ namespace ResultImageHandover {
 
 constexpr int kSlotNG = 0;
 constexpr int kSlotOK = 1;
+// Pictures that may wait per camera and stage before OK pictures give way.
+constexpr int kQueueDepth = 4;
+
+// One queued verdict: the NG picture, the OK picture or both (a re-detection
+// pair), each with the region number for its file name.
+struct Pending {
+    QImage image[2];
+    int regionIndex[2] = {0, 0};
+    bool has(int slot) const { return !image[slot].isNull(); }
+    bool isPair() const { return has(kSlotNG) && has(kSlotOK); }
+};
 
 // Allocates the buffers of `camera` (every stage, both slots) for images of
 // width x height and clears their flags and region numbers. Buffers of the
@@ -36,23 +51,28 @@ QString folderPath(int camera, int stage, int kind);
 // Creates the NG and OK folders of every stage of the camera.
 bool makeFolders(int camera);
 
+// Whether a picture of this slot's kind waits in the stage's queue.
 bool isPending(int camera, int stage, int slot);
+// Pictures waiting in the stage's queue (a pair counts two).
+int queuedPictures(int camera, int stage);
+// Lone OK pictures dropped because a queue was full, since start-up.
+int droppedPictures();
 // Copies `image` (converted to 32-bit RGB when needed; it must have the
 // camera's size) into the slot and notes the stage's first NG region number
-// (gFailIndex) with it. False, and nothing changed, when the slot is pending,
-// not allocated or the size differs.
+// (gFailIndex) with it. False, and nothing changed, when the slot is not
+// allocated or the size differs.
 bool put(int camera, int stage, int slot, const QImage& image);
 // A copy of the slot's buffer; a null image when not allocated.
 QImage get(int camera, int stage, int slot);
-// The cycle queues composed slots for writing: the NG slot, the OK slot or
-// both (a re-detection pair), under one lock, so that the writer sees a pair
-// as a pair.
+// The cycle queues a verdict's composed pictures for writing: the NG slot,
+// the OK slot or both (a re-detection pair, whose OK half is named with the
+// NG half's region), as one entry, so that the writer sees a pair as a pair.
 void setPending(int camera, int stage, bool ng, bool ok);
 
-// Result-image thread: when the slot is pending, copies its image into `out`
-// (reallocated only when it lacks the camera's size and 32-bit format), gives the region number noted with it
-// and clears the flag. False when the slot is not pending.
-bool take(int camera, int stage, int slot, QImage& out, int* regionIndex);
+// Result-image thread: moves the oldest queued verdict of the stage into
+// `out` and clears the flags of the kinds no longer waiting. False when
+// nothing waits.
+bool takeNext(int camera, int stage, Pending& out);
 
 // gFailIndex of the stage: 0 none, else the number (from 1) of the first NG region.
 int failIndex(int camera, int stage);

@@ -22,9 +22,10 @@ SaveFialImageThread::~SaveFialImageThread()
     wait();
 }
 
-void SaveFialImageThread::pause(int ms)
+void SaveFialImageThread::pause(int ms, int camera, int stage)
 {
-    if (!paced)
+    // A backlog is written at once, so that the queue shrinks again.
+    if (!paced || RIH::queuedPictures(camera, stage) > RIH::kQueueDepth)
         return;
     // Short steps, so that a requested stop is seen quickly.
     for (int left = ms; left > 0 && !isInterruptionRequested(); left -= 50)
@@ -58,9 +59,9 @@ QString SaveFialImageThread::imagePath(const QString& folder, int regionIndex, c
     return path;
 }
 
-bool SaveFialImageThread::writeOne(int camera, int stage, int slot, bool ngSnap, bool okSnap, int regionIndex)
+bool SaveFialImageThread::writeOne(int camera, int stage, int slot, bool pair, const QImage& image, int regionIndex)
 {
-    const bool ng = slot == RIH::kSlotNG || ngSnap;
+    const bool ng = slot == RIH::kSlotNG || pair;
     const QString folder = RIH::folderPath(camera, stage, ng ? RIH::kSlotNG : RIH::kSlotOK);
     const int limit = ng ? gPicNumNG : gPicNumOK;
     if (limit < 1) {
@@ -72,15 +73,15 @@ bool SaveFialImageThread::writeOne(int camera, int stage, int slot, bool ngSnap,
     prune(folder, limit);
     QDir().mkpath(folder);
     const QString path = imagePath(folder, regionIndex, QDateTime::currentDateTime());
-    if (!work[camera].save(path, "JPG")) {
+    if (!image.save(path, "JPG")) {
         qWarning().noquote() << "result image could not be written:" << path;
         QFile::remove(path);
         return false;
     }
     // The NG half of a re-detection pair is not reported; its OK half is.
-    if (slot == RIH::kSlotNG && ngSnap && okSnap)
+    if (slot == RIH::kSlotNG && pair)
         return true;
-    const bool reportedOK = !ng || (slot == RIH::kSlotOK && okSnap);
+    const bool reportedOK = slot == RIH::kSlotOK;
     QJsonObject info;
     info["camera"] = camera;
     info["detect"] = stage;
@@ -96,22 +97,22 @@ int SaveFialImageThread::scanOnce()
     const int stages = qBound(0, gDNum, kMaxStages);
     for (int i = 0; i < cameras; ++i) {
         for (int j = 0; j < stages; ++j) {
-            // The decisions below follow this snapshot, not later changes.
-            const bool ngSnap = RIH::isPending(i, j, RIH::kSlotNG);
-            const bool okSnap = RIH::isPending(i, j, RIH::kSlotOK);
-            if (!ngSnap && !okSnap)
-                continue;
-            for (int k = 0; k < 2; ++k) {
-                int regionIndex = 0;
-                if (!RIH::take(i, j, k, work[i], &regionIndex))
-                    continue;
-                qInfo("**********************SaveFialImageThread start****************************");
-                if (writeOne(i, j, k, ngSnap, okSnap, regionIndex))
-                    ++written;
-                pause(k == RIH::kSlotNG && ngSnap && okSnap ? 1000 : 200);
-                qInfo("**********************SaveFialImageThread end****************************");
+            bool anyNG = false;
+            RIH::Pending verdict;
+            while (!isInterruptionRequested() && RIH::takeNext(i, j, verdict)) {
+                const bool pair = verdict.isPair();
+                anyNG |= verdict.has(RIH::kSlotNG);
+                for (int k = 0; k < 2; ++k) {
+                    if (!verdict.has(k))
+                        continue;
+                    qInfo("**********************SaveFialImageThread start****************************");
+                    if (writeOne(i, j, k, pair, verdict.image[k], verdict.regionIndex[k]))
+                        ++written;
+                    pause(k == RIH::kSlotNG && pair ? 1000 : 200, i, j);
+                    qInfo("**********************SaveFialImageThread end****************************");
+                }
             }
-            if (ngSnap)
+            if (anyNG)
                 RIH::clearFailIndex(i, j);
         }
     }

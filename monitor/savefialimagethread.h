@@ -9,6 +9,8 @@
 // an NG image; a slot-1 image is an OK image, except the OK half of a
 // re-detection pair (both slots queued together), which is filed with its NG
 // half so that the pair stays together; only that OK half is reported.
+// Each pass writes every verdict waiting in the stages' queues, oldest first;
+// while a queue holds more than it should, the writer does not pause.
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -47,12 +49,11 @@ protected:
     void run() override;
 
 private:
-    // Writes one taken image; true when the file was written.
-    bool writeOne(int camera, int stage, int slot, bool ngSnap, bool okSnap, int regionIndex);
-    void pause(int ms);
+    // Writes one picture of a taken verdict; true when the file was written.
+    bool writeOne(int camera, int stage, int slot, bool pair, const QImage& image, int regionIndex);
+    void pause(int ms, int camera, int stage);
 
     bool paced = true;
-    QImage work[kMaxCameras];
 };
 
 extern SaveFialImageThread* gpSaveFialImageThread;

@@ -111,6 +111,71 @@ private slots:
         QVERIFY(found.isEmpty());
     }
 
+    // The login password: the environment, else the operator's file, else the
+    // cameras' factory password; whichever is used is never written down.
+    void passwordSource_data()
+    {
+        QTest::addColumn<QByteArray>("env");
+        QTest::addColumn<QByteArray>("file");       // "hkpassword.txt"; "-": none
+        QTest::addColumn<QByteArray>("camera");     // the password the camera takes
+        QTest::addColumn<int>("expected");
+        QTest::newRow("factory") << QByteArray() << QByteArray("-") << QByteArray("qrst7395") << 1;
+        QTest::newRow("factory, camera changed") << QByteArray() << QByteArray("-") << QByteArray("opal44") << 0;
+        QTest::newRow("operator file") << QByteArray() << QByteArray("opal44\nsecond line\n") << QByteArray("opal44") << 1;
+        QTest::newRow("operator file over factory") << QByteArray() << QByteArray("opal44\n") << QByteArray("qrst7395") << 0;
+        QTest::newRow("empty file, factory") << QByteArray() << QByteArray("\n") << QByteArray("qrst7395") << 1;
+        QTest::newRow("environment over file") << QByteArray("jade91") << QByteArray("opal44\n") << QByteArray("jade91") << 1;
+        QTest::newRow("environment over factory") << QByteArray("jade91") << QByteArray("-") << QByteArray("qrst7395") << 0;
+    }
+    void passwordSource()
+    {
+        QFETCH(QByteArray, env);
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArray, camera);
+        QFETCH(int, expected);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        static QStringList messages;
+        messages.clear();
+        // Puts the folder, the environment and the message handler back
+        // whichever way the test leaves.
+        struct Restore {
+            QString home = QDir::currentPath();
+            QByteArray env = qgetenv("MOULDPANEL_HK_PASSWORD");
+            QtMessageHandler handler = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
+            ~Restore()
+            {
+                qInstallMessageHandler(handler);
+                QDir::setCurrent(home);
+                qputenv("MOULDPANEL_HK_PASSWORD", env);
+            }
+        } restore;
+        QVERIFY(QDir::setCurrent(dir.path()));
+        if (env.isEmpty())
+            qunsetenv("MOULDPANEL_HK_PASSWORD");
+        else
+            qputenv("MOULDPANEL_HK_PASSWORD", env);
+        if (file != "-") {
+            QFile f("hkpassword.txt");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(file);
+        }
+        configure("10.0.1.1", "192.168.1.64,serial=TC1,password=" + camera);
+        if (!found.isEmpty()) {
+            auto cam = create("192.168.1.64");
+            QVERIFY(cam->CameraOpen()); // the opening logs in the same way
+            cam->CameraClose();
+        }
+        QCOMPARE(found.size(), expected);
+        const QByteArray calls = log();
+        QVERIFY(calls.contains("NET_DVR_Login_V40 192.168.1.64:8000 admin"));
+        for (const QByteArray& secret : {QByteArray("qrst7395"), QByteArray("opal44"), QByteArray("jade91")}) {
+            QVERIFY2(!calls.contains(secret), secret.constData());
+            QVERIFY2(!messages.join('\n').contains(QString::fromLatin1(secret)), secret.constData());
+        }
+    }
+
     void resolutionFromCode_data()
     {
         QTest::addColumn<int>("code");

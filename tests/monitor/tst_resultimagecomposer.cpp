@@ -197,13 +197,18 @@ private slots:
         QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotNG, false));
         QCOMPARE(RIH::failIndex(0, 1), 4);
 
+        // A queued picture stays as it was while the next one is composed.
         RIH::setPending(0, 1, true, false);
         const QImage queued = RIH::get(0, 1, RIH::kSlotNG);
         view->regionOK[1][0] = false;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("still waiting to be written"));
-        QVERIFY(!RIC::save(*view, 0, 1, RIH::kSlotNG, false));
-        QCOMPARE(RIH::get(0, 1, RIH::kSlotNG), queued);
-        QCOMPARE(RIH::failIndex(0, 1), 4);
+        QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotNG, false));
+        QCOMPARE(RIH::failIndex(0, 1), 1);
+        QVERIFY(RIH::get(0, 1, RIH::kSlotNG) != queued);
+        RIH::Pending taken;
+        QVERIFY(RIH::takeNext(0, 1, taken));
+        QCOMPARE(taken.image[RIH::kSlotNG], queued);
+        QCOMPARE(taken.regionIndex[RIH::kSlotNG], 4);
+        QVERIFY(!taken.has(RIH::kSlotOK));
     }
 
     void captions_data()
@@ -235,18 +240,30 @@ private slots:
             QVERIFY(count(after, QRect(55, 55, 300, 27), isRed) > 50);
     }
 
-    // A queued picture keeps what it had; the state still moves on.
-    void captionOnQueuedPicture()
+    // An NG verdict that comes while the previous NG picture still waits for
+    // the writer: the new picture is composed, the alarm's caption goes on it,
+    // and both are written, the earlier one unchanged.
+    void captionGoesOnTheCurrentPicture()
     {
         QVERIFY(RIC::save(*view, 0, 0, RIH::kSlotNG, false));
         RIH::setPending(0, 0, true, false);
-        const QImage queued = RIH::get(0, 0, RIH::kSlotNG);
+        const QImage earlier = RIH::get(0, 0, RIH::kSlotNG);
+        std::fill(view->inspectImage.begin(), view->inspectImage.end(), uchar(30));
+        QVERIFY(RIC::save(*view, 0, 0, RIH::kSlotNG, false));
         int s = 7;
         RIC::updateCaption(0, 0, RIH::kSlotNG, s);
         QCOMPARE(s, 8);
-        QCOMPARE(RIH::get(0, 0, RIH::kSlotNG), queued);
-        QImage taken;
-        QVERIFY(RIH::take(0, 0, RIH::kSlotNG, taken, nullptr));
+        const QImage current = RIH::get(0, 0, RIH::kSlotNG);
+        QCOMPARE(qGray(current.pixel(470, 260)), 30);
+        QVERIFY(count(current, QRect(55, 55, 300, 27), isRed) > 50);
+        RIH::setPending(0, 0, true, false);
+
+        RIH::Pending first, second, none;
+        QVERIFY(RIH::takeNext(0, 0, first));
+        QVERIFY(RIH::takeNext(0, 0, second));
+        QVERIFY(!RIH::takeNext(0, 0, none));
+        QCOMPARE(first.image[RIH::kSlotNG], earlier);
+        QCOMPARE(second.image[RIH::kSlotNG], current);
     }
 };
 

@@ -138,23 +138,86 @@ private slots:
         QCOMPARE(SaveFialImageThread::imagePath(folder, 4, t), folder + "/4_2024-03-05_07.08.09_2.jpg");
     }
 
-    // A queued picture belongs to the writer until it has taken it.
-    void pendingSlotIsNotOverwritten()
+    // A queued picture is the writer's: the slot takes the next verdict at
+    // once and neither picture replaces the other.
+    void queuedPictureIsNeverReplaced()
     {
         queue(0, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
-        QVERIFY(!RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200))));
-        QCOMPARE(RIH::get(0, 1, RIH::kSlotNG).pixel(3, 3), qRgb(200, 0, 0));
-        // The other slot and other stages are free.
-        QVERIFY(RIH::put(0, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0))));
-        QVERIFY(RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(0, 200, 0))));
+        queue(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200)));
+        QCOMPARE(RIH::queuedPictures(0, 1), 2);
+        QVERIFY(RIH::isPending(0, 1, RIH::kSlotNG));
+        QVERIFY(!RIH::isPending(0, 1, RIH::kSlotOK));
+        // Composing the next verdict leaves the queued ones as they are.
+        QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 200, 0))));
 
-        QCOMPARE(scan(), 1);
+        QCOMPARE(scan(), 2);
+        QVERIFY(!RIH::isPending(0, 1, RIH::kSlotNG));
         const QString ng = RIH::folderPath(0, 1, RIH::kSlotNG);
-        QCOMPARE(jpgs(ng).size(), 1);
-        const QImage written(ng + "/" + jpgs(ng).first());
-        QVERIFY(qRed(written.pixel(10, 10)) > 150 && qBlue(written.pixel(10, 10)) < 60);
-        // Taken: the slot is free again.
-        QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200))));
+        const QStringList files = jpgs(ng);
+        QCOMPARE(files.size(), 2);
+        int red = 0, blue = 0;
+        for (const QString& f : files) {
+            const QRgb c = QImage(ng + "/" + f).pixel(10, 10);
+            red += qRed(c) > 150 && qBlue(c) < 60;
+            blue += qBlue(c) > 150 && qRed(c) < 60;
+        }
+        QCOMPARE(red, 1);
+        QCOMPARE(blue, 1);
+        QCOMPARE(monitor->pictureList().size(), 2);
+    }
+
+    // Verdicts queued faster than the writer takes them ('N' NG, 'O' OK,
+    // 'P' re-detection pair; picture i is grey level 10 * i): when more than
+    // the queue's depth wait, the oldest lone OK pictures give way; NG
+    // pictures and pairs always stay.
+    void fullQueueDropsOldestOKFirst_data()
+    {
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<int>("dropped");
+        QTest::addColumn<QList<int>>("okWritten"); // grey levels / 10, oldest first
+        QTest::addColumn<int>("ngFiles");
+        QTest::newRow("within depth") << "OOOO" << 0 << QList<int>{0, 1, 2, 3} << 0;
+        QTest::newRow("oldest OK give way") << "OOOOOO" << 2 << QList<int>{2, 3, 4, 5} << 0;
+        QTest::newRow("NG stays, OK around it go") << "ONOOOO" << 2 << QList<int>{3, 4, 5} << 1;
+        QTest::newRow("only NG: none dropped") << "NNNNNNN" << 0 << QList<int>{} << 7;
+        QTest::newRow("NG behind a full queue") << "OOOON" << 1 << QList<int>{1, 2, 3} << 1;
+        QTest::newRow("pair stays") << "POOO" << 1 << QList<int>{2, 3} << 2;
+    }
+    void fullQueueDropsOldestOKFirst()
+    {
+        QFETCH(QString, verdicts);
+        QFETCH(int, dropped);
+        QFETCH(QList<int>, okWritten);
+        QFETCH(int, ngFiles);
+        gPicNumNG = gPicNumOK = 20;
+        const int droppedBefore = RIH::droppedPictures();
+        if (dropped > 0)
+            for (int i = 0; i < dropped; ++i)
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("OK picture\\(s\\) dropped, the writer is behind"));
+        for (int i = 0; i < verdicts.size(); ++i) {
+            const QImage img = picture(qRgb(10 * i, 10 * i, 10 * i));
+            const QChar v = verdicts[i];
+            if (v != 'O')
+                QVERIFY(RIH::put(1, 0, RIH::kSlotNG, img));
+            if (v != 'N')
+                QVERIFY(RIH::put(1, 0, RIH::kSlotOK, img));
+            RIH::setPending(1, 0, v != 'O', v != 'N');
+        }
+        QCOMPARE(RIH::droppedPictures() - droppedBefore, dropped);
+        QCOMPARE(scan(), ngFiles + okWritten.size());
+        QCOMPARE(jpgs(RIH::folderPath(1, 0, RIH::kSlotNG)).size(), ngFiles);
+        // The OK pictures written, in the order they were written.
+        const QFileInfoList ok = QDir(RIH::folderPath(1, 0, RIH::kSlotOK))
+                                     .entryInfoList(QStringList{"*.jpg"}, QDir::Files, QDir::Name);
+        QList<int> levels;
+        for (const auto& pic : monitor->pictureList()) {
+            if (!pic.path.startsWith(RIH::folderPath(1, 0, RIH::kSlotOK)))
+                continue;
+            levels << (qGray(QImage(pic.path).pixel(5, 5)) + 5) / 10;
+        }
+        QCOMPARE(ok.size(), okWritten.size());
+        QCOMPARE(levels, okWritten);
+        QCOMPARE(RIH::queuedPictures(1, 0), 0);
     }
 
     // The window's end frees the buffers; a new window allocates afresh.
@@ -197,10 +260,12 @@ private slots:
         QFETCH(int, ngFiles);
         QFETCH(int, okFiles);
         QFETCH(QList<int>, reported);
+        // The cycle queues a verdict's pictures together.
         if (ng)
-            queue(1, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+            QVERIFY(RIH::put(1, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0))));
         if (ok)
-            queue(1, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0)));
+            QVERIFY(RIH::put(1, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0))));
+        RIH::setPending(1, 1, ng, ok);
         QCOMPARE(scan(), ngFiles + okFiles);
         QCOMPARE(jpgs(RIH::folderPath(1, 1, RIH::kSlotNG)).size(), ngFiles);
         QCOMPARE(jpgs(RIH::folderPath(1, 1, RIH::kSlotOK)).size(), okFiles);
@@ -224,8 +289,9 @@ private slots:
     {
         RIH::noteFailIndex(0, 0, 4);
         RIH::noteFailIndex(0, 0, 7);  // only the first NG region counts
-        queue(0, 0, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
-        queue(0, 0, RIH::kSlotOK, picture(qRgb(0, 200, 0)));  // the OK half of a pair
+        QVERIFY(RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(200, 0, 0))));
+        QVERIFY(RIH::put(0, 0, RIH::kSlotOK, picture(qRgb(0, 200, 0))));
+        RIH::setPending(0, 0, true, true);  // a re-detection pair
         QCOMPARE(scan(), 2);
         const QStringList files = jpgs(RIH::folderPath(0, 0, RIH::kSlotNG));
         QCOMPARE(files.size(), 2);
@@ -285,6 +351,21 @@ private slots:
         QCOMPARE(scan(), 0);
         gDNum = 4;
         QCOMPARE(scan(), 1);
+    }
+
+    // A lone NG and a later lone OK of the same stage, both still waiting,
+    // are two verdicts: each goes to its own folder and is reported as itself.
+    void loneVerdictsAreNotAPair()
+    {
+        queue(0, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0)));
+        queue(0, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0)));
+        QCOMPARE(scan(), 2);
+        QCOMPARE(jpgs(RIH::folderPath(0, 1, RIH::kSlotNG)).size(), 1);
+        QCOMPARE(jpgs(RIH::folderPath(0, 1, RIH::kSlotOK)).size(), 1);
+        const auto pics = monitor->pictureList();
+        QCOMPARE(pics.size(), 2);
+        QCOMPARE(pics[0].info["result"].toInt(), 0);
+        QCOMPARE(pics[1].info["result"].toInt(), 1);
     }
 
     // The running writer: a pair is written about a second apart, and only

@@ -123,6 +123,77 @@ private slots:
         }
     }
 
+    // The result statistics template holds a row for every record name the
+    // counters update (they never insert): cameras 0-7 and 8, stages 0-3 and 8,
+    // each with 24 zero counts; the live "ResStatistics.db" is its copy.
+    void resStatisticsTemplate_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("template") << "ResStatisticsNULL.db";
+        QTest::newRow("live copy") << "ResStatistics.db";
+    }
+    void resStatisticsTemplate()
+    {
+        QFETCH(QString, file);
+        QVERIFY(QFile::exists(folder + "/" + file));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setDatabaseName(folder + "/" + file);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM resstatistics"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 45);
+            for (const char* name : {"C0_D0", "C7_D3", "C8_D8", "C3_D8", "C8_D2"}) {
+                QVERIFY(q.exec(QString("select value1 ,value2 from resstatistics where name='%1'").arg(name)));
+                QVERIFY2(q.next(), name);
+                QCOMPARE(q.value(0).toString().split(' ', Qt::SkipEmptyParts), QVector<QString>(24, "0").toList());
+                QCOMPARE(q.value(1).toString().split(' ', Qt::SkipEmptyParts), QVector<QString>(24, "0").toList());
+            }
+            QVERIFY(q.exec("select name from resstatistics where name='C0_D4'"));
+            QVERIFY(!q.next());
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("check");
+    }
+
+    // The temperature history template: tables camera1..camera8, each with
+    // "insertTime" and, per stage j of four, "D<j>Time" at 1+11j and the ten
+    // region columns "D<j>T<r>" at 2+11j+r, as the reader takes them by position.
+    void temperatureTemplate_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("template") << "TemperatureDataNULL.db";
+        QTest::newRow("live copy") << "TemperatureData.db";
+    }
+    void temperatureTemplate()
+    {
+        QFETCH(QString, file);
+        QVERIFY(QFile::exists(folder + "/" + file));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setDatabaseName(folder + "/" + file);
+            QVERIFY(db.open());
+            for (int c = 1; c <= 8; ++c) {
+                const QSqlRecord rec = db.record(QString("camera%1").arg(c));
+                QCOMPARE(rec.count(), 45);
+                QCOMPARE(rec.fieldName(0), QString("insertTime"));
+                for (int j = 0; j < 4; ++j) {
+                    QCOMPARE(rec.fieldName(1 + 11 * j), QString("D%1Time").arg(j));
+                    for (int r = 0; r < 10; ++r)
+                        QCOMPARE(rec.fieldName(2 + 11 * j + r), QString("D%1T%2").arg(j).arg(r));
+                }
+            }
+            QVERIFY(!db.tables().contains("camera9"));
+            QSqlQuery q(db);
+            QVERIFY(q.exec("SELECT COUNT(*) FROM camera1"));
+            QVERIFY(q.next());
+            QCOMPARE(q.value(0).toInt(), 0);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("check");
+    }
+
     // Running again keeps what the panel wrote to its live files.
     void rerunKeepsLiveFiles()
     {
@@ -142,7 +213,7 @@ private slots:
         QByteArray out;
         QCOMPARE(run({"--list"}, &out), 0);
         const QStringList names = QString::fromUtf8(out).split('\n', Qt::SkipEmptyParts);
-        for (const char* n : {"help", "images_icons", "images_skin", "recordnull"})
+        for (const char* n : {"help", "images_icons", "images_skin", "recordnull", "resstatisticsnull", "temperaturedatanull"})
             QVERIFY2(names.contains(n), n);
         QStringList sorted = names;
         sorted.sort();
