@@ -4,7 +4,30 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
-bash "$here/.ci/deps.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" >/dev/null
+
+# Ctrl-C, SIGTERM or SIGHUP during the installation or the build end it too,
+# not only this script (the panel's part, run-demo.sh, does the same).
+source "$here/tools/demo/stop-tree.sh"
+step_pid=
+stop() {
+  trap - INT TERM HUP
+  stop_tree $step_pid
+  exit "$1"
+}
+trap 'stop 130' INT
+trap 'stop 143' TERM
+trap 'stop 129' HUP
+step() {
+  local rc=0
+  "$@" &
+  step_pid=$!
+  wait "$step_pid" || rc=$?
+  step_pid=
+  return "$rc"
+}
+
+step bash "$here/.ci/deps.sh"
+step cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+step cmake --build "$build" -j"$(nproc)" >/dev/null
+trap - INT TERM HUP
 BUILD_DIR=$build exec bash "$here/tools/demo/run-demo.sh" "$@"

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <unistd.h>
 
 // The run command's last step: a working folder from the template, the panel
 // on a virtual screen, screenshots, and everything ended with the script.
@@ -14,6 +15,39 @@ class TstDemo : public QObject {
     Q_OBJECT
 
     static bool alive(qint64 pid) { return pid > 0 && ::kill(pid_t(pid), 0) == 0; }
+
+    // Gone, or dead and waiting for its parent to collect it.
+    static bool ended(qint64 pid)
+    {
+        QFile stat(QString("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return true;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2, 1) == "Z";
+    }
+
+    // The processes of a session, zombies included: "pid state command".
+    static QStringList sessionMembers(qint64 session)
+    {
+        QStringList members;
+        for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool numeric = false;
+            entry.toLongLong(&numeric);
+            if (!numeric)
+                continue;
+            QFile stat("/proc/" + entry + "/stat");
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            // After the command: state, parent, group, session, ...
+            const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+            if (close < 0 || fields.size() < 4 || fields.at(3).toLongLong() != session)
+                continue;
+            members << entry + ' ' + fields.at(0) + ' ' + line.mid(line.indexOf('(') + 1, close - line.indexOf('(') - 1);
+        }
+        return members;
+    }
 
 private slots:
     void runsAndEndsCleanly()
@@ -67,6 +101,69 @@ private slots:
         demo.terminate();
         QVERIFY(demo.waitForFinished(30000));
         QTRY_VERIFY_WITH_TIMEOUT(!alive(second), 10000);
+    }
+
+    // The script ends everything it started, the screenshot loop and its
+    // current sleep included, however it is stopped: SIGTERM, Ctrl-C (SIGINT
+    // to the terminal's process group), SIGHUP, and SIGTERM when it was
+    // started in the background by another script (which makes it ignore
+    // SIGINT). Each start is a session of its own, so that anything left
+    // behind is found even after it was re-parented.
+    void endsEverythingItStarted_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("toGroup");
+        const QString foreground = R"(echo $$; exec bash "$0" "$1")";
+        const QString background = R"(bash "$0" "$1" & echo $!; wait)";
+        QTest::newRow("SIGTERM") << foreground << int(SIGTERM) << false;
+        QTest::newRow("Ctrl-C") << foreground << int(SIGINT) << true;
+        QTest::newRow("SIGHUP") << foreground << int(SIGHUP) << false;
+        QTest::newRow("SIGTERM, started in the background") << background << int(SIGTERM) << false;
+    }
+
+    void endsEverythingItStarted()
+    {
+        QFETCH(QString, start);
+        QFETCH(int, signal);
+        QFETCH(bool, toGroup);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString work = tmp.filePath("work");
+
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("BUILD_DIR", MP_BINARY_DIR);
+        env.insert("MP_DEMO_SHOT_SECONDS", "1");
+        demo.setProcessEnvironment(env);
+        demo.setProcessChannelMode(QProcess::MergedChannels);
+        QByteArray out;
+        connect(&demo, &QProcess::readyRead, [&] { out += demo.readAll(); });
+        demo.start("setsid", {"bash", "-c", start, RUN_DEMO, work});
+        QVERIFY(demo.waitForStarted(10000));
+        QTRY_VERIFY2_WITH_TIMEOUT(out.contains('\n') || demo.state() == QProcess::NotRunning, out.constData(), 10000);
+        const qint64 script = out.left(out.indexOf('\n')).trimmed().toLongLong();
+        QVERIFY2(alive(script), out.constData());
+        const qint64 session = ::getsid(pid_t(script));
+        QVERIFY(session > 0);
+
+        // Running in full: the panel up and the screenshot loop at work.
+        QTRY_VERIFY2_WITH_TIMEOUT(QFile::exists(work + "/screenshot.png") || !alive(script), out.constData(), 60000);
+        QVERIFY2(out.contains("mouldpanel running"), out.constData());
+        const QStringList running = sessionMembers(session);
+        QVERIFY2(running.size() >= 5, qPrintable(running.join('\n'))); // script, board, screen, panel, loop
+
+        QCOMPARE(::kill(pid_t(toGroup ? -script : script), signal), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(ended(script), out.constData(), 30000);
+        // Nothing of the demo is left once the script has ended (the leader
+        // of the background start ends right after it).
+        QStringList left = sessionMembers(session).filter(QRegularExpression(QString("^(?!%1 )").arg(session)));
+        left = left.filter(QRegularExpression(QString("^(?!%1 )").arg(script)));
+        QVERIFY2(left.isEmpty(), qPrintable(left.join('\n') + '\n' + out));
+        QTRY_VERIFY_WITH_TIMEOUT(demo.state() == QProcess::NotRunning, 10000);
+        QVERIFY(sessionMembers(session).isEmpty());
     }
 };
 

@@ -3,7 +3,7 @@
 # from the build's template, the IO-board simulator playing machine cycles on a
 # pseudo-terminal, and, without a display, a virtual 1920x1080 screen with a
 # screenshot saved into the working folder every few seconds. Runs until ended
-# (Ctrl-C); everything it started ends with it.
+# (Ctrl-C, SIGTERM, SIGHUP); everything it started ends with it.
 #
 #   tools/demo/run-demo.sh [--fresh] [folder]     (default folder: ./demo-work)
 #
@@ -56,18 +56,23 @@ else
   say "using the working folder as it is: $work (--fresh lays it out anew)"
 fi
 
+# Everything started here ends with the script: on its own end, Ctrl-C,
+# SIGTERM or SIGHUP, also when it runs in the background. (A script started
+# in the background by another script cannot trap Ctrl-C; SIGTERM it.)
+source "$here/tools/demo/stop-tree.sh"
 pids=()
 cleanup() {
-  trap - EXIT INT TERM
-  local i
+  trap - EXIT INT TERM HUP
+  local reversed=() i
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
+    reversed+=("${pids[i]}")
   done
-  wait 2>/dev/null || true
+  stop_tree "${reversed[@]}"
 }
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+trap 'exit 129' HUP
 
 # Absolute platform paths (/mnt, /etc/netplan, the backlight, /dev/led, ...)
 # point into the working folder, so the panel never touches this machine's.
@@ -136,10 +141,19 @@ start_display() {
 }
 
 screenshots() {
-  local shot=$work/screenshot.png
+  local shot=$work/screenshot.png child=
+  # Ends with its current sleep or capture, none of them left behind.
+  trap 'kill $child 2>/dev/null; wait $child 2>/dev/null; exit 0' TERM INT HUP
   say "screenshot of the panel every ${interval}s: $shot"
-  while sleep "$interval"; do
-    import -silent -window root -display "$DISPLAY" "png:$shot.tmp" 2>/dev/null && mv -f "$shot.tmp" "$shot"
+  while true; do
+    sleep "$interval" &
+    child=$!
+    wait "$child" || exit 0
+    import -silent -window root -display "$DISPLAY" "png:$shot.tmp" 2>/dev/null &
+    child=$!
+    if wait "$child"; then
+      mv -f "$shot.tmp" "$shot" || true
+    fi
   done
 }
 
