@@ -7,6 +7,8 @@
 #include "network.h"
 #include "paneldevices.h"
 #include "resstatisticsparam.h"
+#include "resultimagehandover.h"
+#include "savefialimagethread.h"
 
 #include <QtTest>
 
@@ -453,6 +455,25 @@ private slots:
         // that ended OK turned the mould's NG into an OK.
         QCOMPARE(gAllNum[1].load(), 4);
         QCOMPARE(gFailNum[1].load(), 0);
+    }
+
+    // NG verdicts that come faster than the writer takes their pictures:
+    // each keeps its own picture, none is refused or replaced.
+    void ngPicturesWaitForTheWriter()
+    {
+        configure("isOutPulse=1 closeReHold=3");
+        gPicNumOK = gPicNumNG = 10;
+        gpSaveFialImageThread->stop();
+        QVERIFY(gpSaveFialImageThread->wait(10000));
+        const QDir ng("alarmimage/camera1/detect1/NG");
+        const int before = ng.entryList({"*.jpg"}).size();
+        play("in0 ng1 stage0 okall stage1 show out0 in0 ng1 stage0 okall stage1 show out0 in0 ng1 stage0");
+        QCOMPARE(ResultImageHandover::queuedPictures(0, 0), 3);
+        SaveFialImageThread writer;
+        writer.setPaced(false);
+        writer.scanOnce();
+        QCOMPARE(ng.entryList({"*.jpg"}).size() - before, 3);
+        gpSaveFialImageThread->start();
     }
 
     // The front lamps: an NG never lights the OK lamp.
