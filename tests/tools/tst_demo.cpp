@@ -49,6 +49,20 @@ class TstDemo : public QObject {
         return members;
     }
 
+    // The demo without a display (virtual screen and screenshots, one a
+    // second) on this build; its output collected in out.
+    void prepare(QProcess& demo, QByteArray& out)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("BUILD_DIR", MP_BINARY_DIR);
+        env.insert("MP_DEMO_SHOT_SECONDS", "1");
+        demo.setProcessEnvironment(env);
+        demo.setProcessChannelMode(QProcess::MergedChannels);
+        connect(&demo, &QProcess::readyRead, [&] { out += demo.readAll(); });
+    }
+
 private slots:
     void runsAndEndsCleanly()
     {
@@ -57,15 +71,8 @@ private slots:
         const QString work = tmp.filePath("work");
 
         QProcess demo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("BUILD_DIR", MP_BINARY_DIR);
-        env.insert("MP_DEMO_SHOT_SECONDS", "1");
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray out;
-        connect(&demo, &QProcess::readyRead, [&] { out += demo.readAll(); });
+        prepare(demo, out);
         demo.start("bash", {RUN_DEMO, work});
         QVERIFY(demo.waitForStarted(10000));
 
@@ -132,15 +139,8 @@ private slots:
         const QString work = tmp.filePath("work");
 
         QProcess demo;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("BUILD_DIR", MP_BINARY_DIR);
-        env.insert("MP_DEMO_SHOT_SECONDS", "1");
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
         QByteArray out;
-        connect(&demo, &QProcess::readyRead, [&] { out += demo.readAll(); });
+        prepare(demo, out);
         demo.start("setsid", {"bash", "-c", start, RUN_DEMO, work});
         QVERIFY(demo.waitForStarted(10000));
         QTRY_VERIFY2_WITH_TIMEOUT(out.contains('\n') || demo.state() == QProcess::NotRunning, out.constData(), 10000);
