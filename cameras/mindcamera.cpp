@@ -192,11 +192,13 @@ void MindCamera::CameraStop()
 
 void MindCamera::CameraClose()
 {
+    // The grab thread may hold a frame buffer of this handle, which the SDK
+    // frees with the handle: it lets the frame go and ends first.
     runFlag = false;
+    endThread(grabThread);
     if (handle > 0)
         CameraUnInit(handle);
     handle = 0;
-    endThread(grabThread);
 }
 
 void MindCamera::CameraLost()

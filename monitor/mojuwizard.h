@@ -280,5 +280,5 @@ private:
     bool clampAtStart() const;
     // Stage u (0 or 1) as examined: u, or u + 2 on the second station.
     int examinedStage(int u) const;
-    void restartPulse(QTimer* timer, int tenths, const char* what);
+    void restartPulse(QTimer* timer, int tenths);
 };

@@ -144,15 +144,15 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
     qInfo("**********************RunAlgorithm end****************************");
 }
 
-void MoJuWizard::restartPulse(QTimer* timer, int tenths, const char* what)
+void MoJuWizard::restartPulse(QTimer* timer, int tenths)
 {
-    if (tenths <= 0) {
-        // A pulse without a length would never end: the alarm would stay on
-        // and the next verdict would give no new edge.
-        qWarning("%s of 0: pulse of 0.1 s instead", what);
-        tenths = 1;
-    }
-    timer->start(tenths * 100);
+    // A length of 0 means no pulse: the outputs of the verdict stand until
+    // the next verdict sets them (for an NG: until the door's re-detection
+    // clears it). A timer left from an earlier length must not end them.
+    if (tenths > 0)
+        timer->start(tenths * 100);
+    else
+        timer->stop();
 }
 
 void MoJuWizard::CheckNG()
@@ -178,7 +178,7 @@ void MoJuWizard::CheckNG()
         io().IOSetOut(ControlPort::kEjectorHold, NG ? 0 : 1);
         io().IOSetOut(ControlPort::kAlarm, NG ? 1 : 0);
         io().IOFlashOut();
-        restartPulse(closeHoldTimer, p.closeReHold, "verdict pulse (Clamp P)");
+        restartPulse(closeHoldTimer, p.closeReHold);
         manualRun = false;
     } else if (NG) {
         if (!ejectorPulseNG && screenState != 2) {
@@ -233,7 +233,7 @@ void MoJuWizard::CheckNG()
         if (!p.isNoThimbleInProduct)
             io().IOSetOut(ControlPort::kEjectorHold, 1);
         io().IOFlashOut();
-        restartPulse(outNGTimer, p.thimbleReHold, "region channel pulse (Ejector P)");
+        restartPulse(outNGTimer, p.thimbleReHold);
     }
 
     bookkeeping(S, p.isOutPulse || ejectorPulseNG);

@@ -155,6 +155,38 @@ void monitorLoop()
     }
 }
 
+// A frame buffer passed back after the close of its handle took it back: on
+// the vendor's library a use of freed memory. Counted and logged against the
+// camera it came from, never touched. The current buffer of an open handle
+// is not stale even where the allocator gave it the same address again.
+bool staleBuffer(Sdk& s, const VirtualCamera* c, const unsigned char* raw, const char* call)
+{
+    if (!raw || (c && c->rawOut && raw == c->raw.data()))
+        return false;
+    for (VirtualCamera* d : s.cameras) {
+        if (d->reclaimed != raw)
+            continue;
+        ++d->staleBufferUses;
+        logCall(s, call, d, "buffer of a closed handle");
+        return true;
+    }
+    return false;
+}
+
+// The camera of the open handle whose frame buffer raw is, handed out and not
+// yet released; otherwise why not.
+CameraSdkStatus heldBuffer(Sdk& s, CameraHandle handle, const unsigned char* raw, const char* call, VirtualCamera*& c)
+{
+    c = byHandle(s, handle);
+    if (staleBuffer(s, c, raw, call))
+        return c ? MV_STATUS_INVALID_ARGUMENT : MV_STATUS_INVALID_HANDLE;
+    if (!c)
+        return MV_STATUS_INVALID_HANDLE;
+    if (!raw || !c->rawOut || raw != c->raw.data())
+        return MV_STATUS_INVALID_ARGUMENT;
+    return MV_STATUS_OK;
+}
+
 // Looks the handle up under the lock; setters on a camera whose cable is out fail.
 #define WITH_CAMERA(h)                                  \
     Sdk& s = sdk();                                     \
@@ -264,11 +296,21 @@ CameraSdkStatus CameraInit(MvDeviceRecord* device, int paramLoadMode, int paramT
 CameraSdkStatus CameraUnInit(CameraHandle handle)
 {
     WITH_CAMERA(handle)
-    logCall(s, "CameraUnInit", c);
     c->handle = 0;
     c->playing = false;
     c->callback = nullptr;
     s.changed.notify_all();
+    // The handle's frame buffer goes with it, also one the driver still
+    // holds: the reopened camera serves again, and the old buffer is gone.
+    s.changed.wait(g, [c] { return c->rawBusy == 0; });
+    if (c->rawOut) {
+        c->reclaimed = c->raw.data();
+        std::vector<unsigned char>().swap(c->raw);
+        c->rawOut = false;
+        logCall(s, "CameraUnInit", c, "frame buffer still out: taken back");
+    } else {
+        logCall(s, "CameraUnInit", c);
+    }
     return MV_STATUS_OK;
 }
 
@@ -429,8 +471,12 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
                 head->frameNumber = unsigned(n);
                 head->timestampMs = unsigned(t * 1000);
                 *raw = c->raw.data();
+                ++c->rawBusy;
                 g.unlock();
-                c->source.render(n, t, channels, c->raw.data());
+                c->source.render(n, t, channels, *raw);
+                g.lock();
+                --c->rawBusy;
+                s.changed.notify_all();
                 return MV_STATUS_OK;
             }
             wakeAt = std::min(deadline, std::chrono::steady_clock::now()
@@ -446,9 +492,12 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
 
 CameraSdkStatus CameraReleaseImageBuffer(CameraHandle handle, unsigned char* raw)
 {
-    WITH_CAMERA(handle)
-    if (!raw || raw != c->raw.data())
-        return MV_STATUS_INVALID_ARGUMENT;
+    Sdk& s = sdk();
+    std::unique_lock<std::mutex> g = locked(s);
+    VirtualCamera* c = nullptr;
+    const CameraSdkStatus held = heldBuffer(s, handle, raw, "CameraReleaseImageBuffer", c);
+    if (held != MV_STATUS_OK)
+        return held;
     c->rawOut = false;
     s.changed.notify_all();
     return MV_STATUS_OK;
@@ -458,14 +507,18 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
 {
     Sdk& s = sdk();
     std::unique_lock<std::mutex> g = locked(s);
-    VirtualCamera* c = byHandle(s, handle);
-    if (!c)
-        return MV_STATUS_INVALID_HANDLE;
-    if (!raw || !out || !head || raw != c->raw.data())
+    VirtualCamera* c = nullptr;
+    const CameraSdkStatus held = heldBuffer(s, handle, raw, "CameraImageProcess", c);
+    if (held != MV_STATUS_OK)
+        return held;
+    if (!out || !head)
         return MV_STATUS_INVALID_ARGUMENT;
     const int inChannels = head->mediaType == MV_ISP_MONO8 ? 1 : 3;
     const int outChannels = c->outChannels();
+    ++c->rawBusy;
     g.unlock();
+    if (c->processMs > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(c->processMs));
     const size_t pixels = size_t(head->width) * head->height;
     if (inChannels == outChannels) {
         std::memcpy(out, raw, pixels * outChannels);
@@ -478,6 +531,9 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
         // that test patterns stay exact.
         c->source.render(long(head->frameNumber), head->timestampMs / 1000.0, 1, out);
     }
+    g.lock();
+    --c->rawBusy;
+    s.changed.notify_all();
     return MV_STATUS_OK;
 }
 
@@ -693,7 +749,8 @@ int MvSim_GetValue(const char* serial, const char* name, double* value)
         {"exposure", c->exposureUs}, {"gain", c->gain}, {"sharpness", c->sharpness}, {"contrast", c->contrast},
         {"gamma", c->gamma}, {"trigger", c->trigger}, {"speed", c->speed}, {"ispFormat", c->ispFormat},
         {"mediaType", c->mediaType}, {"aeState", c->aeState}, {"wdr", c->wdr}, {"open", c->handle ? 1 : 0},
-        {"playing", c->playing ? 1 : 0}, {"frames", double(c->framesServed)},
+        {"playing", c->playing ? 1 : 0}, {"frames", double(c->framesServed)}, {"bufferOut", c->rawOut ? 1 : 0},
+        {"staleBufferUses", double(c->staleBufferUses)},
     };
     for (const auto& v : values) {
         if (n == v.first) {

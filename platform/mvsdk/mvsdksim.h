@@ -34,7 +34,10 @@ MVSDK_API int MvSim_LastResolution(const char* serial, MvResolution* out);
 // A current setting of the camera: "exposure" (us), "gain", "sharpness",
 // "contrast", "gamma", "trigger", "speed", "ispFormat", "mediaType",
 // "aeState", "wdr", "open" (1 while a handle is open), "playing", "frames"
-// (frames handed out since configuration). -1 for an unknown camera or name.
+// (frames handed out since configuration), "bufferOut" (1 while a frame
+// buffer is handed out and not released), "staleBufferUses" (calls that passed
+// a buffer after the close of its handle had taken it back). -1 for an
+// unknown camera or name.
 MVSDK_API int MvSim_GetValue(const char* serial, const char* name, double* value);
 
 #ifdef __cplusplus

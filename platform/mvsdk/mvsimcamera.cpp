@@ -1,5 +1,6 @@
 #include "mvsimcamera.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -34,6 +35,7 @@ VirtualCamera::VirtualCamera(const sim::Entry& entry, const std::string& default
     fps = entry.number("fps", 30);
     if (fps <= 0)
         fps = 30;
+    processMs = std::max(0.0, entry.number("process", 0));
     gainRange = parseRange(entry, "gain", gainRange);
     sharpRange = parseRange(entry, "sharpness", sharpRange);
     contrastRange = parseRange(entry, "contrast", contrastRange);

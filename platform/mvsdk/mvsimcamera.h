@@ -35,6 +35,7 @@ public:
     int width = 1280, height = 1024;
     bool mono = false;
     double fps = 30;
+    double processMs = 0; // how long CameraImageProcess takes per frame
     Range gainRange {16, 256}, sharpRange {0, 100}, contrastRange {0, 200}, gammaRange {0, 250};
     sim::ImageSource source;
 
@@ -55,8 +56,13 @@ public:
     // Frames.
     long framesServed = 0;
     double lastFrameAt = -1;
+    // The buffer handed out with a frame belongs to the open handle: closing
+    // the handle takes it back, and the reopened camera serves frames again.
     std::vector<unsigned char> raw;
-    bool rawOut = false; // handed out and not yet released
+    bool rawOut = false;      // handed out and not yet released
+    int rawBusy = 0;          // the stand-in itself is filling or reading it
+    const unsigned char* reclaimed = nullptr; // a buffer that a close took back
+    long staleBufferUses = 0; // calls that passed such a buffer afterwards
 };
 
 } // namespace mvsim

@@ -5,9 +5,12 @@
 #include "wizardpara.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <QtTest>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using CameraTest::nextFrame;
@@ -327,6 +330,107 @@ private slots:
         QVERIFY(nextFrame(cam.get(), frame));
         cam->CameraStop();
         cam->CameraClose();
+    }
+
+    // The SDK frees a frame buffer with the handle it belongs to: a close
+    // while the buffer is out takes it back, the reopened camera serves
+    // again, and passing the old buffer afterwards is refused and counted.
+    void closedHandleTakesItsBuffer()
+    {
+        configure("B1,size=32x24");
+        MvDeviceRecord list[2] {};
+        int count = 2;
+        QCOMPARE(CameraEnumerateDevice(list, &count), MV_STATUS_OK);
+        QCOMPARE(count, 1);
+        CameraHandle h = 0;
+        QCOMPARE(CameraInit(&list[0], -1, -1, &h), MV_STATUS_OK);
+        QCOMPARE(CameraPlay(h), MV_STATUS_OK);
+        MvFrameHead head {};
+        unsigned char* raw = nullptr;
+        QCOMPARE(CameraGetImageBuffer(h, &head, &raw, 1000), MV_STATUS_OK);
+        QCOMPARE(value("B1", "bufferOut"), 1.0);
+        QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
+        QCOMPARE(value("B1", "bufferOut"), 0.0);
+        QVERIFY(log().contains("CameraUnInit B1 frame buffer still out: taken back"));
+        std::vector<unsigned char> out(32 * 24 * 3);
+        QCOMPARE(CameraImageProcess(h, raw, out.data(), &head), MV_STATUS_INVALID_HANDLE);
+        QCOMPARE(CameraReleaseImageBuffer(0, raw), MV_STATUS_INVALID_HANDLE);
+        QCOMPARE(value("B1", "staleBufferUses"), 2.0);
+
+        CameraHandle again = 0;
+        QCOMPARE(CameraInit(&list[0], -1, -1, &again), MV_STATUS_OK);
+        QCOMPARE(CameraPlay(again), MV_STATUS_OK);
+        unsigned char* fresh = nullptr;
+        QCOMPARE(CameraGetImageBuffer(again, &head, &fresh, 1000), MV_STATUS_OK);
+        QCOMPARE(CameraImageProcess(again, fresh, out.data(), &head), MV_STATUS_OK);
+        QCOMPARE(CameraReleaseImageBuffer(again, fresh), MV_STATUS_OK);
+        QCOMPARE(CameraReleaseImageBuffer(again, fresh), MV_STATUS_INVALID_ARGUMENT); // not out twice
+        QCOMPARE(CameraUnInit(again), MV_STATUS_OK);
+        QCOMPARE(value("B1", "staleBufferUses"), 2.0);
+    }
+
+    // Closed (or lost) again and again while the grab thread holds a frame:
+    // it lets the frame go before the handle closes, and every reopening
+    // delivers. Four cameras at once, 25 closes each.
+    void closeInTheMiddleOfFrames()
+    {
+        const char* const serials[] = {"C1", "C2", "C3", "C4"};
+        configure("C1,size=64x48,process=20;C2,size=64x48,process=20,sensor=mono;"
+                  "C3,size=64x48,process=20;C4,size=64x48,process=20");
+        std::vector<std::unique_ptr<CameraInterface>> cams;
+        for (const char* serial : serials) {
+            cams.push_back(create(serial));
+            QVERIFY(cams.back());
+        }
+        constexpr int kCloses = 25;
+        // Waits for a condition without an event loop; false after 5 s.
+        const auto waitFor = [](const std::function<bool()>& ready) {
+            QElapsedTimer t;
+            t.start();
+            while (!ready()) {
+                if (t.elapsed() > 5000)
+                    return false;
+                QThread::usleep(200);
+            }
+            return true;
+        };
+        QStringList failures[4];
+        std::vector<std::thread> runners;
+        for (int k = 0; k < 4; ++k) {
+            runners.emplace_back([&, k] {
+                CameraInterface* cam = cams[size_t(k)].get();
+                const char* serial = serials[k];
+                std::vector<unsigned char> frame(64 * 48);
+                for (int i = 0; i < kCloses; ++i) {
+                    if (!cam->CameraOpen() || !cam->CameraStart()) {
+                        failures[k] << QString("%1 did not open after %2 closes").arg(serial).arg(i);
+                        return;
+                    }
+                    if (!waitFor([&] { return cam->getImage(frame.data()); })) {
+                        failures[k] << QString("%1 delivered nothing after %2 closes").arg(serial).arg(i);
+                        return;
+                    }
+                    // Close while the next frame is in the grab thread's hands.
+                    if (!waitFor([&] { return value(serial, "bufferOut") == 1.0; })) {
+                        failures[k] << QString("%1 sent no second frame after %2 closes").arg(serial).arg(i);
+                        return;
+                    }
+                    if (i % 2)
+                        cam->CameraLost();
+                    else
+                        cam->CameraClose();
+                    if (value(serial, "open") != 0.0 || value(serial, "bufferOut") != 0.0)
+                        failures[k] << QString("%1 still open or holding a buffer after close %2").arg(serial).arg(i);
+                }
+            });
+        }
+        for (std::thread& t : runners)
+            t.join();
+        for (const QStringList& f : failures)
+            QVERIFY2(f.isEmpty(), qPrintable(f.join("; ")));
+        for (const char* serial : serials)
+            QCOMPARE(value(serial, "staleBufferUses"), 0.0);
+        QVERIFY(!log().contains("taken back")); // never closed under a held frame
     }
 
     // Connected but silent: reported lost like a pulled camera, and back

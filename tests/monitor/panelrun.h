@@ -32,6 +32,17 @@ public:
 
     ~PanelRun() { stop(); }
 
+    // The mouldsetup arguments of `cameras` grey 640x480 cameras with six
+    // defect regions, no input confirmation, no input watchdog, the alarm
+    // output active high, and these settings on top.
+    static QStringList setupArgs(int cameras, const QStringList& settings)
+    {
+        QStringList args{"--cameras", QString::number(cameras), "--size", "640x480", "--regions", "6"};
+        for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
+            args << "--set" << s;
+        return args;
+    }
+
     // mkworkdir, then mouldsetup with these arguments (the screen size is
     // this process's, which the panel shares).
     bool prepare(const QStringList& setup)
@@ -113,6 +124,18 @@ public:
             return false;
         }, keepPanelOutput(), timeoutMs);
         return at;
+    }
+
+    // Waits until a stand-in camera's schedule of `periodMs`, which began at
+    // `configured`, reaches `phaseMs`, and at least `atLeastMs` from now.
+    bool waitForPhase(const QDateTime& configured, qint64 periodMs, qint64 phaseMs, qint64 atLeastMs)
+    {
+        const qint64 phase = (QDateTime::currentMSecsSinceEpoch() - configured.toMSecsSinceEpoch()) % periodMs;
+        qint64 wait = ((phaseMs - phase) % periodMs + periodMs) % periodMs;
+        while (wait < atLeastMs)
+            wait += periodMs;
+        QDeadlineTimer until(wait);
+        return board.waitFor([&](const Events&) { return until.hasExpired(); }, keepPanelOutput(), int(wait) + 5000);
     }
 
     // The words of command 1 after `since`, in order.

@@ -146,6 +146,10 @@ class TstDetectCycle : public QObject {
             } else if (step == "close") {
                 QVERIFY2(w->closeHoldTimer->isActive(), qPrintable(where));
                 w->OutTimerNotAllowClose();
+            } else if (step == "noclose") {
+                QVERIFY2(!w->closeHoldTimer->isActive(), qPrintable(where));
+            } else if (step == "nooutng") {
+                QVERIFY2(!w->outNGTimer->isActive(), qPrintable(where));
             } else if (step == "thimble") {
                 QVERIFY2(w->thimbleHoldTimer->isActive(), qPrintable(where));
                 w->OutTimerNotAllowThimble();
@@ -281,8 +285,11 @@ private slots:
             << "isSemiAuto=1" << "in0 stage0 in2 ng2 stage1 =005 out2 in2 calls=6 okall out2 in2 =000";
         QTest::newRow("pulse mode")
             << "isOutPulse=1 closeReHold=5" << "in0 =000 stage0 =002 close =000 ng1 stage1 =005 ss=1 close =000 rs=1";
-        QTest::newRow("pulse of length 0 still ends")
-            << "isOutPulse=1 closeReHold=0" << "in0 stage0 =002 close =000";
+        QTest::newRow("pulse of length 0: the NG stands until the door's OK")
+            << "isOutPulse=1 closeReHold=0 isDoorTrigger=1"
+            << "in0 stage0 =002 noclose ng2 stage1 =005 noclose run run =005 in1 calls=6 =005 out1 okall in1 calls=8 =002 noclose";
+        QTest::newRow("ejector pulse of length 0: the channels stand until the next cycle")
+            << "isThimblePulse=1 thimbleReHold=0" << "in0 ng1 stage0 =053 nooutng okall stage1 =052 run =052 out0 in0 =001";
         QTest::newRow("ejector pulse, product NG on N1 and N3")
             << "isThimblePulse=1 thimbleReHold=3" << "in0 =001 ng1 stage0 =053 ss=1 rs=1 outng =001 reports=ng";
         QTest::newRow("pre-cut 0.5 s of a 2.0 s mould delay")

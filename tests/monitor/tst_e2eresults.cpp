@@ -23,17 +23,6 @@ QStringList setup(const QStringList& settings)
     return args;
 }
 
-// Waits until the camera's 4-second schedule reaches `phaseMs`.
-bool waitForPhase(PanelRun& run, const QDateTime& configured, qint64 phaseMs, qint64 atLeastMs)
-{
-    const qint64 phase = (QDateTime::currentMSecsSinceEpoch() - configured.toMSecsSinceEpoch()) % 4000;
-    qint64 wait = ((phaseMs - phase) % 4000 + 4000) % 4000;
-    while (wait < atLeastMs)
-        wait += 4000;
-    QDeadlineTimer until(wait);
-    return run.board.waitFor([&](const PanelRun::Events&) { return until.hasExpired(); }, {}, int(wait) + 5000);
-}
-
 int redCount(const QImage& img, const QRect& area)
 {
     int n = 0;
@@ -66,7 +55,7 @@ private slots:
         QVERIFY(configured.isValid());
 
         // Inspection 2.0 s after the input, 1.0 s into a window with the part.
-        QVERIFY(waitForPhase(run, configured, (1000 - 2000 + 4000) % 4000, 500));
+        QVERIFY(run.waitForPhase(configured, 4000, (1000 - 2000 + 4000) % 4000, 500));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
@@ -74,7 +63,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
 
         // The door shuts when the part is gone (3.0 s into the cycle).
-        QVERIFY(waitForPhase(run, configured, 3000, 200));
+        QVERIFY(run.waitForPhase(configured, 4000, 3000, 200));
         QVERIFY(run.input("set 1") >= 0);
         const QString ngFolder = run.work + "/alarmimage/camera1/detect2/NG";
         QTRY_VERIFY2_WITH_TIMEOUT(QDir(ngFolder).entryList({"*.jpg"}).size() == 2, qPrintable(run.log().right(3000)),

@@ -79,6 +79,9 @@ private slots:
     {
         delete port;
         port = nullptr;
+        // Signals the IO thread queued before it ended belong to this test,
+        // not to the next one.
+        QCoreApplication::sendPostedEvents();
         delete gpCom;
         gpCom = nullptr;
         delete sim;
@@ -167,10 +170,13 @@ private slots:
         QVERIFY(sim->command(fault));
         QVERIFY(sim->command("inputs 0x105"));
         QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x105, 5000);
-        QCOMPARE(inputSignals, 2);
+        // The word is published before its queued signal is delivered.
+        QTRY_COMPARE_WITH_TIMEOUT(inputSignals, 2, 5000);
         port->IOSetOut(1, 1);
         port->IOFlashOut();
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+        QCoreApplication::processEvents();
+        QCOMPARE(inputSignals, 2);
     }
 
     // Measured values are asked for in passes 200 and 210 and filed in gFTemp.
