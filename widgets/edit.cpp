@@ -135,8 +135,12 @@ bool Edit::event(QEvent* e)
         gpNumCharPad->hide();
         break;
     case QEvent::MouseButtonRelease:
-        if (KeypadTarget::get())
+        // The touched field is the one the keys go to, also when it kept the
+        // focus while another field (a slider's value box) became the target.
+        if (KeypadTarget::get() && !isReadOnly()) {
+            KeypadTarget::set(this);
             openPad();
+        }
         break;
     default:
         break;

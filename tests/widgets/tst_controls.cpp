@@ -1,5 +1,7 @@
 #include "c_slider.h"
 #include "checkbox.h"
+#include "editbox.h"
+#include "editparam.h"
 #include "editdatetime.h"
 #include "editip.h"
 #include "modifytimewidget.h"
@@ -229,6 +231,55 @@ private slots:
         QCOMPARE(s->value(), 75);
         keypadDigit(9);
         QCOMPARE(s->value(), 255);
+    }
+
+    // A field touched again after a slider's value box: the pad opens under
+    // it and its keys go to it, never to the slider.
+    void touchedFieldReceivesTheKeys_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::newRow("value box") << "box";
+        QTest::newRow("number field") << "number";
+        QTest::newRow("text field") << "text";
+    }
+    void touchedFieldReceivesTheKeys()
+    {
+        QFETCH(QString, field);
+        Slider* s = wideSlider(0, 255, 120);
+        auto* box = new EditBox(0, 9999, root, "Size", "", 0, 1);
+        box->move(0, 400);
+        box->show();
+        auto* number = new Edit(1, root, 1);
+        number->setGeometry(0, 500, 200, 50);
+        number->show();
+        auto* text = new Edit(6, root, 1);
+        text->setGeometry(0, 600, 300, 50);
+        text->show();
+        Edit* first = field == "box" ? static_cast<Edit*>(box->edit()) : field == "number" ? number : text;
+
+        touch(first);
+        QCOMPARE(KeypadTarget::get(), first);
+        touch(s, QPoint(170, 25));
+        QCOMPARE(KeypadTarget::get(), s->valueEdit());
+        touch(first);
+        QCOMPARE(KeypadTarget::get(), first);
+        if (field == "text") {
+            QVERIFY(gpNumCharPad->isVisible());
+            touch(gpNumCharPad->charKey(3)); // "4"
+            touch(gpNumCharPad->charKey(11)); // "q"
+            QCOMPARE(text->text(), QString("4q"));
+        } else {
+            QVERIFY(gpNumPad->isVisible());
+            QCOMPARE(gpNumPad->parentWidget(), root);
+            QCOMPARE(gpNumPad->y(), first->mapTo(root, QPoint(0, first->height())).y() + 5);
+            keypadDigit(4);
+            keypadDigit(2);
+            if (field == "box")
+                QCOMPARE(box->value(), 42);
+            else
+                QCOMPARE(number->text(), QString("42"));
+        }
+        QCOMPARE(s->value(), 120);
     }
 
     void sliderResetOrder()
