@@ -20,6 +20,7 @@
 #include "numberinput.h"
 #include "numcharinput.h"
 #include "operationrecord.h"
+#include "panelclock.h"
 #include "paneldevices.h"
 #include "panelstyle.h"
 #include "paramdatabases.h"
@@ -408,7 +409,7 @@ void MoJuWizard::allocateResultImages()
 
 void MoJuWizard::readStoredDate()
 {
-    storedDate = OperationRecord::readStoredDate();
+    storedDate = OperationRecord::readStoredDate(PanelClock::now().date());
 }
 
 qint64 MoJuWizard::nowTenths()

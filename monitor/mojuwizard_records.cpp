@@ -2,6 +2,7 @@
 #include "mojuwizard.h"
 
 #include "operationrecord.h"
+#include "panelclock.h"
 #include "resultcounters.h"
 
 void MoJuWizard::InsertRecord(QString s)
@@ -21,7 +22,7 @@ void MoJuWizard::FLushAll()
 
 void MoJuWizard::SlotCheckDate()
 {
-    OperationRecord::checkDate(storedDate);
+    OperationRecord::checkDate(storedDate, PanelClock::now().date());
 }
 
 void MoJuWizard::CountRead()

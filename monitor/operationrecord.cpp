@@ -1,5 +1,6 @@
 #include "operationrecord.h"
 
+#include "databasearchive.h"
 #include "main.h"
 #include "network.h"
 #include "panelstyle.h"
@@ -133,11 +134,7 @@ bool writeStoredDate(const QString& date)
 
 QString archivePath(const QString& day)
 {
-    const QString folder = archiveFolder();
-    QString path = QString("%1/%2.db").arg(folder, day);
-    for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QString("%1/%2_%3.db").arg(folder, day).arg(n);
-    return path;
+    return DatabaseArchive::freeArchivePath(archiveFolder(), day);
 }
 
 bool checkDate(QString& storedDate, const QDate& today)
@@ -149,27 +146,10 @@ bool checkDate(QString& storedDate, const QDate& today)
     QSqlDatabase db = recordDatabase();
     db.close();
 
-    bool archived = !QFile::exists(kRecordFile);
-    if (!archived) {
-        QDir().mkpath(archiveFolder());
-        const QString target = archivePath(storedDate);
-        archived = QFile::rename(kRecordFile, target);
-        if (!archived && QFile::copy(kRecordFile, target)) {
-            // Another file system: copy, then drop the original only once the
-            // copy is complete.
-            archived = QFileInfo(target).size() == QFileInfo(kRecordFile).size() && QFile::remove(kRecordFile);
-            if (!archived)
-                QFile::remove(target);
-        }
-        if (archived)
-            qInfo().noquote() << "operation record of" << storedDate << "archived as" << target;
-        else
-            qWarning().noquote() << "operation record of" << storedDate
-                                 << "could not be archived; its records stay in" << kRecordFile;
-    }
-    if (archived) {
-        if (!QFile::copy(kTemplateFile, kRecordFile))
-            qWarning().noquote() << kTemplateFile << "could not be copied; a new" << kRecordFile << "is made";
+    const DatabaseArchive::Outcome out =
+        DatabaseArchive::rotate(kRecordFile, kTemplateFile, archiveFolder(), storedDate);
+    if (out.archived) {
+        // A failed template copy leaves no file: the open below makes one with the table.
         QSqlDatabase fresh;
         usableDatabase(fresh);
     }
