@@ -81,6 +81,7 @@ OpenResult open(MoJuWizardBase* win, const Warn& warn, int busyWaitMs)
     r.paramReplaced = prepare(kParamConnection, QStringLiteral("PARAM.db"),
                               QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("sysparam"),
                               kMsgParamFileError, kEnglish, warn, busyWaitMs, r.problems);
+    r.paramProblem = !r.problems.isEmpty();
     r.recordReplaced = prepare(kRecordConnection, QStringLiteral("RECORD.db"), QStringLiteral("RECORDNULL.db"),
                                QString(), kMsgDatabaseFailed, kEnglish, warn, busyWaitMs, r.problems);
     r.serialReplaced = prepare(kSerialConnection, QStringLiteral("SN.db"), QStringLiteral("./paraGroup/default/SN.db"),

@@ -40,6 +40,7 @@ struct OpenResult {
     // One line for each database that cannot be used as it should, for the
     // log and the operator; empty when all three are sound.
     QStringList problems;
+    bool paramProblem = false; // "PARAM.db" is among them: no settings were read
 };
 
 // How long a database locked by another program is waited for.
