@@ -277,11 +277,11 @@ void fillMessages308to616()
     setMessage(590, "异常次数", "Number of anomaly", "異常次數", "異常回数");
     setMessage(591, "%1 号检测", "No.%1 detect", "%1 號檢測", "%1 号検出");
     setMessage(592, "%1 号区域", "No.%1 ROI", "%1 號區域", "%1 番エリア");
-    setMessage(593, "半小时", "30min", "半小时", "30分");
+    setMessage(593, "半小时", "30min", "半小時", "30分");
     setMessage(594, "%1 小时", "%1 hour", "%1 小時", "%1 時間");
     setMessage(595, "%1 天", "%1 day", "%1 天", "%1 日");
     setMessage(596, "时间", "time", "時間", "時間");
-    setMessage(597, "温度", "temperature", "溫度", "おんど");
+    setMessage(597, "温度", "temperature", "溫度", "温度");
     setMessage(598, "是否启用大数据联网", "Whether to enable big data networking", "是否啟用大數據連網", "ビッグデータ連携を有効にする");
     setMessage(599, "是否传输视频", "Whether to transmit video", "是否傳輸影片", "映像を送信する");
     setMessage(600, "本机ID", "Native ID", "本機ID", "本機ID");

@@ -8,6 +8,7 @@
 #include "wizardpara.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QResizeEvent>
 #include <QTimer>
@@ -224,11 +225,29 @@ bool CammerWidget::UpdateImage()
     if (!isOpen)
         return false;
     const bool ok = camera->getImage(rawFrame.data());
+    if (ok) {
+        frameSerial = ++lastFrameSerial();
+        frameAtMs = clockMs();
+    }
     if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger) {
         std::memcpy(displayFrame.data(), rawFrame.data(), size_t(frameBytes));
         update();
     }
     return ok;
+}
+
+quint64& CammerWidget::lastFrameSerial()
+{
+    static quint64 serial = 0;
+    return serial;
+}
+
+qint64 CammerWidget::clockMs()
+{
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
 }
 
 void CammerWidget::TimerFPS()

@@ -63,8 +63,13 @@ public:
 
     // The cycle's frame copy: the newest frame into rawFrame (true when there
     // was a new one), shown unless the editor shows something else or the
-    // camera is externally triggered.
+    // camera is externally triggered. A new frame gets the next frame serial
+    // (counted over all views) and its arrival time.
     bool UpdateImage();
+    // The serial of the newest frame any view received (0: none yet).
+    static quint64& lastFrameSerial();
+    // Milliseconds of a monotonic clock, the time base of frameAtMs.
+    static qint64 clockMs();
 
     // Aligns and judges the newest frame for a stage with the view's engine;
     // the shown frame becomes the judged one on simulated cameras, the raw one
@@ -106,6 +111,8 @@ public:
     bool isHotCamera = false;
     bool isAlive = true;
     int fps = 0;
+    quint64 frameSerial = 0; // serial of the frame in rawFrame (0: none)
+    qint64 frameAtMs = -1;   // clockMs() when it arrived
 
     float showSW = 1.0f, showSH = 1.0f; // view pixels per image pixel
     float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit

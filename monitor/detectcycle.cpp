@@ -92,12 +92,7 @@ void MoJuWizard::Run()
         // given up (its delays would otherwise run out and judge the last
         // frame the camera sent), and edges seen meanwhile are dropped, so
         // that detection resumes with the next cycle start.
-        for (int u = 0; u < gDNum; ++u) {
-            if (stageTimer[u]->isActive())
-                qWarning() << "camera lost: stage" << u + 1 << "is not inspected in this cycle";
-            stageTimer[u]->stop();
-            countdown[u] = 0;
-        }
+        abandonStages();
         waitMask[0] = waitMask[1] = 0;
         for (int j = 0; j < 8; ++j) {
             confirmTimer[j]->stop();
@@ -151,6 +146,10 @@ void MoJuWizard::Run()
                 resultState[c][3] = 1;
             }
         }
+        // The door inspects the mould as it is after the door: frames from now
+        // on (unless the mould delay already counts).
+        if (!stageTimer[1]->isActive())
+            beginStage(1);
         doorTrigger = 1;
         TimerUp(1);
         doorTrigger = 0;
@@ -185,17 +184,15 @@ void MoJuWizard::Run()
             recheckLeft[0] = recheckLeft[1] = 0;
             for (int c = 0; c < numCamera; ++c)
                 resultState[c][m] = 1;
+            beginStage(m);
             TimerUp(m);
+            // The alarm holds of a snapshot come with its verdict (TimerUp);
+            // a snapshot still waiting for frames keeps the pass busy.
             if (screenState == 2) {
-                if (!p.isOutPulse) {
-                    io().IOSetOut(ControlPort::kClampHold, 1);
-                    if (m == 0 && !p.isNoThimbleInProduct && !p.isThimblePulse)
-                        io().IOSetOut(ControlPort::kEjectorHold, 1);
-                }
-                io().IOFlashOut();
                 endPass();
                 return;
             }
+            busy = busy || stageTimer[m]->isActive();
         }
     }
 
@@ -398,6 +395,7 @@ void MoJuWizard::startStage(int u, bool* endPass)
         lastDelay += p.trigInDelay[u]; // both stages on one input: the mould waits for the product
     else
         lastDelay = p.trigInDelay[u];
+    beginStage(u);
     if (lastDelay > 0) {
         countdown[u] = float(lastDelay) / 10.0f;
         stageTimer[u]->start(100);
@@ -430,14 +428,24 @@ void MoJuWizard::TimerUp(int value)
         }
         return;
     }
+    if (!awaitFrames(u))
+        return;
     qInfo("**********************TimerUp start****************************");
     stageTimer[u]->stop();
+    const bool manual = manualRun;
+    // A door trigger that waited for frames is still the door's inspection.
+    const int door = doorTrigger;
+    if (deferredDoor[u])
+        doorTrigger = 1;
+    deferredDoor[u] = false;
     for (int c = 0; c < numCamera; ++c)
         RunAlgorithm(c, u);
     bool allOK = true;
     for (int c = 0; c < numCamera; ++c)
         allOK = allOK && cammerWidget[c]->detectOK;
     CheckNG();
+    if (manual && screenState == 2)
+        manualAlarmHolds(u);
     reportVerdict();
     stagePhase = 2;
     if (screenState != 2 && u == 1 && allOK && recheckPending == 0 && p.isAutoUpdateTemp) {
@@ -447,6 +455,7 @@ void MoJuWizard::TimerUp(int value)
         for (int c = 0; c < numCamera; ++c)
             cammerWidget[c]->SaveReTrainImage(curStage);
     }
+    doorTrigger = door;
     qInfo("**********************TimerUp end****************************");
 }
 
@@ -473,6 +482,7 @@ void MoJuWizard::InCheck()
 
 void MoJuWizard::LostCamera()
 {
+    abandonStages();
     if (runState != 3) {
         io().IOSetOut(ControlPort::kClampHold, 1);
         io().IOFlashOut();

@@ -219,6 +219,13 @@ public:
     qint64 times_runfinish = 0;
     int tR = 0;
     int lastDelay = 0;
+    // Frame freshness: per stage kind the frame serial at the trigger; per
+    // stage timer whether it waits for frames, the clockMs() since when, and
+    // whether a door trigger waits with it.
+    quint64 triggerSerial[2] = {};
+    bool frameWaiting[8] = {};
+    qint64 frameWaitSince[8] = {};
+    bool deferredDoor[8] = {};
 
     // ---- databases and files ----
     QSqlDatabase dbIn;
@@ -280,5 +287,28 @@ private:
     bool clampAtStart() const;
     // Stage u (0 or 1) as examined: u, or u + 2 on the second station.
     int examinedStage(int u) const;
+
+    // Fresh frames (stageframes.cpp). A stage is judged only on a frame that
+    // each camera delivered after the stage's trigger and that is at most a
+    // few frame periods old; a camera without one is NG for the stage.
+    // The trigger of stage u (delay start, door, manual snapshot): frames
+    // from now on count, and no wait for frames is pending.
+    void beginStage(int u);
+    // Whether view v holds a fresh frame for stages of kind S, after asking
+    // it for its newest one when not.
+    bool frameFresh(CammerWidget* v, int S);
+    // The longest a frame may be old, and the longest a stage waits for one.
+    static int frameWindowMs(const CammerWidget* v);
+    // At the end of stage u's delay: true when every camera has a fresh frame
+    // or the bounded wait for them is over; otherwise the stage timer ticks
+    // on in short steps and the inspection is tried again.
+    bool awaitFrames(int u);
+    // The NG of a camera without a fresh frame, named to the operator.
+    void staleFrame(CammerWidget* v, int camera, int stage);
+    // Stops every counting or waiting stage: nothing is judged on a camera
+    // that is gone.
+    void abandonStages();
+    // The holds a manual snapshot adds when its verdict put up the alarm.
+    void manualAlarmHolds(int m);
     void restartPulse(QTimer* timer, int tenths);
 };

@@ -101,7 +101,9 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
             }
         }
     } else {
-        if (judge)
+        if (!frameFresh(v, S))
+            staleFrame(v, camera, stage);
+        else if (judge)
             judge(v, stage);
         else
             v->Inspect(stage);

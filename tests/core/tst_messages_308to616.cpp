@@ -115,6 +115,29 @@ private slots:
         QCOMPARE(text(455, 1), QString::fromUtf8("    RSV"));
     }
 
+    // The Traditional column uses no character that exists only in the
+    // simplified script (a list of common ones; 像 and 示 are written the
+    // same in both and are left out).
+    void traditionalHasNoSimplifiedForms()
+    {
+        const QString simplifiedOnly = QString::fromUtf8("时后为这设数据检测图机开关显区报错误动");
+        for (int n = 0; n <= kLast; ++n) {
+            const QString tw = text(n, 2);
+            for (const QChar c : simplifiedOnly)
+                QVERIFY2(!tw.contains(c), qPrintable(QString("message %1: %2").arg(n).arg(tw)));
+        }
+    }
+
+    // Japanese writes temperature 温度 wherever the Simplified text does.
+    void japaneseTemperatureInKanji()
+    {
+        const QString temperature = QString::fromUtf8("温度");
+        for (int n = 0; n <= kLast; ++n) {
+            if (text(n, 0).contains(temperature))
+                QVERIFY2(text(n, 3).contains(temperature), qPrintable(QString("message %1: %2").arg(n).arg(text(n, 3))));
+        }
+    }
+
     void ioNames()
     {
         QCOMPARE(int(std::size(gInName)), 64);

@@ -127,6 +127,30 @@ class TstDetectCycle : public QObject {
                 QVERIFY2(lastTicks == step.mid(6).toInt(), qPrintable(where + QString(": %1 ticks").arg(lastTicks)));
             } else if (step.startsWith("tick")) {
                 w->TimerUp(step.mid(4).toInt());
+            } else if (step.startsWith("delay")) {
+                // The ticks of the delay, then the tick that would inspect.
+                const int u = step.mid(5).toInt();
+                for (int n = 0; w->countdown[u] > 0.11f && n < 10000; ++n)
+                    w->TimerUp(u);
+                w->TimerUp(u);
+            } else if (step.startsWith("stall")) {
+                FakeCamera::state(step.mid(5).toInt() - 1).always = false;
+                FakeCamera::state(step.mid(5).toInt() - 1).newFrame = false;
+            } else if (step.startsWith("frame")) {
+                FakeCamera::state(step.mid(5).toInt() - 1).always = false;
+                FakeCamera::state(step.mid(5).toInt() - 1).newFrame = true;
+            } else if (step.startsWith("age")) {
+                w->cammerWidget[step.mid(3).toInt() - 1]->frameAtMs -= 60000;
+            } else if (step.startsWith("waits")) {
+                const int u = step.mid(5).toInt();
+                QVERIFY2(w->stageTimer[u]->isActive() && w->frameWaiting[u], qPrintable(where));
+            } else if (step.startsWith("expire")) {
+                w->frameWaitSince[step.mid(6).toInt()] -= 60000;
+            } else if (step.startsWith("manual")) {
+                w->SlotManualTrig(step.mid(6).toInt());
+            } else if (step.startsWith("warn")) {
+                const QString want = gaLanStr[151 * 4 + gLan].arg(step.mid(4).toInt()) + gaLanStr[39 * 4 + gLan];
+                QVERIFY2(gpWarnBox->isVisible() && gpWarnBox->text() == want, qPrintable(where + ": " + gpWarnBox->text()));
             } else if (step.startsWith('=')) {
                 const int want = step.mid(1).toInt(nullptr, 16);
                 QVERIFY2(outputs() == want,
@@ -357,6 +381,8 @@ private slots:
         w->cammerWidget[1]->TimerFPS();
         QVERIFY(!w->cammerWidget[1]->isAlive);
         QCOMPARE(FakeCamera::state(1).losses, 1);
+        // The delay stops at once: no tick can judge before the next pass.
+        play("idle=0 =003 calls=0");
         w->cammerWidget[1]->TimerFPS(); // retried, still gone: no second report
         QCOMPARE(FakeCamera::state(1).losses, 1);
         play("out0 run =003 idle=0 idle=1");
@@ -371,6 +397,34 @@ private slots:
         QVERIFY(w->camerasOK);
         QVERIFY(gpWarnBox->isHidden());
         play("out0 in0 timer=0 stage0 =001 calls=2");
+    }
+
+    void freshFrames_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("a camera silent since before the cycle")
+            << "" << "stall2 in0 =003 delay0 waits0 calls=0 =003 expire0 tick0 idle=0 calls=1 =007 ss=2 rs=3 warn2";
+        QTest::newRow("a camera that stops during the delay")
+            << "" << "in0 run stall2 age2 delay0 waits0 =003 expire0 tick0 calls=1 =007 ss=2 warn2";
+        QTest::newRow("a frame that comes while the stage waits")
+            << "" << "stall2 in0 delay0 waits0 calls=0 frame2 tick0 idle=0 calls=2 =001 ss=1";
+        QTest::newRow("delay 0: only frames after the trigger")
+            << "isProductDetect=0 D1=0" << "frame1 frame2 in0 =001 calls=0 waits1 frame1 frame2 tick1 calls=2 =000 ss=1";
+        QTest::newRow("a mould NG on a silent camera is no re-detection away from OK")
+            << "reCheckNum=1" << "in0 stage0 =001 stall2 age2 delay1 expire1 tick1 calls=3 =001 run calls=4 =005 ss=2";
+        QTest::newRow("manual snapshot waits, then its alarm holds")
+            << "" << "stall2 manual1 run =000 calls=0 waits1 expire1 tick1 calls=1 =005 ss=2 rs=3";
+    }
+    // A stage is judged only on frames the cameras delivered after its
+    // trigger and recently: a camera without one is NG for the stage after
+    // a bounded wait, named in the warning, and nothing is released.
+    void freshFrames()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, script);
+        configure(settings);
+        play(script);
     }
 
     // No cycle start for noInputTime seconds: clamp hold, record, warning.

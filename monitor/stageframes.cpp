@@ -1,0 +1,122 @@
+// Fresh frames for the stage inspections: a stage is judged only on frames
+// the cameras delivered after its trigger and recently enough to show the
+// mould as it is now. A camera that stalls or is unplugged keeps its last
+// frame in rawFrame; judged, that frame could release the holds on a mould
+// nobody has looked at.
+#include "cammerwidget.h"
+#include "controlport.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "panelstyle.h"
+#include "warnbox.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <QTimer>
+
+using PanelStyle::message;
+
+namespace {
+
+// While a stage waits for frames its timer ticks this often.
+constexpr int kWaitTickMs = 20;
+
+} // namespace
+
+void MoJuWizard::beginStage(int u)
+{
+    if (u < 0 || u >= 8)
+        return;
+    triggerSerial[stageKind(u)] = CammerWidget::lastFrameSerial();
+    frameWaiting[u] = false;
+    deferredDoor[u] = false;
+}
+
+int MoJuWizard::frameWindowMs(const CammerWidget* v)
+{
+    // A few frame periods of the camera's last measured rate; a camera that
+    // sent nothing in the last second is given 100 ms periods.
+    const int period = v->fps > 0 ? 1000 / v->fps : 100;
+    return qBound(300, 4 * period, 1500);
+}
+
+bool MoJuWizard::frameFresh(CammerWidget* v, int S)
+{
+    const quint64 since = triggerSerial[S & 1];
+    auto fresh = [&] {
+        return v->frameSerial > since && v->frameAtMs >= 0
+            && CammerWidget::clockMs() - v->frameAtMs <= frameWindowMs(v);
+    };
+    if (fresh())
+        return true;
+    v->UpdateImage();
+    return fresh();
+}
+
+bool MoJuWizard::awaitFrames(int u)
+{
+    const int S = stageKind(u);
+    QStringList waiting;
+    int bound = 0;
+    for (int c = 0; c < numCamera; ++c) {
+        CammerWidget* v = cammerWidget[c];
+        if (frameFresh(v, S))
+            continue;
+        waiting << QString::number(c + 1);
+        bound = qMax(bound, frameWindowMs(v));
+    }
+    const qint64 now = CammerWidget::clockMs();
+    if (waiting.isEmpty()) {
+        frameWaiting[u] = false;
+        return true;
+    }
+    if (!frameWaiting[u]) {
+        frameWaiting[u] = true;
+        frameWaitSince[u] = now;
+    }
+    if (now - frameWaitSince[u] < bound) {
+        deferredDoor[u] = deferredDoor[u] || doorTrigger != 0;
+        stageTimer[u]->start(kWaitTickMs);
+        return false;
+    }
+    qWarning().noquote() << "stage" << u + 1 << ": no fresh frame from camera" << waiting.join(", ") << "after"
+                         << now - frameWaitSince[u] << "ms of waiting";
+    frameWaiting[u] = false;
+    return true;
+}
+
+void MoJuWizard::staleFrame(CammerWidget* v, int camera, int stage)
+{
+    v->detectOK = false;
+    if (v->frameAtMs < 0)
+        qWarning("camera %d stage %d: no frame received, the stage is NG", camera + 1, stage + 1);
+    else
+        qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), the stage is NG", camera + 1,
+                 stage + 1, CammerWidget::clockMs() - v->frameAtMs);
+    // A camera known to be gone has its loss message up already.
+    gpWarnBox->setText(v->isAlive ? message(151).arg(camera + 1) + message(39) : message(39));
+    gpWarnBox->show();
+}
+
+void MoJuWizard::abandonStages()
+{
+    for (int u = 0; u < gDNum; ++u) {
+        if (stageTimer[u]->isActive())
+            qWarning() << "camera lost: stage" << u + 1 << "is not inspected in this cycle";
+        stageTimer[u]->stop();
+        countdown[u] = 0;
+        frameWaiting[u] = false;
+        deferredDoor[u] = false;
+    }
+}
+
+void MoJuWizard::manualAlarmHolds(int m)
+{
+    const WizardPara& p = *gpWPara;
+    if (!p.isOutPulse) {
+        gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
+        if (m == 0 && !p.isNoThimbleInProduct && !p.isThimblePulse)
+            gpControlIO->IOSetOut(ControlPort::kEjectorHold, 1);
+    }
+    gpControlIO->IOFlashOut();
+}

@@ -1,0 +1,1 @@
+mp_add_test(tst_framing SOURCES tst_framing.cpp LIBS messaging)
