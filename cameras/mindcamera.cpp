@@ -229,6 +229,7 @@ bool MindCamera::CameraRestart()
         device = gCList[i];
         if (!CameraOpen())
             return false;
+        applySettings();
         if (!CameraStart()) {
             CameraClose();
             connected = false;
@@ -238,6 +239,29 @@ bool MindCamera::CameraRestart()
         return false;
     }
     return false;
+}
+
+void MindCamera::applySettings()
+{
+    // In the order the view sets them at opening; the trigger always, so that
+    // what the driver believes is what the camera does.
+    CameraChangeTrig(externalTrigger);
+    if (settings.gainStep)
+        SetAdjustPlus(*settings.gainStep);
+    if (settings.exposureMs)
+        SetExposeTime(*settings.exposureMs);
+    if (settings.contrast)
+        SetContrast(*settings.contrast);
+    if (settings.sharp)
+        SetSharp(*settings.sharp);
+    if (settings.gamma)
+        SetGamma(*settings.gamma);
+    if (settings.wdr)
+        SetWDR(*settings.wdr);
+    if (settings.whiteBalance)
+        SetWB();
+    if (settings.speed)
+        CameraSetSpeed(*settings.speed);
 }
 
 bool MindCamera::grabOnce()
@@ -321,11 +345,13 @@ int MindCamera::valueToStep(int value, int min, int max, int scale)
 
 void MindCamera::SetExposeTime(int ms)
 {
+    settings.exposureMs = ms;
     CameraSetExposureTime(handle, ms * 1000.0);
 }
 
 void MindCamera::SetAdjustPlus(int step)
 {
+    settings.gainStep = step;
     int min = 0, max = 0;
     CameraGetAeAnalogGainRange(handle, &min, &max);
     CameraSetAnalogGain(handle, int((max - min) * 0.015625 * step + min));
@@ -333,31 +359,37 @@ void MindCamera::SetAdjustPlus(int step)
 
 void MindCamera::SetSharp(int value)
 {
+    settings.sharp = value;
     CameraSetSharpness(handle, stepToValue(value, capability.sharpnessMin, capability.sharpnessMax, 100));
 }
 
 void MindCamera::SetContrast(int value)
 {
+    settings.contrast = value;
     CameraSetContrast(handle, stepToValue(value, capability.contrastMin, capability.contrastMax, 200));
 }
 
 void MindCamera::SetGamma(int value)
 {
+    settings.gamma = value;
     CameraSetGamma(handle, stepToValue(value, capability.gammaMin, capability.gammaMax, 250));
 }
 
 void MindCamera::SetWB()
 {
+    settings.whiteBalance = true;
     CameraSetOnceWB(handle);
 }
 
 void MindCamera::SetWDR(int on)
 {
+    settings.wdr = on;
     CameraCommonCall(handle, on ? "set_awdr_enable(true)" : "set_awdr_enable(false)", nullptr, 0);
 }
 
 void MindCamera::CameraSetSpeed(int speed)
 {
+    settings.speed = speed;
     CameraSetFrameSpeed(handle, isColor ? speed + 1 : speed);
 }
 
@@ -410,19 +442,35 @@ void MindCamera::RestoreDefaultSettings(WizardPara* p, int n)
     CameraSetMirror(handle, 1, 0);
     CameraSetFrameSpeed(handle, 0);
 
+    // The factory set is now what the camera holds, and what a reopening
+    // after a loss sets again.
+    settings = Settings();
     double us = 0;
-    if (CameraGetExposureTime(handle, &us) == MV_STATUS_OK)
-        p->setField(n, int(us / 1000));
+    if (CameraGetExposureTime(handle, &us) == MV_STATUS_OK) {
+        settings.exposureMs = int(us / 1000);
+        p->setField(n, *settings.exposureMs);
+    }
     int min = 0, max = 0, gain = 0;
-    if (CameraGetAeAnalogGainRange(handle, &min, &max) == MV_STATUS_OK && CameraGetAnalogGain(handle, &gain) == MV_STATUS_OK)
-        p->setField(8 + n, valueToStep(gain, min, max, 64));
+    if (CameraGetAeAnalogGainRange(handle, &min, &max) == MV_STATUS_OK && CameraGetAnalogGain(handle, &gain) == MV_STATUS_OK) {
+        settings.gainStep = valueToStep(gain, min, max, 64);
+        p->setField(8 + n, *settings.gainStep);
+    }
     int v = 0;
-    if (CameraGetSharpness(handle, &v) == MV_STATUS_OK)
-        p->setField(16 + n, valueToStep(v, capability.sharpnessMin, capability.sharpnessMax, 100));
-    if (CameraGetContrast(handle, &v) == MV_STATUS_OK)
-        p->setField(24 + n, valueToStep(v, capability.contrastMin, capability.contrastMax, 200));
-    if (CameraGetGamma(handle, &v) == MV_STATUS_OK)
-        p->setField(32 + n, valueToStep(v, capability.gammaMin, capability.gammaMax, 250));
+    if (CameraGetSharpness(handle, &v) == MV_STATUS_OK) {
+        settings.sharp = valueToStep(v, capability.sharpnessMin, capability.sharpnessMax, 100);
+        p->setField(16 + n, *settings.sharp);
+    }
+    if (CameraGetContrast(handle, &v) == MV_STATUS_OK) {
+        settings.contrast = valueToStep(v, capability.contrastMin, capability.contrastMax, 200);
+        p->setField(24 + n, *settings.contrast);
+    }
+    if (CameraGetGamma(handle, &v) == MV_STATUS_OK) {
+        settings.gamma = valueToStep(v, capability.gammaMin, capability.gammaMax, 250);
+        p->setField(32 + n, *settings.gamma);
+    }
     CameraSetSpeed(p->field(122));
+    // Loading the factory set left the camera free-running; the cycle still
+    // decides the trigger.
+    CameraChangeTrig(externalTrigger);
     CameraStart();
 }

@@ -10,6 +10,7 @@
 
 #include <QElapsedTimer>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 class MindCameraThread;
@@ -73,6 +74,8 @@ private:
     void setPixelFormat();
     // One pass of the grab loop; false when no frame was taken.
     bool grabOnce();
+    // Sets on a reopened camera what the view had set before it was lost.
+    void applySettings();
     bool streaming() const { return grabThread && runFlag.load(); }
     qint64 msSinceLastFrame() const { return clock.elapsed() - lastFrameMs.load(); }
 
@@ -87,6 +90,12 @@ private:
     MindCameraThread* grabThread = nullptr;
     std::atomic<bool> connected {true};
     bool externalTrigger = false;
+    // The settings the view gave this camera (steps as in the parameter
+    // record); a camera reopened after a loss starts from its own defaults.
+    struct Settings {
+        std::optional<int> exposureMs, gainStep, sharp, contrast, gamma, wdr, speed;
+        bool whiteBalance = false;
+    } settings;
     QElapsedTimer clock;
     std::atomic<qint64> lastFrameMs {0};
     int restartMark = -1; // frame counter when a restart reopened the camera

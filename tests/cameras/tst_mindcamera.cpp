@@ -273,6 +273,7 @@ private slots:
         auto cam = create("D1");
         QVERIFY(cam->CameraOpen());
         cam->SetExposeTime(30);
+        cam->CameraChangeTrig(true); // the cycle's trigger outlives the factory set
         WizardPara p;
         p.setField(122, 1);
         for (int f : {3, 11, 19, 27, 35})
@@ -284,6 +285,7 @@ private slots:
         QCOMPARE(p.field(27), 0);   // empty contrast range
         QCOMPARE(p.field(35), 125); // 250 of 0..500
         QCOMPARE(value("D1", "speed"), 1.0);
+        QCOMPARE(value("D1", "trigger"), 2.0);
         QCOMPARE(value("D1", "playing"), 1.0);
         cam->CameraStop();
         cam->CameraClose();
@@ -431,6 +433,63 @@ private slots:
         for (const char* serial : serials)
             QCOMPARE(value(serial, "staleBufferUses"), 0.0);
         QVERIFY(!log().contains("taken back")); // never closed under a held frame
+    }
+
+    // A camera that lost its cable comes back from its own defaults: the
+    // restart sets what the view had set, with the same calls as at opening,
+    // and the trigger the driver believes in is the camera's.
+    void settingsBackAfterCableDrop_data()
+    {
+        QTest::addColumn<bool>("external");
+        QTest::newRow("external trigger") << true;
+        QTest::newRow("free run") << false;
+    }
+    void settingsBackAfterCableDrop()
+    {
+        QFETCH(bool, external);
+        configure("S1,size=64x48,gain=16:256,sharpness=0:100,contrast=0:200,gamma=0:250");
+        auto cam = create("S1");
+        cam->setColor(true);
+        QVERIFY(cam->CameraOpen());
+        // What the view sets at opening, then the cycle's trigger and speed.
+        cam->CameraChangeTrig(false);
+        cam->SetAdjustPlus(32);
+        cam->SetExposeTime(25);
+        cam->SetContrast(40);
+        cam->SetSharp(70);
+        cam->SetGamma(90);
+        cam->SetWDR(1);
+        cam->SetWB();
+        cam->CameraSetSpeed(1);
+        cam->CameraChangeTrig(external);
+        QVERIFY(cam->CameraStart());
+        std::vector<unsigned char> frame(64 * 48 * 4);
+        QVERIFY(nextFrame(cam.get(), frame));
+        const char* const names[] = {"gain", "exposure", "contrast", "sharpness", "gamma", "wdr", "speed", "trigger", "aeState"};
+        QMap<QString, double> before;
+        for (const char* n : names)
+            before[n] = value("S1", n);
+        QCOMPARE(before["trigger"], external ? 2.0 : 0.0);
+        QCOMPARE(before["exposure"], 25000.0);
+
+        MvSim_SetPresent("S1", 0);
+        QTRY_VERIFY(!cam->isCameraConnect());
+        cam->CameraLost();
+        MvSim_ClearCallLog();
+        MvSim_SetPresent("S1", 1);
+        QTRY_VERIFY_WITH_TIMEOUT(cam->CameraRestart(), 10000);
+        for (const char* n : names)
+            QVERIFY2(value("S1", n) == before[n], qPrintable(QString("%1: %2, before the drop %3").arg(n).arg(value("S1", n)).arg(before[n])));
+        const QByteArray calls = log();
+        for (const char* call : {"CameraSetTriggerMode S1", "CameraSetAnalogGain S1 136", "CameraSetExposureTime S1 25000.0",
+                                 "CameraSetContrast S1 40", "CameraSetSharpness S1 70", "CameraSetGamma S1 90",
+                                 "CameraCommonCall S1 set_awdr_enable(true)", "CameraSetOnceWB S1", "CameraSetFrameSpeed S1 2"})
+            QVERIFY2(calls.contains(call), call);
+        // Set before the stream starts again.
+        QVERIFY(calls.indexOf("CameraSetExposureTime S1") < calls.indexOf("CameraPlay S1"));
+        QVERIFY(nextFrame(cam.get(), frame));
+        cam->CameraStop();
+        cam->CameraClose();
     }
 
     // Connected but silent: reported lost like a pulled camera, and back
