@@ -223,18 +223,34 @@ void CammerRecong::CreateHomoShape(int g)
     }
 }
 
+void CammerRecong::FrameNotAligned(int g, const QString& why)
+{
+    notAligned[g] = why;
+    qWarning().noquote() << QStringLiteral("Camera %1, stage %2: %3; the stage is NG")
+                                .arg(view->cameraNo + 1)
+                                .arg(g + 1)
+                                .arg(why);
+}
+
+QString CammerRecong::NotAligned(int g) const
+{
+    return ValidStage(g) ? notAligned[g] : QString();
+}
+
 bool CammerRecong::HomoTransShape(int g)
 {
     if (!ValidStage(g) || !FrameReady())
         return true;
+    notAligned[g].clear();
     if (Field(160) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
         cv::Mat aligned = Frame(view->alignedImage);
         try {
             if (homo[g].transImageHomo(raw, aligned, kMatchConf))
                 return true;
+            FrameNotAligned(g, "alignment refused (" + homo[g].lastReason() + ")");
         } catch (const cv::Exception& e) {
-            qWarning("camera %d stage %d: alignment failed, frame used unaligned: %s", view->cameraNo, g, e.what());
+            FrameNotAligned(g, QStringLiteral("alignment failed (%1)").arg(e.what()));
         }
     }
     std::memcpy(view->alignedImage.data(), view->rawFrame.data(), size_t(view->frameBytes));
@@ -324,8 +340,9 @@ void CammerRecong::ShapeMatch()
         int x = 0, y = 0;
         double score = 0, angle = 0;
         if (!findShape[g].Find(part, 0, &x, &y, &score, &angle)) {
-            qInfo("camera %d stage %d: positioning pattern not found (score %.0f of %d), frame used unpositioned",
-                  view->cameraNo, g, score, findShape[g].MinScore());
+            FrameNotAligned(g, QStringLiteral("positioning pattern not found (score %1 of %2)")
+                                   .arg(score, 0, 'f', 0)
+                                   .arg(findShape[g].MinScore()));
             copy();
             return;
         }
@@ -336,7 +353,7 @@ void CammerRecong::ShapeMatch()
         else
             MoveImage(aligned, inspect, dx, dy);
     } catch (const cv::Exception& e) {
-        qWarning("camera %d stage %d: positioning failed, frame used unpositioned: %s", view->cameraNo, g, e.what());
+        FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));
         copy();
     }
 }
@@ -440,6 +457,16 @@ void CammerRecong::Run(int g)
         v.detectOK = false;
         Record(QString("REG RUN ERROR = %1, %2, %3").arg(v.cameraNo).arg(g).arg(kErrNoImage));
         return;
+    }
+    if (!notAligned[g].isEmpty()) {
+        // The regions are still measured, for the picture, but the stage
+        // cannot be OK; the regions that steer the alignment carry the error.
+        notAligned[g].clear();
+        v.detectOK = false;
+        for (int j = 0; j < n; ++j)
+            if (store->roiFunc[g][j] == kAlgPosition || store->roiFunc[g][j] == kAlgAlignment)
+                v.regionOK[g][j] = false;
+        Record(QString("REG RUN ERROR = %1, %2, %3").arg(v.cameraNo).arg(g).arg(kErrNotAligned));
     }
 
     cv::Mat image;

@@ -16,6 +16,10 @@
 // - A region that cannot be judged is a region error: NG, an operation record
 //   "REG RUN ERROR = <camera>, <stage>, <code>", regionOK false, no region
 //   result. An OpenCV failure inside one region becomes that region's error.
+// - A stage that aligns or positions its frames is NG when the alignment is
+//   refused or the positioning pattern is not found: its regions would be
+//   judged in the wrong place. A warning names camera, stage and why; the
+//   region error has code kErrNotAligned.
 // - A stage without a region that judges the frame (only ignore, positioning,
 //   alignment or unused regions, or none at all) is NG: nothing was looked at.
 // - Models and the alignment template come from the first valid template slot;
@@ -28,6 +32,8 @@
 #include "imghomotrans.h"
 #include "surf.h"
 #include "thresholdfunc.h"
+
+#include <QString>
 
 #include <opencv2/core.hpp>
 
@@ -60,6 +66,7 @@ enum RegionError {
     kErrProcessing = -7,       // image processing failed for this region
     kErrUnknownAlgorithm = -8, // algorithm id outside the known set
     kErrNoImage = -9,          // the view has no frame of its size to judge
+    kErrNotAligned = -10,      // alignment refused or positioning pattern not found
 };
 
 // Stored defect boxes per region; the count of blobs itself is not capped.
@@ -78,13 +85,19 @@ public:
     void CreateHomoShape(int stage);
     // The view's aligned image from its raw frame: warped onto the stage's
     // template when alignment is on and the homography is plausible, otherwise
-    // a plain copy. Always true.
+    // a plain copy. Always true; a refused alignment makes the next Run of the
+    // stage NG (NotAligned).
     bool HomoTransShape(int stage);
     // Positioning model and search rectangle of a stage.
     void CreateShape(int stage);
     // The view's inspection image from its aligned image, moved (and turned)
-    // so that the positioning pattern lies where it lies in the template.
+    // so that the positioning pattern lies where it lies in the template. A
+    // pattern not found makes the next Run of the stage NG (NotAligned).
     void ShapeMatch();
+    // Why the current frame of a stage could not be aligned or positioned;
+    // empty when it was, or when the stage does neither. HomoTransShape
+    // clears it, Run uses it up.
+    QString NotAligned(int stage) const;
     // Valid mask, brightness reference and region models of a stage.
     void VarTrain(int stage);
     // Judges a stage into the view's verdicts, values, boxes and blob image.
@@ -128,6 +141,9 @@ private:
     cv::Mat Frame(std::vector<unsigned char>& buffer) const;
     bool FrameReady() const;
     void RegionError(int g, int j, int code);
+    void FrameNotAligned(int g, const QString& why);
+
+    QString notAligned[8];
 
     bool noNormLogged[8];
 };

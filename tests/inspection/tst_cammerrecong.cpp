@@ -635,6 +635,56 @@ private slots:
         QVERIFY(engine->homo[0].templateKeypoints() > 300);
     }
 
+    void unalignedFrameIsNG_data()
+    {
+        QTest::addColumn<int>("steering");   // kAlgAlignment or kAlgPosition
+        QTest::addColumn<bool>("uniform");   // a featureless frame instead of the turned scene
+        QTest::newRow("alignment refused") << int(kAlgAlignment) << true;
+        QTest::newRow("alignment done") << int(kAlgAlignment) << false;
+        QTest::newRow("positioning pattern not found") << int(kAlgPosition) << true;
+        QTest::newRow("positioning pattern found") << int(kAlgPosition) << false;
+    }
+    // A stage that aligns or positions its frames is NG, with a region error
+    // on its steering region, when the frame cannot be aligned or positioned;
+    // the judging region itself would pass.
+    void unalignedFrameIsNG()
+    {
+        QFETCH(int, steering);
+        QFETCH(bool, uniform);
+        MakeView(1280, 1024);
+        const bool align = steering == kAlgAlignment;
+        para.setField(160, align ? 1 : 0);
+        para.setField(112, align ? -1 : 0);
+        const cv::Mat templ = synth::Scene(1280, 1024, 21);
+        SetTemplate(0, 0, templ);
+        const int s = AddRect(0, steering, cv::Rect(400, 300, 480, 400), 0, 0, 60);
+        const int judge = AddRect(0, kAlgBlackArea, cv::Rect(100, 100, 300, 300), 0, 1000000);
+        auto engine = Engine();
+        cv::Mat raw = Mat(view->rawFrame);
+        if (uniform) {
+            raw.setTo(128);
+        } else if (align) {
+            cv::Mat r = cv::getRotationMatrix2D(cv::Point2f(640, 512), 3.0, 1.0);
+            r.at<double>(0, 2) += 15;
+            cv::warpAffine(templ, raw, r, templ.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        } else {
+            MoveImage(templ, raw, 9, -6);
+        }
+        QVERIFY(engine->HomoTransShape(0));
+        engine->ShapeMatch();
+        QCOMPARE(engine->NotAligned(0).isEmpty(), !uniform);
+        if (uniform)
+            QVERIFY2(engine->NotAligned(0).contains(align ? "alignment refused" : "positioning pattern not found"),
+                     qPrintable(engine->NotAligned(0)));
+        engine->Run(0);
+        QCOMPARE(view->detectOK, !uniform);
+        QCOMPARE(view->regionOK[0][s], !uniform);
+        QVERIFY(view->regionOK[0][judge]);
+        QCOMPARE(win.records, uniform ? QStringList{"REG RUN ERROR = 0, 0, -10"} : QStringList{});
+        // Used up: the next frame is judged on its own alignment.
+        QVERIFY(engine->NotAligned(0).isEmpty());
+    }
+
     // Overlapping alignment regions: the later region's mask decides.
     void alignmentRegions()
     {
