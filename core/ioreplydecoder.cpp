@@ -40,6 +40,7 @@ bool IOReplyDecoder::decodeAt(int pos, int wantedOutput, Scan& scan)
     ++scan.frames;
     switch (f[1]) {
     case 2: {
+        ++scan.statusFrames;
         const int word = f[2] | ((f[3] & 3) << 8);
         echo = f[4] | ((f[5] & 3) << 8);
         if (word != input) {

@@ -25,6 +25,7 @@ public:
     struct Scan {
         int frames = 0;            // valid frames consumed
         int skipped = 0;           // bytes skipped while looking for a frame
+        int statusFrames = 0;      // valid type-2 frames
         int inputChanges = 0;      // type-2 frames whose input word differed from the word before
         bool echoMismatch = false; // some type-2 echo differed from the wanted output word
         int valuesStored = 0;      // type-3/4 values filed into the table

@@ -49,6 +49,7 @@ void ControlPort::InitIOThread()
     // library; reach it by name.
     if (gpWin && gpWin->metaObject()->indexOfSlot("Run()") >= 0)
         connect(ioThread, SIGNAL(sigIOChange()), gpWin, SLOT(Run()));
+    connect(ioThread, &IOThread::sigBoardHealth, this, &ControlPort::sigBoardHealth);
     ioThread->start(QThread::InheritPriority);
 }
 

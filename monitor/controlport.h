@@ -61,6 +61,9 @@ public:
 signals:
     // The published output word changed.
     void sigIOChange();
+    // The IO board fell silent, ignores the output command, or answers
+    // again (an IOThread::BoardHealth); delivered on the GUI thread.
+    void sigBoardHealth(int health);
 
 private:
     // The word with output `out` set to on, by the current settings.

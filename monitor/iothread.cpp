@@ -76,6 +76,7 @@ bool IOThread::stalled() const
 void IOThread::run()
 {
     protectTime = monotonicMs();
+    restartHealthWatch();
     while (!stopping) {
         if (stalled()) {
             pauseOnce();
@@ -87,8 +88,10 @@ void IOThread::run()
             nap(kPausedLogMs * 1000);
             continue;
         }
-        if (isPaused.exchange(false))
+        if (isPaused.exchange(false)) {
             qInfo("IO board exchange resumed: the main thread answers again");
+            restartHealthWatch();
+        }
         const qint64 passEnd = monotonicMs() + kPassMs;
         exchange();
         ++passCount;
@@ -114,13 +117,18 @@ void IOThread::pauseOnce()
 
 void IOThread::exchange()
 {
-    if (!ComRetryOpen())
+    if (!ComRetryOpen()) {
+        // The lost link is reported by the link itself.
+        restartHealthWatch();
         return;
+    }
     takeReplies();
+    checkHealth(wantedWord());
     const int command = schedule.next();
     if (command != IOPollSchedule::kPoll)
         decoder.startValues(IOPollSchedule::firstValueIndex(command));
-    ComSend(command, 0);
+    if (ComSend(command, 0) && command == IOPollSchedule::kPoll)
+        unanswered = qMin(unanswered + 1, kMaxUnanswered);
     sentSincePoll = false;
 }
 
@@ -146,6 +154,7 @@ void IOThread::takeReplies()
         return;
     const int want = wantedWord();
     const IOReplyDecoder::Scan s = decoder.scan(want);
+    noteReplies(s, want);
     if (s.inputChanges > 0 && decoder.inputWord() != published) {
         published = decoder.inputWord();
         {
@@ -154,9 +163,13 @@ void IOThread::takeReplies()
         }
         emit sigIOChange();
     }
-    // A reply to a request sent before the last command 1 may still show the
-    // old outputs; only a later reply tells that the board did not take it.
-    if (s.echoMismatch && !(sentSincePoll && sentWord == want))
+    // A reply to a poll sent before the last command 1 may still show the
+    // old outputs, however late it comes; only the reply to a later poll
+    // tells that the board did not take it.
+    const int stale = qMin(staleReplies, s.statusFrames);
+    staleReplies -= stale;
+    unanswered = qMax(0, unanswered - s.statusFrames);
+    if (s.statusFrames > stale && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))
         sendOutputs(want);
 }
 
@@ -175,7 +188,63 @@ void IOThread::sendOutputs(int word)
 {
     if (ComSend(1, word)) {
         sentSincePoll = true;
+        staleReplies = unanswered;
         sentWord = word;
         sentAt = monotonicMs();
     }
+}
+
+void IOThread::restartHealthWatch()
+{
+    lastReplyAt = monotonicMs();
+    mismatchSince = 0;
+}
+
+void IOThread::noteReplies(const IOReplyDecoder::Scan& scan, int want)
+{
+    if (scan.frames == 0)
+        return;
+    const qint64 now = monotonicMs();
+    lastReplyAt = now;
+    if (scan.statusFrames == 0)
+        return;
+    echoSeen = true;
+    // The last status frame tells what the board holds now.
+    if (decoder.echoWord() == (want & IOReplyDecoder::kWordMask))
+        mismatchSince = 0;
+    else if (mismatchSince == 0)
+        mismatchSince = now;
+}
+
+void IOThread::checkHealth(int want)
+{
+    const qint64 now = monotonicMs();
+    int next = kBoardAnswers;
+    if (now - lastReplyAt > kBoardQuietMs)
+        next = kBoardSilent;
+    else if (mismatchSince != 0 && now - mismatchSince > kBoardQuietMs)
+        next = kBoardIgnoresOutputs;
+    const int was = health.load();
+    // A board that answers again is called sound only once a status reply
+    // shows the wanted outputs (a measured value proves nothing about them);
+    // until then, or until the grace runs out, it keeps its fault.
+    if (next == was || (next == kBoardAnswers && (mismatchSince != 0 || !echoSeen)))
+        return;
+    health = next;
+    if (next == kBoardSilent)
+        echoSeen = false;
+    switch (next) {
+    case kBoardSilent:
+        qCritical("IO board silent: no valid reply for %lld ms; polling goes on", now - lastReplyAt);
+        break;
+    case kBoardIgnoresOutputs:
+        qCritical("IO board ignores the output command: its echo 0x%03x has differed from the wanted word 0x%03x "
+                  "for %lld ms",
+                  decoder.echoWord(), want & IOReplyDecoder::kWordMask, now - mismatchSince);
+        break;
+    default:
+        qInfo("IO board answers again and holds the wanted outputs 0x%03x", want & IOReplyDecoder::kWordMask);
+        break;
+    }
+    emit sigBoardHealth(next);
 }

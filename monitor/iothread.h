@@ -17,6 +17,13 @@
 // mould, so the poller puts the safe word on the board once (clamp hold and
 // alarm on, in the electrical levels the port gave it) and then stays silent,
 // logging once a second, until the GUI stamps again.
+//
+// Board health: a board that gives no valid reply for a second, or whose
+// echo has not shown the wanted outputs for a second, holds the outputs it
+// had and tells nobody by itself. The poller logs an error when the board
+// falls silent or ignores the output command, and one line when it answers
+// again (one line per change), tells the GUI (sigBoardHealth) and keeps
+// polling.
 #include "iopollschedule.h"
 #include "ioreplydecoder.h"
 
@@ -31,6 +38,14 @@ public:
     static constexpr int kPassMs = 5;
     static constexpr qint64 kStallMs = 10000;
     static constexpr int kPausedLogMs = 1000;
+    // How long a silent board or a disagreeing echo is borne.
+    static constexpr qint64 kBoardQuietMs = 1000;
+
+    enum BoardHealth : int {
+        kBoardAnswers = 0,        // valid replies, the echo follows the wanted word
+        kBoardSilent = 1,         // no valid reply for kBoardQuietMs
+        kBoardIgnoresOutputs = 2, // replies, but the echo has differed for kBoardQuietMs
+    };
 
     explicit IOThread(QObject* parent = nullptr);
     // Ends the loop and waits for it.
@@ -56,10 +71,14 @@ public:
     bool paused() const { return isPaused.load(); }
     // Passes made so far (for tests and figures).
     qint64 passes() const { return passCount.load(); }
+    // The board's health as last reported.
+    int boardHealth() const { return health.load(); }
 
 signals:
     // The input word in gDataIn changed.
     void sigIOChange();
+    // The board's health changed (a BoardHealth).
+    void sigBoardHealth(int health);
 
 protected:
     void run() override;
@@ -76,6 +95,13 @@ private:
     void sendOutputsIfNew();
     void sendOutputs(int word);
     bool stalled() const;
+    // Starts the health watch afresh: after the start, a closed port or a
+    // pause nobody could have expected a reply.
+    void restartHealthWatch();
+    // Notes what the replies of this scan tell about the board.
+    void noteReplies(const IOReplyDecoder::Scan& scan, int want);
+    // Reports a change of the board's health, once.
+    void checkHealth(int want);
     void pauseOnce();
     // Sleeps up to ms, or until woken; true when it was woken.
     bool nap(int us);
@@ -84,13 +110,23 @@ private:
     IOPollSchedule schedule;
     int published = 0;          // input word last written to gDataIn
     bool sentSincePoll = false; // a command 1 went out after the last request
+    // Polls whose status reply has not come (a board that drops replies
+    // cannot make it grow without bound), and how many of those replies were
+    // asked for before the last command 1.
+    static constexpr int kMaxUnanswered = 4;
+    int unanswered = 0;
+    int staleReplies = 0;
     int sentWord = -1;          // value of the last command 1
     qint64 sentAt = 0;          // and when it went out
     qint64 lastPausedLog = 0;
+    qint64 lastReplyAt = 0;     // last valid reply
+    qint64 mismatchSince = 0;   // first echo differing from the wanted word, 0 while they agree
+    bool echoSeen = false;      // a status reply came since the board last fell silent
 
     std::atomic<int> safeSet{1 | 4};
     std::atomic<int> safeClear{0};
     std::atomic<bool> isPaused{false};
+    std::atomic<int> health{kBoardAnswers};
     std::atomic<qint64> passCount{0};
     std::atomic<bool> stopping{false};
 

@@ -102,6 +102,15 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
             gpWarnBox->show();
         }
     }, Qt::QueuedConnection);
+    // A board that falls silent or ignores the outputs holds whatever it
+    // held: the operator must know.
+    connect(gpControlIO, &ControlPort::sigBoardHealth, this, [](int health) {
+        if (health == IOThread::kBoardAnswers || !gpWarnBox)
+            return;
+        qWarning("IO board fault shown to the operator (message 40)");
+        gpWarnBox->setText(message(40));
+        gpWarnBox->show();
+    });
 
     grayTable.resize(256);
     for (int i = 0; i < 256; ++i)

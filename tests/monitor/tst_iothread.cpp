@@ -15,12 +15,18 @@ namespace {
 using Events = QList<IOBoardSimClient::Event>;
 
 std::atomic<int> gPausedWarnings{0};
+std::atomic<int> gBoardErrors{0};
+std::atomic<int> gBoardBack{0};
 QtMessageHandler gPreviousHandler = nullptr;
 
 void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtWarningMsg && text.contains("controlport_thread - main_thread > 10s will timeout exit"))
         ++gPausedWarnings;
+    if (type == QtCriticalMsg && text.startsWith("IO board"))
+        ++gBoardErrors;
+    if (text.startsWith("IO board answers again"))
+        ++gBoardBack;
     gPreviousHandler(type, context, text);
 }
 
@@ -130,6 +136,70 @@ private slots:
         QVERIFY(sim->waitFor([](const Events& e) {
             return std::count_if(e.begin(), e.end(), [](const auto& c) { return c.command == 1 && c.value == 0x004; }) >= 5;
         }));
+    }
+
+    void boardFaultIsReported_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<int>("health");
+        QTest::newRow("silent board") << "mute" << int(IOThread::kBoardSilent);
+        QTest::newRow("board ignoring command 1") << "stuck" << int(IOThread::kBoardIgnoresOutputs);
+    }
+    // A board that stops answering, or that does not take the outputs, is
+    // reported once with an error line and once more when it is sound again;
+    // the polls go on throughout.
+    void boardFaultIsReported()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, health);
+        QVERIFY(startPort());
+        QSignalSpy changes(port, &ControlPort::sigBoardHealth);
+        port->IOSetOut(0, 1);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
+        // Sound for well over a second: nothing to report.
+        const qint64 passes = port->ioThread->passes();
+        QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->passes() > passes + 300, 10000);
+        QCOMPARE(changes.count(), 0);
+        gBoardErrors = 0;
+        gBoardBack = 0;
+
+        QVERIFY(sim->command(fault + " on"));
+        port->IOSetOut(1, 1);
+        port->IOFlashOut();
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
+        QCOMPARE(changes.at(0).at(0).toInt(), health);
+        QCOMPARE(port->ioThread->boardHealth(), health);
+        // Still polling, and no second line while the fault lasts.
+        const int polls = sim->commands(2).size();
+        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() > polls + 200; }, {}, 10000));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(gBoardErrors.load(), 1);
+        QCOMPARE(gBoardBack.load(), 0);
+
+        QVERIFY(sim->command(fault + " off"));
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, 5000);
+        QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardAnswers));
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x003; }));
+        QCOMPARE(gBoardBack.load(), 1);
+        QCOMPARE(gBoardErrors.load(), 1);
+    }
+
+    // A board that was silent and comes back still ignoring the outputs goes
+    // straight from one fault to the other, without a sound line between.
+    void silentThenIgnoring()
+    {
+        QVERIFY(startPort());
+        QSignalSpy changes(port, &ControlPort::sigBoardHealth);
+        QVERIFY(sim->command("mute on"));
+        QVERIFY(sim->command("stuck on"));
+        port->IOSetOut(2, 1);
+        port->IOFlashOut();
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
+        QVERIFY(sim->command("mute off"));
+        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, 5000);
+        QCOMPARE(changes.at(0).at(0).toInt(), int(IOThread::kBoardSilent));
+        QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardIgnoresOutputs));
     }
 
     // The board changing its outputs by itself is corrected.
