@@ -79,8 +79,8 @@ bool MoJuWizard::awaitFrames(int u)
         stageTimer[u]->start(kWaitTickMs);
         return false;
     }
-    qWarning().noquote() << "stage" << u + 1 << ": no fresh frame from camera" << waiting.join(", ") << "after"
-                         << now - frameWaitSince[u] << "ms of waiting";
+    qWarning("stage %d: no fresh frame from camera %s after %lld ms of waiting", u + 1, qPrintable(waiting.join(", ")),
+             now - frameWaitSince[u]);
     frameWaiting[u] = false;
     return true;
 }

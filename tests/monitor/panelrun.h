@@ -148,6 +148,14 @@ public:
         return list;
     }
 
+    // Watches the line for `ms` milliseconds (the panel's output kept
+    // flowing): for checks that something does not happen within a time.
+    void watch(int ms)
+    {
+        QDeadlineTimer until(ms);
+        board.waitFor([&](const Events&) { return until.hasExpired(); }, keepPanelOutput(), ms + 1000);
+    }
+
     QList<IOBoardSimClient::Event> inputs() const
     {
         QList<IOBoardSimClient::Event> list;

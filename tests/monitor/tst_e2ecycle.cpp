@@ -117,9 +117,13 @@ private slots:
         const double held = run.waitWord(kRest | kClamp, 0, 20000);
         QVERIFY2(held >= 0, qPrintable(run.log().right(3000)));
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);
-        // A cycle start while the camera is gone releases nothing.
+        // A cycle start while the camera is gone releases nothing, also
+        // when both stage delays (1 s and 2 s more) and a wait for frames
+        // have run out.
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
+        run.watch(4000);
+        QVERIFY(!run.words(held).isEmpty());
         for (int word : run.words(held))
             QCOMPARE(word & kClamp, kClamp);
     }
