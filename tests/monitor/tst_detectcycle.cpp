@@ -427,6 +427,22 @@ private slots:
         play(script);
     }
 
+    // A door inspection that has to wait for frames after the door is still
+    // the door's when the frames come (its result image says so).
+    void doorInspectionWaitsForFrames()
+    {
+        configure("isDoorTrigger=1 isSemiAuto=1 D0=0");
+        QList<int> doors;
+        const MoJuWizard::Judge plain = w->judge;
+        w->judge = [&](CammerWidget* v, int stage) {
+            doors << w->doorTrigger;
+            plain(v, stage);
+        };
+        play("in0 idle=1 =001 calls=2 stall1 stall2 in1 waits1 calls=2 =001 frame1 frame2 tick1 idle=1 calls=4 =000");
+        QCOMPARE(doors, (QList<int>{0, 0, 1, 1}));
+        QCOMPARE(w->doorTrigger, 0);
+    }
+
     // No cycle start for noInputTime seconds: clamp hold, record, warning.
     void noInputWatchdog()
     {
