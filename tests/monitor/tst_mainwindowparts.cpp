@@ -313,6 +313,8 @@ private slots:
         box->setModal(true);
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
+        box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box));
         w->accessLevel = 0;
         QTest::mouseClick(box->passwordEdit, Qt::LeftButton);
         QVERIFY(gpNumPad && gpNumPad->isVisible());
