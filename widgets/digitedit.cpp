@@ -33,15 +33,49 @@ void DigitEdit::ChangeLabelP(QString text)
         m_unit->move((width() - m_unit->width() + int(13.5 * text.size())) / 2, 1);
 }
 
+QString DigitEdit::entryRange() const
+{
+    int low = 0, high = 0;
+    heldBounds(low, high);
+    const QString lowText = heldText(low), highText = heldText(high);
+    return lowText.isNull() || highText.isNull() ? QString() : QString("%1 - %2").arg(lowText, highText);
+}
+
+void DigitEdit::beginEntry()
+{
+    Edit::beginEntry();
+    m_typed = heldValue();
+}
+
+void DigitEdit::applyEntry()
+{
+    showHeld();
+}
+
+void DigitEdit::showTyped()
+{
+    const QString text = heldText(m_typed);
+    if (isTyping() && !text.isNull())
+        setText(text);
+}
+
 void DigitEdit::addValue(QString key, bool replace)
 {
+    if (!isTyping())
+        m_typed = heldValue();
     const int digit = key.toInt();
-    setHeldValue(replace ? digit : appendDigit(heldValue(), digit));
+    m_typed = replace ? digit : appendDigit(m_typed, digit);
+    setHeldValue(m_typed);
+    showTyped();
 }
 
 void DigitEdit::deleteValue(bool&)
 {
-    setHeldValue(heldValue() / 10);
+    if (!isTyping())
+        m_typed = heldValue();
+    m_typed /= 10;
+    setHeldValue(m_typed);
+    showTyped();
 }
 
 void DigitEdit::focusOutEvent(QFocusEvent* e)

@@ -33,10 +33,13 @@ void Edit::setRange(int min, int max)
 
 void Edit::SlotRange(QString text)
 {
-    if (m_min == -1 || m_max == -1)
+    if (!rangeActive())
         return;
     if (m_max < m_min)
         std::swap(m_min, m_max);
+    // Digits being typed stay as typed until the entry ends.
+    if (m_typing)
+        return;
     bool ok = false;
     const int v = text.toInt(&ok, 10);
     if (!ok)
@@ -48,7 +51,30 @@ void Edit::SlotRange(QString text)
 
 int Edit::value() const
 {
-    return text().toInt(nullptr, 10);
+    const int v = text().toInt(nullptr, 10);
+    if (!rangeActive())
+        return v;
+    return qBound(qMin(m_min, m_max), v, qMax(m_min, m_max));
+}
+
+QString Edit::entryRange() const
+{
+    if (!rangeActive())
+        return QString();
+    return QString("%1 - %2").arg(qMin(m_min, m_max)).arg(qMax(m_min, m_max));
+}
+
+void Edit::finishEntry()
+{
+    if (!m_typing)
+        return;
+    m_typing = false;
+    applyEntry();
+}
+
+void Edit::applyEntry()
+{
+    SlotRange(text());
 }
 
 double Edit::valueToDouble() const
@@ -158,8 +184,10 @@ void Edit::openPad()
         pad = gpNumCharPad;
     } else {
         gpNumPad->eraseAll();
+        gpNumPad->setRangeText(entryRange());
         pad = gpNumPad;
     }
+    beginEntry();
     int x = this->x();
     int y = this->y() + height() + 5;
     QWidget* container = parentWidget();

@@ -24,6 +24,8 @@ public:
     int minimum() const { return m_min; }
     int maximum() const { return m_max; }
 
+    // The text as an integer, kept within the range while one is active (a
+    // number still being typed may lie outside it).
     int value() const;
     double valueToDouble() const;
     void setValue(int v);
@@ -39,6 +41,15 @@ public:
     // Places and shows the pad this field asks for (as a touch release does).
     void openPad();
 
+    // An entry typed on a pad: the digits are shown as typed, and the range
+    // is applied once, when the entry ends (confirm, leaving the field, or
+    // another field taking the pad).
+    bool isTyping() const { return m_typing; }
+    void finishEntry();
+    // The range the keypad shows while this field is typed into, "min - max";
+    // empty when the field has none.
+    virtual QString entryRange() const;
+
 signals:
     void sig_Dot();
 
@@ -48,9 +59,15 @@ public slots:
 protected:
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    bool rangeActive() const { return m_min != -1 && m_max != -1; }
+    // A pad opens for this field.
+    virtual void beginEntry() { m_typing = true; }
+    // The entry ends: applies the range to what was typed.
+    virtual void applyEntry();
 
 private:
     int m_flags;
     int m_min = -1;
     int m_max = -1;
+    bool m_typing = false;
 };

@@ -19,6 +19,7 @@ public:
     void setUse0(bool on) { m_use0 = on; }
     int minimum() const { return m_min; }
     int maximum() const { return m_max; }
+    int step() const { return m_step; }
     EditParam* edit() const { return m_edit; }
     QLabel* captionLabel() const { return m_caption; }
     ColorButton* stepButton(int index) const { return m_buttons[index]; } // - 5, - 1, + 1, + 5

@@ -45,8 +45,9 @@ QString EditIP::getAddress()
         QString t = octet->text();
         t.remove('.');
         bool ok = false;
-        t.toUInt(&ok, 10);
-        parts << (ok ? t : QStringLiteral("0"));
+        const uint v = t.toUInt(&ok, 10);
+        // An octet still being typed may stand outside 0-255 for a moment.
+        parts << (ok ? QString::number(qMin(v, 255u)) : QStringLiteral("0"));
     }
     m_address = parts.join('.');
     return m_address;

@@ -13,6 +13,9 @@ public:
 protected:
     int heldValue() const override;
     void setHeldValue(int v) override;
+    QString heldText(int v) const override;
+    void showHeld() override;
+    void heldBounds(int& low, int& high) const override;
 
 private:
     EditBox* m_box;

@@ -31,11 +31,15 @@ public:
     EditTempParam* upperEdit() const { return m_upperEdit; }
     QLabel* valueLabel() const { return m_valueLabel; }
 
+    int lowBound() const { return m_lowBound; }
+    int highBound() const { return m_highBound; }
+    // The text of a value in this box; `current` for a type that shows none.
+    QString displayText(int v, const QString& current) const;
+
 public slots:
     void CheckRange();
 
 private:
-    QString displayText(int v, const QString& current) const;
 
     int m_lowBound;
     int m_highBound;

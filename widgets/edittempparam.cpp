@@ -18,3 +18,19 @@ void EditTempParam::setHeldValue(int v)
     else
         m_box->setMinValue(v);
 }
+
+QString EditTempParam::heldText(int v) const
+{
+    return m_box->displayText(v, QString());
+}
+
+void EditTempParam::showHeld()
+{
+    m_box->setValueRange();
+}
+
+void EditTempParam::heldBounds(int& low, int& high) const
+{
+    low = m_box->lowBound();
+    high = m_box->highBound();
+}

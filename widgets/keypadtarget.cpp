@@ -1,5 +1,7 @@
 #include "keypadtarget.h"
 
+#include "edit.h"
+
 #include "main.h"
 #include "mojuwizardbase.h"
 
@@ -14,6 +16,9 @@ Edit* get()
 
 void set(Edit* edit)
 {
+    // The field that had the pad ends its entry before another takes it.
+    if (Edit* old = get(); old && old != edit)
+        old->finishEntry();
     if (gpWin)
         gpWin->keypadTarget = edit;
     else

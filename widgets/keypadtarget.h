@@ -6,6 +6,7 @@ class Edit;
 
 namespace KeypadTarget {
 Edit* get();
+// Makes `edit` the target (null: none); the previous target ends its entry.
 void set(Edit* edit);
 // Forgets `edit` wherever it is held; an edit calls this as it is destroyed.
 void forget(Edit* edit);

@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QDialog>
+#include <QLabel>
 #include <QRandomGenerator>
 #include <algorithm>
 
@@ -48,6 +49,11 @@ NumberInput::NumberInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindowH
     m_confirm->setFocusPolicy(Qt::NoFocus);
     m_confirm->setGeometry(323, 157, 100, 70);
     connect(m_confirm, &QPushButton::clicked, this, &NumberInput::HideUpdate);
+    m_range = new QLabel(this);
+    m_range->setGeometry(5, 230, 417, 35);
+    m_range->setFont(PanelStyle::font(27));
+    m_range->setAlignment(Qt::AlignCenter);
+    m_range->hide();
     connectLoginBox();
     hide();
 }
@@ -62,6 +68,18 @@ void NumberInput::connectLoginBox()
 {
     if (gpPasswordBox)
         connect(this, &NumberInput::chkpassword, gpPasswordBox, &QDialog::accept, Qt::UniqueConnection);
+}
+
+void NumberInput::setRangeText(const QString& range)
+{
+    m_range->setText(range);
+    m_range->setVisible(!range.isEmpty());
+    resize(427, range.isEmpty() ? 230 : 270);
+}
+
+QString NumberInput::rangeText() const
+{
+    return m_range->isVisible() ? m_range->text() : QString();
 }
 
 ColorButton* NumberInput::digitKey(int id) const
@@ -105,8 +123,12 @@ void NumberInput::HideUpdate()
         emit chkpassword();
         return;
     }
-    if (Edit* target = KeypadTarget::get())
+    if (Edit* target = KeypadTarget::get()) {
+        // A target without the keyboard focus (a slider's value box) gets no
+        // focus-out: its entry ends here.
+        target->finishEntry();
         target->clearFocus();
+    }
 }
 
 void NumberInput::paintEvent(QPaintEvent* e)

@@ -1,13 +1,15 @@
 #pragma once
 // The shared on-screen numeric keypad (427 x 230): rows 1 2 3 4 / 5 6 7 8 /
 // 9 0 BS Confirm. For a password target it shows its digits in a new random
-// order at every opening.
+// order at every opening. For a field with a range it is 40 px taller and
+// shows the range ("30 - 9999") under its keys.
 #include <QVector>
 #include <QWidget>
 
 class QButtonGroup;
 class QDialog;
 class ColorButton;
+class QLabel;
 
 class NumberInput : public QWidget {
     Q_OBJECT
@@ -19,6 +21,9 @@ public:
     ColorButton* digitKey(int id) const;
     ColorButton* backspaceKey() const { return m_bs; }
     ColorButton* confirmKey() const { return m_confirm; }
+    // The range line: shown under the keys when `range` is not empty.
+    void setRangeText(const QString& range);
+    QString rangeText() const;
 
     // Makes the keypad's confirm submit the login box (gpPasswordBox) while it
     // is shown. Every keypad connects itself when it is built; the login box
@@ -42,6 +47,7 @@ private:
     QButtonGroup* m_group;
     ColorButton* m_bs;
     ColorButton* m_confirm;
+    QLabel* m_range;
     bool m_replace = true;
 };
 

@@ -130,6 +130,8 @@ void NumCharInput::HideUpdate()
     hide();
     if (QWidget* p = parentWidget())
         p->update();
+    if (Edit* target = KeypadTarget::get())
+        target->finishEntry();
 }
 
 void NumCharInput::paintEvent(QPaintEvent* e)

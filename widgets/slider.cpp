@@ -35,6 +35,8 @@ Slider::Slider(int min, int max, int pageStep, int value, QWidget* parent, const
 
     m_edit = new Edit(9, this, 1);
     m_edit->setGeometry(0, 0, 0, 60);
+    // The keypad shows the slider's range and keeps the typed value to it.
+    m_edit->setRange(min, max);
     connect(m_edit, &QLineEdit::textChanged, this, &Slider::SetText);
 }
 
@@ -43,6 +45,7 @@ void Slider::Reset(int min, int max, int pageStep, int value, const QString& cap
     setObjectName(caption);
     setMinimum(min);
     setMaximum(max);
+    m_edit->setRange(min, max);
     setPageStep(pageStep);
     setValue(value);
     endDrag();

@@ -94,8 +94,22 @@ private slots:
         QVERIFY(gpNumPad->isVisible());
         keypadDigit(0);
         keypadDigit(1);
-        QCOMPARE(ip.octet(1)->text(), QString("1"));
+        QCOMPARE(ip.octet(1)->text(), QString("01")); // as typed
+        QCOMPARE(ip.getAddress(), QString("0.1.0.0"));
         QCOMPARE(gpNumPad->parentWidget(), root); // shown beside the editor, not inside it
+        QCOMPARE(gpNumPad->rangeText(), QString("0 - 255"));
+        touch(gpNumPad->confirmKey());
+        QCOMPARE(ip.octet(1)->text(), QString("1"));
+
+        // 300 is shown as typed; the confirm stores and shows 255.
+        touch(ip.octet(2));
+        keypadDigit(3);
+        keypadDigit(0);
+        keypadDigit(0);
+        QCOMPARE(ip.octet(2)->text(), QString("300"));
+        QCOMPARE(ip.getAddress(), QString("0.1.255.0"));
+        touch(gpNumPad->confirmKey());
+        QCOMPARE(ip.octet(2)->text(), QString("255"));
     }
 
     void addressDotMovesToNextOctet()

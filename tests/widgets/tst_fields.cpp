@@ -108,11 +108,14 @@ private slots:
         QCOMPARE(changed.at(0).at(0).toInt(), 7);
         QCOMPARE(changed.at(1).at(0).toInt(), 75);
         QCOMPARE(changed.at(2).at(0).toInt(), 100);
-        QCOMPARE(box.edit()->text(), QString("100"));
+        // The digits stay as typed until the entry is confirmed.
+        QCOMPARE(box.edit()->text(), QString("753"));
+        QCOMPARE(gpNumPad->rangeText(), QString("1 - 100"));
 
         touch(gpNumPad->confirmKey());
         QVERIFY(!gpNumPad->isVisible());
         QVERIFY(!KeypadTarget::get());
+        QCOMPARE(box.edit()->text(), QString("100"));
 
         changed.clear();
         touch(box.edit());
@@ -120,9 +123,83 @@ private slots:
         keypadDigit(5);
         QCOMPARE(changed.size(), 2);
         QCOMPARE(changed.at(0).at(0).toInt(), 1); // 0 is below the minimum
-        QCOMPARE(changed.at(1).at(0).toInt(), 15);
+        QCOMPARE(changed.at(1).at(0).toInt(), 5); // built on the typed 0, not the stored 1
         touch(gpNumPad->backspaceKey());
         QCOMPARE(box.value(), 1);
+    }
+
+    // What the operator types is what is shown, and the stored value is
+    // built from the typed digits; the range (shown on the keypad) is applied
+    // when the entry is confirmed.
+    void typedDigitsAreTheValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("min");
+        QTest::addColumn<int>("max");
+        QTest::addColumn<QString>("digits");
+        QTest::addColumn<QString>("whileTyping");
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("confirmed");
+        QTest::newRow("box 30-9999: 6 0") << "box" << 30 << 9999 << "60" << "60" << 60 << "60";
+        QTest::newRow("box 30-9999: 1 0 0") << "box" << 30 << 9999 << "100" << "100" << 100 << "100";
+        QTest::newRow("box 30-9999: 6 alone") << "box" << 30 << 9999 << "6" << "6" << 30 << "30";
+        QTest::newRow("box 1-20: 2 5") << "box" << 1 << 20 << "25" << "25" << 20 << "20";
+        QTest::newRow("box 1-20: 1 5") << "box" << 1 << 20 << "15" << "15" << 15 << "15";
+        QTest::newRow("field 0-255: 3 0 0") << "field" << 0 << 255 << "300" << "300" << 255 << "255";
+        QTest::newRow("field 0-255: 0 1") << "field" << 0 << 255 << "01" << "01" << 1 << "1";
+        QTest::newRow("field 10-99: 5") << "field" << 10 << 99 << "5" << "5" << 10 << "10";
+    }
+    void typedDigitsAreTheValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, min);
+        QFETCH(int, max);
+        QFETCH(QString, digits);
+        QFETCH(QString, whileTyping);
+        QFETCH(int, stored);
+        QFETCH(QString, confirmed);
+        EditBox box(min, max, root, "Cycle");
+        box.move(100, 100);
+        box.setValue(min);
+        Edit plain(1, root, 1);
+        plain.setGeometry(100, 300, 200, 50);
+        plain.setRange(min, max);
+        (field == "box" ? static_cast<QWidget*>(&box) : &plain)->show();
+        Edit* edit = field == "box" ? static_cast<Edit*>(box.edit()) : &plain;
+        auto storedValue = [&] { return field == "box" ? box.value() : plain.value(); };
+
+        touch(edit);
+        QVERIFY(gpNumPad->isVisible());
+        QCOMPARE(gpNumPad->rangeText(), QString("%1 - %2").arg(min).arg(max));
+        QCOMPARE(gpNumPad->height(), 270);
+        for (const QChar d : digits)
+            keypadDigit(d.digitValue());
+        QCOMPARE(edit->text(), whileTyping);
+        // Read before the confirm, the value is already within the range.
+        QVERIFY(storedValue() >= min && storedValue() <= max);
+        touch(gpNumPad->confirmKey());
+        QCOMPARE(edit->text(), confirmed);
+        QCOMPARE(storedValue(), stored);
+    }
+
+    // Another field taking the keypad ends the first one's entry.
+    void otherFieldEndsTheEntry()
+    {
+        Edit first(1, root, 1), second(1, root, 1);
+        first.setGeometry(100, 100, 200, 50);
+        second.setGeometry(100, 500, 200, 50);
+        first.setRange(0, 255);
+        first.show();
+        second.show();
+        touch(&first);
+        keypadDigit(3);
+        keypadDigit(0);
+        keypadDigit(0);
+        QCOMPARE(first.text(), QString("300"));
+        touch(&second);
+        QCOMPARE(first.text(), QString("255"));
+        QCOMPARE(gpNumPad->rangeText(), QString()); // the second field has no range
+        QCOMPARE(gpNumPad->height(), 230);
     }
 
     void confirmWithoutDigitKeepsValue()

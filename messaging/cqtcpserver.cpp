@@ -1,0 +1,13 @@
+#include "cqtcpserver.h"
+
+#include <QDebug>
+
+CQTcpServer::CQTcpServer(QObject* parent) : QTcpServer(parent)
+{
+    qDebug() << "create new CQTcpServer" << this;
+}
+
+CQTcpServer::~CQTcpServer()
+{
+    qDebug() << "delete CQTcpServer" << this;
+}

@@ -1,0 +1,1 @@
+mp_add_test(tst_session SOURCES tst_session.cpp LIBS messaging)
