@@ -112,13 +112,13 @@ private slots:
         QFETCH(int, delay);
         constexpr int kFaultAt = 12; // s on the stand-ins' clock
         PanelRun run;
+        // The stand-ins' clock counts from now, on this test's time line.
+        const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
+        run.extraEnv.insert("MOULDPANEL_MVSIM_EPOCH_MS", QString::number(epoch));
         QVERIFY2(run.prepare(setup(6, {QString("D0=%1").arg(delay), "D1=10"}, 2)), qPrintable(run.error));
         const QString camera2 = QString("E2E2,size=640x480,sensor=mono,%1=%2+600").arg(fault).arg(kFaultAt);
         QVERIFY2(run.start(kCamera + ";" + camera2, kRest), qPrintable(run.error));
-        // The stand-ins' clock starts when the panel first asks for cameras.
-        const QDateTime configured = run.logTime("main window on a");
-        QVERIFY(configured.isValid());
-        const qint64 wait = configured.toMSecsSinceEpoch() + kFaultAt * 1000 + cycleAt - QDateTime::currentMSecsSinceEpoch();
+        const qint64 wait = epoch + kFaultAt * 1000 + cycleAt - QDateTime::currentMSecsSinceEpoch();
         QVERIFY2(wait > 0, "the panel took too long to come up");
         run.watch(int(wait));
         const double t0 = run.input("set 0");
@@ -128,18 +128,22 @@ private slots:
         // From the panel's start on: no hold released, the clamp held now.
         const QList<int> words = run.words(0);
         const QString log = run.log();
-        QVERIFY2(releasesNothing(words), qPrintable(log.right(3000)));
-        QVERIFY2(!words.isEmpty() && (words.last() & kClamp), qPrintable(log.right(3000)));
         const bool staleNG = log.contains(QRegularExpression("camera 2 stage 1: no (fresh )?frame"));
         bool alarm = false;
-        for (int w : words)
+        QStringList shown;
+        for (int w : words) {
             alarm = alarm || (w & kAlarm);
-        if (fault == "stall") {
-            QVERIFY2(staleNG && alarm, qPrintable(log.right(3000)));
-            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
-        } else {
-            QVERIFY2((staleNG && alarm) || log.contains("a camera is unavailable"), qPrintable(log.right(3000)));
+            shown << QString::number(w, 16);
         }
+        const bool held = releasesNothing(words) && !words.isEmpty() && (words.last() & kClamp);
+        const bool named = fault == "stall" ? staleNG && alarm
+                                            : (staleNG && alarm) || log.contains("a camera is unavailable");
+        if (!held || !named)
+            qWarning().noquote() << "words" << shown.join(' ') << "\n" << log.right(6000);
+        QVERIFY(held);
+        QVERIFY(named);
+        if (fault == "stall")
+            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
     }
 };
 
