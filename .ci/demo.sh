@@ -11,7 +11,7 @@ source "$here/tools/demo/stop-tree.sh"
 step_pid=
 stop() {
   trap - INT TERM HUP
-  stop_tree $step_pid
+  stop_tree $step_pid $(jobs -p)
   exit "$1"
 }
 trap 'stop 130' INT

@@ -1,12 +1,12 @@
 #include "paramdatabases.h"
 
+#include "databasecheck.h"
+
 #include "main.h"
 #include "mojuwizardbase.h"
 #include "process.h"
 
 #include <QDebug>
-#include <QFile>
-#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -15,77 +15,64 @@ namespace ParamDatabases {
 
 namespace {
 
-QSqlDatabase openConnection(const QString& connection, const QString& file)
+// A connection on file; read-only ones never create the file.
+QSqlDatabase openConnection(const QString& connection, const QString& file, bool readOnly)
 {
     QSqlDatabase db = QSqlDatabase::contains(connection) ? QSqlDatabase::database(connection, false)
                                                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
     db.close();
     db.setDatabaseName(file);
+    db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY") : QString());
     if (!db.open())
         qWarning().noquote() << "cannot open" << file << "-" << db.lastError().text();
     return db;
 }
 
-// Open, really an SQLite database, and holding the table the system needs
-// (empty requiredTable: any database will do).
-bool usable(const QString& connection, const QString& file, const QString& requiredTable)
-{
-    if (!QFileInfo::exists(file))
-        return false;
-    QSqlDatabase db = openConnection(connection, file);
-    if (!db.isOpen())
-        return false;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("select name from sqlite_master where type='table'"))) {
-        qWarning().noquote() << file << "is not readable -" << q.lastError().text();
-        return false;
-    }
-    if (requiredTable.isEmpty())
-        return true;
-    while (q.next())
-        if (q.value(0).toString().compare(requiredTable, Qt::CaseInsensitive) == 0)
-            return true;
-    qWarning().noquote() << file << "has no table" << requiredTable;
-    return false;
-}
-
-// Puts the default copy in place of an unusable file; the unusable one is
-// kept for the engineer.
-void replace(const QString& connection, const QString& file, const QString& source)
-{
-    QSqlDatabase::database(connection, false).close();
-    if (QFileInfo::exists(file)) {
-        const QString aside = file + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        if (!QFile::rename(file, aside)) {
-            qWarning().noquote() << "cannot move" << file << "aside; removing it";
-            QFile::remove(file);
-        }
-    }
-    if (!QFile::copy(source, file)) {
-        qCritical().noquote() << "cannot restore" << file << "from" << source;
-        return;
-    }
-    QFile::setPermissions(file, QFile::permissions(file) | QFile::WriteOwner | QFile::ReadOwner);
-    qWarning().noquote() << file << "restored from" << source;
-}
-
-// Opens one database, replacing it when unusable; true when it was replaced.
+// Opens one database, replacing it when missing or damaged; true when it was
+// replaced. What keeps it from use is added to problems.
 bool prepare(const QString& connection, const QString& file, const QString& source, const QString& requiredTable,
-             int message, int language, const Warn& warn)
+             int message, int language, const Warn& warn, int busyWaitMs, QStringList& problems)
 {
-    if (usable(connection, file, requiredTable))
+    using DatabaseCheck::State;
+    QSqlDatabase::database(connection, false).close();
+    const DatabaseCheck::Finding found = DatabaseCheck::inspect(file, requiredTable, busyWaitMs);
+    QString problem;
+    switch (found.state) {
+    case State::Sound:
+        openConnection(connection, file, false);
         return false;
-    if (warn)
-        warn(message, language);
-    replace(connection, file, source);
-    openConnection(connection, file);
-    return true;
+    case State::Busy:
+        problem = QStringLiteral("%1 %2 for more than %3 s; it is kept as it is")
+                      .arg(file, found.detail)
+                      .arg((busyWaitMs + 999) / 1000);
+        break;
+    case State::Unreadable:
+        problem = QStringLiteral("%1 %2; it is kept as it is").arg(file, found.detail);
+        break;
+    case State::Missing:
+    case State::Damaged: {
+        qWarning().noquote() << file << found.detail << "- restoring it from" << source;
+        if (warn)
+            warn(message, language);
+        QString why;
+        if (DatabaseCheck::replace(file, source, requiredTable, busyWaitMs, &why)) {
+            qWarning().noquote() << file << "restored from" << source;
+            openConnection(connection, file, false);
+            return true;
+        }
+        problem = QStringLiteral("%1 %2 and cannot be restored: %3").arg(file, found.detail, why);
+        break;
+    }
+    }
+    qCritical().noquote() << problem;
+    problems << problem;
+    openConnection(connection, file, true);
+    return false;
 }
 
 } // namespace
 
-OpenResult open(MoJuWizardBase* win, const Warn& warn)
+OpenResult open(MoJuWizardBase* win, const Warn& warn, int busyWaitMs)
 {
     constexpr int kMsgParamFileError = 160;
     constexpr int kMsgDatabaseFailed = 135;
@@ -93,12 +80,13 @@ OpenResult open(MoJuWizardBase* win, const Warn& warn)
     OpenResult r;
     r.paramReplaced = prepare(kParamConnection, QStringLiteral("PARAM.db"),
                               QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("sysparam"),
-                              kMsgParamFileError, kEnglish, warn);
+                              kMsgParamFileError, kEnglish, warn, busyWaitMs, r.problems);
+    r.paramProblem = !r.problems.isEmpty();
     r.recordReplaced = prepare(kRecordConnection, QStringLiteral("RECORD.db"), QStringLiteral("RECORDNULL.db"),
-                               QString(), kMsgDatabaseFailed, kEnglish, warn);
+                               QString(), kMsgDatabaseFailed, kEnglish, warn, busyWaitMs, r.problems);
     r.serialReplaced = prepare(kSerialConnection, QStringLiteral("SN.db"), QStringLiteral("./paraGroup/default/SN.db"),
-                               QStringLiteral("sysparam"), kMsgParamFileError, gLan, warn);
-    if (r.paramReplaced || r.recordReplaced || r.serialReplaced) {
+                               QStringLiteral("sysparam"), kMsgParamFileError, gLan, warn, busyWaitMs, r.problems);
+    if ((r.paramReplaced || r.recordReplaced || r.serialReplaced) && r.problems.isEmpty()) {
         // The restored files take effect with a clean start.
         PanelProcess::shell(QStringLiteral("sync; reboot"));
         r.rebootRequested = true;

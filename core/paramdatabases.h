@@ -4,13 +4,23 @@
 //   "PARAM.db"  as connection "dbIn"     (parameters and region tables)
 //   "RECORD.db" as connection "dbRecord" (operation records)
 //   "SN.db"     as connection "dbT"      (camera serial numbers)
-// A missing or unreadable "PARAM.db" or "SN.db" is replaced by the factory copy
-// in "./paraGroup/default/", a missing or unreadable "RECORD.db" by the empty
-// template "RECORDNULL.db"; an unreadable file is kept aside as "<name>.damaged".
-// After any replacement "sync" and "reboot" are requested through the process
+// A missing or damaged "PARAM.db" or "SN.db" is replaced by the factory copy
+// in "./paraGroup/default/", a missing or damaged "RECORD.db" by the empty
+// template "RECORDNULL.db"; a damaged file is kept aside as "<name>.damaged"
+// (see DatabaseCheck for what counts as damaged). After replacements that
+// all succeeded "sync" and "reboot" are requested through the process
 // facility (off the panel they are only recorded in "commands.log") and the
 // start continues on the replaced files.
+//
+// A file locked by another program is waited for (bounded) and then left
+// alone, as is one that cannot be read for another reason or whose repair
+// failed (no usable default copy): each is named in the result's problems,
+// its connection is opened read-only (so the panel neither writes its
+// fallback values over stored ones nor creates an empty file in place of a
+// missing one), and no reboot is asked for: a restart would find the same
+// fault and restart again.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class MoJuWizardBase;
@@ -27,7 +37,14 @@ struct OpenResult {
     bool serialReplaced = false;
     bool rebootRequested = false;
     bool allOpen = false; // all three connections are open
+    // One line for each database that cannot be used as it should, for the
+    // log and the operator; empty when all three are sound.
+    QStringList problems;
+    bool paramProblem = false; // "PARAM.db" is among them: no settings were read
 };
+
+// How long a database locked by another program is waited for.
+inline constexpr int kBusyWaitMs = 30000;
 
 // Asked before a file is replaced, to show the operator a warning: message
 // number and language (160 in English for "PARAM.db", 135 in English for
@@ -36,7 +53,7 @@ using Warn = std::function<void(int message, int language)>;
 
 // Opens the three connections (replacing files as above) and points the main
 // window's paramQuery and snQuery at "dbIn" and "dbT" when win is given.
-OpenResult open(MoJuWizardBase* win, const Warn& warn = {});
+OpenResult open(MoJuWizardBase* win, const Warn& warn = {}, int busyWaitMs = kBusyWaitMs);
 
 // Closes "dbT", "dbIn" and "dbRecord", in that order (before a reboot or a
 // replacement of the files).

@@ -222,10 +222,24 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
     gpNumCharPad->setParent(this, gpNumCharPad->windowFlags());
     gpPasswordBox->setParent(this, gpPasswordBox->windowFlags());
 
-    // An IO board that could not be reached at the start is told once the
-    // notice of the start-up is gone.
-    if (!ComIsOpen()) {
-        gpWarnBox->setText(message(40));
+    // What went wrong at the start is told once the notice of the start-up
+    // is gone. A database that could not be used or restored leaves the
+    // panel without its settings or regions: detection stays stopped with
+    // the clamp held until the operator has seen to it (no restart: it
+    // would find the same fault and restart again).
+    QStringList notices;
+    if (!databaseProblems.isEmpty()) {
+        StopDetect();
+        gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
+        gpControlIO->IOFlashOut();
+        notices << PanelStyle::message(160, paramProblem ? kEnglish : gLan) << databaseProblems;
+        qCritical().noquote() << "detection stopped, clamp held:" << databaseProblems.join(QStringLiteral("; "));
+    }
+    // An IO board that could not be reached at the start.
+    if (!ComIsOpen())
+        notices << message(40);
+    if (!notices.isEmpty()) {
+        gpWarnBox->setText(notices.join(QStringLiteral("\r\n")));
         gpWarnBox->show();
     }
 }
@@ -273,11 +287,13 @@ void MoJuWizard::createTimers()
 
 void MoJuWizard::openDatabases()
 {
-    ParamDatabases::open(this, [](int n, int language) {
+    const ParamDatabases::OpenResult r = ParamDatabases::open(this, [](int n, int language) {
         gpWarnBox->hide();
         gpWarnBox->setText(PanelStyle::message(n, language));
         gpWarnBox->exec();
     });
+    databaseProblems = r.problems;
+    paramProblem = r.paramProblem;
     dbIn = QSqlDatabase::database(ParamDatabases::kParamConnection, false);
     dbRecord = QSqlDatabase::database(ParamDatabases::kRecordConnection, false);
     dbT = QSqlDatabase::database(ParamDatabases::kSerialConnection, false);

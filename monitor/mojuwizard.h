@@ -25,6 +25,7 @@
 #include <QPointF>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -260,6 +261,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Databases that could not be used or restored at the start, and
+    // whether "PARAM.db" is one of them.
+    QStringList databaseProblems;
+    bool paramProblem = false;
+
     // Start-up pieces, in the constructor's order.
     void createTimers();
     void openDatabases();

@@ -12,6 +12,7 @@
 #include "mojuwizard.h"
 #include "network.h"
 #include "paneldevices.h"
+#include "panelclock.h"
 #include "panelstyle.h"
 #include "resstatisticsparam.h"
 #include "resultcounters.h"
@@ -283,6 +284,8 @@ void MoJuWizard::bookkeeping(int parity, bool pulseNG)
                 // The re-detection ends this mould OK: the NG counted when
                 // the alarm came becomes an OK.
                 ResultCounters::reviseToOK(k);
+                if (gisUseStatistics && gpResStatisticsParam)
+                    gpResStatisticsParam->reviseToOK(k, stage);
                 v->UpdateFailImage(stage, 0);
                 v->SaveFailImage(stage, 1);
                 v->UpdateFailImage(stage, 1);
@@ -294,7 +297,7 @@ void MoJuWizard::bookkeeping(int parity, bool pulseNG)
             ResultCounters::countVerdict(k, ok);
         if (count && gisUseStatistics && gpResStatisticsParam) {
             qInfo("Statistics add res start");
-            gpResStatisticsParam->Add(QTime::currentTime().hour(), ok, k, stage);
+            gpResStatisticsParam->Add(PanelClock::now().time().hour(), ok, k, stage);
             qInfo("Statistics add res end");
         }
     }

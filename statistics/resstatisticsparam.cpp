@@ -1,48 +1,486 @@
 #include "resstatisticsparam.h"
 
+#include "databasearchive.h"
+#include "main.h"
+#include "panelclock.h"
+#include "statisticswidget.h"
+#include "warnbox.h"
+#include "panelstyle.h"
+
 #include <QDebug>
-#include <cstring>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
 
 ResStatisticsParam* gpResStatisticsParam = nullptr;
 
-ResStatisticsParam::ResStatisticsParam() : today(QDate::currentDate())
+namespace {
+
+const char* const kConnection = "dbResStatistics";
+const char* const kLiveFile = "ResStatistics.db";
+const char* const kTemplateFile = "ResStatisticsNULL.db";
+const char* const kTimeFile = "restime.txt";
+const char* const kArchiveFolder = "./ResStatistics";
+constexpr qint64 kDaySeconds = 86400;
+// A clock set back by at most this much (a time sync, a small correction)
+// keeps the statistics day instead of ending it.
+constexpr qint64 kSetBackTolerance = 3600;
+// After a failed archive, the next try waits this long.
+constexpr qint64 kArchiveRetrySeconds = 60;
+
+bool validCamera(int c)
 {
+    return c >= 0 && c <= 8;
+}
+
+// The record that a camera and stage index name (8: all), or null.
+CountDetect* record(CountAllCamera& all, int camera, int stage)
+{
+    if (!validCamera(camera) || stage < 0 || stage > 8)
+        return nullptr;
+    CountCamera& cam = camera == 8 ? static_cast<CountCamera&>(all) : all.cameraCounts[camera];
+    return stage == 8 ? static_cast<CountDetect*>(&cam) : &cam.detectCounts[stage];
+}
+
+const CountDetect* record(const CountAllCamera& all, int camera, int stage)
+{
+    return record(const_cast<CountAllCamera&>(all), camera, stage);
+}
+
+QString archiveFolder()
+{
+    return QDir(kArchiveFolder).absolutePath();
+}
+
+} // namespace
+
+ResStatisticsParam::ResStatisticsParam()
+{
+    initStuCountAllCamera(shownCount);
+    initStuCountAllCamera(liveCount);
+    resDb = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
+                                                : QSqlDatabase::addDatabase("QSQLITE", kConnection);
+    resDb.setDatabaseName(kLiveFile);
+    if (openDatabase())
+        loadCount(liveCount, QSqlQuery(resDb));
+    readTime();
+}
+
+ResStatisticsParam::~ResStatisticsParam()
+{
+    resQuery = QSqlQuery();
+    resDb.close();
+    resDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(kConnection);
+}
+
+bool ResStatisticsParam::openDatabase()
+{
+    const auto usable = [this] {
+        if (!resDb.isOpen() && !resDb.open())
+            return false;
+        QSqlQuery probe(resDb);
+        return probe.exec(QStringLiteral("select count(*) from resstatistics")) && probe.next();
+    };
+    DatabaseArchive::ensureLiveCopy(kLiveFile, kTemplateFile);
+    if (!usable()) {
+        qWarning().noquote() << "result statistics:" << kLiveFile << "cannot be used:" << resDb.lastError().text();
+        resDb.close();
+        // A damaged file is kept for inspection, and the panel goes on from a
+        // fresh copy instead of rebooting over it.
+        if (QFileInfo(kLiveFile).size() > 0)
+            DatabaseArchive::setAside(kLiveFile);
+        else
+            QFile::remove(kLiveFile);
+        DatabaseArchive::ensureLiveCopy(kLiveFile, kTemplateFile);
+        if (!usable()) {
+            resDb.close();
+            qWarning().noquote() << "result statistics: no usable" << kLiveFile << "; verdicts are not stored";
+            if (gpWarnBox) {
+                gpWarnBox->setText(PanelStyle::message(544));
+                gpWarnBox->show();
+            }
+            return false;
+        }
+    }
+    resQuery = QSqlQuery(resDb);
+    return true;
+}
+
+quint32 ResStatisticsParam::startOfDay(const QDate& date)
+{
+    return quint32(QDateTime(date, QTime(8, 0)).toSecsSinceEpoch());
+}
+
+QDate ResStatisticsParam::statisticsDate(const QDateTime& when)
+{
+    return when.time().hour() < 8 ? when.date().addDays(-1) : when.date();
+}
+
+bool ResStatisticsParam::writeTime()
+{
+    QSaveFile f(kTimeFile);
+    const QByteArray text = QByteArray::number(dayStart);
+    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit())
+        return true;
+    qWarning() << "result statistics:" << kTimeFile << "could not be written; the day start lives in memory only";
+    return false;
+}
+
+void ResStatisticsParam::readTime()
+{
+    bool valid = false;
+    QFile f(kTimeFile);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray text = f.read(64).trimmed();
+        bool ok = false;
+        const qulonglong value = text.toULongLong(&ok);
+        // A day starts at 08:00 and was written after it began: anything else
+        // (0 or a number cut short by a power cut) would misfile the day.
+        const qint64 written = QFileInfo(f).lastModified().toSecsSinceEpoch();
+        valid = ok && value > 0 && value <= 0xFFFFFFFFull && qint64(value) <= written + 60 &&
+                QDateTime::fromSecsSinceEpoch(qint64(value)).time() == QTime(8, 0);
+        if (valid)
+            dayStart = quint32(value);
+        else
+            qWarning().noquote() << "result statistics:" << kTimeFile << "holds no plausible day start ("
+                                 << text.left(20) << "); the day is taken from the clock";
+    }
+    if (!valid) {
+        dayStart = startOfDay(statisticsDate(PanelClock::now()));
+        writeTime();
+    }
+    dayName = QDateTime::fromSecsSinceEpoch(dayStart).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 void ResStatisticsParam::checkDate()
 {
-    const QDate now = QDate::currentDate();
-    if (now == today)
+    const QDateTime now = PanelClock::now();
+    const qint64 elapsed = now.toSecsSinceEpoch() - qint64(dayStart);
+    if (elapsed >= 0 && elapsed < kDaySeconds)
         return;
-    today = now;
-    std::memset(all, 0, sizeof all);
-    std::memset(ng, 0, sizeof ng);
-}
-
-void ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
-{
-    if (hour < 0 || hour > 23 || camera < 0 || camera > 7 || stage < 0 || stage > 7) {
-        qWarning() << "statistics: no place for hour" << hour << "camera" << camera << "stage" << stage;
+    if (elapsed < 0 && -elapsed <= kSetBackTolerance)
+        return;
+    if (now.toSecsSinceEpoch() < archiveRetryAfter)
+        return;
+    const QDate date = statisticsDate(now);
+    if (!NextDay(date.toString(QStringLiteral("yyyy-MM-dd")))) {
+        archiveRetryAfter = now.toSecsSinceEpoch() + kArchiveRetrySeconds;
         return;
     }
+    archiveRetryAfter = 0;
+    dayStart = startOfDay(date);
+    writeTime();
+    if (!StatisticsWidget::instance)
+        StatisticsWidget::instance = new StatisticsWidget(nullptr);
+    StatisticsWidget::instance->updateList();
+}
+
+bool ResStatisticsParam::NextDay(const QString& name)
+{
+    save();
+    resQuery = QSqlQuery();
+    resDb.close();
+    const DatabaseArchive::Outcome out = DatabaseArchive::rotate(kLiveFile, kTemplateFile, archiveFolder(), dayName);
+    if (!out.archived) {
+        // The ended day's counts stay in the live file; counting goes on there
+        // and the archive is tried again later.
+        openDatabase();
+        return false;
+    }
+    dayName = name;
+    initStuCountAllCamera();
+    openDatabase();
+    save();
+    return true;
+}
+
+int ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
+{
+    if (hour < 0 || hour > 23 || !validCamera(camera) || stage < 0 || stage > 8) {
+        qWarning() << "result statistics: no record for hour" << hour << "camera" << camera << "stage" << stage;
+        return 0;
+    }
     checkDate();
-    ++all[camera][stage][hour];
+    CountDetect* r = record(liveCount, camera, stage);
+    ++(ok ? r->okList : r->ngList)[hour];
     if (!ok)
-        ++ng[camera][stage][hour];
+        lastNg[camera][stage] = {dayName, hour};
+    clcCount();
+    save();
+    if (!StatisticsWidget::instance)
+        StatisticsWidget::instance = new StatisticsWidget(nullptr);
+    StatisticsWidget::instance->checkUpdate();
+    return 1;
 }
 
-int ResStatisticsParam::total(int camera, int stage) const
+bool ResStatisticsParam::reviseToOK(int camera, int stage)
 {
-    int n = 0;
-    for (int h = 0; h < 24; ++h)
-        n += all[camera & 7][stage & 7][h];
-    return n;
+    if (!validCamera(camera) || stage < 0 || stage > 8)
+        return false;
+    LastNg& last = lastNg[camera][stage];
+    if (last.hour < 0)
+        return false;
+    const int hour = last.hour;
+    const bool sameDay = last.day == dayName;
+    last = LastNg();
+    if (!sameDay) {
+        qInfo() << "result statistics: the overturned NG of camera" << camera << "stage" << stage
+                << "stays in its ended day";
+        return false;
+    }
+    CountDetect* r = record(liveCount, camera, stage);
+    if (r->ngList[hour] <= 0)
+        return false;
+    --r->ngList[hour];
+    ++r->okList[hour];
+    clcCount();
+    save();
+    if (StatisticsWidget::instance)
+        StatisticsWidget::instance->checkUpdate();
+    return true;
 }
 
-int ResStatisticsParam::failed(int camera, int stage) const
+int ResStatisticsParam::getCount(ShiftType shift, bool ok, int camera, int stage) const
 {
-    int n = 0;
-    for (int h = 0; h < 24; ++h)
-        n += ng[camera & 7][stage & 7][h];
-    return n;
+    const CountDetect* r = record(shownCount, camera, stage);
+    if (!r)
+        return 0;
+    switch (shift) {
+    case DayShift:
+        return ok ? r->dayCount.ok : r->dayCount.ng;
+    case NightShift:
+        return ok ? r->nightCount.ok : r->nightCount.ng;
+    case WholeDay:
+        return ok ? r->allCount.ok : r->allCount.ng;
+    }
+    return 0;
+}
+
+QList<int> ResStatisticsParam::getRes(ShiftType shift, bool ok, int camera, int stage) const
+{
+    const CountDetect* r = record(shownCount, camera, stage);
+    if (!r)
+        return {};
+    const QList<int>& list = ok ? r->okList : r->ngList;
+    switch (shift) {
+    case DayShift:
+        return list.mid(8, 12);
+    case NightShift:
+        return list.mid(20, 4) + list.mid(0, 8);
+    case WholeDay:
+        return list;
+    }
+    return {};
+}
+
+void ResStatisticsParam::setFindCount()
+{
+    shownCount = liveCount;
+    clcCount();
+}
+
+void ResStatisticsParam::setFindCount(QSqlQuery query)
+{
+    loadCount(shownCount, query);
+    clcCount();
+}
+
+void ResStatisticsParam::clcCount(CountDetect& r)
+{
+    initStuCount(r.dayCount);
+    initStuCount(r.nightCount);
+    initStuCount(r.allCount);
+    for (int h = 0; h < 24; ++h) {
+        sCount& shift = h >= 8 && h <= 19 ? r.dayCount : r.nightCount;
+        shift.ok += r.okList[h];
+        shift.ng += r.ngList[h];
+        r.allCount.ok += r.okList[h];
+        r.allCount.ng += r.ngList[h];
+    }
+}
+
+void ResStatisticsParam::updateCountAllDetect(CountCamera& r)
+{
+    for (int h = 0; h < 24; ++h) {
+        int ok = 0, ng = 0;
+        for (const CountDetect& d : qAsConst(r.detectCounts)) {
+            ok += d.okList[h];
+            ng += d.ngList[h];
+        }
+        r.okList[h] = ok;
+        r.ngList[h] = ng;
+    }
+}
+
+void ResStatisticsParam::clcCount(CountCamera& r)
+{
+    for (CountDetect& d : r.detectCounts)
+        clcCount(d);
+    updateCountAllDetect(r);
+    clcCount(static_cast<CountDetect&>(r));
+}
+
+void ResStatisticsParam::updateCountAllCamera(int stage)
+{
+    CountDetect& all = shownCount.detectCounts[stage];
+    for (int h = 0; h < 24; ++h) {
+        int ok = 0, ng = 0;
+        for (const CountCamera& c : qAsConst(shownCount.cameraCounts)) {
+            ok += c.detectCounts[stage].okList[h];
+            ng += c.detectCounts[stage].ngList[h];
+        }
+        all.okList[h] = ok;
+        all.ngList[h] = ng;
+    }
+}
+
+void ResStatisticsParam::clcCount()
+{
+    for (CountCamera& c : shownCount.cameraCounts)
+        clcCount(c);
+    for (int s = 0; s < 8; ++s)
+        updateCountAllCamera(s);
+    clcCount(static_cast<CountCamera&>(shownCount));
+}
+
+bool ResStatisticsParam::save()
+{
+    if (!resDb.isOpen()) {
+        if (!resDb.open())
+            return false;
+        resQuery = QSqlQuery(resDb);
+    }
+    // One transaction for all rows: one disk commit per verdict instead of
+    // one per row.
+    const bool inTransaction = resDb.transaction();
+    saveCount(liveCount, resQuery);
+    if (inTransaction && !resDb.commit()) {
+        qWarning().noquote() << "result statistics not stored:" << resDb.lastError().text();
+        resDb.rollback();
+        return false;
+    }
+    return true;
+}
+
+bool ResStatisticsParam::saveCount(CountAllCamera count, QSqlQuery query)
+{
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        saveCountCamera(count.cameraCounts[c], c, query);
+    saveCountCamera(count, 8, query);
+    return true;
+}
+
+bool ResStatisticsParam::saveCountCamera(CountCamera count, int camera, QSqlQuery query)
+{
+    for (int s = 0; s < gDNum && s < 8; ++s)
+        saveCountDetect(count.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query);
+    saveCountDetect(count, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
+    return true;
+}
+
+QString ResStatisticsParam::formatHours(const QList<int>& hours)
+{
+    QString text;
+    for (int v : hours)
+        text += QStringLiteral("%1 ").arg(v);
+    return text;
+}
+
+bool ResStatisticsParam::saveCountDetect(CountDetect count, QString where, QSqlQuery query)
+{
+    query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
+               QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
+    return true;
+}
+
+QList<int> ResStatisticsParam::parseHours(const QString& text)
+{
+    QList<int> hours;
+    const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& w : words) {
+        bool ok = false;
+        const int v = w.toInt(&ok);
+        if (!ok || hours.size() == 24)
+            break;
+        hours << v;
+    }
+    while (hours.size() < 24)
+        hours << 0;
+    return hours;
+}
+
+bool ResStatisticsParam::loadCountDetect(CountDetect& count, QString statement, QSqlQuery query)
+{
+    if (!query.exec(statement) || !query.next())
+        return false;
+    count.okList = parseHours(query.value(0).toString());
+    count.ngList = parseHours(query.value(1).toString());
+    return true;
+}
+
+bool ResStatisticsParam::loadCountCamera(CountCamera& count, int camera, QSqlQuery query)
+{
+    const QString statement = QStringLiteral("select value1 ,value2 from resstatistics where name='C%1_D%2'");
+    for (int s = 0; s < gDNum && s < 8; ++s)
+        loadCountDetect(count.detectCounts[s], statement.arg(camera).arg(s), query);
+    loadCountDetect(count, statement.arg(camera).arg(8), query);
+    return true;
+}
+
+bool ResStatisticsParam::loadCount(CountAllCamera& count, QSqlQuery query)
+{
+    initStuCountAllCamera(count);
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        loadCountCamera(count.cameraCounts[c], c, query);
+    loadCountCamera(count, 8, query);
+    return true;
+}
+
+bool ResStatisticsParam::loadCount(CountAllCamera& count)
+{
+    if (!resDb.isOpen()) {
+        if (!resDb.open())
+            return false;
+        resQuery = QSqlQuery(resDb);
+    }
+    return loadCount(count, resQuery);
+}
+
+void ResStatisticsParam::initStuCount(sCount& count)
+{
+    count = sCount();
+}
+
+void ResStatisticsParam::initStuCountDetect(CountDetect& count)
+{
+    count.okList = QVector<int>(24, 0).toList();
+    count.ngList = count.okList;
+    initStuCount(count.dayCount);
+    initStuCount(count.nightCount);
+    initStuCount(count.allCount);
+}
+
+void ResStatisticsParam::initStuCountCamera(CountCamera& count)
+{
+    initStuCountDetect(count);
+    CountDetect zero;
+    initStuCountDetect(zero);
+    count.detectCounts = QVector<CountDetect>(8, zero).toList();
+}
+
+void ResStatisticsParam::initStuCountAllCamera(CountAllCamera& count)
+{
+    initStuCountCamera(count);
+    CountCamera zero;
+    initStuCountCamera(zero);
+    count.cameraCounts = QVector<CountCamera>(8, zero).toList();
+}
+
+void ResStatisticsParam::initStuCountAllCamera()
+{
+    initStuCountAllCamera(liveCount);
 }

@@ -1,25 +1,119 @@
 #pragma once
-// The result statistics: inspected and NG results per camera, stage and hour
-// of the current day.
-#include <QDate>
+// The result counters: every final verdict of the detection cycle, OK or NG,
+// by camera, detection stage and clock hour, for the current statistics day.
+//
+// A statistics day starts at 08:00 and is named by the date of that start
+// ("yyyy-MM-dd"). Its counters live in "ResStatistics.db" (table
+// resstatistics, one row "C<camera>_D<stage>" per record, value1 the 24 OK
+// counts and value2 the 24 NG counts, each "n "), written after every
+// verdict in one transaction. "restime.txt" holds the day's start in seconds
+// since the epoch. When the day has run out the file goes into
+// "./ResStatistics/<day>.db" and a copy of "ResStatisticsNULL.db" takes its
+// place (DatabaseArchive: checked steps, never over an older archive).
+//
+// One object for the whole run (gpResStatisticsParam), made by the main
+// window when statistics are on. GUI thread only; the day boundaries follow
+// PanelClock.
+#include "countrecords.h"
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
 
 class ResStatisticsParam {
 public:
     ResStatisticsParam();
+    ~ResStatisticsParam();
+    ResStatisticsParam(const ResStatisticsParam&) = delete;
+    ResStatisticsParam& operator=(const ResStatisticsParam&) = delete;
 
-    // Brings the store to the current day (a new day starts from zero).
+    // Counts one verdict: clock hour 0-23, true for OK, camera and stage 0-7
+    // (or 8). Starts a new statistics day first when the current one has run
+    // out. Returns 1, or 0 (logged, nothing counted) for indexes out of range.
+    int Add(int hour, bool ok, int camera, int stage);
+    // The NG last counted for this camera and stage was overturned by a
+    // re-detection that ended OK: within the same statistics day it becomes an
+    // OK of the hour it was counted in. False when there is none to revise.
+    bool reviseToOK(int camera, int stage);
+
+    // Starts a new statistics day when the current one has run out: more than
+    // 86399 s since dayStart, or the clock set back by more than an hour
+    // before it (a smaller step back, such as a time sync, keeps the day).
     void checkDate();
-    // Counts one result of one camera (0..7) and stage (0..7) in an hour (0..23).
-    void Add(int hour, bool ok, int camera, int stage);
+    // Archives the day and starts `name` from zero. False, with the day's
+    // counts kept in place, when the archive could not be made.
+    bool NextDay(const QString& name);
+    // Reads the day start from "restime.txt", or sets it up from the clock
+    // (08:00 of today, or of yesterday before 08:00) when the file is missing
+    // or does not hold a plausible start.
+    void readTime();
 
-    int total(int camera, int stage) const;
-    int failed(int camera, int stage) const;
-    QDate day() const { return today; }
+    // A sum (shift 0 day, 1 night, 2 whole day) or an hourly series (12 hours
+    // 8-19; 12 hours 20-23, 0-7; 24 hours from 0) of shownCount. An unknown
+    // shift gives 0 or an empty list; indexes out of range give the same.
+    int getCount(ShiftType shift, bool ok, int camera, int stage) const;
+    QList<int> getRes(ShiftType shift, bool ok, int camera, int stage) const;
+
+    // shownCount becomes a copy of liveCount, or an archived day's counters
+    // read through `query`; then clcCount().
+    void setFindCount();
+    void setFindCount(QSqlQuery query);
+
+    // Recomputes every sum and all-record of shownCount.
+    void clcCount();
+    static void clcCount(CountDetect& record);
+    static void clcCount(CountCamera& record);
+    static void updateCountAllDetect(CountCamera& record);
+    void updateCountAllCamera(int stage);
+
+    // Writes liveCount to "ResStatistics.db" in one transaction; false when the
+    // database cannot be opened or the transaction fails.
+    bool save();
+    bool saveCount(CountAllCamera count, QSqlQuery query);
+    bool saveCountCamera(CountCamera count, int camera, QSqlQuery query);
+    bool saveCountDetect(CountDetect count, QString where, QSqlQuery query);
+
+    bool loadCount(CountAllCamera& count, QSqlQuery query);
+    bool loadCount(CountAllCamera& count);
+    bool loadCountCamera(CountCamera& count, int camera, QSqlQuery query);
+    bool loadCountDetect(CountDetect& count, QString statement, QSqlQuery query);
+
+    static void initStuCount(sCount& count);
+    static void initStuCountDetect(CountDetect& count);
+    static void initStuCountCamera(CountCamera& count);
+    static void initStuCountAllCamera(CountAllCamera& count);
+    void initStuCountAllCamera();
+
+    // A stored value text: whitespace-separated decimal counts, hour 0 first,
+    // at most 24; always 24 entries (missing ones 0). Reading stops at the
+    // first word that is no number.
+    static QList<int> parseHours(const QString& text);
+    // The 24 counts as stored: each "%1 ".
+    static QString formatHours(const QList<int>& hours);
+
+    CountAllCamera liveCount;
+    CountAllCamera shownCount;
+    QSqlDatabase resDb;
+    QSqlQuery resQuery;
+    quint32 dayStart = 0;
+    QString dayName;
 
 private:
-    QDate today;
-    int all[8][8][24] = {};
-    int ng[8][8][24] = {};
+    // Opens resDb on the live file; an unusable file is set aside and a fresh
+    // copy of the template taken. False (and message 544 shown) when even that
+    // cannot be used.
+    bool openDatabase();
+    bool writeTime();
+    static quint32 startOfDay(const QDate& date);
+    static QDate statisticsDate(const QDateTime& when);
+
+    struct LastNg {
+        QString day;
+        int hour = -1;
+    };
+    LastNg lastNg[9][9];
+    qint64 archiveRetryAfter = 0;
 };
 
 extern ResStatisticsParam* gpResStatisticsParam;

@@ -10,6 +10,11 @@ public:
     explicit StatisticsWidget(QWidget* parent = nullptr);
     static StatisticsWidget* instance;
 
+    // Rebuilds the day list and shows the current day.
+    void updateList();
+    // Redraws the visible page when it shows the current day.
+    void checkUpdate();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

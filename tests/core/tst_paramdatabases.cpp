@@ -7,6 +7,7 @@
 #include "process.h"
 #include "wizardpara.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 #include <cstring>
@@ -29,6 +30,32 @@ class TstParamDatabases : public QObject {
         QFile f(file);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(bytes);
+    }
+    static QByteArray bytes(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // A second program takes an exclusive lock on file and keeps it for ms
+    // milliseconds, or until its input is closed when ms is negative.
+    static bool holdLock(QProcess& lock, const QString& file, int ms)
+    {
+        lock.start(SQLITELOCK, {file, QString::number(ms)});
+        if (!lock.waitForStarted(10000))
+            return false;
+        QDeadlineTimer deadline(10000);
+        while (!lock.canReadLine() && lock.state() == QProcess::Running && !deadline.hasExpired())
+            lock.waitForReadyRead(100);
+        return lock.readLine().trimmed() == "locked";
+    }
+    // A database whose first page (the schema) is intact and whose third is
+    // overwritten: it opens, but fails the quick check.
+    static QByteArray failingQuickCheck(QByteArray db)
+    {
+        constexpr int kPage = 4096;
+        if (db.size() >= 3 * kPage)
+            db.replace(2 * kPage, kPage, QByteArray(kPage, char(0x5a)));
+        return db;
     }
     // A complete working folder: factory set and its copies, record template.
     static void prepareFolder()
@@ -77,6 +104,7 @@ private slots:
         QTest::newRow("PARAM.db missing") << "PARAM.db" << QByteArray("<missing>") << "160/1";
         QTest::newRow("PARAM.db not a database") << "PARAM.db" << QByteArray(4096, 'x') << "160/1";
         QTest::newRow("PARAM.db empty") << "PARAM.db" << QByteArray() << "160/1";
+        QTest::newRow("PARAM.db fails the quick check") << "PARAM.db" << QByteArray("<quick check>") << "160/1";
         QTest::newRow("SN.db missing") << "SN.db" << QByteArray("<missing>") << "160/0";
         QTest::newRow("SN.db not a database") << "SN.db" << QByteArray("garbage garbage garbage") << "160/0";
         QTest::newRow("RECORD.db missing") << "RECORD.db" << QByteArray("<missing>") << "135/1";
@@ -86,6 +114,8 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QByteArray, damage);
         QFETCH(QString, warning);
+        if (damage == "<quick check>")
+            damage = failingQuickCheck(bytes(file));
         QVERIFY(QFile::remove(file));
         if (damage != "<missing>")
             write(file, damage);
@@ -97,6 +127,8 @@ private slots:
         QCOMPARE(warnings, QStringList{warning});
         QVERIFY(r.allOpen);
         QVERIFY(r.rebootRequested);
+        QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
+        QVERIFY(!QFile::exists(file + ".new"));
         QCOMPARE(r.paramReplaced, file == "PARAM.db");
         QCOMPARE(r.serialReplaced, file == "SN.db");
         QCOMPARE(r.recordReplaced, file == "RECORD.db");
@@ -124,17 +156,124 @@ private slots:
         QCOMPARE(gLan, kFactoryLanguage);
     }
 
-    void missingFactoryCopyStillStarts()
+    // A database another program holds locked is waited for, then reported
+    // and left exactly as it is: never set aside, never replaced, no restart,
+    // and the panel's fallback values are never written over it.
+    void lockedDatabaseIsKept_data()
     {
-        QVERIFY(QFile::remove("PARAM.db"));
-        QVERIFY(QFile::remove("paraGroup/default/PARAM.db"));
+        QTest::addColumn<QString>("file");
+        QTest::newRow("PARAM.db") << "PARAM.db";
+        QTest::newRow("SN.db") << "SN.db";
+        QTest::newRow("RECORD.db") << "RECORD.db";
+    }
+    void lockedDatabaseIsKept()
+    {
+        QFETCH(QString, file);
+        const QByteArray before = bytes(file);
+        QProcess lock;
+        QVERIFY(holdLock(lock, file, -1));
+        QStringList warnings;
+        const auto r = ParamDatabases::open(
+            nullptr, [&](int message, int language) { warnings << QString("%1/%2").arg(message).arg(language); }, 300);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(' ')));
+        QVERIFY(!r.paramReplaced && !r.recordReplaced && !r.serialReplaced);
+        QVERIFY(!r.rebootRequested);
+        QCOMPARE(r.problems.size(), 1);
+        QVERIFY2(r.problems.first().startsWith(file + " is locked by another program"), qPrintable(r.problems.first()));
+        QVERIFY(!commands().join('\n').contains("reboot"));
+        QVERIFY(!QFile::exists(file + ".damaged"));
+        lock.closeWriteChannel();
+        QVERIFY(lock.waitForFinished(10000));
+        QCOMPARE(lock.exitCode(), 0);
+        if (file == "PARAM.db") {
+            WizardPara p;
+            p.LoadDatafromFile(); // the lock is gone: the stored values are read
+            QCOMPARE(p.tempNum, factoryParams().tempNum);
+            p.tempNum = 77;
+            QVERIFY(!p.SaveDatatoFile());
+        }
+        QCOMPARE(bytes(file), before);
+    }
+
+    // A lock that goes within the wait costs only the wait.
+    void lockGoneWithinTheWait()
+    {
+        QProcess lock;
+        QVERIFY(holdLock(lock, "PARAM.db", 300));
         const auto r = ParamDatabases::open(nullptr);
-        QVERIFY(r.paramReplaced);
-        WizardPara p;
-        p.LoadDatafromFile(); // defaults and checks, no crash
-        QCOMPARE(p.tempNum, 10);
-        QVERIFY(p.SaveDatatoFile());
+        QVERIFY2(r.problems.isEmpty(), qPrintable(r.problems.join('\n')));
+        QVERIFY(r.allOpen);
+        QVERIFY(!r.paramReplaced && !r.rebootRequested);
+        QVERIFY(lock.waitForFinished(10000));
         QCOMPARE(ParamFolder::rowCount("PARAM.db"), 21);
+        QVERIFY(!QFile::exists("PARAM.db.damaged"));
+    }
+
+    // A repair without a usable default copy: the live file stays as it was
+    // (a missing one is not replaced by an empty one), no restart is asked
+    // for (it would find the same fault and restart again), the operator is
+    // told, and the start goes on with the built-in defaults.
+    void failedRepairNeverReboots_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("live");    // "<missing>": removed
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QByteArray>("factory"); // "<missing>": removed
+        QTest::addColumn<QString>("because");
+        const QByteArray missing("<missing>");
+        const QByteArray garbage(4096, 'x');
+        const QString param = "paraGroup/default/PARAM.db";
+        QTest::newRow("PARAM.db missing, no factory copy") << "PARAM.db" << missing << param << missing << "is missing";
+        QTest::newRow("PARAM.db missing, factory copy not a database")
+            << "PARAM.db" << missing << param << garbage << "is damaged";
+        QTest::newRow("PARAM.db missing, factory copy empty")
+            << "PARAM.db" << missing << param << QByteArray() << "has no table sysparam";
+        QTest::newRow("PARAM.db damaged, no factory copy") << "PARAM.db" << garbage << param << missing << "is missing";
+        QTest::newRow("SN.db missing, no factory copy")
+            << "SN.db" << missing << "paraGroup/default/SN.db" << missing << "is missing";
+        QTest::newRow("RECORD.db missing, no template") << "RECORD.db" << missing << "RECORDNULL.db" << missing
+                                                        << "is missing";
+    }
+    void failedRepairNeverReboots()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, live);
+        QFETCH(QString, source);
+        QFETCH(QByteArray, factory);
+        QFETCH(QString, because);
+        QVERIFY(QFile::remove(file));
+        if (live != "<missing>")
+            write(file, live);
+        QVERIFY(QFile::remove(source));
+        if (factory != "<missing>")
+            write(source, factory);
+
+        QStringList warnings;
+        const auto r = ParamDatabases::open(nullptr, [&](int message, int) { warnings << QString::number(message); });
+        QCOMPARE(warnings.size(), 1); // the operator is told before the repair is tried
+        QVERIFY(!r.paramReplaced && !r.recordReplaced && !r.serialReplaced);
+        QVERIFY(!r.rebootRequested);
+        QVERIFY(!commands().join('\n').contains("reboot"));
+        QCOMPARE(r.allOpen, live != "<missing>"); // a kept file opens read-only
+        QCOMPARE(r.problems.size(), 1);
+        QVERIFY2(r.problems.first().startsWith(file + " "), qPrintable(r.problems.first()));
+        QVERIFY2(r.problems.first().contains(source + " " + because), qPrintable(r.problems.first()));
+        QCOMPARE(bytes(file), live);
+        QVERIFY(!QFile::exists(file + ".new"));
+        QVERIFY(!QFile::exists(file + ".damaged"));
+
+        if (file == "PARAM.db") {
+            WizardPara p;
+            p.LoadDatafromFile(); // defaults and checks, no crash
+            QCOMPARE(p.tempNum, 10);
+            QVERIFY(!p.SaveDatatoFile());
+            QCOMPARE(bytes(file), live);
+        }
+        // The next start finds the same fault and again does not restart.
+        ParamDatabases::close();
+        const auto again = ParamDatabases::open(nullptr);
+        QVERIFY(!again.rebootRequested);
+        QCOMPARE(bytes(file), live);
     }
 
     void closeAll()

@@ -519,10 +519,14 @@ private slots:
         gpResStatisticsParam = &stats;
         QFile::remove("count.txt");
         play("in0 stage0 stage1 show out0 in0 stage0 ng1 stage1");
-        QCOMPARE(stats.total(0, 0), 2);
-        QCOMPARE(stats.total(0, 1), 2);
-        QCOMPARE(stats.failed(0, 1), 1);
-        QCOMPARE(stats.failed(1, 1), 0);
+        stats.setFindCount();
+        const auto total = [&](int c, int s) {
+            return stats.getCount(WholeDay, true, c, s) + stats.getCount(WholeDay, false, c, s);
+        };
+        QCOMPARE(total(0, 0), 2);
+        QCOMPARE(total(0, 1), 2);
+        QCOMPARE(stats.getCount(WholeDay, false, 0, 1), 1);
+        QCOMPARE(stats.getCount(WholeDay, false, 1, 1), 0);
         QVERIFY(QFile::exists("count.txt"));
         gpResStatisticsParam = nullptr;
         gisUseStatistics = 0;
@@ -553,6 +557,32 @@ private slots:
         // that ended OK turned the mould's NG into an OK.
         QCOMPARE(gAllNum[1].load(), 4);
         QCOMPARE(gFailNum[1].load(), 0);
+    }
+
+    // The statistics follow the same final verdict as the view's counters: an
+    // NG alarm lifted by a re-check that ends OK is an OK there too.
+    void statisticsFollowTheRecheck()
+    {
+        configure("reCheckNum=0");
+        gPicNumOK = gPicNumNG = 5;
+        gisUseStatistics = 1;
+        ResStatisticsParam stats;
+        gpResStatisticsParam = &stats;
+        stats.setFindCount();
+        const int okBefore = stats.getCount(WholeDay, true, 1, 1);
+        const int ngBefore = stats.getCount(WholeDay, false, 1, 1);
+        const int failBefore = gFailNum[1].load();
+        play("in0 stage0 ng2 stage1 =005");
+        QCOMPARE(w->resultState[1][1], 3);
+        stats.setFindCount();
+        QCOMPARE(stats.getCount(WholeDay, false, 1, 1), ngBefore + 1);
+        play("okall in1 =000");
+        QCOMPARE(gFailNum[1].load(), failBefore);
+        stats.setFindCount();
+        QCOMPARE(stats.getCount(WholeDay, false, 1, 1), ngBefore);
+        QCOMPARE(stats.getCount(WholeDay, true, 1, 1), okBefore + 1);
+        gpResStatisticsParam = nullptr;
+        gisUseStatistics = 0;
     }
 
     // NG verdicts that come faster than the writer takes their pictures:

@@ -25,6 +25,20 @@ class TstMoJuWizard : public QObject {
         return list;
     }
 
+    // Confirms every modal warning box as it shows; the last text in warned.
+    QTimer* confirmWarnings(QString* warned)
+    {
+        auto* watch = new QTimer;
+        connect(watch, &QTimer::timeout, [warned] {
+            if (auto* box = dynamic_cast<WarnBox*>(QApplication::activeModalWidget())) {
+                *warned = box->text();
+                box->accept();
+            }
+        });
+        watch->start(10);
+        return watch;
+    }
+
 private slots:
     void initTestCase() { initProcess(); }
     void init()
@@ -151,14 +165,7 @@ private slots:
         QVERIFY(QFile::remove("RECORD.db"));
         FakeCamera::install(1);
         QString warned;
-        auto* watch = new QTimer;
-        connect(watch, &QTimer::timeout, [&] {
-            if (auto* box = dynamic_cast<WarnBox*>(QApplication::activeModalWidget())) {
-                warned = box->text();
-                box->accept();
-            }
-        });
-        watch->start(10);
+        QTimer* watch = confirmWarnings(&warned);
         w = buildWindow();
         delete watch;
         QCOMPARE(warned, gaLanStr[135 * 4 + 1]); // in English before the settings are read
@@ -167,6 +174,36 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains("reboot"));
         QVERIFY(records().contains("The system is ready, there is 1 cameras"));
+    }
+
+    // A parameter database that is missing and cannot be restored (no
+    // factory copy): no restart and no empty file in its place; the panel
+    // comes up with detection stopped and the clamp held, and its warning
+    // box says what is wrong. The next start does the same, not a loop.
+    void failedRepairStartsStopped()
+    {
+        QVERIFY(QFile::remove("PARAM.db"));
+        QVERIFY(QFile::remove("paraGroup/default/PARAM.db"));
+        FakeCamera::install(1);
+        for (int start = 0; start < 2; ++start) {
+            QString asked; // the warning before the repair is tried
+            QTimer* watch = confirmWarnings(&asked);
+            w = buildWindow();
+            delete watch;
+            QCOMPARE(asked, gaLanStr[160 * 4 + 1]);
+            QVERIFY(!QFile::exists("PARAM.db"));
+            QFile log(PanelProcess::commandLogPath());
+            QVERIFY(!log.open(QIODevice::ReadOnly) || !QString::fromUtf8(log.readAll()).contains("reboot"));
+            QCOMPARE(w->runState, 3);
+            QCOMPARE(gpControlIO->IOState(1, ControlPort::kClampHold), 1);
+            QVERIFY(gpWarnBox->isVisible());
+            const QString text = gpWarnBox->text();
+            QVERIFY2(text.startsWith(gaLanStr[160 * 4 + 1]), qPrintable(text));
+            QVERIFY2(text.contains("PARAM.db is missing and cannot be restored: the default copy "
+                                   "./paraGroup/default/PARAM.db is missing"),
+                     qPrintable(text));
+            destroyWindow(w);
+        }
     }
 };
 

@@ -63,9 +63,13 @@ source "$here/tools/demo/stop-tree.sh"
 pids=()
 cleanup() {
   trap - EXIT INT TERM HUP
-  local reversed=() i
+  local reversed=() i p
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
     reversed+=("${pids[i]}")
+  done
+  # A program started just before the signal, before its pid was noted.
+  for p in $(jobs -p); do
+    [[ " ${pids[*]} " == *" $p "* ]] || reversed=("$p" "${reversed[@]}")
   done
   stop_tree "${reversed[@]}"
 }
@@ -142,8 +146,9 @@ start_display() {
 
 screenshots() {
   local shot=$work/screenshot.png child=
-  # Ends with its current sleep or capture, none of them left behind.
-  trap 'kill $child 2>/dev/null; wait $child 2>/dev/null; exit 0' TERM INT HUP
+  # Ends with its current sleep or capture, none of them left behind (also
+  # one started just before the signal, before its pid was noted).
+  trap 'kill $(jobs -p) 2>/dev/null; wait 2>/dev/null; exit 0' TERM INT HUP
   say "screenshot of the panel every ${interval}s: $shot"
   while true; do
     sleep "$interval" &

@@ -1,0 +1,1 @@
+mp_add_test(tst_resstatistics SOURCES tst_resstatistics.cpp LIBS statistics)
