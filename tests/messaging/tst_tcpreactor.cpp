@@ -273,7 +273,9 @@ private slots:
     {
         client.reset();
         QTRY_COMPARE(peer->server->sessionCount(), 0);
-        const int sessions = qam_debugreport::remainSession.loadRelaxed();
+        // A session leaves the table before it is deleted: wait for the count to settle.
+        QTRY_COMPARE(qam_debugreport::remainSession.loadRelaxed(), 0);
+        const int sessions = 0;
         for (int i = 0; i < 100; ++i) {
             QAMC::TcpCliReactor c;
             QVERIFY(c.reAction(QHostAddress::LocalHost, peer->port()));

@@ -1,0 +1,39 @@
+#include "tcpmanager.h"
+
+#include "tcpclireactor.h"
+#include "tcpservreactor.h"
+
+#include <QDebug>
+
+TcpManager::TcpManager(QAMT_TYPE type) : QObject(nullptr), reactorType(type) {}
+
+TcpManager::~TcpManager()
+{
+    reactor.reset();
+}
+
+bool TcpManager::startReactor(const QHostAddress& address, quint16 port)
+{
+    // The manager is the only owner: the old reactor ends its worker and closes
+    // its connections here, before the new one connects.
+    reactor.reset();
+    if (reactorType == QAMT_CLIENT)
+        reactor.reset(new QAMC::TcpCliReactor);
+    else if (reactorType == QAMT_SERVER)
+        reactor.reset(new QAMC::TcpServReactor);
+    else
+        return false;
+    reRecvMethod(Qt::AutoConnection, Qt::AutoConnection);
+    const bool ok = reactor->reAction(address, port);
+    qInfo().noquote() << "qambug:" << "TcpManager::startReactor reAction:" << (ok ? "true" : "false");
+    return ok;
+}
+
+void TcpManager::reRecvMethod(Qt::ConnectionType responses, Qt::ConnectionType requests)
+{
+    if (!reactor)
+        return;
+    reactor->blockAllRecvSIG();
+    connect(reactor.data(), &QAMC::TcpReactor::sigResponse_async, this, &TcpManager::SlotRecvResponse_async, responses);
+    connect(reactor.data(), &QAMC::TcpReactor::sigRequest, this, &TcpManager::SlotRecvRequest, requests);
+}
