@@ -4,10 +4,18 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QDeadlineTimer>
 #include <QSet>
+#include <QStringList>
 
 int RepairAllCameraIP()
 {
+    return RepairAllCameraIP(GigeRepairLimits());
+}
+
+int RepairAllCameraIP(const GigeRepairLimits& limits)
+{
+    const QDeadlineTimer deadline(limits.budgetMs);
     if (!PanelProcess::onPanel()) {
         qInfo() << "off the panel: GigE camera address repair skipped";
         return -1;
@@ -17,6 +25,7 @@ int RepairAllCameraIP()
         qInfo() << "GigE repair: no usable network interface";
         return -1;
     }
+    config.setDeadline(deadline);
     const int devices = config.RefreshDevList();
     if (devices == 0)
         return 0;
@@ -30,15 +39,30 @@ int RepairAllCameraIP()
     for (int d = 0; d < devices; ++d)
         if (config.IsDevIPValid(d))
             settled.insert(macOf(d));
-    int moved = 0;
+    // Devices that answer discovery but never the move cost seconds each:
+    // start-up waits for no more than the limits allow.
+    int moved = 0, tried = 0;
+    QStringList skipped;
     for (int d = 0; d < devices; ++d) {
         if (settled.contains(macOf(d)))
             continue;
+        if (tried >= limits.maxMoves || deadline.hasExpired()) {
+            skipped << config.describeDevice(d);
+            continue;
+        }
+        ++tried;
         if (config.AutoSetIpAddr(d)) {
             settled.insert(macOf(d));
             ++moved;
         }
     }
+    skipped.removeDuplicates();
+    if (!skipped.isEmpty())
+        qWarning().noquote() << QString("GigE repair: limited to %1 ms and %2 moves; %3 not tried: %4")
+                                    .arg(limits.budgetMs)
+                                    .arg(limits.maxMoves)
+                                    .arg(skipped.size())
+                                    .arg(skipped.join(", "));
     qInfo().noquote() << QString("GigE repair: %1 camera(s) found, %2 moved").arg(devices).arg(moved);
     return moved;
 }

@@ -20,12 +20,23 @@
 // enumerates the cameras again.
 constexpr int kCameraMoveSettleMs = 6000;
 
+// The bounds of one repair, which start-up waits for. The time covers the
+// whole repair: no camera is tried and no address probed after it (an
+// exchange under way finishes, about 3 s at most). The moves count the
+// cameras the repair tries to move: as many as a panel has.
+struct GigeRepairLimits {
+    int budgetMs = 20000;
+    int maxMoves = 8;
+};
+
 // -1: no usable interface (or not on the panel); 0: no device discovered;
 // otherwise the number of devices whose move was acknowledged (0 when none
 // needed moving). Blocks its caller: about 200 ms when nothing needs moving,
 // about 1 s per camera moved, at most about 7 s per camera that cannot be
-// moved (five address probes and a force-IP command without answer).
+// moved (five address probes and a force-IP command without answer), and
+// never much beyond the limits; the cameras left untried are logged.
 int RepairAllCameraIP();
+int RepairAllCameraIP(const GigeRepairLimits& limits);
 
 // ---------------------------------------------------------------------------
 // The older repair through the camera-control library (MvCameraControl).

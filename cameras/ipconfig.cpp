@@ -180,14 +180,17 @@ bool CIpConfig::AutoSetIpAddr(int device)
         return false;
     const Device& d = m_devices[static_cast<size_t>(device)];
     const Interface& i = m_interfaces[static_cast<size_t>(d.iface)];
-    const QString who = QString("GigE camera %1 at %2 on %3").arg(macText(d.ack.mac), dotted(hostIp(d.ack.ip)),
-                                                                 QString::fromStdString(i.name));
+    const QString who = describeDevice(device);
     // Never probe twice, nor hand out an address another device already has.
     std::set<unsigned int> excluded = m_given;
     for (const Device& other : m_devices)
         excluded.insert(hostIp(other.ack.ip));
 
     for (int attempt = 0; attempt < kMaxTries; ++attempt) {
+        if (m_deadline.hasExpired()) {
+            qWarning().noquote() << who << "not moved: the repair's time is up";
+            return false;
+        }
         const unsigned int candidate = DrawCandidateIp(ntohl(i.ip), ntohl(i.mask), *QRandomGenerator::global(), excluded);
         if (candidate == 0)
             break;
@@ -216,6 +219,16 @@ bool CIpConfig::AutoSetIpAddr(int device)
     }
     qWarning().noquote() << who << "not moved: no free address found in" << kMaxTries << "tries";
     return false;
+}
+
+QString CIpConfig::describeDevice(int device) const
+{
+    if (device < 0 || device >= deviceCount())
+        return QString("GigE device %1").arg(device);
+    const Device& d = m_devices[static_cast<size_t>(device)];
+    return QString("GigE camera %1 at %2 on %3")
+        .arg(macText(d.ack.mac), dotted(hostIp(d.ack.ip)),
+             QString::fromStdString(m_interfaces[static_cast<size_t>(d.iface)].name));
 }
 
 bool CIpConfig::forceIp(int device, const unsigned char* ip, const unsigned char* mask, const unsigned char* gateway)

@@ -5,7 +5,9 @@
 // repair and deleted at its end.
 #include "gvcp.h"
 
+#include <QDeadlineTimer>
 #include <QRandomGenerator>
+#include <QString>
 
 #include <memory>
 #include <set>
@@ -80,8 +82,13 @@ public:
     bool IsDevIPValid(int device) const;
     // Probes up to five random addresses of the device's interface subnet and
     // moves the device to the first one nobody holds. True when the device
-    // acknowledged the move. A probe that cannot be made stops the move.
+    // acknowledged the move. A probe that cannot be made stops the move, and
+    // so does the deadline: no probe starts after it.
     bool AutoSetIpAddr(int device);
+    // When the repair must end; never until set.
+    void setDeadline(QDeadlineTimer deadline) { m_deadline = deadline; }
+    // "GigE camera <MAC> at <address> on <interface>", for the log.
+    QString describeDevice(int device) const;
     // Moves a device to the given dotted addresses; true when acknowledged.
     bool SetIpAddr(int device, const char* ip, const char* mask, const char* gateway);
     // Describes a device as texts; false for an index outside the table.
@@ -107,4 +114,5 @@ private:
     std::vector<Interface> m_interfaces;
     std::vector<Device> m_devices;
     std::set<unsigned int> m_given; // addresses handed out by this repair (host order)
+    QDeadlineTimer m_deadline {QDeadlineTimer::Forever};
 };

@@ -9,7 +9,10 @@
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <net/if.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -82,7 +85,7 @@ class TstGige : public QObject {
     }
 
     // Runs RepairAllCameraIP() in a child process inside the namespace.
-    RepairRun runRepair(const QString& ns, bool onPanel, const QString& mode = "--repair")
+    RepairRun runRepair(const QString& ns, bool onPanel, const QString& mode = "--repair", const QStringList& extra = {})
     {
         RepairRun r;
         QProcess p;
@@ -91,7 +94,7 @@ class TstGige : public QObject {
         if (onPanel)
             env.insert("MOULDPANEL_ON_PANEL", "1");
         p.setProcessEnvironment(env);
-        p.start("ip", {"netns", "exec", ns, QCoreApplication::applicationFilePath(), mode});
+        p.start("ip", QStringList{"netns", "exec", ns, QCoreApplication::applicationFilePath(), mode} + extra);
         if (!p.waitForFinished(120000))
             p.kill();
         const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
@@ -305,6 +308,63 @@ private slots:
         syncWith(cam);
         QCOMPARE(cam.linesStarting("discovery").size(), 2);
         QCOMPARE(cam.linesStarting("forceip").size(), result);
+    }
+
+    // Devices that answer discovery but not the move cost seconds each: the
+    // repair stops after its time or its number of moves and names the
+    // cameras it left untried.
+    void repairIsLimited_data()
+    {
+        QTest::addColumn<QString>("forceIp");  // how the cameras answer a move
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<int>("budgetMs");
+        QTest::addColumn<int>("maxMoves");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("mostTried");
+        QTest::newRow("moves") << "ok" << 3 << 60000 << 2 << 2 << 2;
+        // The first camera is tried (about 3 s without an answer); the time
+        // is up before any other.
+        QTest::newRow("time") << "silent" << 4 << 1000 << 8 << 0 << 1;
+    }
+    void repairIsLimited()
+    {
+        QFETCH(QString, forceIp);
+        QFETCH(int, cameras);
+        QFETCH(int, budgetMs);
+        QFETCH(int, maxMoves);
+        QFETCH(int, result);
+        QFETCH(int, mostTried);
+        QVERIFY(setPanel({"10.99.1.10/24"}));
+        std::vector<std::unique_ptr<SimCamera>> cams;
+        QStringList macs;
+        for (int k = 0; k < cameras; ++k) {
+            macs << QString("02:00:00:00:00:%1").arg(0x21 + k, 2, 16, QChar('0'));
+            cams.push_back(std::make_unique<SimCamera>(
+                lab, QStringList{"--mac", macs.last(), "--ip", QString("172.20.9.%1").arg(51 + k), "--forceip", forceIp}));
+            QVERIFY2(cams.back()->waitReady(), qPrintable(cams.back()->errors()));
+        }
+        const RepairRun run = runRepair(lab.panelNs(), true, "--repair-limited",
+                                        {QString::number(budgetMs), QString::number(maxMoves)});
+        QVERIFY2(run.result == result, qPrintable(QString::number(run.result) + "\n" + run.log));
+        const QRegularExpressionMatch skipped
+            = QRegularExpression(QString("GigE repair: limited to %1 ms and %2 moves; (\\d+) not tried: (.*)")
+                                     .arg(budgetMs)
+                                     .arg(maxMoves))
+                  .match(run.log);
+        QVERIFY2(skipped.hasMatch(), qPrintable(run.log));
+        int tried = 0;
+        for (int k = 0; k < cameras; ++k) {
+            syncWith(*cams[size_t(k)]);
+            bool moveSent = false;
+            for (const QString& l : cams[size_t(k)]->linesStarting("forceip"))
+                moveSent = moveSent || field(l, "mine") == "1";
+            tried += moveSent ? 1 : 0;
+            // Each camera is either tried or named as left untried, never both.
+            const QString named = macs[k].toUpper().replace(':', '-');
+            QVERIFY2(moveSent != skipped.captured(2).contains(named), qPrintable(named + "\n" + run.log));
+        }
+        QVERIFY2(tried >= 1 && tried <= mostTried, qPrintable(QString::number(tried)));
+        QCOMPARE(skipped.captured(1).toInt(), cameras - tried);
     }
 
     void repairWithoutUsableInterface()
@@ -524,6 +584,13 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool unprivileged = argc > 1 && std::strcmp(argv[1], "--repair-without-probe") == 0;
+    if (argc > 3 && std::strcmp(argv[1], "--repair-limited") == 0) {
+        GigeRepairLimits limits;
+        limits.budgetMs = std::atoi(argv[2]);
+        limits.maxMoves = std::atoi(argv[3]);
+        std::printf("repair-result %d\n", RepairAllCameraIP(limits));
+        return 0;
+    }
     if (unprivileged && !dropRawSockets()) {
         std::printf("cannot drop CAP_NET_RAW\n");
         return 1;
