@@ -1,0 +1,1 @@
+mp_add_test(tst_deviceidentity SOURCES tst_deviceidentity.cpp LIBS messaging)
