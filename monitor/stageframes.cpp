@@ -34,9 +34,10 @@ void MoJuWizard::beginStage(int u)
 
 int MoJuWizard::frameWindowMs(const CammerWidget* v)
 {
-    // A few frame periods of the camera's last measured rate; a camera that
-    // sent nothing in the last second is given 100 ms periods.
-    const int period = v->fps > 0 ? 1000 / v->fps : 100;
+    // A few frame periods at the best rate the camera has shown at its
+    // speed (a failing camera's falling rate must not widen the window);
+    // before any rate is known, 100 ms periods.
+    const int period = v->peakFps > 0 ? 1000 / v->peakFps : 100;
     return qBound(300, 4 * period, 1500);
 }
 
@@ -88,11 +89,21 @@ bool MoJuWizard::awaitFrames(int u)
 void MoJuWizard::staleFrame(CammerWidget* v, int camera, int stage)
 {
     v->detectOK = false;
+    warnStale(v, camera, stage, "the stage is NG");
+}
+
+void MoJuWizard::staleSample(CammerWidget* v, int camera, int stage)
+{
+    warnStale(v, camera, stage, "no template taken, the resample waits for the next cycle");
+}
+
+void MoJuWizard::warnStale(CammerWidget* v, int camera, int stage, const char* consequence)
+{
     if (v->frameAtMs < 0)
-        qWarning("camera %d stage %d: no frame received, the stage is NG", camera + 1, stage + 1);
+        qWarning("camera %d stage %d: no frame received, %s", camera + 1, stage + 1, consequence);
     else
-        qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), the stage is NG", camera + 1,
-                 stage + 1, CammerWidget::clockMs() - v->frameAtMs);
+        qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), %s", camera + 1, stage + 1,
+                 CammerWidget::clockMs() - v->frameAtMs, consequence);
     // A camera known to be gone has its loss message up already.
     gpWarnBox->setText(v->isAlive ? message(151).arg(camera + 1) + message(39) : message(39));
     gpWarnBox->show();

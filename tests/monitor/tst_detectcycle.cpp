@@ -427,6 +427,42 @@ private slots:
         play(script);
     }
 
+    // The window of fresh frames follows the best rate the camera has shown
+    // at its speed: a failing camera's falling rate does not widen it.
+    void frameWindowFollowsTheBestRate()
+    {
+        configure("");
+        CammerWidget* v = w->cammerWidget[1];
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 400);
+        FakeCamera::state(1).frames = 5;
+        v->TimerFPS();
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 800);
+        FakeCamera::state(1).frames = 20;
+        v->TimerFPS();
+        FakeCamera::state(1).frames = 3;
+        v->TimerFPS();
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 300);
+        FakeCamera::state(1).frames = 1;
+        v->SetSpeed();
+        v->TimerFPS();
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 1500);
+    }
+
+    // A resample takes no template from a camera without a fresh frame: an
+    // old frame may show the part before it left the mould.
+    void resampleSkipsAStaleCamera()
+    {
+        configure("");
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 2; ++s)
+                w->cammerWidget[c]->sampleWanted[s] = true;
+        w->runState = 2;
+        play("stall2 in0 delay0 waits0 expire0 tick0 idle=0 warn2");
+        QVERIFY(!w->cammerWidget[0]->sampleWanted[0]);
+        QVERIFY(w->cammerWidget[1]->sampleWanted[0]);
+        QCOMPARE(w->runState, 2);
+    }
+
     // A door inspection that has to wait for frames after the door is still
     // the door's when the frames come (its result image says so).
     void doorInspectionWaitsForFrames()
