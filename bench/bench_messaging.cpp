@@ -5,9 +5,10 @@
 // Modes (all by default except soak):
 //   latency  10,000 sequential synchronous round trips of a ~200 B JSON request
 //            against an echo server reactor: median, 99th percentile, maximum;
-//            then the same with 17 client reactors, each on its own thread,
-//            doing round trips at once (the panel's 1 monitoring + 16 camera
-//            channels).
+//            then the same with 17 client reactors, each on its own thread and
+//            with an echo server of its own, doing round trips at once (the
+//            panel's 1 monitoring + 16 camera channels; the peers run in the
+//            same process, so this is a worst case).
 //   race     100,000 synchronous round trips against a server that answers at
 //            once: spurious time-outs and answers misrouted to the asynchronous
 //            signal must both be 0.
@@ -144,11 +145,17 @@ void latency()
     auto server = echoServer();
     roundTrips(server->port(), 200); // warm up
     printLatency("round trip, 1 reactor:", roundTrips(server->port(), 10000));
+    // Each of the panel's reactors talks to a peer of its own (relay, cameras).
     const int reactors = 17;
+    std::vector<std::unique_ptr<QAMC::TcpServReactor>> peers;
+    for (int r = 0; r < reactors; ++r)
+        peers.push_back(echoServer());
     std::vector<Figures> each(reactors);
     std::vector<QThread*> threads;
-    for (int r = 0; r < reactors; ++r)
-        threads.push_back(QThread::create([&, r] { each[r] = roundTrips(server->port(), 10000 / reactors + 1); }));
+    for (int r = 0; r < reactors; ++r) {
+        const quint16 port = peers[r]->port();
+        threads.push_back(QThread::create([&each, r, port] { each[r] = roundTrips(port, 10000 / reactors + 1); }));
+    }
     for (QThread* t : threads)
         t->start();
     for (QThread* t : threads) {
