@@ -71,7 +71,7 @@ QStringList setupArgs(int cameras, const QString& size, bool colour, int regions
     QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", QString::number(regions),
                       "--stages", "0,1", "--templates", QString::number(templates)};
     if (colour)
-        setup << "--colour";
+        setup << "--colour" << "--set" << "isColorMode=1";
     for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0",
                                         "picNumOK=0", "picNumNG=0"} + more)
         setup << "--set" << s;
@@ -155,8 +155,8 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
     const int cameras = 8;
     const double standin = standinCostPerCamera(w, h, colour) * cameras;
     PanelRun run;
-    // Stage 0 judged 0.1 s after the clamp input.
-    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {"D0=1"}))
+    // The mould stage (1) judged 0.1 s after the clamp input.
+    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {"D1=1"}))
         || !run.start(standins(cameras, size, colour), kRest)) {
         std::fprintf(stderr, "%s\n", qPrintable(run.error));
         return false;

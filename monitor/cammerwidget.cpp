@@ -44,8 +44,9 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
         ngHistoryCount[s] = 0;
         skipCheck[s] = false;
         sampleWanted[s] = false;
+        // Each entry takes its frame when an NG frame is put in it.
         for (auto& h : ngHistory[s])
-            h.assign(size_t(frameBytes), 0);
+            std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
     LoadIgnorePoint();
@@ -230,8 +231,11 @@ bool CammerWidget::UpdateImage()
         frameSerial = ++lastFrameSerial();
         frameAtMs = clockMs();
     }
-    if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger) {
+    // The live picture is copied and repainted once per frame: only when the
+    // shown one is not already the newest.
+    if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger && frameSerial != shownSerial) {
         std::memcpy(displayFrame.data(), rawFrame.data(), size_t(frameBytes));
+        shownSerial = frameSerial;
         update();
     }
     return ok;

@@ -102,9 +102,15 @@ void CammerWidget::drawFrame(QPainter& p, bool marked)
         return;
     const bool colour = frameBytes == 4 * pixelCount;
     const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, displayFrame.data());
-    cv::resize(frame, viewFrame, cv::Size(qMax(1, width()), qMax(1, height())), 0, 0, cv::INTER_NEAREST);
-    if (!colour)
-        cv::cvtColor(viewFrame, viewFrame, cv::COLOR_GRAY2BGRA);
+    // Both buffers keep their memory from one repaint to the next (a
+    // conversion into the Mat it reads would take a new one every frame).
+    const cv::Size size(qMax(1, width()), qMax(1, height()));
+    if (colour) {
+        cv::resize(frame, viewFrame, size, 0, 0, cv::INTER_NEAREST);
+    } else {
+        cv::resize(frame, viewGrey, size, 0, 0, cv::INTER_NEAREST);
+        cv::cvtColor(viewGrey, viewFrame, cv::COLOR_GRAY2BGRA);
+    }
     p.drawImage(0, 0, QImage(viewFrame.data, viewFrame.cols, viewFrame.rows, int(viewFrame.step), QImage::Format_RGB32));
 }
 

@@ -13,7 +13,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QPainter>
-#include <cstring>
 
 namespace {
 
@@ -118,7 +117,7 @@ void DrawROIWidget::SlotTempDeleteAll()
                 QFile::remove(v->stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
                 if (k > 0) {
                     v->templateValid[s][size_t(k)] = 0;
-                    std::memset(v->templateSlot(s, k), 0, size_t(v->frameBytes));
+                    v->releaseTemplateSlot(s, k);
                 }
             }
             // Slot 0 keeps its picture until the resample replaces it.
