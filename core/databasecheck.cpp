@@ -1,6 +1,7 @@
 #include "databasecheck.h"
 
 #include <QAtomicInt>
+#include <QDebug>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -87,6 +88,23 @@ bool move(const QString& file, const QString& target)
 
 } // namespace
 
+QString summary(State state)
+{
+    switch (state) {
+    case State::Sound:
+        return QStringLiteral("is sound");
+    case State::Missing:
+        return QStringLiteral("is missing");
+    case State::Damaged:
+        return QStringLiteral("is damaged");
+    case State::Busy:
+        return QStringLiteral("is locked by another program");
+    case State::Unreadable:
+        break;
+    }
+    return QStringLiteral("cannot be read");
+}
+
 Finding inspect(const QString& file, const QString& requiredTable, int busyWaitMs)
 {
     if (!QFileInfo::exists(file))
@@ -107,38 +125,43 @@ Finding inspect(const QString& file, const QString& requiredTable, int busyWaitM
 bool replace(const QString& file, const QString& source, const QString& requiredTable, int busyWaitMs,
              QString* problem)
 {
-    auto fail = [problem](const QString& why) {
+    auto fail = [problem, &file](const QString& why, const QString& details) {
+        qWarning().noquote() << file << "not restored:" << details;
         if (problem)
             *problem = why;
         return false;
     };
     const Finding origin = inspect(source, requiredTable, busyWaitMs);
     if (origin.state != State::Sound)
-        return fail(QStringLiteral("the default copy %1 %2").arg(source, origin.detail));
+        return fail(QStringLiteral("its default copy ") + summary(origin.state),
+                    QStringLiteral("the default copy %1 %2").arg(source, origin.detail));
 
     const QString fresh = file + QStringLiteral(".new");
     QFile::remove(fresh);
     if (!QFile::copy(source, fresh)) {
         QFile::remove(fresh);
-        return fail(QStringLiteral("%1 cannot be copied to %2").arg(source, fresh));
+        return fail(QStringLiteral("its default copy cannot be copied"),
+                    QStringLiteral("%1 cannot be copied to %2").arg(source, fresh));
     }
     QFile::setPermissions(fresh, QFile::permissions(fresh) | QFile::WriteOwner | QFile::ReadOwner);
     if (QFileInfo(fresh).size() != QFileInfo(source).size()) {
         QFile::remove(fresh);
-        return fail(QStringLiteral("the copy of %1 is incomplete (disk full?)").arg(source));
+        return fail(QStringLiteral("its default copy cannot be copied"),
+                    QStringLiteral("the copy of %1 is incomplete (disk full?)").arg(source));
     }
 
     const QString aside = file + QStringLiteral(".damaged");
     const bool present = QFileInfo::exists(file);
     if (present && !move(file, aside)) {
         QFile::remove(fresh);
-        return fail(QStringLiteral("%1 cannot be moved aside to %2").arg(file, aside));
+        return fail(QStringLiteral("it cannot be moved aside"), QStringLiteral("cannot be moved to %1").arg(aside));
     }
     if (!QFile::rename(fresh, file)) {
         QFile::remove(fresh);
         if (present)
             move(aside, file);
-        return fail(QStringLiteral("%1 cannot be put in place").arg(fresh));
+        return fail(QStringLiteral("its default copy cannot be put in place"),
+                    QStringLiteral("%1 cannot be renamed to %2").arg(fresh, file));
     }
     return true;
 }

@@ -24,6 +24,10 @@ struct Finding {
     QString detail; // what was found, in words for the log and the operator
 };
 
+// The state in a few words for the operator: "is missing", "is damaged",
+// "is locked by another program", "cannot be read" ("is sound").
+QString summary(State state);
+
 // Looks at file (empty requiredTable: any database will do), waiting at most
 // busyWaitMs in all for a lock held by another connection to go.
 Finding inspect(const QString& file, const QString& requiredTable, int busyWaitMs);
@@ -31,8 +35,9 @@ Finding inspect(const QString& file, const QString& requiredTable, int busyWaitM
 // Puts a copy of source in place of file. The source is inspected first; the
 // copy is made beside file and renamed into place, after file (with its
 // journal) has been moved aside as "<file>.damaged". On any failure file is
-// left as it was (a missing one stays missing, never an empty one) and
-// problem says why.
+// left as it was (a missing one stays missing, never an empty one), problem
+// says why in a few words for the operator ("its default copy is missing")
+// and the log has the details.
 bool replace(const QString& file, const QString& source, const QString& requiredTable, int busyWaitMs,
              QString* problem);
 

@@ -36,18 +36,15 @@ bool prepare(const QString& connection, const QString& file, const QString& sour
     using DatabaseCheck::State;
     QSqlDatabase::database(connection, false).close();
     const DatabaseCheck::Finding found = DatabaseCheck::inspect(file, requiredTable, busyWaitMs);
-    QString problem;
+    QString problem; // in a few words, for the operator's warning box
     switch (found.state) {
     case State::Sound:
         openConnection(connection, file, false);
         return false;
     case State::Busy:
-        problem = QStringLiteral("%1 %2 for more than %3 s; it is kept as it is")
-                      .arg(file, found.detail)
-                      .arg((busyWaitMs + 999) / 1000);
-        break;
     case State::Unreadable:
-        problem = QStringLiteral("%1 %2; it is kept as it is").arg(file, found.detail);
+        qCritical().noquote() << file << found.detail << "- waited" << busyWaitMs << "ms; it is kept as it is";
+        problem = file + QLatin1Char(' ') + DatabaseCheck::summary(found.state);
         break;
     case State::Missing:
     case State::Damaged: {
@@ -60,7 +57,7 @@ bool prepare(const QString& connection, const QString& file, const QString& sour
             openConnection(connection, file, false);
             return true;
         }
-        problem = QStringLiteral("%1 %2 and cannot be restored: %3").arg(file, found.detail, why);
+        problem = QStringLiteral("%1 %2; %3").arg(file, DatabaseCheck::summary(found.state), why);
         break;
     }
     }

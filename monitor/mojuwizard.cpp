@@ -227,17 +227,20 @@ MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
     // panel without its settings or regions: detection stays stopped with
     // the clamp held until the operator has seen to it (no restart: it
     // would find the same fault and restart again).
+    // Without "PARAM.db" the language is not known: English, as the
+    // warnings before a repair.
+    const int language = paramProblem ? kEnglish : gLan;
     QStringList notices;
     if (!databaseProblems.isEmpty()) {
         StopDetect();
         gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
         gpControlIO->IOFlashOut();
-        notices << PanelStyle::message(160, paramProblem ? kEnglish : gLan) << databaseProblems;
+        notices << PanelStyle::message(160, language) << databaseProblems;
         qCritical().noquote() << "detection stopped, clamp held:" << databaseProblems.join(QStringLiteral("; "));
     }
     // An IO board that could not be reached at the start.
     if (!ComIsOpen())
-        notices << message(40);
+        notices << PanelStyle::message(40, language);
     if (!notices.isEmpty()) {
         gpWarnBox->setText(notices.join(QStringLiteral("\r\n")));
         gpWarnBox->show();

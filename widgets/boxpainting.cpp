@@ -19,7 +19,14 @@ void paint(QWidget* box, const QString& text, const QRect& textRect, int align)
     QPainter p(box);
     PanelStyle::drawBackground(p, box->rect());
     p.setPen(Qt::red);
-    p.setFont(PanelStyle::font(40));
+    // A text longer than the box was made for (a message with details
+    // added) is drawn smaller rather than cut off.
+    int size = 40;
+    p.setFont(PanelStyle::font(size));
+    while (size > 20 && !textRect.contains(p.boundingRect(textRect, align, text))) {
+        size -= 2;
+        p.setFont(PanelStyle::font(size));
+    }
     p.drawText(textRect, align, text);
     frame(p, box);
 }

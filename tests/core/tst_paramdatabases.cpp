@@ -179,7 +179,7 @@ private slots:
         QVERIFY(!r.paramReplaced && !r.recordReplaced && !r.serialReplaced);
         QVERIFY(!r.rebootRequested);
         QCOMPARE(r.problems.size(), 1);
-        QVERIFY2(r.problems.first().startsWith(file + " is locked by another program"), qPrintable(r.problems.first()));
+        QCOMPARE(r.problems.first(), file + " is locked by another program");
         QVERIFY(!commands().join('\n').contains("reboot"));
         QVERIFY(!QFile::exists(file + ".damaged"));
         lock.closeWriteChannel();
@@ -219,20 +219,22 @@ private slots:
         QTest::addColumn<QByteArray>("live");    // "<missing>": removed
         QTest::addColumn<QString>("source");
         QTest::addColumn<QByteArray>("factory"); // "<missing>": removed
-        QTest::addColumn<QString>("because");
+        QTest::addColumn<QString>("problem");
         const QByteArray missing("<missing>");
         const QByteArray garbage(4096, 'x');
         const QString param = "paraGroup/default/PARAM.db";
-        QTest::newRow("PARAM.db missing, no factory copy") << "PARAM.db" << missing << param << missing << "is missing";
+        QTest::newRow("PARAM.db missing, no factory copy")
+            << "PARAM.db" << missing << param << missing << "PARAM.db is missing; its default copy is missing";
         QTest::newRow("PARAM.db missing, factory copy not a database")
-            << "PARAM.db" << missing << param << garbage << "is damaged";
+            << "PARAM.db" << missing << param << garbage << "PARAM.db is missing; its default copy is damaged";
         QTest::newRow("PARAM.db missing, factory copy empty")
-            << "PARAM.db" << missing << param << QByteArray() << "has no table sysparam";
-        QTest::newRow("PARAM.db damaged, no factory copy") << "PARAM.db" << garbage << param << missing << "is missing";
+            << "PARAM.db" << missing << param << QByteArray() << "PARAM.db is missing; its default copy is damaged";
+        QTest::newRow("PARAM.db damaged, no factory copy")
+            << "PARAM.db" << garbage << param << missing << "PARAM.db is damaged; its default copy is missing";
         QTest::newRow("SN.db missing, no factory copy")
-            << "SN.db" << missing << "paraGroup/default/SN.db" << missing << "is missing";
-        QTest::newRow("RECORD.db missing, no template") << "RECORD.db" << missing << "RECORDNULL.db" << missing
-                                                        << "is missing";
+            << "SN.db" << missing << "paraGroup/default/SN.db" << missing << "SN.db is missing; its default copy is missing";
+        QTest::newRow("RECORD.db missing, no template")
+            << "RECORD.db" << missing << "RECORDNULL.db" << missing << "RECORD.db is missing; its default copy is missing";
     }
     void failedRepairNeverReboots()
     {
@@ -240,7 +242,7 @@ private slots:
         QFETCH(QByteArray, live);
         QFETCH(QString, source);
         QFETCH(QByteArray, factory);
-        QFETCH(QString, because);
+        QFETCH(QString, problem);
         QVERIFY(QFile::remove(file));
         if (live != "<missing>")
             write(file, live);
@@ -255,9 +257,7 @@ private slots:
         QVERIFY(!r.rebootRequested);
         QVERIFY(!commands().join('\n').contains("reboot"));
         QCOMPARE(r.allOpen, live != "<missing>"); // a kept file opens read-only
-        QCOMPARE(r.problems.size(), 1);
-        QVERIFY2(r.problems.first().startsWith(file + " "), qPrintable(r.problems.first()));
-        QVERIFY2(r.problems.first().contains(source + " " + because), qPrintable(r.problems.first()));
+        QCOMPARE(r.problems, QStringList{problem});
         QCOMPARE(bytes(file), live);
         QVERIFY(!QFile::exists(file + ".new"));
         QVERIFY(!QFile::exists(file + ".damaged"));

@@ -199,9 +199,7 @@ private slots:
             QVERIFY(gpWarnBox->isVisible());
             const QString text = gpWarnBox->text();
             QVERIFY2(text.startsWith(gaLanStr[160 * 4 + 1]), qPrintable(text));
-            QVERIFY2(text.contains("PARAM.db is missing and cannot be restored: the default copy "
-                                   "./paraGroup/default/PARAM.db is missing"),
-                     qPrintable(text));
+            QVERIFY2(text.contains("\r\nPARAM.db is missing; its default copy is missing"), qPrintable(text));
             destroyWindow(w);
         }
     }
