@@ -546,8 +546,7 @@ void MoJuWizard::StartDetect()
     recheckPending = 0;
     ResetRun();
     runState = 1;
-    if (indexButton)
-        indexButton->setStartStopText(message(127));
+    showRunState();
 }
 
 void MoJuWizard::SetStopDetect()
@@ -563,6 +562,13 @@ void MoJuWizard::SetStopDetect()
         }
     }
     runState = 3;
+    showRunState();
+}
+
+void MoJuWizard::showRunState()
+{
+    if (indexButton)
+        indexButton->showRunState(runState);
 }
 
 void MoJuWizard::StopDetect()
@@ -572,8 +578,6 @@ void MoJuWizard::StopDetect()
         io().IOSetOut(ControlPort::kClampHold, 1);
     io().IOFlashOut();
     SetStopDetect();
-    if (indexButton)
-        indexButton->setStartStopText(message(136));
 }
 
 void MoJuWizard::SlotManualTrig(int stage)
@@ -598,6 +602,8 @@ void MoJuWizard::SlotReTrain()
     const WizardPara& p = para();
     if (paramScreenVisible() || editorVisible() || (widgetChangeCamera && widgetChangeCamera->isVisible()) ||
         (customIONameWidget && customIONameWidget->isVisible()) || CheckPassword() == 0)
+        return;
+    if (paramScreenVisible() || editorVisible() || screenState == 2)
         return;
     gpChooseBox->setText(message(137));
     if (gpChooseBox->exec() != 1)
@@ -662,6 +668,10 @@ void MoJuWizard::SlotStartStop()
     } else if (CheckPassword() == 0) {
         return;
     }
+    // An NG alarm that came while the login was open has stopped detection
+    // and holds the mould: nothing to ask.
+    if (runState == 3 || paramScreenVisible() || editorVisible())
+        return;
     gpChooseBox->setText(message(140));
     if (gpChooseBox->exec() != 1 || paramScreenVisible() || editorVisible())
         return;

@@ -98,6 +98,11 @@ QString IndexButton::startStopText() const
     return btnStartStop->text();
 }
 
+void IndexButton::showRunState(int runState)
+{
+    setStartStopText(PanelStyle::message(runState == 3 ? 136 : 127));
+}
+
 void IndexButton::SlotShowHideTimeout()
 {
     isShow = false;
@@ -122,6 +127,9 @@ void IndexButton::SlotTemperature()
 
 void IndexButton::showEvent(QShowEvent* e)
 {
+    // The bar comes back after screens that may have changed the run state.
+    if (auto* w = qobject_cast<MoJuWizard*>(parentWidget()))
+        showRunState(w->runState);
     isShow = true;
     ShowHide(1);
     QWidget::showEvent(e);

@@ -32,6 +32,9 @@ public:
     // The start/stop button's caption ("Stop Detection" or "Start Detection").
     void setStartStopText(const QString& text);
     QString startStopText() const;
+    // The caption that offers what the run state allows: "Start Detection"
+    // while stopped (runState 3, the NG alarm included), else "Stop Detection".
+    void showRunState(int runState);
 
     bool isShow = false;
     int logoHeight = 110;

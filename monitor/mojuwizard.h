@@ -105,6 +105,8 @@ public slots:
     void StartDetect();
     void StopDetect();
     void SetStopDetect();
+    // The start/stop caption follows runState; called after every change.
+    void showRunState();
     void RunAlgorithm(int camera, int detect);
     void ReCheck();
     void InCheck();

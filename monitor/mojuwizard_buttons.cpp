@@ -50,6 +50,11 @@ void MoJuWizard::SlotAdjustArea()
 {
     if (paramScreenVisible() || editorVisible() || assignScreenVisible(this) || screenState == 2 || CheckPassword() == 0)
         return;
+    // The login waited in its own event loop, in which the cycle went on: an
+    // NG alarm that came meanwhile keeps its screen, and the editor stays
+    // on the alarm rather than opening on the templates over it.
+    if (screenState == 2 || paramScreenVisible() || editorVisible())
+        return;
     screenState = 3;
     indexButton->SlotShowHideTimeout();
     ioStatusWidget->hide();

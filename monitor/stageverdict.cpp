@@ -370,6 +370,7 @@ void MoJuWizard::liftAlarm(int parity)
     screenState = 0;
     ResetRun();
     runState = 1;
+    showRunState();
     if (p.machineMode == 0 && !p.isSemiAuto) {
         // The mould stage of this cycle still has to be inspected: the next
         // pass starts it with its own delay.
@@ -479,6 +480,7 @@ void MoJuWizard::CheckArea(int Flag)
         gFromTrain = 1;
     } else {
         runState = 1;
+        showRunState();
     }
 }
 
@@ -492,6 +494,7 @@ void MoJuWizard::BackTrain()
     }
     io().IOFlashOut();
     runState = 1;
+    showRunState();
     CheckNG();
     gisReTrain = true;
 }
