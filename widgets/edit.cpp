@@ -4,6 +4,7 @@
 #include "keypadtarget.h"
 #include "numberinput.h"
 #include "numcharinput.h"
+#include "padplacement.h"
 #include "panelstyle.h"
 
 #include <QApplication>
@@ -188,28 +189,8 @@ void Edit::openPad()
         pad = gpNumPad;
     }
     beginEntry();
-    int x = this->x();
-    int y = this->y() + height() + 5;
-    QWidget* container = parentWidget();
-    const int climbs = (m_flags & PadInGrandparent) ? 1 : (m_flags & PadInGreatGrandparent) ? 2 : 0;
-    for (int i = 0; i < climbs && container && container->parentWidget(); ++i) {
-        x += container->x();
-        y += container->y();
-        container = container->parentWidget();
-    }
-    if (!container)
+    if (!PadPlacement::place(this, m_flags, pad))
         return;
-    if (x + pad->width() > container->width())
-        x = container->width() - pad->width();
-    if (y + pad->height() >= PanelStyle::showHeight() - 49)
-        y = y - pad->height() - 45;
-    if (y + pad->height() > container->height())
-        y = container->height() - pad->height();
-    // In a container smaller than the pad, keep its top-left corner on screen.
-    x = qMax(0, x);
-    y = qMax(0, y);
-    pad->setParent(container);
-    pad->move(x, y);
     pad->show();
     pad->raise();
 }

@@ -294,6 +294,54 @@ private slots:
         QVERIFY(!box->isVisible());
     }
 
+    // The keypad opened from the login box covers none of its buttons, stays
+    // on the display, and its keys type and submit the entry.
+    void loginKeypadLeavesButtonsFree_data()
+    {
+        QTest::addColumn<int>("lan");
+        QTest::newRow("English") << 1;
+        QTest::newRow("Japanese (wider field)") << 3;
+    }
+    void loginKeypadLeavesButtonsFree()
+    {
+        QFETCH(int, lan);
+        build(1);
+        const int oldLan = gLan;
+        gLan = lan;
+        PasswordBox* box = new PasswordBox(w);
+        gLan = oldLan;
+        box->setModal(true);
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        box->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(box));
+        w->accessLevel = 0;
+        QTest::mouseClick(box->passwordEdit, Qt::LeftButton);
+        QVERIFY(gpNumPad && gpNumPad->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(gpNumPad->window()));
+        const QRect pad(gpNumPad->mapToGlobal(QPoint(0, 0)), gpNumPad->size());
+        for (QWidget* b : {static_cast<QWidget*>(box->confirmButton), static_cast<QWidget*>(box->cancelButton)}) {
+            const QRect button(b->mapToGlobal(QPoint(0, 0)), b->size());
+            QVERIFY2(!pad.intersects(button), qPrintable(QString("pad %1,%2 %3x%4 covers a button at %5,%6")
+                                                            .arg(pad.x()).arg(pad.y()).arg(pad.width())
+                                                            .arg(pad.height()).arg(button.x()).arg(button.y())));
+        }
+        QVERIFY(QRect(0, 0, 1920, 1080).contains(pad));
+        // The keys serve the field (their order is random for a password).
+        for (const QChar d : QString("1234")) {
+            for (int k = 0; k < 10; ++k)
+                if (gpNumPad->digitKey(k)->text() == QString(d))
+                    QTest::mouseClick(gpNumPad->digitKey(k), Qt::LeftButton);
+        }
+        QCOMPARE(box->passwordEdit->text(), QString("1234"));
+        // The login box's own buttons still answer.
+        QTest::mouseClick(box->cancelButton, Qt::LeftButton);
+        QVERIFY(!box->isVisible());
+        QVERIFY(!gpNumPad->isVisible());
+        QCOMPARE(w->accessLevel, 0);
+        delete box;
+    }
+
     void logout()
     {
         build(1, [](WizardPara& p) { p.logoutTime = 60; });

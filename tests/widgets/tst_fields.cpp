@@ -4,7 +4,9 @@
 #include "edittempparam.h"
 #include "widgettest.h"
 
+#include <QDialog>
 #include <QLabel>
+#include <QPushButton>
 
 using namespace WidgetTest;
 
@@ -315,6 +317,50 @@ private slots:
         QVERIFY(shown && shown->isVisible());
         QCOMPARE(shown->parentWidget(), root);
         QCOMPARE(shown->pos(), pad);
+    }
+
+    // A pad opened from a dialog covers none of the dialog's buttons: it goes
+    // above the field when that is free, else outside the dialog.
+    void padInDialogAvoidsButtons_data()
+    {
+        QTest::addColumn<QRect>("button");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("button below, room above") << QRect(50, 520, 200, 60) << true;
+        QTest::newRow("buttons below and above") << QRect(50, 150, 200, 60) << false;
+    }
+    void padInDialogAvoidsButtons()
+    {
+        QFETCH(QRect, button);
+        QFETCH(bool, inside);
+        QDialog dialog(root);
+        dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
+        dialog.setGeometry(600, 200, 700, 600);
+        Edit e(1, &dialog, 1);
+        e.setGeometry(50, 300, 200, 50);
+        QPushButton below("Below", &dialog), other("Other", &dialog);
+        below.setGeometry(50, 380, 200, 60);
+        other.setGeometry(button);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        touch(&e);
+        QVERIFY(gpNumPad->isVisible());
+        const QRect pad(gpNumPad->mapToGlobal(QPoint(0, 0)), gpNumPad->size());
+        for (QWidget* b : {&below, &other})
+            QVERIFY(!pad.intersects(QRect(b->mapToGlobal(QPoint(0, 0)), b->size())));
+        QCOMPARE(gpNumPad->parentWidget(), &dialog);
+        QCOMPARE(gpNumPad->isWindow(), !inside);
+        if (!inside)
+            QVERIFY(!QRect(dialog.mapToGlobal(QPoint(0, 0)), dialog.size()).intersects(pad));
+        QVERIFY(QRect(0, 0, 1920, 1080).contains(pad));
+        keypadDigit(4);
+        QCOMPARE(e.text(), QString("4"));
+        // Back in a plain screen the pad is a child of it again.
+        Edit plain(1, root, 1);
+        plain.setGeometry(100, 100, 200, 50);
+        plain.show();
+        touch(&plain);
+        QCOMPARE(gpNumPad->parentWidget(), root);
+        QVERIFY(!gpNumPad->isWindow());
     }
 
     void padOfInnerEditOpensInGrandparent()
