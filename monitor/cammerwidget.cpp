@@ -135,6 +135,7 @@ void CammerWidget::SetSpeed()
     CameraStop();
     camera->CameraSetSpeed(gpWPara->cameraSpeed);
     CameraStart();
+    peakFps = 0; // measured anew at the new speed
 }
 
 void CammerWidget::SetExposeTime()
@@ -255,6 +256,7 @@ void CammerWidget::TimerFPS()
     if (!isOpen)
         return;
     const bool frames = camera->CheckFPS(fps);
+    peakFps = qMax(peakFps, fps);
     if (frames || !isAlive) {
         if (!isAlive)
             isAlive = camera->CameraRestart();

@@ -111,6 +111,7 @@ public:
     bool isHotCamera = false;
     bool isAlive = true;
     int fps = 0;
+    int peakFps = 0;         // the best rate measured since the last speed change
     quint64 frameSerial = 0; // serial of the frame in rawFrame (0: none)
     qint64 frameAtMs = -1;   // clockMs() when it arrived
 

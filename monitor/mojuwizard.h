@@ -62,6 +62,9 @@ public:
     void CameraRestart();
     void CameraSetSpeed();
     void LostCamera() override;
+    // The longest a camera's frame may be old to be judged, and the longest
+    // a stage waits for one: four frame periods, 0.3 to 1.5 s.
+    static int frameWindowMs(const CammerWidget* v);
 
     // Access levels: CheckPassword gives the level that lets the caller go on
     // (0 = refused); CheckRoot whether the administrator level is held.
@@ -305,8 +308,6 @@ private:
     // Whether view v holds a fresh frame for stages of kind S, after asking
     // it for its newest one when not.
     bool frameFresh(CammerWidget* v, int S);
-    // The longest a frame may be old, and the longest a stage waits for one.
-    static int frameWindowMs(const CammerWidget* v);
     // At the end of stage u's delay: true when every camera has a fresh frame
     // or the bounded wait for them is over; otherwise the stage timer ticks
     // on in short steps and the inspection is tried again.

@@ -34,9 +34,10 @@ void MoJuWizard::beginStage(int u)
 
 int MoJuWizard::frameWindowMs(const CammerWidget* v)
 {
-    // A few frame periods of the camera's last measured rate; a camera that
-    // sent nothing in the last second is given 100 ms periods.
-    const int period = v->fps > 0 ? 1000 / v->fps : 100;
+    // A few frame periods at the best rate the camera has shown at its
+    // speed (a failing camera's falling rate must not widen the window);
+    // before any rate is known, 100 ms periods.
+    const int period = v->peakFps > 0 ? 1000 / v->peakFps : 100;
     return qBound(300, 4 * period, 1500);
 }
 

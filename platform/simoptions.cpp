@@ -140,6 +140,14 @@ bool Schedule::active(double t) const
     return since < length;
 }
 
+void Clock::restartAt(long long epochMs)
+{
+    const auto wallNow = std::chrono::system_clock::now();
+    const auto epoch = std::chrono::system_clock::time_point(std::chrono::milliseconds(epochMs));
+    start = std::chrono::steady_clock::now()
+        - std::chrono::duration_cast<std::chrono::steady_clock::duration>(wallNow - epoch);
+}
+
 double Clock::seconds() const
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -47,6 +47,8 @@ class Clock {
 public:
     Clock() : start(std::chrono::steady_clock::now()) {}
     void restart() { start = std::chrono::steady_clock::now(); }
+    // Counts from a wall-clock time (milliseconds since the epoch) instead.
+    void restartAt(long long epochMs);
     double seconds() const;
 
 private:

@@ -66,7 +66,12 @@ void configureLocked(Sdk& s)
     s.cameras.clear();
     s.log.clear();
     s.pending.clear();
-    s.clock.restart();
+    // Tests that place a fault at a moment of their own give the clock's start.
+    const long epochMs = sim::envLong("MOULDPANEL_MVSIM_EPOCH_MS", -1);
+    if (epochMs >= 0)
+        s.clock.restartAt(epochMs);
+    else
+        s.clock.restart();
     const std::string source = sim::envText("MOULDPANEL_MVSIM_SOURCE");
     for (const sim::Entry& e : sim::parseEntries(sim::envText("MOULDPANEL_MVSIM_CAMERAS")))
         s.cameras.push_back(new VirtualCamera(e, source.empty() ? "mould" : source));

@@ -73,6 +73,8 @@ public:
         env.insert("MOULDPANEL_ROOT", tmp.filePath("root"));
         env.insert("MOULDPANEL_SERIAL", board.slavePath());
         env.insert("MOULDPANEL_MVSIM_CAMERAS", cameras);
+        for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
+            env.insert(it.key(), it.value());
         panel.setProcessEnvironment(env);
         panel.setWorkingDirectory(work);
         panel.setProcessChannelMode(QProcess::MergedChannels);
@@ -202,6 +204,8 @@ public:
         return list;
     }
 
+    // More environment for the panel (set before start).
+    QMap<QString, QString> extraEnv;
     QString error;
     QString work;
     QByteArray output;

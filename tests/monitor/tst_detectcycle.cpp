@@ -427,6 +427,27 @@ private slots:
         play(script);
     }
 
+    // The window of fresh frames follows the best rate the camera has shown
+    // at its speed: a failing camera's falling rate does not widen it.
+    void frameWindowFollowsTheBestRate()
+    {
+        configure("");
+        CammerWidget* v = w->cammerWidget[1];
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 400);
+        FakeCamera::state(1).frames = 5;
+        v->TimerFPS();
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 800);
+        FakeCamera::state(1).frames = 20;
+        v->TimerFPS();
+        FakeCamera::state(1).frames = 3;
+        v->TimerFPS();
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 300);
+        FakeCamera::state(1).frames = 1;
+        v->SetSpeed();
+        v->TimerFPS();
+        QCOMPARE(MoJuWizard::frameWindowMs(v), 1500);
+    }
+
     // A door inspection that has to wait for frames after the door is still
     // the door's when the frames come (its result image says so).
     void doorInspectionWaitsForFrames()

@@ -92,52 +92,58 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("cycleAt"); // ms from the fault's start to the cycle start
-        QTest::newRow("stall before the cycle") << "stall" << 300;
-        QTest::newRow("stall during the product delay") << "stall" << -1000;
-        QTest::newRow("drop before the cycle") << "drop" << 300;
-        QTest::newRow("drop during the product delay") << "drop" << -1000;
+        QTest::addColumn<int>("delay");   // of the product stage, tenths
+        QTest::newRow("stall before the cycle") << "stall" << 300 << 10;
+        QTest::newRow("stall during the product delay") << "stall" << -1000 << 20;
+        QTest::newRow("drop before the cycle") << "drop" << 300 << 10;
+        QTest::newRow("drop during the product delay") << "drop" << -1000 << 20;
     }
     // Camera 2 stops sending (stalled, still connected) or is unplugged a
     // moment before or during a cycle, while camera 1 sees a clean mould:
     // nothing is released. A stalled camera makes the product stage NG with
-    // the camera named (the product inspection, 2 s after the cycle start,
-    // comes before the driver gives a silent camera up after 3 s); an
-    // unplugged one is NG too, or stops the cycle with the clamp held once
-    // its loss is noticed, whichever comes first.
+    // the camera named (the product inspection comes at most 1.5 s after the
+    // stall began, well before the driver gives a silent camera up after
+    // 3 s); an unplugged one is NG too, or stops the cycle with the clamp
+    // held once its loss is noticed, whichever comes first.
     void staleCameraIsNG()
     {
         QFETCH(QString, fault);
         QFETCH(int, cycleAt);
+        QFETCH(int, delay);
         constexpr int kFaultAt = 12; // s on the stand-ins' clock
         PanelRun run;
-        QVERIFY2(run.prepare(setup(6, {"D0=20", "D1=10"}, 2)), qPrintable(run.error));
+        // The stand-ins' clock counts from now, on this test's time line.
+        const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
+        run.extraEnv.insert("MOULDPANEL_MVSIM_EPOCH_MS", QString::number(epoch));
+        QVERIFY2(run.prepare(setup(6, {QString("D0=%1").arg(delay), "D1=10"}, 2)), qPrintable(run.error));
         const QString camera2 = QString("E2E2,size=640x480,sensor=mono,%1=%2+600").arg(fault).arg(kFaultAt);
         QVERIFY2(run.start(kCamera + ";" + camera2, kRest), qPrintable(run.error));
-        // The stand-ins' clock starts when the panel first asks for cameras.
-        const QDateTime configured = run.logTime("main window on a");
-        QVERIFY(configured.isValid());
-        const qint64 wait = configured.toMSecsSinceEpoch() + kFaultAt * 1000 + cycleAt - QDateTime::currentMSecsSinceEpoch();
+        const qint64 wait = epoch + kFaultAt * 1000 + cycleAt - QDateTime::currentMSecsSinceEpoch();
         QVERIFY2(wait > 0, "the panel took too long to come up");
         run.watch(int(wait));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
         // Through both stage delays and the wait for frames.
         run.watch(5500);
-        const QList<int> words = run.words(t0);
+        // From the panel's start on: no hold released, the clamp held now.
+        const QList<int> words = run.words(0);
         const QString log = run.log();
-        QVERIFY2(!words.isEmpty(), qPrintable(log.right(3000)));
-        QVERIFY2(releasesNothing(words), qPrintable(log.right(3000)));
-        QVERIFY2(keeps(words.mid(1), kClamp), qPrintable(log.right(3000)));
         const bool staleNG = log.contains(QRegularExpression("camera 2 stage 1: no (fresh )?frame"));
         bool alarm = false;
-        for (int w : words)
+        QStringList shown;
+        for (int w : words) {
             alarm = alarm || (w & kAlarm);
-        if (fault == "stall") {
-            QVERIFY2(staleNG && alarm, qPrintable(log.right(3000)));
-            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
-        } else {
-            QVERIFY2((staleNG && alarm) || log.contains("a camera is unavailable"), qPrintable(log.right(3000)));
+            shown << QString::number(w, 16);
         }
+        const bool held = releasesNothing(words) && !words.isEmpty() && (words.last() & kClamp);
+        const bool named = fault == "stall" ? staleNG && alarm
+                                            : (staleNG && alarm) || log.contains("a camera is unavailable");
+        if (!held || !named)
+            qWarning().noquote() << "words" << shown.join(' ') << "\n" << log.right(6000);
+        QVERIFY(held);
+        QVERIFY(named);
+        if (fault == "stall")
+            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
     }
 };
 

@@ -40,6 +40,18 @@ private slots:
         QCOMPARE(s.active(t), active);
     }
 
+    // A clock started at a wall-clock time of the past reads the seconds
+    // since then (a test places its faults on its own time line this way).
+    void clockFromEpoch()
+    {
+        const long long now = QDateTime::currentMSecsSinceEpoch();
+        sim::Clock clock;
+        clock.restartAt(now - 5000);
+        QVERIFY2(clock.seconds() >= 5.0 && clock.seconds() < 60.0, qPrintable(QString::number(clock.seconds())));
+        clock.restartAt(now + 5000);
+        QVERIFY(clock.seconds() < -4.0);
+    }
+
     void entries()
     {
         const auto e = sim::parseEntries(" SN1, size=640x480 ,hot=0:0:1:1:50, hot=0:0:.5:.5:90; ;SN2");
