@@ -209,6 +209,17 @@ int UDP_Core::send_core(Udpsend_Cond cond, std::string msg, std::string& reply)
     return timedOut ? 16 : 0;
 }
 
+void UDP_Core::sendOnce(const QString& fromIp, const std::string& ip, int port, const std::string& datagram)
+{
+    Udpsend_Cond c;
+    c.ip = ip;
+    c.port = port;
+    c.localIp = fromIp.toStdString();
+    c.timeoutMs = 0;
+    std::string reply;
+    send_core(c, datagram, reply);
+}
+
 QString UDP_Core::getSameUseNet(QString ip)
 {
     QString result;

@@ -62,6 +62,9 @@ public slots:
     virtual void AnalysisRecvMessage(sockaddr_in saclient, std::string recvbuf);
 
 protected:
+    // Sends one datagram from fromIp without waiting for a reply (the
+    // shortest wait of send_core); answers come in through the listener.
+    void sendOnce(const QString& fromIp, const std::string& ip, int port, const std::string& datagram);
     // Reads the interface table anew (every interface but "lo").
     void readInterfaces();
     // For per-datagram log lines (refusals, dashes): false when the line is to be
