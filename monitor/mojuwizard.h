@@ -314,6 +314,9 @@ private:
     bool awaitFrames(int u);
     // The NG of a camera without a fresh frame, named to the operator.
     void staleFrame(CammerWidget* v, int camera, int stage);
+    // A resample skips a camera without a fresh frame until the next cycle.
+    void staleSample(CammerWidget* v, int camera, int stage);
+    void warnStale(CammerWidget* v, int camera, int stage, const char* consequence);
     // Stops every counting or waiting stage: nothing is judged on a camera
     // that is gone.
     void abandonStages();

@@ -89,11 +89,21 @@ bool MoJuWizard::awaitFrames(int u)
 void MoJuWizard::staleFrame(CammerWidget* v, int camera, int stage)
 {
     v->detectOK = false;
+    warnStale(v, camera, stage, "the stage is NG");
+}
+
+void MoJuWizard::staleSample(CammerWidget* v, int camera, int stage)
+{
+    warnStale(v, camera, stage, "no template taken, the resample waits for the next cycle");
+}
+
+void MoJuWizard::warnStale(CammerWidget* v, int camera, int stage, const char* consequence)
+{
     if (v->frameAtMs < 0)
-        qWarning("camera %d stage %d: no frame received, the stage is NG", camera + 1, stage + 1);
+        qWarning("camera %d stage %d: no frame received, %s", camera + 1, stage + 1, consequence);
     else
-        qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), the stage is NG", camera + 1,
-                 stage + 1, CammerWidget::clockMs() - v->frameAtMs);
+        qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), %s", camera + 1, stage + 1,
+                 CammerWidget::clockMs() - v->frameAtMs, consequence);
     // A camera known to be gone has its loss message up already.
     gpWarnBox->setText(v->isAlive ? message(151).arg(camera + 1) + message(39) : message(39));
     gpWarnBox->show();

@@ -78,7 +78,11 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
     }
 
     if (runState == 2) {
-        if (v->sampleWanted[stage]) {
+        if (v->sampleWanted[stage] && !frameFresh(v, S)) {
+            // An old frame may show the mould before the part left it: as a
+            // template it would teach the panel to pass a part left behind.
+            staleSample(v, camera, stage);
+        } else if (v->sampleWanted[stage]) {
             if (stageUsed(stage)) {
                 v->SaveReTrainImage(stage);
                 QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", v->cameraNo}, {"detect", stage}});

@@ -1,35 +1,80 @@
 #pragma once
-// The temperature history store ("TemperatureData.db"), one file a day.
+// The temperature history of the thermal cameras: every region reading of
+// the detection cycle as a point of a live series in memory (per camera, key
+// "D<stage>_T<region>", x ms since the epoch, y degrees) and, per stage and
+// cycle, one row of "TemperatureData.db" (table "camera<n>" from 1: insertTime,
+// then per stage j "D<j>Time" and "D<j>T0".."D<j>T9"). Once a day the file
+// goes into "./TemperatureData/<day>.db" and a copy of "TemperatureDataNULL.db"
+// takes its place. The chart window shows either the live series or those of
+// an archived day; the store remembers which.
+//
+// One object for the whole run, made by its first user. GUI thread only.
+#include <QDir>
+#include <QList>
 #include <QMap>
+#include <QObject>
 #include <QPointF>
+#include <QSqlDatabase>
 #include <QString>
 #include <QVector>
 
-class TemperatureChartData {
+class QListWidgetItem;
+
+class TemperatureChartData : public QObject {
+    Q_OBJECT
 public:
+    using CameraSeries = QMap<QString, QList<QPointF>>;
+
+    TemperatureChartData();
+    ~TemperatureChartData() override;
     static TemperatureChartData* instance;
     // The store, made on first use.
     static TemperatureChartData* get();
 
-    // Archives the day's file as "<archive>/<date>.db" and starts a fresh one
-    // from "TemperatureDataNULL.db".
-    void moveDataBase(const QString& date);
-
-    QString archiveFolder = QStringLiteral("./TemperatureData");
-
-    // Appends a live point (x ms since the epoch, y degrees) to the camera's
-    // series of the region key "D<stage>_T<region>".
-    void insertData(int camera, QString key, QPointF point);
-    // One row of a stage's readings into table "camera<camera+1>" of
-    // "TemperatureData.db": insertTime and D<stage>Time take the first time,
-    // D<stage>T<region> each region's temperature. Nothing when the table is absent.
+    // Reads "TemperatureData.db" into liveData (once, at creation).
+    void init();
+    // One row of a stage's readings of one cycle into table "camera<camera+1>":
+    // insertTime and D<stage>Time take the first time, D<stage>T<region> each
+    // region's temperature. Regions without a column (above 9) and readings
+    // that are no number are left out of the row and logged; nothing is
+    // written when the table is absent.
     void insertDataBase(int camera, int stage, QVector<int> regions, QVector<long> times,
                         QVector<double> temperatures);
-    const QVector<QPointF> series(int camera, const QString& key) const { return live.value(camera).value(key); }
+    // Appends a live point to the camera's series of the key. A series keeps
+    // at most kMaxPoints points (the oldest go first).
+    void insertData(int camera, QString key, QPointF point);
+    // The chosen day's series under the key, or an empty list.
+    QList<QPointF> getData(int camera, QString key) const;
+    // Replaces `list` with the series of the connection's current file; leaves
+    // it unchanged when the file cannot be opened. False then.
+    bool readData(QList<CameraSeries>& list);
+    // Archives today's file as "<dataDir>/<day>.db" (never over an older
+    // archive) and puts a fresh template copy in its place; the live series
+    // keep the last day (the longest chart span) and the live day becomes
+    // today. A failed move keeps the file where it is.
+    void moveDataBase(QString day);
 
-    // Hands the inspection engine's temperature readings to this store.
+    // Hands the inspection engine's temperature readings to this store and to
+    // the chart window.
     static void connectEngine();
 
+    // The live series of a camera under a key.
+    QVector<QPointF> series(int camera, const QString& key) const { return liveData.value(camera).value(key).toVector(); }
+
+    static constexpr int kMaxPoints = 86400;
+    static constexpr qint64 kLiveSpanMs = 86400 * 1000LL;
+
+    QSqlDatabase dataBase;
+    QDir dataDir;
+    QString currentDate;
+    bool isToday = false;
+    QList<CameraSeries> dayData;
+    QList<CameraSeries> liveData;
+
+public slots:
+    // Chooses the day the charts show: the live day (currentDate) or an archive.
+    void UpdateRecord(QListWidgetItem* item);
+
 private:
-    QMap<int, QMap<QString, QVector<QPointF>>> live;
+    bool chooseDay(const QString& day);
 };

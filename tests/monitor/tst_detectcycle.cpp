@@ -448,6 +448,21 @@ private slots:
         QCOMPARE(MoJuWizard::frameWindowMs(v), 1500);
     }
 
+    // A resample takes no template from a camera without a fresh frame: an
+    // old frame may show the part before it left the mould.
+    void resampleSkipsAStaleCamera()
+    {
+        configure("");
+        for (int c = 0; c < 2; ++c)
+            for (int s = 0; s < 2; ++s)
+                w->cammerWidget[c]->sampleWanted[s] = true;
+        w->runState = 2;
+        play("stall2 in0 delay0 waits0 expire0 tick0 idle=0 warn2");
+        QVERIFY(!w->cammerWidget[0]->sampleWanted[0]);
+        QVERIFY(w->cammerWidget[1]->sampleWanted[0]);
+        QCOMPARE(w->runState, 2);
+    }
+
     // A door inspection that has to wait for frames after the door is still
     // the door's when the frames come (its result image says so).
     void doorInspectionWaitsForFrames()

@@ -2,6 +2,8 @@
 // A scratch working folder with the result-statistics template, a settable
 // clock and the counts of a small machine, for the statistics tests.
 #include "main.h"
+#include "messagetable.h"
+#include "wizardpara.h"
 #include "panelclock.h"
 
 #include <QDir>
@@ -23,6 +25,18 @@ inline QDateTime& fakeNow()
 inline void useFakeClock()
 {
     PanelClock::setSource([] { return fakeNow(); });
+}
+
+// The globals a screen reads: English messages, a 1920x1080 screen and a
+// parameter store with its factory values.
+inline void screenGlobals()
+{
+    fillMessageTable();
+    gLan = 1;
+    gShowW = 1920;
+    gShowH = 1080;
+    if (!gpWPara)
+        gpWPara = new WizardPara;
 }
 
 // Empties `dir`, makes it the working folder and puts the templates there.

@@ -49,5 +49,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTemperatureHistory)
+QTEST_MAIN(TstTemperatureHistory)
 #include "tst_temperaturehistory.moc"

@@ -1,0 +1,1 @@
+mp_add_test(tst_statisticswidget SOURCES tst_statisticswidget.cpp LIBS statistics)

@@ -1,0 +1,1 @@
+mp_add_test(tst_temperaturecharts SOURCES tst_temperaturecharts.cpp LIBS statistics)

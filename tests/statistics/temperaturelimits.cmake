@@ -1,0 +1,1 @@
+mp_add_test(tst_temperaturelimits SOURCES tst_temperaturelimits.cpp LIBS statistics)

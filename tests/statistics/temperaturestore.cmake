@@ -1,0 +1,1 @@
+mp_add_test(tst_temperaturestore SOURCES tst_temperaturestore.cpp LIBS statistics)
