@@ -34,8 +34,6 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
 
     isHotCamera = camera->isHotCamera();
     displayFrame.assign(size_t(frameBytes), 0);
-    showBuffer.assign(size_t(pixelCount), 0xFF000000u);
-    showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
 
     detectOK = true;
     blinkPhase = 0;

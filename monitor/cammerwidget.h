@@ -124,7 +124,9 @@ public:
     // something else, which the next live frame copy replaces.
     static constexpr quint64 kOtherPicture = ~quint64(0);
     quint64 shownSerial = kOtherPicture;
-    std::vector<uint> showBuffer;       // 32-bit pixels painted
+    // 32-bit pixels painted when marks are drawn into the picture; taken by
+    // the first such repaint.
+    std::vector<uint> showBuffer;
     QImage showImage;                   // wraps showBuffer
 
     CammerRecong* recong = nullptr;

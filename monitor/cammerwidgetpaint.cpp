@@ -78,8 +78,12 @@ void fullScreenText(QPainter& p, float sx, float sy, int x, int y, int pixelSize
 
 void CammerWidget::fillShowBuffer()
 {
-    if (showBuffer.empty() || displayFrame.size() < size_t(frameBytes))
+    if (displayFrame.size() < size_t(frameBytes) || pixelCount <= 0)
         return;
+    if (showBuffer.size() != size_t(pixelCount)) {
+        showBuffer.assign(size_t(pixelCount), 0xFF000000u);
+        showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
+    }
     if (frameBytes == 4 * pixelCount) {
         std::memcpy(showBuffer.data(), displayFrame.data(), size_t(frameBytes));
     } else {
@@ -116,7 +120,7 @@ void CammerWidget::drawFrame(QPainter& p, bool marked)
 
 void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour)
 {
-    if (!mask)
+    if (!mask || showBuffer.size() != size_t(pixelCount))
         return;
     const QRect box = store.RegionImageRect(stage, j).intersected(QRect(0, 0, imageWidth, imageHeight));
     for (int y = box.top(); y <= box.bottom(); ++y) {
@@ -145,7 +149,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
         paintRecentNG(p);
         return;
     }
-    if (cameraNo >= numCamera || showBuffer.empty())
+    if (cameraNo >= numCamera || displayFrame.empty())
         return;
     paintLive(p);
 }

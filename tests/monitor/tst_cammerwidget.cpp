@@ -125,6 +125,8 @@ private slots:
         for (const auto& stage : v->ngHistory)
             for (const auto& entry : stage)
                 QCOMPARE(entry.capacity(), size_t(0));
+        // So does the 32-bit picture that marks are drawn into.
+        QCOMPARE(v->showBuffer.capacity(), size_t(0));
     }
 
     // In colour every template is 32-bit: an 8-bit file is refused and the

@@ -42,6 +42,7 @@ QMap<QString, int32_t*> settingFields(WizardPara& p)
         {"isPswUsed", &p.isPswUsed}, {"isStatistics", &p.isStatistics}, {"defectArea", &p.defectArea},
         {"alarmPolarity", &p.outPolarity[2]}, {"positionMode", &p.positionMode}, {"cameraSpeed", &p.cameraSpeed},
         {"isHomography", &p.isHomography}, {"isColorMode", &p.isColorMode},
+        {"isGrayNotHue", &p.isGrayNotHue},
     };
     for (int s = 0; s < 8; ++s)
         f.insert(QStringLiteral("D%1").arg(s), &p.trigInDelay[s]);
