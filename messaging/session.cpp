@@ -79,10 +79,24 @@ void Session::readStep()
 {
     if (!m_socket)
         return;
+    if (m_cutOff) {
+        m_received += m_socket->readAll().size();
+        return;
+    }
+    // Inside a body with nothing else pending, the body's bytes go from the socket
+    // straight into the message: a picture of megabytes is not copied through the
+    // receive buffer first.
+    if (m_inBody && m_current && m_offset == m_buffer.size() && m_current->getNeedLength() > 0) {
+        const qint64 n = qMin(m_current->getNeedLength(), m_socket->bytesAvailable());
+        if (n > 0) {
+            stamp("tskup_recv_times");
+            m_received += m_current->addBodyFrom(m_socket.data(), n);
+        }
+        if (m_current->getNeedLength() > 0)
+            return;
+    }
     const QByteArray bytes = m_socket->readAll();
     m_received += bytes.size();
-    if (m_cutOff)
-        return;
     m_buffer += bytes;
     analyseBuffer_Setup1();
 }
@@ -169,10 +183,11 @@ void Session::analyseBuffer_Setup1()
                 m_inBody = false;
                 continue;
             }
-            if (m_buffer.size() == m_offset)
-                return;
-            if (m_current->getNeedLength() > 0)
+            if (m_current->getNeedLength() > 0) {
+                if (m_buffer.size() == m_offset)
+                    return;
                 stamp("tskup_recv_times");
+            }
         }
         const qint64 need = m_current->getNeedLength();
         if (need > 0) {

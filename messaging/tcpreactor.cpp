@@ -4,6 +4,7 @@
 #include "session.h"
 
 #include <QAbstractSocket>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QElapsedTimer>
@@ -118,6 +119,9 @@ void TcpReactor::workerBody(QSemaphore* started, bool* ok)
     disconnect(quit);
     dropContext();
     onFinish();
+    // Sessions that closed just before the loop ended wait for a deferred delete
+    // that no loop of this pool thread would run any more.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_loopRunning.store(false);
     qInfo().noquote() << "qambug:" << "TcpReactor::initialize QtConcurrent::run finish";
 }

@@ -128,7 +128,7 @@ void IOThread::exchange()
     if (command != IOPollSchedule::kPoll)
         decoder.startValues(IOPollSchedule::firstValueIndex(command));
     if (ComSend(command, 0) && command == IOPollSchedule::kPoll)
-        unanswered = qMin(unanswered + 1, kMaxUnanswered);
+        openPolls.polled(monotonicMs());
     sentSincePoll = false;
 }
 
@@ -166,10 +166,12 @@ void IOThread::takeReplies()
     // A reply to a poll sent before the last command 1 may still show the
     // old outputs, however late it comes; only the reply to a later poll
     // tells that the board did not take it.
-    const int stale = qMin(staleReplies, s.statusFrames);
-    staleReplies -= stale;
-    unanswered = qMax(0, unanswered - s.statusFrames);
-    if (s.statusFrames > stale && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))
+    bool fresh = false;
+    const qint64 now = monotonicMs();
+    for (int i = 0; i < s.statusFrames; ++i)
+        fresh = openPolls.answered(now);
+    // The last reply tells what the board holds now.
+    if (fresh && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))
         sendOutputs(want);
 }
 
@@ -188,7 +190,7 @@ void IOThread::sendOutputs(int word)
 {
     if (ComSend(1, word)) {
         sentSincePoll = true;
-        staleReplies = unanswered;
+        openPolls.commanded();
         sentWord = word;
         sentAt = monotonicMs();
     }

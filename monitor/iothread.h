@@ -25,6 +25,7 @@
 // again (one line per change), tells the GUI (sigBoardHealth) and keeps
 // polling.
 #include "iopollschedule.h"
+#include "pollledger.h"
 #include "ioreplydecoder.h"
 
 #include <QThread>
@@ -110,12 +111,7 @@ private:
     IOPollSchedule schedule;
     int published = 0;          // input word last written to gDataIn
     bool sentSincePoll = false; // a command 1 went out after the last request
-    // Polls whose status reply has not come (a board that drops replies
-    // cannot make it grow without bound), and how many of those replies were
-    // asked for before the last command 1.
-    static constexpr int kMaxUnanswered = 4;
-    int unanswered = 0;
-    int staleReplies = 0;
+    PollLedger openPolls;       // tells the replies that predate the last command 1
     int sentWord = -1;          // value of the last command 1
     qint64 sentAt = 0;          // and when it went out
     qint64 lastPausedLog = 0;

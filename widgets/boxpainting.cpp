@@ -2,6 +2,7 @@
 
 #include "panelstyle.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QWidget>
 
@@ -14,19 +15,21 @@ void frame(QPainter& p, QWidget* box)
     p.drawRect(0, 0, box->width() - 1, box->height() - 1);
 }
 
+int fontSize(const QString& text, const QRect& textRect, int align)
+{
+    int size = 40;
+    while (size > 20
+           && !textRect.contains(QFontMetrics(PanelStyle::font(size)).boundingRect(textRect, align, text)))
+        size -= 2;
+    return size;
+}
+
 void paint(QWidget* box, const QString& text, const QRect& textRect, int align)
 {
     QPainter p(box);
     PanelStyle::drawBackground(p, box->rect());
     p.setPen(Qt::red);
-    // A text longer than the box was made for (a message with details
-    // added) is drawn smaller rather than cut off.
-    int size = 40;
-    p.setFont(PanelStyle::font(size));
-    while (size > 20 && !textRect.contains(p.boundingRect(textRect, align, text))) {
-        size -= 2;
-        p.setFont(PanelStyle::font(size));
-    }
+    p.setFont(PanelStyle::font(fontSize(text, textRect, align)));
     p.drawText(textRect, align, text);
     frame(p, box);
 }

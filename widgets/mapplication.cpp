@@ -6,6 +6,7 @@
 #include "panelstyle.h"
 #include "process.h"
 #include "warnbox.h"
+#include "windowactivation.h"
 #include "wizardpara.h"
 
 #include <QDateTime>
@@ -85,6 +86,12 @@ bool MApplication::notify(QObject* receiver, QEvent* e)
     case QEvent::MouseButtonRelease:
         onRelease();
         break;
+    case QEvent::Show:
+    case QEvent::Hide: {
+        const bool handled = QApplication::notify(receiver, e);
+        WindowActivation::afterEvent(receiver, e);
+        return handled;
+    }
     default:
         break;
     }

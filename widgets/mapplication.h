@@ -3,7 +3,8 @@
 // a touch keeps the login and the backlight alive, wakes a dark screen
 // without reaching the widget under the finger, and, on a panel running only
 // simulated cameras, a press held 5 s offers touch calibration (the release
-// runs "./tsc" and reboots).
+// runs "./tsc" and reboots). Windows activate themselves when shown
+// (windowactivation.h).
 #include <QApplication>
 
 class QTimer;

@@ -35,7 +35,8 @@ public:
         CTask_FormData a;
         a.taskId = req.taskId;
         a.sessionKey = req.sessionKey;
-        a.fields["result"] = req.fields.value("body");
+        if (req.fields.value("body").userType() == QMetaType::QJsonObject)
+            a.fields["result"] = req.fields.value("body");
         return a;
     }
 

@@ -41,6 +41,7 @@ inline QString describe(const CTask_FormData& d)
 struct Stream {
     QByteArray bytes;
     QStringList expected;
+    QList<QByteArray> messages; // the pieces of bytes, one message (or dropped block) each
 };
 
 inline Stream build()
@@ -48,6 +49,7 @@ inline Stream build()
     Stream st;
     auto add = [&st](const QByteArray& bytes, const QString& expected) {
         st.bytes += bytes;
+        st.messages << bytes;
         if (!expected.isEmpty())
             st.expected << expected;
     };

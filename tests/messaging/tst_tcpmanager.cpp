@@ -54,8 +54,8 @@ private slots:
         QVERIFY(first.isNull());
         QCOMPARE(qam_debugreport::remainCliReactor.loadRelaxed(), 1);
         QCOMPARE(qam_debugreport::remainSocket.loadRelaxed(), 1);
-        QTRY_COMPARE(peer.server->getAliveSession().size(), 1);
-        QVERIFY(peer.server->getAliveSession() != firstKeys);
+        // The server sees the first connection go and the second one come.
+        QTRY_VERIFY(peer.server->getAliveSession().size() == 1 && peer.server->getAliveSession() != firstKeys);
         CTask_FormData req;
         req.url = "/echo";
         CTask_FormData resp;

@@ -14,7 +14,9 @@ const QString kCamera = "E2E1,size=640x480,sensor=mono";
 QStringList setup()
 {
     QStringList args{"--cameras", "1", "--size", "640x480", "--regions", "6"};
-    for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "D0=10", "D1=20"})
+    // Long delays: the holds raised by the cycle start stay wanted while the
+    // test looks, so a board that ignores them keeps disagreeing.
+    for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "D0=100", "D1=100"})
         args << "--set" << s;
     return args;
 }

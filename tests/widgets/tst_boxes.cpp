@@ -1,6 +1,8 @@
+#include "boxpainting.h"
 #include "choosebox.h"
 #include "choosecalinumwidget.h"
 #include "combobox.h"
+#include "panelstyle.h"
 #include "warnbox.h"
 #include "widgettest.h"
 #include "wizardpara.h"
@@ -90,6 +92,28 @@ private slots:
         if (timerStarted)
             QCOMPARE(win->lcdTimer->interval(), offSeconds * 1000);
         box.hide();
+    }
+
+    // A message fits the warning box's text area at 40 px; one with a line
+    // of details added is drawn smaller, never cut off.
+    void boxTextFits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("smaller");
+        const QString message = "System parameter file error, please \r\n restore parameter group \r\n or contact supplier";
+        QTest::newRow("message") << message << false;
+        QTest::newRow("message with a long detail line")
+            << message + "\r\nPARAM.db is missing; its default copy is missing\r\nIO initialization failed!" << true;
+    }
+    void boxTextFits()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, smaller);
+        const QRect area(0, 5, 750, 370 * 2 / 3); // the warning box's text area
+        const int size = BoxPainting::fontSize(text, area, Qt::AlignCenter);
+        QCOMPARE(size < 40, smaller);
+        QVERIFY(size >= 20);
+        QVERIFY(area.contains(QFontMetrics(PanelStyle::font(size)).boundingRect(area, Qt::AlignCenter, text)));
     }
 
     void chooseBoxGeometry_data()

@@ -1,0 +1,1 @@
+mp_add_test(tst_activation SOURCES tst_activation.cpp widgettest.h LIBS widgets GUI)

@@ -1,0 +1,94 @@
+// Under a display without a window manager, as on the panel: every window
+// and dialog is active once shown, so the first touch on a field opens its
+// pad; a dialog that closes gives the activation back to its window.
+#include "mapplication.h"
+#include "widgettest.h"
+
+#include <QDialog>
+
+using namespace WidgetTest;
+
+class TstActivation : public QObject, ScreenFixture {
+    Q_OBJECT
+
+    // One touch on the field: it becomes the keypad target and its pad opens.
+    static void firstTouchOpensPad(Edit* field)
+    {
+        touch(field);
+        QCOMPARE(KeypadTarget::get(), field);
+        QVERIFY(gpNumPad && gpNumPad->isVisible());
+        touch(gpNumPad->confirmKey());
+    }
+
+private slots:
+    void init()
+    {
+        setUpScreen();
+    }
+    void cleanup()
+    {
+        tearDownScreen();
+    }
+
+    void windowsActivateThemselves_data()
+    {
+        QTest::addColumn<bool>("modal");
+        QTest::newRow("dialog") << false;
+        QTest::newRow("modal dialog") << true;
+    }
+    void windowsActivateThemselves()
+    {
+        QFETCH(bool, modal);
+        Edit* mainField = new Edit(1, root, 1);
+        mainField->setGeometry(100, 100, 200, 50);
+        root->show();
+        QVERIFY(QTest::qWaitForWindowExposed(root));
+        QTRY_VERIFY_WITH_TIMEOUT(root->isActiveWindow(), 5000);
+        firstTouchOpensPad(mainField);
+
+        QDialog dialog(root);
+        dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
+        dialog.setGeometry(600, 300, 600, 400);
+        Edit* dialogField = new Edit(1, &dialog, 1);
+        dialogField->setGeometry(50, 50, 200, 50);
+        dialog.setModal(modal);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 5000);
+        firstTouchOpensPad(dialogField);
+
+        dialog.hide();
+        QTRY_VERIFY_WITH_TIMEOUT(root->isActiveWindow(), 5000);
+        firstTouchOpensPad(mainField);
+    }
+
+    // A pad shown as a window of its own takes no activation from its dialog.
+    void padWindowLeavesTheDialogActive()
+    {
+        root->show();
+        QDialog dialog(root);
+        dialog.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
+        dialog.setGeometry(600, 300, 600, 300);
+        Edit* field = new Edit(1, &dialog, 1);
+        field->setGeometry(50, 50, 200, 50);
+        QPushButton* ok = new QPushButton("OK", &dialog);
+        ok->setGeometry(50, 120, 500, 150);
+        dialog.show();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 5000);
+        touch(field);
+        QVERIFY(gpNumPad->isVisible());
+        QVERIFY(gpNumPad->isWindow());
+        QVERIFY(QTest::qWaitForWindowExposed(gpNumPad));
+        keypadDigit(7);
+        QVERIFY(dialog.isActiveWindow());
+        QCOMPARE(field->text(), QString("7"));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    MApplication app(argc, argv);
+    TstActivation tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+#include "tst_activation.moc"
