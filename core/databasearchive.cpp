@@ -1,7 +1,5 @@
 #include "databasearchive.h"
 
-#include "panelclock.h"
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -66,20 +64,6 @@ bool ensureLiveCopy(const QString& liveFile, const QString& templateFile)
     if (QFile::copy(templateFile, liveFile))
         return true;
     qWarning().noquote() << templateFile << "could not be copied to" << liveFile;
-    return false;
-}
-
-bool setAside(const QString& liveFile)
-{
-    const QString stamp = PanelClock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString target = QStringLiteral("%1.bad-%2").arg(liveFile, stamp);
-    for (int n = 2; QFileInfo::exists(target); ++n)
-        target = QStringLiteral("%1.bad-%2_%3").arg(liveFile, stamp).arg(n);
-    if (moveFile(liveFile, target)) {
-        qWarning().noquote() << "unusable" << liveFile << "set aside as" << target;
-        return true;
-    }
-    qWarning().noquote() << "unusable" << liveFile << "could not be set aside";
     return false;
 }
 

@@ -34,8 +34,4 @@ Outcome rotate(const QString& liveFile, const QString& templateFile, const QStri
 // the live file exists afterwards.
 bool ensureLiveCopy(const QString& liveFile, const QString& templateFile);
 
-// Moves an unusable `liveFile` aside as "<liveFile>.bad-<yyyyMMdd-hhmmss>" (the
-// first free name) so that a fresh copy can take its place; true when moved.
-bool setAside(const QString& liveFile);
-
 } // namespace DatabaseArchive

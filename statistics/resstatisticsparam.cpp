@@ -1,6 +1,7 @@
 #include "resstatisticsparam.h"
 
 #include "databasearchive.h"
+#include "databasecheck.h"
 #include "main.h"
 #include "panelclock.h"
 #include "statisticswidget.h"
@@ -79,33 +80,29 @@ ResStatisticsParam::~ResStatisticsParam()
 
 bool ResStatisticsParam::openDatabase()
 {
-    const auto usable = [this] {
-        if (!resDb.isOpen() && !resDb.open())
-            return false;
-        QSqlQuery probe(resDb);
-        return probe.exec(QStringLiteral("select count(*) from resstatistics")) && probe.next();
-    };
-    DatabaseArchive::ensureLiveCopy(kLiveFile, kTemplateFile);
-    if (!usable()) {
-        qWarning().noquote() << "result statistics:" << kLiveFile << "cannot be used:" << resDb.lastError().text();
-        resDb.close();
-        // A damaged file is kept for inspection, and the panel goes on from a
-        // fresh copy instead of rebooting over it.
-        if (QFileInfo(kLiveFile).size() > 0)
-            DatabaseArchive::setAside(kLiveFile);
-        else
-            QFile::remove(kLiveFile);
-        DatabaseArchive::ensureLiveCopy(kLiveFile, kTemplateFile);
-        if (!usable()) {
-            resDb.close();
-            qWarning().noquote() << "result statistics: no usable" << kLiveFile << "; verdicts are not stored";
-            if (gpWarnBox) {
-                gpWarnBox->setText(PanelStyle::message(544));
-                gpWarnBox->show();
-            }
-            return false;
+    const auto unusable = [](const QString& why) {
+        qWarning().noquote() << "result statistics:" << kLiveFile << why << "; verdicts are not stored";
+        if (gpWarnBox) {
+            gpWarnBox->setText(PanelStyle::message(544));
+            gpWarnBox->show();
         }
+        return false;
+    };
+    // A missing or damaged file is replaced by a fresh copy (the damaged one
+    // kept beside it) instead of rebooting over it; a locked or unreadable one
+    // is left alone.
+    const DatabaseCheck::Finding found = DatabaseCheck::inspect(kLiveFile, QStringLiteral("resstatistics"), 2000);
+    if (found.state == DatabaseCheck::State::Missing || found.state == DatabaseCheck::State::Damaged) {
+        if (found.state == DatabaseCheck::State::Damaged)
+            qWarning().noquote() << "result statistics:" << kLiveFile << found.detail << "; a fresh copy takes its place";
+        QString problem;
+        if (!DatabaseCheck::replace(kLiveFile, kTemplateFile, QStringLiteral("resstatistics"), 2000, &problem))
+            return unusable(problem);
+    } else if (found.state != DatabaseCheck::State::Sound) {
+        return unusable(found.detail);
     }
+    if (!resDb.isOpen() && !resDb.open())
+        return unusable(resDb.lastError().text());
     resQuery = QSqlQuery(resDb);
     return true;
 }

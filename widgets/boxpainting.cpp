@@ -15,11 +15,22 @@ void frame(QPainter& p, QWidget* box)
     p.drawRect(0, 0, box->width() - 1, box->height() - 1);
 }
 
+namespace {
+
+// Wrapped lines keep clear of the box's white frame.
+QRect inner(const QRect& textRect)
+{
+    return textRect.adjusted(10, 0, -10, 0);
+}
+
+} // namespace
+
 int fontSize(const QString& text, const QRect& textRect, int align)
 {
+    const QRect area = inner(textRect);
     int size = 40;
-    while (size > 20
-           && !textRect.contains(QFontMetrics(PanelStyle::font(size)).boundingRect(textRect, align, text)))
+    while (size > kSmallestSize
+           && !area.contains(QFontMetrics(PanelStyle::font(size)).boundingRect(area, align | Qt::TextWordWrap, text)))
         size -= 2;
     return size;
 }
@@ -30,7 +41,7 @@ void paint(QWidget* box, const QString& text, const QRect& textRect, int align)
     PanelStyle::drawBackground(p, box->rect());
     p.setPen(Qt::red);
     p.setFont(PanelStyle::font(fontSize(text, textRect, align)));
-    p.drawText(textRect, align, text);
+    p.drawText(inner(textRect), align | Qt::TextWordWrap, text);
     frame(p, box);
 }
 

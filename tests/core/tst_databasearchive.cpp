@@ -1,5 +1,4 @@
 #include "databasearchive.h"
-#include "panelclock.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,21 +95,6 @@ private slots:
         write("Live.db", "kept");
         QVERIFY(DatabaseArchive::ensureLiveCopy("Live.db", "LiveNULL.db"));
         QCOMPARE(read("Live.db"), QByteArray("kept"));
-    }
-
-    void setAsideUsesTheClock()
-    {
-        const auto previous = PanelClock::setSource([] { return QDateTime(QDate(2024, 5, 2), QTime(9, 30, 5)); });
-        write("Live.db", "broken");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside as"));
-        QVERIFY(DatabaseArchive::setAside("Live.db"));
-        write("Live.db", "broken again");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside as"));
-        QVERIFY(DatabaseArchive::setAside("Live.db"));
-        PanelClock::setSource(previous);
-        QVERIFY(!QFile::exists("Live.db"));
-        QCOMPARE(read("Live.db.bad-20240502-093005"), QByteArray("broken"));
-        QCOMPARE(read("Live.db.bad-20240502-093005_2"), QByteArray("broken again"));
     }
 };
 

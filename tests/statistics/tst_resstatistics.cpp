@@ -277,13 +277,45 @@ private slots:
     {
         cleanup();
         writeFile("ResStatistics.db", QByteArray(4096, 'x'));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("cannot be used"));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("set aside as"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("a fresh copy takes its place"));
         restart();
-        QCOMPARE(QDir(".").entryList({"ResStatistics.db.bad-*"}).size(), 1);
+        QCOMPARE(readFile("ResStatistics.db.damaged"), QByteArray(4096, 'x'));
         stats->Add(10, true, 0, 0);
         QCOMPARE(row("ResStatistics.db", "C0_D0").first.value(10), QString("1"));
         QVERIFY(!readFile("commands.log").contains("reboot"));
+    }
+
+    // Without any usable file the counters go on in memory and say so.
+    void noUsableFile()
+    {
+        cleanup();
+        QVERIFY(QFile::remove("ResStatistics.db"));
+        QVERIFY(QFile::remove("ResStatisticsNULL.db"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("not restored"));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("verdicts are not stored"));
+        restart();
+        QCOMPARE(stats->Add(10, true, 0, 0), 1);
+        stats->setFindCount();
+        QCOMPARE(stats->getCount(WholeDay, true, 0, 0), 1);
+        QVERIFY(!readFile("commands.log").contains("reboot"));
+    }
+
+    // Midnight is inside a statistics day: hours 0-7 count in its night.
+    void midnightStaysInTheDay()
+    {
+        fakeNow() = QDateTime(QDate(2024, 5, 2), QTime(23, 59, 30));
+        stats->Add(23, false, 0, 1);
+        fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(0, 0, 30));
+        stats->Add(0, true, 0, 1);
+        fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(7, 59, 59));
+        stats->Add(7, true, 0, 1);
+        QCOMPARE(stats->dayName, QString("2024-05-02"));
+        QVERIFY(QDir("ResStatistics").isEmpty());
+        stats->setFindCount();
+        QCOMPARE(stats->getRes(NightShift, false, 0, 1)[3], 1);
+        QCOMPARE(stats->getRes(NightShift, true, 0, 1)[4], 1);
+        QCOMPARE(stats->getCount(NightShift, true, 8, 8), 2);
+        QCOMPARE(stats->getCount(DayShift, true, 8, 8), 0);
     }
 
     void reviseToOK()

@@ -1,0 +1,58 @@
+// Every message of the real table, in each of the four languages, fits the
+// warning box and the choice box at the size the box draws it: wrapped at
+// words (between characters in Chinese and Japanese) and made smaller down
+// to the smallest legible size, never cut off.
+#include "boxpainting.h"
+#include "main.h"
+#include "messagetable.h"
+#include "panelstyle.h"
+
+#include <QFontMetrics>
+#include <QtTest>
+
+class TstBoxTexts : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        fillMessageTable();
+    }
+
+    // The text areas as the boxes paint them (widgets/warnbox.cpp,
+    // widgets/choosebox.cpp; both boxes are 750 x 370).
+    void everyMessageFits_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::addColumn<int>("align");
+        QTest::newRow("warning box") << QRect(0, 5, 750, 370 * 2 / 3) << int(Qt::AlignCenter);
+        QTest::newRow("choice box") << QRect(0, 0, 750, 370 / 2 - 50)
+                                    << int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom);
+    }
+    void everyMessageFits()
+    {
+        QFETCH(QRect, area);
+        QFETCH(int, align);
+        const char* languages[] = {"Simplified Chinese", "English", "Traditional Chinese", "Japanese"};
+        QStringList cut;
+        int checked = 0;
+        for (int i = 0; i < kLanStrSize; ++i) {
+            const QString text = gaLanStr[i];
+            if (text.trimmed().isEmpty())
+                continue;
+            ++checked;
+            const int size = BoxPainting::fontSize(text, area, align);
+            // The box keeps its lines 10 px clear of each side.
+            const QRect inner = area.adjusted(10, 0, -10, 0);
+            const QRect used =
+                QFontMetrics(PanelStyle::font(size)).boundingRect(inner, align | Qt::TextWordWrap, text);
+            if (size < BoxPainting::kSmallestSize || !inner.contains(used))
+                cut << QString("message %1 (%2) at %3 px: %4").arg(i / 4).arg(languages[i % 4]).arg(size).arg(text);
+        }
+        QVERIFY(checked > 2000);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+};
+
+QTEST_MAIN(TstBoxTexts)
+#include "tst_boxtexts.moc"
