@@ -67,10 +67,10 @@ void fillMessages308to616()
     setMessage(369, "生产技术员界面", "prod-tech interface", "生產技術員介面", "生産技術者画面");
     setMessage(370, "松开手进入触摸屏校正...", "Release hand into TS calibration", "鬆開手進入觸控式螢幕校正...", "手を離してタッチパネル\n補正にに入ります..");
     setMessage(371, "注意：已启用两组参数相同，使用左侧产品检测的参数，右侧模具检测的参数无需设置！", "Note: the same of two parameters has been enabled, the parameter of left detection product is used, the parameter of right detection mold is no need to set!", "注意：已啟用兩組參數相同，使用左側產品檢測的參數，右側模具檢測的參數無需設定！", "注意：2つのパラメータ共通が有効です。左側の製品検出のパラメータを使用するため、右側の金型検出のパラメータは設定不要です！");
-    setMessage(372, "左产品", "Left prod", "左產品", "左製品");
-    setMessage(373, "左模具", "Left mold", "左模具", "左金型");
-    setMessage(374, "右产品", "Right prod", "右產品", "右製品");
-    setMessage(375, "右模具", "Right mold", "右模具", "右金型");
+    setMessage(372, "左成品", "Left prod", "左產品", "左製品");
+    setMessage(373, "左模腔", "Left mold", "左模具", "左金型");
+    setMessage(374, "右成品", "Right prod", "右產品", "右製品");
+    setMessage(375, "右模腔", "Right mold", "右模具", "右金型");
     setMessage(376, "左模", "Left mold", "左模", "左金型");
     setMessage(377, "右模", "Right mold", "右模", "右金型");
     setMessage(378, "移模", "Transfer mold", "移模", "金型移動");

@@ -22,7 +22,11 @@ TemperatureChartWidget::TemperatureChartWidget(QWidget* parent) : QWidget(parent
     QFont f(QStringLiteral("wqy-microhei"));
     f.setPixelSize(30);
     setFont(f);
-    resize(gShowW, gShowH);
+    // A screen of the panel: over the main window as its child, or, made by
+    // the first thermal reading, a frameless window of its own covering it.
+    if (!parent)
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    setGeometry(0, 0, gShowW, gShowH);
 
     const auto selector = [&](const QStringList& entries) {
         auto* box = new ComboBox(this);

@@ -153,6 +153,9 @@ private slots:
         QTest::newRow("two-colour")
             << 1 << 4 << QStringList{"All detect", "Left prod", "Left mold", "Right prod", "Right mold"};
         QTest::newRow("other") << 5 << 4 << QStringList{"All detect", "1st", "2nd", "3rd", "4th"};
+        QTest::newRow("standard, Chinese") << 0 << 2 << QStringList{"所有检测", "成品", "模腔"};
+        QTest::newRow("two-colour, Chinese")
+            << 1 << 4 << QStringList{"所有检测", "左成品", "左模腔", "右成品", "右模腔"};
     }
     void tabTitles()
     {
@@ -161,10 +164,13 @@ private slots:
         QFETCH(QStringList, titles);
         gpWPara->machineMode = mode;
         gDNum = stages;
+        const bool chinese = QString(QTest::currentDataTag()).endsWith("Chinese");
+        gLan = chinese ? 0 : 1;
         makeWindow();
+        gLan = 1;
         QCOMPARE(window->cameraTabWidget->count(), 2);
-        QCOMPARE(window->cameraTabWidget->tabText(0), QString("All Camera"));
-        QCOMPARE(window->cameraTabWidget->tabText(1), QString("Camera 1"));
+        QCOMPARE(window->cameraTabWidget->tabText(0), QString(chinese ? "所有相机" : "All Camera"));
+        QCOMPARE(window->cameraTabWidget->tabText(1), QString(chinese ? "1号相机" : "Camera 1"));
         for (int c = 0; c < 2; ++c) {
             QStringList shown;
             for (int i = 0; i < window->cameraTabs[c]->count(); ++i)

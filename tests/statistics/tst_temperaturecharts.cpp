@@ -74,6 +74,8 @@ private slots:
         QCOMPARE(chart0()->axisY->max(), 180.0);
         QCOMPARE(window->chart(1)->axisY->min(), -20.0);
         QCOMPARE(window->chart(1)->axisY->max(), 580.0);
+        QCOMPARE(window->geometry(), QRect(0, 0, 1920, 1080));
+        QVERIFY(window->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(TemperatureChartWidget::spanOfIndex(1), 3600);
         QCOMPARE(TemperatureChartWidget::spanOfIndex(-1), 86400);
     }

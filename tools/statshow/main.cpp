@@ -86,8 +86,6 @@ int main(int argc, char** argv)
             ++failures;
         statistics->hide();
         charts->timeBox->setCurrentIndex(1);
-        charts->setGeometry(0, 0, 1920, 1080);
-        charts->setWindowFlags(charts->windowFlags() | Qt::FramelessWindowHint);
         charts->show();
         QTimer::singleShot(1500, [&] {
             if (!chartsShot.isEmpty() && !shoot(chartsShot))
