@@ -347,6 +347,23 @@ void CammerRecong::ShapeMatch()
             return;
         }
         const int dx = x - search.x, dy = y - search.y;
+        // The pattern is looked for within the margin around its place: a
+        // "match" farther off is something else.
+        const int margin = Field(154);
+        if (std::abs(dx) > margin || std::abs(dy) > margin) {
+            FrameNotAligned(g, QStringLiteral("positioning pattern not found within %1 px (match %2 px, %3 px off)")
+                                   .arg(margin)
+                                   .arg(dx)
+                                   .arg(dy));
+            copy();
+            return;
+        }
+        // A frame already in place (after the feature alignment, say) is not
+        // moved onto a worse match.
+        if ((dx != 0 || dy != 0 || angle != 0.0) && findShape[g].ScoreAt(part, search.x, search.y, 0.0) >= score) {
+            copy();
+            return;
+        }
         const int range = Field(179);
         if (range >= 1 && range <= 180)
             TransformImage(aligned, inspect, cv::Point(dx, dy), cv::Point(modelX[g], modelY[g]), angle);

@@ -539,6 +539,65 @@ private slots:
                  (std::vector<int>{0, 0, 310, 280}));
     }
 
+    void positioningBounds_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<int>("scene");   // seed of the frame's scene; the template's is 5
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("frame in place") << 0 << 0 << 5 << true << false;
+        QTest::newRow("shifted within the margin") << 30 << -20 << 5 << true << true;
+        QTest::newRow("shifted beyond the margin") << 90 << 0 << 5 << false << false;
+        QTest::newRow("unrelated picture") << 0 << 0 << 77 << false << false;
+    }
+    // The correction stays within the search margin (50 px), a frame in place
+    // is not moved, and an unrelated picture is not "found" anywhere.
+    void positioningBounds()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(int, scene);
+        QFETCH(bool, found);
+        QFETCH(bool, moved);
+        MakeView(1280, 1024);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5);
+        SetTemplate(0, 0, templ);
+        AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 5);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        cv::Mat aligned = Mat(view->alignedImage);
+        MoveImage(scene == 5 ? templ : synth::Scene(1280, 1024, scene), aligned, dx, dy);
+        engine->ShapeMatch();
+        QVERIFY2(engine->NotAligned(0).isEmpty() == found, qPrintable(engine->NotAligned(0)));
+        const bool same = std::memcmp(view->inspectImage.data(), view->alignedImage.data(), view->inspectImage.size()) == 0;
+        QCOMPARE(!same, moved);
+        if (moved) {
+            const cv::Rect inner(std::abs(dx), std::abs(dy), 1280 - 2 * std::abs(dx), 1024 - 2 * std::abs(dy));
+            QCOMPARE(cv::norm(Mat(view->inspectImage)(inner), templ(inner), cv::NORM_INF), 0.0);
+        }
+    }
+
+    // A frame already in place scores at least as well where it is as at the
+    // best match found: the model's own place scores 100.
+    void positioningScoreInPlace()
+    {
+        MakeView(640, 480);
+        const cv::Mat templ = synth::Scene(640, 480, 9);
+        FindShape model;
+        QVERIFY(model.CreateShape(templ(cv::Rect(200, 150, 200, 160)), 0.0, 0, 0, 300, 230, false, 255, cv::Mat(), 5, 0));
+        cv::Mat search = templ(cv::Rect(150, 100, 300, 260)).clone();
+        int x = 0, y = 0;
+        double score = 0, angle = 0;
+        QVERIFY(model.Find(search, 0, &x, &y, &score, &angle));
+        QCOMPARE(x, 150);
+        QCOMPARE(y, 100);
+        QCOMPARE(model.ScoreAt(search, 150, 100, 0.0), score);
+        QVERIFY(model.ScoreAt(search, 150, 100, 0.0) > 99.0);
+        QVERIFY(model.ScoreAt(search, 160, 100, 0.0) < score);
+        QCOMPARE(model.ScoreAt(search, 150 + 400, 100, 0.0), -1.0);   // wholly outside
+    }
+
     // A frame turned by 6 degrees about the pattern is turned back.
     void positioningRotation()
     {
