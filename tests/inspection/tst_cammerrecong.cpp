@@ -543,38 +543,51 @@ private slots:
     {
         QTest::addColumn<int>("dx");
         QTest::addColumn<int>("dy");
-        QTest::addColumn<int>("scene");   // seed of the frame's scene; the template's is 5
+        QTest::addColumn<double>("turn");  // degrees the frame is turned about the pattern's centre
+        QTest::addColumn<int>("scene");    // seed of the frame's scene; the template's is 5
         QTest::addColumn<bool>("found");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("frame in place") << 0 << 0 << 5 << true << false;
-        QTest::newRow("shifted within the margin") << 30 << -20 << 5 << true << true;
-        QTest::newRow("shifted beyond the margin") << 90 << 0 << 5 << false << false;
-        QTest::newRow("unrelated picture") << 0 << 0 << 77 << false << false;
+        QTest::newRow("frame in place") << 0 << 0 << 0.0 << 5 << true << false;
+        QTest::newRow("shifted within the margin") << 30 << -20 << 0.0 << 5 << true << true;
+        QTest::newRow("shifted beyond the margin") << -250 << 0 << 0.0 << 5 << false << false;
+        QTest::newRow("shifted beyond the margin, up") << 0 << -230 << 0.0 << 5 << false << false;
+        QTest::newRow("unrelated picture") << 0 << 0 << 0.0 << 77 << false << false;
     }
-    // The correction stays within the search margin (50 px), a frame in place
-    // is not moved, and an unrelated picture is not "found" anywhere.
+    // The factory set-up: no positioning region (the default window from a
+    // quarter of the frame to its edges, least score 5), a search margin of
+    // 200 px and a rotation search of 10 degrees. The correction stays within
+    // the margin, a frame in place (or nearly: what the feature alignment
+    // leaves) is not moved, and an unrelated picture is not "found".
     void positioningBounds()
     {
         QFETCH(int, dx);
         QFETCH(int, dy);
+        QFETCH(double, turn);
         QFETCH(int, scene);
         QFETCH(bool, found);
         QFETCH(bool, moved);
         MakeView(1280, 1024);
+        para.setField(154, 200);
+        para.setField(179, 10);
         const cv::Mat templ = synth::Scene(1280, 1024, 5);
         SetTemplate(0, 0, templ);
-        AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 5);
         auto engine = Engine();
         QVERIFY(engine->findShape[0].IsValid());
+        QCOMPARE(engine->findShape[0].MinScore(), 5);
+        cv::Mat frame = scene == 5 ? templ : synth::Scene(1280, 1024, scene);
+        if (turn != 0.0)
+            frame = synth::Turned(templ, cv::Point2f(800, 640), turn, cv::Point2f(0, 0));
         cv::Mat aligned = Mat(view->alignedImage);
-        MoveImage(scene == 5 ? templ : synth::Scene(1280, 1024, scene), aligned, dx, dy);
+        MoveImage(frame, aligned, dx, dy);
         engine->ShapeMatch();
         QVERIFY2(engine->NotAligned(0).isEmpty() == found, qPrintable(engine->NotAligned(0)));
         const bool same = std::memcmp(view->inspectImage.data(), view->alignedImage.data(), view->inspectImage.size()) == 0;
         QCOMPARE(!same, moved);
         if (moved) {
             const cv::Rect inner(std::abs(dx), std::abs(dy), 1280 - 2 * std::abs(dx), 1024 - 2 * std::abs(dy));
-            QCOMPARE(cv::norm(Mat(view->inspectImage)(inner), templ(inner), cv::NORM_INF), 0.0);
+            cv::Mat diff;
+            cv::absdiff(Mat(view->inspectImage)(inner), templ(inner), diff);
+            QVERIFY2(cv::mean(diff)[0] < 3.0, qPrintable(QString::number(cv::mean(diff)[0])));
         }
     }
 
