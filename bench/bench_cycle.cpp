@@ -8,6 +8,7 @@
 //   verdict: the stage's delay running out (the panel's "TimerUp start" log
 //            line) to the releasing command on the wire.
 // Median and 99th percentile in milliseconds.
+#include "benchmachine.h"
 #include "panelrun.h"
 
 #include <QCommandLineParser>
@@ -36,19 +37,6 @@ double percentile(QVector<double> v, double p)
     std::sort(v.begin(), v.end());
     const int i = qBound(0, int(std::ceil(p * v.size())) - 1, v.size() - 1);
     return v[i];
-}
-
-QString machine()
-{
-    QString cpu;
-    QFile f("/proc/cpuinfo");
-    if (f.open(QIODevice::ReadOnly))
-        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n'))
-            if (line.startsWith("model name")) {
-                cpu = line.section(':', 1).trimmed();
-                break;
-            }
-    return QString("%1, %2 logical CPUs, %3").arg(cpu).arg(QThread::idealThreadCount()).arg(QSysInfo::prettyProductName());
 }
 
 // The wall-clock times (ms since the epoch) of the panel's "TimerUp start" lines.
@@ -151,7 +139,7 @@ int main(int argc, char** argv)
     args.addOption({"cameras", "camera counts", "list", "1,2,8"});
     args.process(app);
     const int cycles = qMax(5, args.value("cycles").toInt());
-    std::printf("machine: %s\n", qPrintable(machine()));
+    std::printf("machine: %s\n", qPrintable(benchMachine()));
     std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
                 qPrintable(args.value("size")), cycles);
     std::printf("%-8s %-28s %10s %10s\n", "cameras", "interval", "median ms", "p99 ms");

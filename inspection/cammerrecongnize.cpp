@@ -6,6 +6,7 @@
 #include "enginesinks.h"
 #include "main.h"
 #include "mojuwizardbase.h"
+#include "panelclock.h"
 #include "wizardpara.h"
 
 #include <QDateTime>
@@ -347,6 +348,23 @@ void CammerRecong::ShapeMatch()
             return;
         }
         const int dx = x - search.x, dy = y - search.y;
+        // The pattern is looked for within the margin around its place: a
+        // "match" farther off is something else.
+        const int margin = Field(154);
+        if (std::abs(dx) > margin || std::abs(dy) > margin) {
+            FrameNotAligned(g, QStringLiteral("positioning pattern not found within %1 px (match %2 px, %3 px off)")
+                                   .arg(margin)
+                                   .arg(dx)
+                                   .arg(dy));
+            copy();
+            return;
+        }
+        // A frame already in place (after the feature alignment, say) is not
+        // moved onto a worse match.
+        if ((dx != 0 || dy != 0 || angle != 0.0) && findShape[g].ScoreAt(part, search.x, search.y, 0.0) >= score) {
+            copy();
+            return;
+        }
         const int range = Field(179);
         if (range >= 1 && range <= 180)
             TransformImage(aligned, inspect, cv::Point(dx, dy), cv::Point(modelX[g], modelY[g]), angle);
@@ -539,7 +557,8 @@ void CammerRecong::Run(int g)
             const int compensation = byte <= 100 ? byte : byte - 256;
             value = reading + 100 * compensation;
             if (historyCamera) {
-                const qint64 t = QDateTime::currentDateTime().toMSecsSinceEpoch();
+                // The panel clock, as the history's midnight archive and the live span read it.
+                const qint64 t = PanelClock::now().toMSecsSinceEpoch();
                 const double degrees = value / 100.0;
                 tempRegions.append(j);
                 tempTimes.append(long(t));

@@ -392,3 +392,12 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
         *angle = best.angle == 0.0 ? 0.0 : -best.angle;
     return s >= minScore;
 }
+
+double FindShape::ScoreAt(const cv::Mat& search, int x, int y, double angle) const
+{
+    if (!valid || search.empty() || search.type() != CV_8UC1)
+        return -1;
+    const cv::Point top(refX - x - int(levels[0].ref.x), refY - y - int(levels[0].ref.y));
+    const double r = Score(levels[0], search, top, angle == 0.0 ? 0.0 : -angle);
+    return r < -1 + 1e-9 ? -1 : 100.0 * std::max(0.0, r);
+}

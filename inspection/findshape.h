@@ -72,6 +72,12 @@ public:
     // allowed. The int argument is accepted and unused.
     bool Find(cv::Mat& search, int reserved, int* x, int* y, double* score, double* angle) const;
 
+    // The score (0..100) of the model placed as Find would report it: x, y
+    // and angle in Find's convention. -1 when the model cannot be scored
+    // there (no valid model, a non-8-bit image, or less than half of the
+    // model inside the image).
+    double ScoreAt(const cv::Mat& search, int x, int y, double angle) const;
+
     int MinScore() const { return minScore; }
     int AngleRange() const { return angleRange; }
     int Levels() const { return int(levels.size()); }

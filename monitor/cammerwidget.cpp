@@ -204,12 +204,24 @@ void CammerWidget::HotCameraUpdateROI()
 
 int CammerWidget::HotCameraGetTemperature(int detect, int funcNO)
 {
-    if (!camera)
-        return 0;
-    QJsonObject request{{"detect", detect}, {"funcNO", funcNO}};
-    QVariant answer(0);
-    camera->GetParams(QVariant(request), answer, INTERFACE_GET_TEMPERATURE);
-    return answer.toInt();
+    int hundredths = 0;
+    return HotCameraReadTemperature(detect, funcNO, &hundredths) ? hundredths : 0;
+}
+
+bool CammerWidget::HotCameraReadTemperature(int detect, int funcNO, int* hundredths)
+{
+    if (!camera || !hundredths)
+        return false;
+    // A driver without a reading leaves the answer invalid.
+    QVariant answer;
+    camera->GetParams(QVariant(QJsonObject{{"detect", detect}, {"funcNO", funcNO}}), answer,
+                      INTERFACE_GET_TEMPERATURE);
+    bool ok = false;
+    const int value = answer.toInt(&ok);
+    if (!answer.isValid() || !ok)
+        return false;
+    *hundredths = value;
+    return true;
 }
 
 void CammerWidget::warnOperator(const QString& text)

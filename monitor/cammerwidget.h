@@ -40,6 +40,7 @@ public:
     using QWidget::update;
     void update() override { QWidget::update(); }
     int HotCameraGetTemperature(int detect, int funcNO) override;
+    bool HotCameraReadTemperature(int detect, int funcNO, int* hundredths) override;
     void warnOperator(const QString& text) override;
 
     // Camera control; each does nothing while the camera is not open (except

@@ -2,6 +2,7 @@
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
 #include "enginesinks.h"
+#include "fakeview.h"
 #include "main.h"
 #include "mojuwizardbase.h"
 #include "synthscene.h"
@@ -15,28 +16,6 @@
 #include <map>
 
 namespace {
-
-class FakeWin : public MoJuWizardBase {
-public:
-    void InsertRecord(QString text) override { records << text; }
-    QStringList records;
-};
-
-class FakeView : public CammerWidgetBase {
-public:
-    using CammerWidgetBase::CammerWidgetBase;
-    bool HotCameraReadTemperature(int detect, int region, int* hundredths) override
-    {
-        const auto it = readings.find({detect, region});
-        if (it == readings.end())
-            return false;
-        *hundredths = it->second;
-        return true;
-    }
-    void update() override { ++updates; }
-    std::map<std::pair<int, int>, int> readings;
-    int updates = 0;
-};
 
 struct Point {
     int camera;
@@ -100,14 +79,7 @@ class TstCammerRecong : public QObject {
 private slots:
     void init()
     {
-        para = WizardPara();
-        for (int g = 0; g < 8; ++g)
-            para.setField(102 + g, 0);
-        para.setField(102, 1);
-        para.setField(165, 1);
-        para.setField(131, 1);
-        para.setField(132, 100);
-        para.setField(154, 50);
+        oneStageParameters(para);
         gpWPara = &para;
         gpWin = &win;
         win.records.clear();
@@ -537,6 +509,78 @@ private slots:
         engine->CreateShape(0);
         QCOMPARE((std::vector<int>(engine->searchRect[0], engine->searchRect[0] + 4)),
                  (std::vector<int>{0, 0, 310, 280}));
+    }
+
+    void positioningBounds_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::addColumn<int>("dy");
+        QTest::addColumn<double>("turn");  // degrees the frame is turned about the pattern's centre
+        QTest::addColumn<int>("scene");    // seed of the frame's scene; the template's is 5
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("frame in place") << 0 << 0 << 0.0 << 5 << true << false;
+        QTest::newRow("shifted within the margin") << 30 << -20 << 0.0 << 5 << true << true;
+        QTest::newRow("shifted beyond the margin") << -250 << 0 << 0.0 << 5 << false << false;
+        QTest::newRow("shifted beyond the margin, up") << 0 << -230 << 0.0 << 5 << false << false;
+        QTest::newRow("unrelated picture") << 0 << 0 << 0.0 << 77 << false << false;
+    }
+    // The factory set-up: no positioning region (the default window from a
+    // quarter of the frame to its edges, least score 5), a search margin of
+    // 200 px and a rotation search of 10 degrees. The correction stays within
+    // the margin, a frame in place (or nearly: what the feature alignment
+    // leaves) is not moved, and an unrelated picture is not "found".
+    void positioningBounds()
+    {
+        QFETCH(int, dx);
+        QFETCH(int, dy);
+        QFETCH(double, turn);
+        QFETCH(int, scene);
+        QFETCH(bool, found);
+        QFETCH(bool, moved);
+        MakeView(1280, 1024);
+        para.setField(154, 200);
+        para.setField(179, 10);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5);
+        SetTemplate(0, 0, templ);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        QCOMPARE(engine->findShape[0].MinScore(), 5);
+        cv::Mat frame = scene == 5 ? templ : synth::Scene(1280, 1024, scene);
+        if (turn != 0.0)
+            frame = synth::Turned(templ, cv::Point2f(800, 640), turn, cv::Point2f(0, 0));
+        cv::Mat aligned = Mat(view->alignedImage);
+        MoveImage(frame, aligned, dx, dy);
+        engine->ShapeMatch();
+        QVERIFY2(engine->NotAligned(0).isEmpty() == found, qPrintable(engine->NotAligned(0)));
+        const bool same = std::memcmp(view->inspectImage.data(), view->alignedImage.data(), view->inspectImage.size()) == 0;
+        QCOMPARE(!same, moved);
+        if (moved) {
+            const cv::Rect inner(std::abs(dx), std::abs(dy), 1280 - 2 * std::abs(dx), 1024 - 2 * std::abs(dy));
+            cv::Mat diff;
+            cv::absdiff(Mat(view->inspectImage)(inner), templ(inner), diff);
+            QVERIFY2(cv::mean(diff)[0] < 3.0, qPrintable(QString::number(cv::mean(diff)[0])));
+        }
+    }
+
+    // A frame already in place scores at least as well where it is as at the
+    // best match found: the model's own place scores 100.
+    void positioningScoreInPlace()
+    {
+        MakeView(640, 480);
+        const cv::Mat templ = synth::Scene(640, 480, 9);
+        FindShape model;
+        QVERIFY(model.CreateShape(templ(cv::Rect(200, 150, 200, 160)), 0.0, 0, 0, 300, 230, false, 255, cv::Mat(), 5, 0));
+        cv::Mat search = templ(cv::Rect(150, 100, 300, 260)).clone();
+        int x = 0, y = 0;
+        double score = 0, angle = 0;
+        QVERIFY(model.Find(search, 0, &x, &y, &score, &angle));
+        QCOMPARE(x, 150);
+        QCOMPARE(y, 100);
+        QCOMPARE(model.ScoreAt(search, 150, 100, 0.0), score);
+        QVERIFY(model.ScoreAt(search, 150, 100, 0.0) > 99.0);
+        QVERIFY(model.ScoreAt(search, 160, 100, 0.0) < score);
+        QCOMPARE(model.ScoreAt(search, 150 + 400, 100, 0.0), -1.0);   // wholly outside
     }
 
     // A frame turned by 6 degrees about the pattern is turned back.

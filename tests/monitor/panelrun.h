@@ -140,12 +140,13 @@ public:
         return board.waitFor([&](const Events&) { return until.hasExpired(); }, keepPanelOutput(), int(wait) + 5000);
     }
 
-    // The words of command 1 after `since`, in order.
-    QList<int> words(double since) const
+    // The words of command 1 from `since` on (and before `until`, when
+    // given), in order.
+    QList<int> words(double since, double until = -1) const
     {
         QList<int> list;
         for (const auto& e : board.commands(1))
-            if (e.ms >= since)
+            if (e.ms >= since && (until < 0 || e.ms < until))
                 list << e.value;
         return list;
     }

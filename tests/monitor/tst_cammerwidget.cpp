@@ -1,11 +1,17 @@
 // The camera view: template and ignore files, template capture, the camera
 // settings it applies, frames, loss of the camera, and the engine's verdict
 // on the view's own frames.
+#include "cammerrecongnize.h"
+#include "enginesinks.h"
+#include "hcnetsdksim.h"
 #include "panelfixture.h"
+#include "temperaturechartdata.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
 #include <QGuiApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QImage>
 #include <QScreen>
 #include <QtTest>
@@ -287,6 +293,80 @@ private slots:
         w->RunAlgorithm(0, 1);
         QVERIFY(!v->detectOK);
         QVERIFY(!v->regionOK[1][0]);
+    }
+
+    // The view on the thermal camera stand-in answers the engine's readings:
+    // temperature regions are judged on the camera's measurement (a field of
+    // 36.9 degrees reads 3600 hundredths), the readings reach the temperature
+    // history, and a region the camera does not measure is a region error,
+    // never a reading of 0 degrees.
+    void thermalRegions()
+    {
+        struct Case {
+            int low, high, compensation; // compensation: byte 1 of the third parameter
+            int value;                   // hundredths of a degree
+            bool ok;
+        };
+        const QList<Case> cases{
+            {20, 65, 0, 3600, true},    // within the limits
+            {40, 65, 0, 3600, false},   // below the low limit
+            {10, 30, 0, 3600, false},   // above the high limit
+            {10, 30, 250, 3000, true},  // compensated by -6 degrees into the limits
+        };
+        qputenv("MOULDPANEL_HKSIM_LOCALIP", "10.0.1.9");
+        qputenv("MOULDPANEL_HKSIM_CAMERAS", "192.168.1.64,field=36.9");
+        HkSim_Configure();
+        FakeCamera::install(0);
+        // Rectangles in the middle of the picture, in full-screen coordinates;
+        // the last region is a circle, which the camera gets no rule for.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const QRect display(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2);
+        const int unmeasured = cases.size();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "thermal");
+            db.setDatabaseName(folder->root + "/PARAM.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QString("INSERT INTO cammer0 VALUES('detect1','%1 0 0 0 0 0 0 0 0')").arg(unmeasured + 1)));
+            for (int j = 0; j <= unmeasured; ++j) {
+                const Case c = j < unmeasured ? cases[j] : Case{20, 65, 0, 0, false};
+                const int shape = j < unmeasured ? kShapeRect : kShapeCircle;
+                QVERIFY(q.exec(QString("INSERT INTO cammer0 VALUES('ROI1-%1','%2 %3 %4 9 %5 0 0 %6 %7 %8 %9 ')")
+                                   .arg(j)
+                                   .arg(95 | (c.compensation << 8))
+                                   .arg(c.low)
+                                   .arg(c.high | (20 << 8))
+                                   .arg(shape)
+                                   .arg(display.left())
+                                   .arg(display.top())
+                                   .arg(display.right())
+                                   .arg(display.bottom())));
+            }
+        }
+        QSqlDatabase::removeDatabase("thermal");
+        w = buildWindow();
+        QCOMPARE(numCamera, 1);
+        CammerWidget* v = w->cammerWidget[0];
+        QCOMPARE(v->typeId, QString("HKHotCamera_IID"));
+        QCOMPARE(v->savedStore->roiNum[1], unmeasured + 1);
+        v->RebuildModels(1);
+
+        QList<QPointF> history;
+        engineSinks().temperaturePoint = [&](int, const QString&, QPointF point) { history << point; };
+        // The engine on the view (the thermal picture itself plays no part).
+        QTest::ignoreMessage(QtWarningMsg, QString("REG RUN ERROR = 0, 1, %1").arg(kErrNoReading).toUtf8().constData());
+        v->Inspect(1);
+        TemperatureChartData::connectEngine();
+        for (int j = 0; j < unmeasured; ++j) {
+            QCOMPARE(v->regionValue[1][j], cases[j].value);
+            QCOMPARE(v->regionOK[1][j], cases[j].ok);
+        }
+        QCOMPARE(history.size(), unmeasured);
+        for (int j = 0; j < unmeasured; ++j)
+            QCOMPARE(history[j].y(), cases[j].value / 100.0);
+        QVERIFY(!v->detectOK);
+        int reading = 0;
+        QVERIFY(!v->HotCameraReadTemperature(1, unmeasured, &reading));
     }
 };
 

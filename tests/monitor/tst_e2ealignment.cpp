@@ -73,19 +73,26 @@ private slots:
         QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
+        // The cycle start: the clamp held before anything is judged.
+        const double hold = run.waitWord(PanelWords::rest | PanelWords::clamp, t0, 10000);
+        QVERIFY2(hold >= 0, qPrintable(run.log().right(3000)));
+        // Until the panel has read the input it may send the rest word again
+        // (to a board whose echo of it is late), and nothing else.
+        for (int word : run.words(t0, hold))
+            QCOMPARE(word, PanelWords::rest);
         if (why.isEmpty()) {
-            QVERIFY2(run.waitWord(PanelWords::rest, t0, 10000) >= 0, qPrintable(run.log().right(3000)));
+            QVERIFY2(run.waitWord(PanelWords::rest, hold, 10000) >= 0, qPrintable(run.log().right(3000)));
             for (int word : run.words(t0))
                 QCOMPARE(word & PanelWords::alarm, 0);
             return;
         }
-        const double ng = run.waitWord(PanelWords::rest | PanelWords::clamp | PanelWords::alarm, t0, 10000);
+        const double ng = run.waitWord(PanelWords::rest | PanelWords::clamp | PanelWords::alarm, hold, 10000);
         QVERIFY2(ng >= 0, qPrintable(run.log().right(3000)));
         QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
         QVERIFY(run.records().contains("REG RUN ERROR = 0, 1, -10"));
         QVERIFY2(run.log().contains("Camera 1, stage 2: " + why), qPrintable(run.log().right(3000)));
         // Nothing released from the cycle start on.
-        for (int word : run.words(t0))
+        for (int word : run.words(hold))
             QCOMPARE(word & PanelWords::clamp, PanelWords::clamp);
     }
 };

@@ -97,8 +97,11 @@ private slots:
         QDeadlineTimer until(wait);
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return until.hasExpired(); }, {}, 10000));
         const double t0 = run.input("set 0");
-        QVERIFY(run.waitWord(kRest | kClamp, t0, 5000) >= 0);
-        const double released = run.waitWord(kRest, t0, 15000);
+        // Released after the cycle start's hold (before it, the rest word may
+        // come again while the panel has not yet read the input).
+        const double hold = run.waitWord(kRest | kClamp, t0, 5000);
+        QVERIFY(hold >= 0);
+        const double released = run.waitWord(kRest, hold, 15000);
         QVERIFY2(released >= 0, qPrintable(run.log().right(3000)));
         for (int word : run.words(t0))
             QCOMPARE(word & kAlarm, 0);

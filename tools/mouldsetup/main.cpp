@@ -2,10 +2,12 @@
 // synthetic mould.
 //
 //   mouldsetup FOLDER [--cameras N] [--size WxH] [--screen WxH] [--regions R]
-//              [--stages LIST] [--set NAME=VALUE ...]
+//              [--stages LIST] [--templates T] [--colour] [--set NAME=VALUE ...]
 //
 // For cameras 1..N: template 0 of every stage is the clean mould scene as a
-// grey camera of that size sends it ("./cammer<c><s>/template0.bmp"), and
+// grey camera of that size sends it ("./cammer<c><s>/template0.bmp"; with
+// --colour as a colour camera sends it, 32 bits a pixel), the
+// stages of LIST have T such templates (template0 .. template<T-1>), and
 // stages of LIST (default 0,1) get R defect regions (table "cammer<c-1>" of
 // "PARAM.db", in full-screen coordinates of a WxH screen, the panel's screen).
 // --set changes settings of the parameter record: D0..D7 (stage delays,
@@ -64,6 +66,7 @@ bool run(const QCommandLineParser& args)
         return fail("--screen wants WxH");
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
     const int regions = qBound(0, args.value("regions").toInt(), 50);
+    const int templates = qBound(1, args.value("templates").toInt(), 10);
     QList<int> stages;
     for (const QString& s : args.value("stages").split(',', Qt::SkipEmptyParts))
         stages << qBound(0, s.toInt(), 7);
@@ -81,6 +84,12 @@ bool run(const QCommandLineParser& args)
     scene.render(0, 0.0, 1, frame.data());
     for (int y = 0; y < h; ++y)
         std::memcpy(clean.scanLine(y), frame.data() + size_t(y) * size_t(w), size_t(w));
+    if (args.isSet("colour")) {
+        // Blue, green, red bytes from the stand-in, as the view keeps them.
+        frame.resize(size_t(w) * size_t(h) * 3);
+        scene.render(0, 0.0, 3, frame.data());
+        clean = QImage(frame.data(), w, h, w * 3, QImage::Format_BGR888).convertToFormat(QImage::Format_RGB32);
+    }
 
     QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "mouldsetup");
     db.setDatabaseName(folder + "/PARAM.db");
@@ -93,8 +102,11 @@ bool run(const QCommandLineParser& args)
         for (int s = 0; s < 8; ++s) {
             const QString dir = QStringLiteral("%1/cammer%2%3").arg(folder).arg(c + 1).arg(s + 1);
             QDir().mkpath(dir);
-            if (!clean.save(dir + "/template0.bmp"))
-                return fail("cannot write " + dir + "/template0.bmp");
+            for (int k = 0; k < (stages.contains(s) ? templates : 1); ++k) {
+                const QString file = QStringLiteral("%1/template%2.bmp").arg(dir).arg(k);
+                if (!clean.save(file))
+                    return fail("cannot write " + file);
+            }
         }
         const QString table = QStringLiteral("cammer%1").arg(c);
         if (!q.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1(name TEXT, value TEXT)").arg(table)))
@@ -148,6 +160,8 @@ int main(int argc, char** argv)
     args.addOption({"screen", "the panel's screen size", "WxH", "1920x1080"});
     args.addOption({"regions", "defect regions per stage (0-50)", "n", "6"});
     args.addOption({"stages", "stages that get regions", "list", "0,1"});
+    args.addOption({"templates", "templates of each stage of the list (1-10)", "n", "1"});
+    args.addOption({"colour", "templates as a colour camera sends them"});
     args.addOption({"set", "a setting NAME=VALUE (repeatable)", "setting"});
     args.process(app);
     const bool ok = run(args);

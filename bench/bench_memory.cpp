@@ -1,0 +1,243 @@
+// bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates T]
+//              [--regions R] [--cpu-size WxH] [--cpu-seconds S] [--no-memory] [--no-cpu]
+//
+// Starts the real mouldpanel on the IO-board simulator and the stand-in
+// cameras' synthetic mould, laid out by mouldsetup with R defect regions on
+// stages 0 and 1 and T templates taken on each of them, and prints:
+//   memory: for each camera count, sensor and picture size, the panel's
+//           resident and peak resident memory once resident memory is steady,
+//           next to one frame's size (the view keeps 4 bytes a pixel in
+//           colour, 1 in grey) and what the stand-ins themselves hold;
+//   cpu:    with 8 cameras at 20 frames a second, the panel's CPU share
+//           (a core = 100 %) while idle and while judging one stage a second.
+//           The stand-ins make their frames inside the panel's process; what
+//           that costs is measured alone in this process (the same scene
+//           rendering and copies at the same rate) and kept out of the
+//           panel's own figure.
+#include "benchmachine.h"
+#include "panelrun.h"
+#include "simscene.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSysInfo>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kRest = 0x0F0;
+constexpr int kClamp = 0x001;
+constexpr int kFps = 20;
+
+// VmRSS and VmHWM of a process in MB, -1 when unreadable.
+void memoryOf(qint64 pid, double& rss, double& peak)
+{
+    rss = peak = -1;
+    QFile f(QString("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n')) {
+        const QStringList cols = line.simplified().split(' ');
+        if (cols.size() >= 2 && cols[0] == "VmRSS:")
+            rss = cols[1].toDouble() / 1024.0;
+        else if (cols.size() >= 2 && cols[0] == "VmHWM:")
+            peak = cols[1].toDouble() / 1024.0;
+    }
+}
+
+// User plus system CPU seconds a process has used.
+double cpuSeconds(qint64 pid)
+{
+    QFile f(QString("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray stat = f.readAll();
+    // Fields after the command name in parentheses, which may hold spaces.
+    const QList<QByteArray> cols = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (cols.size() < 13)
+        return -1;
+    return (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+QStringList setupArgs(int cameras, const QString& size, bool colour, int regions, int templates, const QStringList& more)
+{
+    QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", QString::number(regions),
+                      "--stages", "0,1", "--templates", QString::number(templates)};
+    if (colour)
+        setup << "--colour";
+    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0",
+                                        "picNumOK=0", "picNumNG=0"} + more)
+        setup << "--set" << s;
+    return setup;
+}
+
+QString standins(int cameras, const QString& size, bool colour)
+{
+    QStringList list;
+    for (int c = 0; c < cameras; ++c)
+        list << QString("BENCH%1,size=%2,sensor=%3,fps=%4").arg(c + 1).arg(size).arg(colour ? "colour" : "mono").arg(kFps);
+    return list.join(';');
+}
+
+// Waits until resident memory has moved less than 2 % over the last five
+// seconds (at least 10 s after the start, at most 60 s).
+void waitSteady(PanelRun& run, double& rss, double& peak)
+{
+    QVector<double> samples;
+    QElapsedTimer since;
+    since.start();
+    for (;;) {
+        run.watch(1000);
+        memoryOf(run.panel.processId(), rss, peak);
+        samples << rss;
+        if (samples.size() > 5)
+            samples.removeFirst();
+        const auto [lo, hi] = std::minmax_element(samples.cbegin(), samples.cend());
+        if ((since.elapsed() >= 10000 && samples.size() == 5 && *hi - *lo < 0.02 * *hi) || since.elapsed() > 60000)
+            return;
+    }
+}
+
+// What one stand-in camera costs a second, in CPU seconds, measured alone:
+// the frame rendered from the prepared scene and copied once more by the
+// processing call, 20 times.
+double standinCostPerCamera(int w, int h, bool colour)
+{
+    sim::ImageSource scene;
+    scene.configure("mould", w, h);
+    scene.forceDefect(0);
+    const int channels = colour ? 3 : 1;
+    std::vector<unsigned char> raw(size_t(w) * size_t(h) * 3), out(size_t(w) * size_t(h) * 3);
+    scene.render(0, 0.0, channels, raw.data()); // the scene is prepared once
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    const int frames = 200;
+    for (int n = 1; n <= frames; ++n) {
+        scene.render(n, n / double(kFps), channels, raw.data());
+        std::memcpy(out.data(), raw.data(), size_t(w) * size_t(h) * size_t(channels));
+    }
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const double perFrame = ((b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9) / frames;
+    return perFrame * kFps;
+}
+
+bool memoryRow(int cameras, const QString& size, bool colour, int regions, int templates)
+{
+    int w = 0, h = 0;
+    std::sscanf(qPrintable(size), "%dx%d", &w, &h);
+    PanelRun run;
+    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {})) || !run.start(standins(cameras, size, colour), kRest)) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+        return false;
+    }
+    double rss = 0, peak = 0;
+    waitSteady(run, rss, peak);
+    const double frameMB = double(w) * h * (colour ? 4 : 1) / 1048576.0;
+    // The stand-in's raw buffer (3 bytes a pixel) and its prepared scene.
+    const double standinMB = double(w) * h * (3 + (colour ? 3 : 1)) / 1048576.0;
+    std::printf("%-8d %-7s %-10s %10.0f %10.0f %12.0f %12.1f %12.1f\n", cameras, colour ? "colour" : "mono",
+                qPrintable(size), rss, peak, rss / cameras, frameMB, standinMB);
+    std::fflush(stdout);
+    return true;
+}
+
+bool cpuRows(const QString& size, bool colour, int regions, int templates, int seconds)
+{
+    int w = 0, h = 0;
+    std::sscanf(qPrintable(size), "%dx%d", &w, &h);
+    const int cameras = 8;
+    const double standin = standinCostPerCamera(w, h, colour) * cameras;
+    PanelRun run;
+    // Stage 0 judged 0.1 s after the clamp input.
+    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {"D0=1"}))
+        || !run.start(standins(cameras, size, colour), kRest)) {
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+        return false;
+    }
+    double rss = 0, peak = 0;
+    waitSteady(run, rss, peak);
+    const qint64 pid = run.panel.processId();
+
+    double c0 = cpuSeconds(pid);
+    QElapsedTimer wall;
+    wall.start();
+    run.watch(seconds * 1000);
+    const double idle = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
+
+    c0 = cpuSeconds(pid);
+    wall.restart();
+    int judged = 0, lost = 0;
+    while (wall.elapsed() < seconds * 1000) {
+        const qint64 cycleStart = wall.elapsed();
+        const double t0 = run.input("set 0");
+        const double hold = t0 < 0 ? -1 : run.waitWord(kRest | kClamp, t0, 5000);
+        const double release = hold < 0 ? -1 : run.waitWord(kRest, hold, 5000);
+        run.input("clear 0");
+        if (release < 0)
+            ++lost;
+        else
+            ++judged;
+        const qint64 rest = 1000 - (wall.elapsed() - cycleStart);
+        if (rest > 0)
+            run.watch(int(rest));
+    }
+    const double judging = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
+    std::printf("%-34s %10.0f %10.0f %10.0f\n", "idle", 100 * idle, 100 * standin, 100 * (idle - standin));
+    std::printf("%-34s %10.0f %10.0f %10.0f\n", qPrintable(QString("judging one stage a second (%1 judged)").arg(judged)),
+                100 * judging, 100 * standin, 100 * (judging - standin));
+    if (lost)
+        std::printf("%d cycle(s) without a verdict on the wire\n", lost);
+    std::fflush(stdout);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({"cameras", "camera counts of the memory table", "list", "1,2,8"});
+    args.addOption({"sizes", "picture sizes of the memory table", "list", "1920x1080,2592x1944"});
+    args.addOption({"sensors", "sensors of the memory table", "list", "mono,colour"});
+    args.addOption({"templates", "templates taken on each judged stage", "n", "3"});
+    args.addOption({"regions", "defect regions on each judged stage", "n", "20"});
+    args.addOption({"cpu-size", "picture size of the CPU table (8 colour cameras)", "WxH", "1920x1080"});
+    args.addOption({"cpu-seconds", "seconds measured idle and judging", "s", "20"});
+    args.addOption({"no-memory", "skip the memory table"});
+    args.addOption({"no-cpu", "skip the CPU table"});
+    args.process(app);
+    const int templates = args.value("templates").toInt();
+    const int regions = args.value("regions").toInt();
+    std::printf("machine: %s\n", qPrintable(benchMachine()));
+    std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions and %d templates on each of "
+                "stages 0 and 1\n\n", kFps, regions, templates);
+    if (!args.isSet("no-memory")) {
+        std::printf("memory (MB), once resident memory is steady\n");
+        std::printf("%-8s %-7s %-10s %10s %10s %12s %12s %12s\n", "cameras", "sensor", "size", "resident", "peak",
+                    "per camera", "one frame", "stand-in/cam");
+        for (const QString& size : args.value("sizes").split(',', Qt::SkipEmptyParts))
+            for (const QString& sensor : args.value("sensors").split(',', Qt::SkipEmptyParts))
+                for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts))
+                    if (!memoryRow(n.toInt(), size, sensor == "colour", regions, templates))
+                        return 1;
+        std::printf("\n");
+    }
+    if (!args.isSet("no-cpu")) {
+        std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each\n",
+                    qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")));
+        std::printf("%-34s %10s %10s %10s\n", "", "process", "stand-ins", "panel");
+        if (!cpuRows(args.value("cpu-size"), true, regions, templates, args.value("cpu-seconds").toInt()))
+            return 1;
+    }
+    return 0;
+}
