@@ -71,6 +71,17 @@ public:
     void releaseTemplateSlot(int stage, int slot);
     // The ignore image of a stage (pixelCount bytes), or null when not allocated.
     uchar* ignoreSlot(int stage);
+    // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
+    // mask edits (saved masks over the edited ones); RestorMask commits them,
+    // except on the stages CopyPara fills from a partner when the parameters
+    // are shared. CopyPara copies, in the saved store, stage 0 to 1 in machine
+    // mode 0, and stage 1 to 3 then 0 to 2 in the other modes: count, shapes
+    // (selection cleared), masks, parameters and algorithms; output groups are
+    // shared by all stages anyway.
+    void BackMask();
+    void RestorMask();
+    void CopyPara();
+
     // Number of stages whose templates and ignore images are allocated.
     int allocatedStages() const { return stagesAllocated; }
     // Template slots per allocated stage.
@@ -120,6 +131,8 @@ public:
     bool showBlobs = false;
 
 private:
+    void CopyStage(int from, int to);
+
     int stagesAllocated = 0;
     int slotsPerStage = 0;
 };
