@@ -6,6 +6,7 @@
 #include "enginesinks.h"
 #include "main.h"
 #include "mojuwizardbase.h"
+#include "panelclock.h"
 #include "wizardpara.h"
 
 #include <QDateTime>
@@ -560,7 +561,8 @@ void CammerRecong::Run(int g)
             const int compensation = byte <= 100 ? byte : byte - 256;
             value = reading + 100 * compensation;
             if (historyCamera) {
-                const qint64 t = QDateTime::currentDateTime().toMSecsSinceEpoch();
+                // The panel clock, as the history's midnight archive and the live span read it.
+                const qint64 t = PanelClock::now().toMSecsSinceEpoch();
                 const double degrees = value / 100.0;
                 tempRegions.append(j);
                 tempTimes.append(long(t));

@@ -2,6 +2,7 @@
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
 #include "enginesinks.h"
+#include "fakeview.h"
 #include "main.h"
 #include "mojuwizardbase.h"
 #include "synthscene.h"
@@ -15,28 +16,6 @@
 #include <map>
 
 namespace {
-
-class FakeWin : public MoJuWizardBase {
-public:
-    void InsertRecord(QString text) override { records << text; }
-    QStringList records;
-};
-
-class FakeView : public CammerWidgetBase {
-public:
-    using CammerWidgetBase::CammerWidgetBase;
-    bool HotCameraReadTemperature(int detect, int region, int* hundredths) override
-    {
-        const auto it = readings.find({detect, region});
-        if (it == readings.end())
-            return false;
-        *hundredths = it->second;
-        return true;
-    }
-    void update() override { ++updates; }
-    std::map<std::pair<int, int>, int> readings;
-    int updates = 0;
-};
 
 struct Point {
     int camera;
@@ -100,14 +79,7 @@ class TstCammerRecong : public QObject {
 private slots:
     void init()
     {
-        para = WizardPara();
-        for (int g = 0; g < 8; ++g)
-            para.setField(102 + g, 0);
-        para.setField(102, 1);
-        para.setField(165, 1);
-        para.setField(131, 1);
-        para.setField(132, 100);
-        para.setField(154, 50);
+        oneStageParameters(para);
         gpWPara = &para;
         gpWin = &win;
         win.records.clear();

@@ -1,0 +1,43 @@
+#pragma once
+// A main window that keeps the records it is given, and a camera view whose
+// thermal readings the test sets, for running the engine without a camera.
+#include "cammerwidgetbase.h"
+#include "mojuwizardbase.h"
+#include "wizardpara.h"
+
+#include <map>
+
+class FakeWin : public MoJuWizardBase {
+public:
+    void InsertRecord(QString text) override { records << text; }
+    QStringList records;
+};
+
+class FakeView : public CammerWidgetBase {
+public:
+    using CammerWidgetBase::CammerWidgetBase;
+    bool HotCameraReadTemperature(int detect, int region, int* hundredths) override
+    {
+        const auto it = readings.find({detect, region});
+        if (it == readings.end())
+            return false;
+        *hundredths = it->second;
+        return true;
+    }
+    void update() override { ++updates; }
+    std::map<std::pair<int, int>, int> readings;
+    int updates = 0;
+};
+
+// Factory parameters with only the first stage in use, as the engine tests judge it.
+inline void oneStageParameters(WizardPara& para)
+{
+    para = WizardPara();
+    for (int g = 0; g < 8; ++g)
+        para.setField(102 + g, 0);
+    para.setField(102, 1);
+    para.setField(165, 1);
+    para.setField(131, 1);
+    para.setField(132, 100);
+    para.setField(154, 50);
+}
