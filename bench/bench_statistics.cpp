@@ -67,8 +67,10 @@ void BM_AddVerdict(benchmark::State& state)
     ResStatisticsParam stats;
     gpResStatisticsParam = &stats;
     int n = 0;
-    for (auto _ : state)
-        stats.Add(10, (++n % 17) != 0, n % 8, n % 4);
+    for (auto _ : state) {
+        ++n;
+        stats.Add(10, (n % 17) != 0, n % 8, n % 4);
+    }
     gpResStatisticsParam = nullptr;
 }
 BENCHMARK(BM_AddVerdict)->Unit(benchmark::kMillisecond);
