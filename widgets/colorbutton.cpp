@@ -3,6 +3,7 @@
 #include "main.h"
 #include "panelstyle.h"
 
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -35,6 +36,21 @@ int ColorButton::textPixelSize(int style)
     }
 }
 
+int ColorButton::fittedPixelSize(const QString& text, const QSize& size, int style)
+{
+    const QRect area = captionArea(size);
+    int pixels = textPixelSize(style);
+    while (pixels > kSmallestCaption &&
+           !area.contains(QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, kCaptionFlags, text)))
+        --pixels;
+    return pixels;
+}
+
+QRect ColorButton::captionArea(const QSize& size)
+{
+    return QRect(QPoint(0, 0), size).adjusted(4, 2, -4, -2);
+}
+
 void ColorButton::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -58,6 +74,8 @@ void ColorButton::paintEvent(QPaintEvent*)
         p.drawRoundedRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     }
     p.setPen(isEnabled() ? Qt::white : QColor(170, 170, 170));
-    p.setFont(PanelStyle::font(textPixelSize(m_style)));
-    p.drawText(r, Qt::AlignCenter, text());
+    // A caption too long for the key wraps at words and is made smaller,
+    // never cut.
+    p.setFont(PanelStyle::font(fittedPixelSize(text(), r.size(), m_style)));
+    p.drawText(captionArea(r.size()), kCaptionFlags, text());
 }

@@ -20,6 +20,13 @@ public:
     bool isPictureButton() const { return m_pictureMode; }
     // Pixel size of the caption for a style in the current language.
     static int textPixelSize(int style);
+    // The size a caption is drawn at on a key of `size`: the style's size,
+    // or smaller (down to kSmallestCaption) until the caption, wrapped at
+    // words, fits the key's caption area.
+    static int fittedPixelSize(const QString& text, const QSize& size, int style);
+    static QRect captionArea(const QSize& size);
+    static constexpr int kSmallestCaption = 12;
+    static constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextWordWrap;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

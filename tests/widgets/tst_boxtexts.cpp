@@ -3,6 +3,7 @@
 // words (between characters in Chinese and Japanese) and made smaller down
 // to the smallest legible size, never cut off.
 #include "boxpainting.h"
+#include "colorbutton.h"
 #include "main.h"
 #include "messagetable.h"
 #include "panelstyle.h"
@@ -50,6 +51,43 @@ private slots:
                 cut << QString("message %1 (%2) at %3 px: %4").arg(i / 4).arg(languages[i % 4]).arg(size).arg(text);
         }
         QVERIFY(checked > 2000);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // Every caption of the keys that show messages, in the four languages, fits
+    // its key at the size the key draws it (keys: widgets/numberinput.cpp,
+    // widgets/numcharinput.cpp, the boxes; bar buttons: monitor/indexbutton.cpp).
+    void everyKeyCaptionFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("keyboard function keys") << QSize(80, 65) << 3 << QList<int>{441, 442, 158, 159, 157, 121};
+        QTest::newRow("keypad keys") << QSize(100, 70) << 3 << QList<int>{157, 121};
+        QTest::newRow("box buttons") << QSize(220, 100) << 3 << QList<int>{121, 122, 123, 124};
+        QTest::newRow("button bar") << QSize(240, 83) << 4
+                                    << QList<int>{126, 127, 136, 215, 129, 130, 541, 111, 132, 131, 579};
+    }
+    void everyKeyCaptionFits()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, style);
+        QFETCH(QList<int>, messages);
+        const QRect area = ColorButton::captionArea(size);
+        QStringList cut;
+        for (int lan = 0; lan < 4; ++lan) {
+            gLan = lan; // the style's size depends on the language
+            for (int n : messages) {
+                const QString text = gaLanStr[n * 4 + lan];
+                QVERIFY2(!text.isEmpty(), qPrintable(QString("message %1 language %2 empty").arg(n).arg(lan)));
+                const int pixels = ColorButton::fittedPixelSize(text, size, style);
+                const QRect used =
+                    QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, ColorButton::kCaptionFlags, text);
+                if (pixels < ColorButton::kSmallestCaption || !area.contains(used))
+                    cut << QString("message %1 language %2 at %3 px: %4").arg(n).arg(lan).arg(pixels).arg(text);
+            }
+        }
+        gLan = 1;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 };
