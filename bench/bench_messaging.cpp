@@ -14,8 +14,10 @@
 //            signal must both be 0.
 //   images   8 channels, each a server reactor sending 1920x1080 multipart frames
 //            at 20 fps to its client reactor, for [seconds] (default 30), mono
-//            then colour: frames sent and received per channel, the largest
-//            delay of a frame, CPU time and resident memory.
+//            then colour: frames sent, dropped by the sender (a channel with 3
+//            frames still on the way skips a frame, as a camera would) and
+//            received per channel, the largest delay of a frame, CPU time and
+//            resident memory.
 //   soak     [seconds] (default 600) of 100 round trips per second plus one
 //            colour image channel at 20 fps; memory every minute; sessions,
 //            sockets, client reactors and task tables at the end.
@@ -199,6 +201,7 @@ struct Channel {
     std::atomic<int> received{0};
     std::atomic<qint64> worstDelayMs{0};
     int sent = 0;
+    int skipped = 0;
 };
 
 void imageRun(int seconds, int type, const char* what, int channels = 8)
@@ -237,6 +240,12 @@ void imageRun(int seconds, int type, const char* what, int channels = 8)
     QObject::connect(&tick, &QTimer::timeout, [&] {
         while (t.elapsed() >= next) {
             for (auto& k : ch) {
+                // A camera whose picture is still on its way drops the next one
+                // rather than queueing without bound, as a real camera would.
+                if (k->sent - k->received.load() >= 3) {
+                    ++k->skipped;
+                    continue;
+                }
                 CTask_FormData f;
                 f.fields["meta"] = QJsonObject{{"sent", double(TcpTsk_Info::nowMs())}};
                 f.images["frame"] = frame;
@@ -267,8 +276,9 @@ void imageRun(int seconds, int type, const char* what, int channels = 8)
     const double cpu = cpuSeconds() - cpu0;
     std::printf("images %s, %d channels x 20 fps, %d s:\n", what, channels, seconds);
     for (size_t c = 0; c < ch.size(); ++c)
-        std::printf("  channel %zu: sent %d, received %d (%.1f fps), worst delay %lld ms\n", c, ch[c]->sent,
-                    ch[c]->received.load(), ch[c]->received.load() / double(seconds), (long long)ch[c]->worstDelayMs.load());
+        std::printf("  channel %zu: sent %d, dropped at the sender %d, received %d (%.1f fps), worst delay %lld ms\n", c,
+                    ch[c]->sent, ch[c]->skipped, ch[c]->received.load(), ch[c]->received.load() / double(seconds),
+                    (long long)ch[c]->worstDelayMs.load());
     std::printf("  cpu %.1f s over %.1f s (%.0f%% of one core), rss %ld -> max %ld -> end %ld kB\n", cpu, elapsed,
                 100 * cpu / elapsed, rss0, rssMax, rssKb());
 }

@@ -90,6 +90,8 @@ protected:
     void removeSessions(int key, bool now);
     // The next session key.
     static int nextSessionKey();
+    // Drops tasks of either table made more than 60 s ago (run every 60001 ms).
+    void expireTasks();
 
     QSharedPointer<QThreadPool> m_pool;
     QMutex m_sessionsLock;
@@ -110,7 +112,6 @@ private:
     void sendInWorker(const SCI_ExecObj_Send& send, int key);
     void route(CTask_FormData data);
     void dropSession(Session* session);
-    void expireTasks();
     bool takeSyncTask(const QString& taskId, TcpTsk_Info& info);
     void appendTask(QMap<QString, TcpTsk_Info>& table, const CTask_FormData& data);
 

@@ -31,6 +31,18 @@ public:
         return n;
     }
 };
+// A server reactor whose task tables can be aged by hand.
+class AgingReactor : public QAMC::TcpServReactor {
+public:
+    void age(const QString& id, qint64 ms)
+    {
+        QMutexLocker lock(&m_tasksLock);
+        for (auto* table : {&m_syncTasks, &m_asyncTasks})
+            if (table->contains(id))
+                (*table)[id]._tsk_create_timing -= ms;
+    }
+    using QAMC::TcpReactor::expireTasks;
+};
 } // namespace
 
 // The client and server reactors on loopback: synchronous and asynchronous
@@ -287,6 +299,28 @@ private slots:
         QCOMPARE(qam_debugreport::remainSocket.loadRelaxed(), 0);
         QTRY_COMPARE(peer->server->sessionCount(), 0);
         QTRY_COMPARE(qam_debugreport::remainSession.loadRelaxed(), sessions);
+    }
+
+    void expiryDropsOldTasks()
+    {
+        AgingReactor r;
+        CTask_FormData young = request("/y"), old = request("/o"), oldAsync = request("/a");
+        young.taskId = "young";
+        old.taskId = "old";
+        oldAsync.taskId = "oldAsync";
+        r.append_TcpTask(young);
+        r.append_TcpTask(old);
+        r.append_TcpTask_Async(oldAsync);
+        r.age("young", 59000);
+        r.age("old", 60001);
+        r.age("oldAsync", 60001);
+        r.expireTasks();
+        QVERIFY(r.isAliveTcpTask("young"));
+        QVERIFY(!r.isAliveTcpTask("old"));
+        TcpTsk_Info info;
+        QVERIFY(!r.isAliveTcpTask_Async("oldAsync", info));
+        QCOMPARE(r.taskCount(true), 1);
+        QCOMPARE(r.taskCount(false), 0);
     }
 
     void taskStampsCountReads()
