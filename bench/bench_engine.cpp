@@ -56,7 +56,7 @@ struct Rig {
 
         synth::Scene(kW, kH, 4).convertTo(plate, CV_8U, 0.6, 70);
         for (int k = 0; k < kTemplates; ++k) {
-            synth::Noisy(plate, 3.0, 10 + k).copyTo(cv::Mat(kH, kW, CV_8UC1, view->templateSlot(0, k)));
+            synth::Noisy(plate, 3.0, 10 + k).copyTo(cv::Mat(kH, kW, CV_8UC1, view->takeTemplateSlot(0, k)));
             view->templateValid[0][size_t(k)] = 1;
         }
         view->templateCount[0] = kTemplates;
@@ -199,8 +199,12 @@ int main(int argc, char** argv)
                                     .arg(double(engineBytes) / (1024.0 * 1024.0), 0, 'f', 1)
                                     .arg(double(sizeof(CammerRecong)) / 1024.0, 0, 'f', 1)
                                     .toStdString());
-    const size_t viewBytes = rig.view->rawFrame.size() * 3 + rig.view->blobImage.size()
-        + rig.view->templates[0].size() * 8 + rig.view->ignoreImage[0].size() * 8;
+    size_t viewBytes = rig.view->rawFrame.size() * 3 + rig.view->blobImage.size();
+    for (int s = 0; s < kStages; ++s) {
+        viewBytes += rig.view->ignoreImage[s].size();
+        for (const auto& slot : rig.view->templates[s])
+            viewBytes += slot.size();
+    }
     benchmark::AddCustomContext("view buffers (not the engine)",
                                 QString("%1 MB").arg(double(viewBytes) / (1024.0 * 1024.0), 0, 'f', 1).toStdString());
     benchmark::Initialize(&argc, argv);

@@ -34,6 +34,7 @@ namespace {
 
 constexpr int kRest = 0x0F0;
 constexpr int kClamp = 0x001;
+constexpr int kAlarm = 0x004;
 constexpr int kFps = 20;
 
 // VmRSS and VmHWM of a process in MB, -1 when unreadable.
@@ -71,7 +72,7 @@ QStringList setupArgs(int cameras, const QString& size, bool colour, int regions
     QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", QString::number(regions),
                       "--stages", "0,1", "--templates", QString::number(templates)};
     if (colour)
-        setup << "--colour";
+        setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
     for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0",
                                         "picNumOK=0", "picNumNG=0"} + more)
         setup << "--set" << s;
@@ -155,8 +156,8 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
     const int cameras = 8;
     const double standin = standinCostPerCamera(w, h, colour) * cameras;
     PanelRun run;
-    // Stage 0 judged 0.1 s after the clamp input.
-    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {"D0=1"}))
+    // The mould stage (1) judged 0.1 s after the clamp input.
+    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {"D1=1"}))
         || !run.start(standins(cameras, size, colour), kRest)) {
         std::fprintf(stderr, "%s\n", qPrintable(run.error));
         return false;
@@ -173,24 +174,34 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
 
     c0 = cpuSeconds(pid);
     wall.restart();
-    int judged = 0, lost = 0;
+    int ok = 0, ng = 0, lost = 0;
     while (wall.elapsed() < seconds * 1000) {
         const qint64 cycleStart = wall.elapsed();
         const double t0 = run.input("set 0");
         const double hold = t0 < 0 ? -1 : run.waitWord(kRest | kClamp, t0, 5000);
-        const double release = hold < 0 ? -1 : run.waitWord(kRest, hold, 5000);
+        // The verdict: the clamp released (OK) or the alarm raised (NG).
+        int verdict = -1;
+        if (hold >= 0)
+            run.board.waitFor([&](const PanelRun::Events&) {
+                for (const auto& e : run.board.commands(1))
+                    if (e.ms > hold && (e.value == kRest || (e.value & kAlarm)))
+                        verdict = e.value;
+                return verdict >= 0;
+            }, [&] { run.panel.waitForReadyRead(2); }, 5000);
         run.input("clear 0");
-        if (release < 0)
+        if (verdict < 0)
             ++lost;
+        else if (verdict == kRest)
+            ++ok;
         else
-            ++judged;
+            ++ng;
         const qint64 rest = 1000 - (wall.elapsed() - cycleStart);
         if (rest > 0)
             run.watch(int(rest));
     }
     const double judging = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
-    std::printf("%-34s %10.0f %10.0f %10.0f\n", "idle", 100 * idle, 100 * standin, 100 * (idle - standin));
-    std::printf("%-34s %10.0f %10.0f %10.0f\n", qPrintable(QString("judging one stage a second (%1 judged)").arg(judged)),
+    std::printf("%-36s %10.0f %10.0f %10.0f\n", "idle", 100 * idle, 100 * standin, 100 * (idle - standin));
+    std::printf("%-36s %10.0f %10.0f %10.0f\n", qPrintable(QString("judging a stage a second (%1 OK, %2 NG)").arg(ok).arg(ng)),
                 100 * judging, 100 * standin, 100 * (judging - standin));
     if (lost)
         std::printf("%d cycle(s) without a verdict on the wire\n", lost);
@@ -235,7 +246,7 @@ int main(int argc, char** argv)
     if (!args.isSet("no-cpu")) {
         std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each\n",
                     qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")));
-        std::printf("%-34s %10s %10s %10s\n", "", "process", "stand-ins", "panel");
+        std::printf("%-36s %10s %10s %10s\n", "", "process", "stand-ins", "panel");
         if (!cpuRows(args.value("cpu-size"), true, regions, templates, args.value("cpu-seconds").toInt()))
             return 1;
     }

@@ -687,6 +687,8 @@ void CammerRecong::RunTest(int g, int j)
         image = cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.convertBuffer.data());
     else if (uchar* data = v.templateSlot(g, v.templateShown))
         image = cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, data);
+    else if (g < v.allocatedStages() && v.templateShown >= 0 && v.templateShown < v.templateSlotCount())
+        image = cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, cv::Scalar(0)); // a slot without a template is black
 
     cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
     blob.setTo(0);

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QtDebug>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -331,4 +332,18 @@ bool CammerSingleton::SaveDatatoFile()
         run(q, QStringLiteral("rollback"));
     }
     return false;
+}
+
+void CammerSingleton::AssignFrom(const CammerSingleton& other)
+{
+    if (&other == this)
+        return;
+    constexpr std::size_t kBlock = 4096;
+    auto* dst = reinterpret_cast<unsigned char*>(this);
+    const auto* src = reinterpret_cast<const unsigned char*>(&other);
+    for (std::size_t at = 0; at < sizeof(CammerSingleton); at += kBlock) {
+        const std::size_t n = std::min(kBlock, sizeof(CammerSingleton) - at);
+        if (std::memcmp(dst + at, src + at, n) != 0)
+            std::memcpy(dst + at, src + at, n);
+    }
 }

@@ -74,6 +74,11 @@ public:
     // The mask of that shape from its current image geometry.
     cv::Mat RegionMask(int g, int j) const;
 
+    // Makes this store byte for byte equal to `other`, writing only the
+    // 4 KiB blocks that differ: the reserved polygon vertices are mostly
+    // zero in both, and rewriting them would make every page resident.
+    void AssignFrom(const CammerSingleton& other);
+
     // "cammer<camNo>"
     QString TableName() const;
 

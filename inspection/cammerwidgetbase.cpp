@@ -65,11 +65,13 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
     for (int s = 0; s < kStages; ++s) {
         if (s < stages) {
             ignoreImage[s].assign(size_t(pixelCount), 0);
-            templates[s].assign(size_t(frameBytes) * size_t(templateSlots), 0);
+            templates[s].clear();
+            templates[s].resize(size_t(templateSlots));
+            templates[s].shrink_to_fit();
             templateValid[s].assign(size_t(templateSlots), 0);
         } else {
             std::vector<uchar>().swap(ignoreImage[s]);
-            std::vector<uchar>().swap(templates[s]);
+            std::vector<std::vector<uchar>>().swap(templates[s]);
             std::vector<int>().swap(templateValid[s]);
         }
         templateCount[s] = 0;
@@ -84,7 +86,24 @@ uchar* CammerWidgetBase::templateSlot(int stage, int slot)
 {
     if (stage < 0 || stage >= stagesAllocated || slot < 0 || slot >= slotsPerStage)
         return nullptr;
-    return templates[stage].data() + size_t(slot) * size_t(frameBytes);
+    std::vector<uchar>& bytes = templates[stage][size_t(slot)];
+    return bytes.size() == size_t(frameBytes) ? bytes.data() : nullptr;
+}
+
+uchar* CammerWidgetBase::takeTemplateSlot(int stage, int slot)
+{
+    if (stage < 0 || stage >= stagesAllocated || slot < 0 || slot >= slotsPerStage)
+        return nullptr;
+    std::vector<uchar>& bytes = templates[stage][size_t(slot)];
+    if (bytes.size() != size_t(frameBytes))
+        bytes.assign(size_t(frameBytes), 0);
+    return bytes.data();
+}
+
+void CammerWidgetBase::releaseTemplateSlot(int stage, int slot)
+{
+    if (stage >= 0 && stage < stagesAllocated && slot >= 0 && slot < slotsPerStage)
+        std::vector<uchar>().swap(templates[stage][size_t(slot)]);
 }
 
 uchar* CammerWidgetBase::ignoreSlot(int stage)

@@ -52,17 +52,36 @@ public:
     // Sizes every buffer from the camera image: rawFrame, alignedImage and
     // inspectImage of frameBytes (4 bytes a pixel when colour, else 1),
     // convertBuffer (colour only) and blobImage of pixelCount, the ignore
-    // images and templateSlots template slots for each of the first `stages`
-    // stages (1..8). Buffers are zeroed. Sets imageWidth, imageHeight,
-    // pixelCount, frameBytes and the display scale factors gShowW / width and
-    // gShowH / height (1.0 while gShowW or gShowH is not set). False, and
-    // nothing changed, for a size that is not positive or beyond 64 Mpixel.
+    // images of the first `stages` stages (1..8), and templateSlots empty
+    // template slots for each of them: a slot takes its frameBytes when a
+    // template is put in it (takeTemplateSlot), so slots never filled cost
+    // nothing. Buffers are zeroed. Sets imageWidth, imageHeight, pixelCount,
+    // frameBytes and the display scale factors gShowW / width and gShowH /
+    // height (1.0 while gShowW or gShowH is not set). False, and nothing
+    // changed, for a size that is not positive or beyond 64 Mpixel.
     bool AllocateImageBuffers(int width, int height, bool colour, int stages, int templateSlots);
 
-    // Slot `slot` of stage `stage` (frameBytes bytes), or null when not allocated.
+    // Slot `slot` of stage `stage` (frameBytes bytes), or null when the slot
+    // does not exist or holds no memory (nothing was put in it).
     uchar* templateSlot(int stage, int slot);
+    // The slot's frameBytes to put a template in, taken now when the slot
+    // holds none (zeroed then); null when the slot does not exist.
+    uchar* takeTemplateSlot(int stage, int slot);
+    // Gives the slot's memory back (its flag is the caller's).
+    void releaseTemplateSlot(int stage, int slot);
     // The ignore image of a stage (pixelCount bytes), or null when not allocated.
     uchar* ignoreSlot(int stage);
+    // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
+    // mask edits (saved masks over the edited ones); RestorMask commits them,
+    // except on the stages CopyPara fills from a partner when the parameters
+    // are shared. CopyPara copies, in the saved store, stage 0 to 1 in machine
+    // mode 0, and stage 1 to 3 then 0 to 2 in the other modes: count, shapes
+    // (selection cleared), masks, parameters and algorithms; output groups are
+    // shared by all stages anyway.
+    void BackMask();
+    void RestorMask();
+    void CopyPara();
+
     // Number of stages whose templates and ignore images are allocated.
     int allocatedStages() const { return stagesAllocated; }
     // Template slots per allocated stage.
@@ -94,8 +113,9 @@ public:
     std::vector<uchar> convertBuffer;  // grey or hue of a colour frame; colour only
     std::vector<uchar> ignoreImage[kStages];  // non-zero = ignored point
 
-    // Templates: per stage templateSlotCount() slots of frameBytes.
-    std::vector<uchar> templates[kStages];
+    // Templates: per stage templateSlotCount() slots, each frameBytes once a
+    // template is put in it, else empty.
+    std::vector<std::vector<uchar>> templates[kStages];
     std::vector<int> templateValid[kStages];  // 1 when the slot holds a template
     int templateCount[kStages] = {};
     int templateShown = 0;
@@ -111,6 +131,8 @@ public:
     bool showBlobs = false;
 
 private:
+    void CopyStage(int from, int to);
+
     int stagesAllocated = 0;
     int slotsPerStage = 0;
 };

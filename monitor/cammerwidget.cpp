@@ -34,8 +34,6 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
 
     isHotCamera = camera->isHotCamera();
     displayFrame.assign(size_t(frameBytes), 0);
-    showBuffer.assign(size_t(pixelCount), 0xFF000000u);
-    showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
 
     detectOK = true;
     blinkPhase = 0;
@@ -44,8 +42,9 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
         ngHistoryCount[s] = 0;
         skipCheck[s] = false;
         sampleWanted[s] = false;
+        // Each entry takes its frame when an NG frame is put in it.
         for (auto& h : ngHistory[s])
-            h.assign(size_t(frameBytes), 0);
+            std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
     LoadIgnorePoint();
@@ -242,8 +241,11 @@ bool CammerWidget::UpdateImage()
         frameSerial = ++lastFrameSerial();
         frameAtMs = clockMs();
     }
-    if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger) {
+    // The live picture is copied and repainted once per frame: only when the
+    // shown one is not already the newest.
+    if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger && frameSerial != shownSerial) {
         std::memcpy(displayFrame.data(), rawFrame.data(), size_t(frameBytes));
+        shownSerial = frameSerial;
         update();
     }
     return ok;

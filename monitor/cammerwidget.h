@@ -120,11 +120,19 @@ public:
     float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit
 
     std::vector<uchar> displayFrame;    // the frame shown (frameBytes)
-    std::vector<uint> showBuffer;       // 32-bit pixels painted
+    // Serial of the raw frame displayFrame holds; kOtherPicture when it holds
+    // something else, which the next live frame copy replaces.
+    static constexpr quint64 kOtherPicture = ~quint64(0);
+    quint64 shownSerial = kOtherPicture;
+    // 32-bit pixels painted when marks are drawn into the picture; taken by
+    // the first such repaint.
+    std::vector<uint> showBuffer;
     QImage showImage;                   // wraps showBuffer
 
     CammerRecong* recong = nullptr;
     int blinkPhase = 0;
+    // The last three NG frames of each stage (entry = count mod 3), each
+    // empty until an NG frame is put in it; an empty entry reads as black.
     std::vector<uchar> ngHistory[8][3];
     int ngHistoryCount[8] = {};
     int ngHistoryIndex = 0;
@@ -164,7 +172,8 @@ private:
     void releaseEngine();
 
     MoJuWizard* win;
-    cv::Mat viewFrame; // the shown frame at the view's size
+    cv::Mat viewFrame; // the shown frame at the view's size, 32-bit
+    cv::Mat viewGrey;  // a grey shown frame at the view's size
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit

@@ -25,6 +25,7 @@ void CammerWidget::Inspect(int stage)
     recong->ShapeMatch();
     const std::vector<uchar>& shown = gisUseSimulateCamera ? inspectImage : rawFrame;
     std::memcpy(displayFrame.data(), shown.data(), size_t(frameBytes));
+    shownSerial = gisUseSimulateCamera ? kOtherPicture : frameSerial;
     qInfo("pCamRecong Run start");
     recong->Run(stage);
     if (!CammerRecong::HasJudgingRegion(*savedStore, stage))

@@ -78,8 +78,12 @@ void fullScreenText(QPainter& p, float sx, float sy, int x, int y, int pixelSize
 
 void CammerWidget::fillShowBuffer()
 {
-    if (showBuffer.empty() || displayFrame.size() < size_t(frameBytes))
+    if (displayFrame.size() < size_t(frameBytes) || pixelCount <= 0)
         return;
+    if (showBuffer.size() != size_t(pixelCount)) {
+        showBuffer.assign(size_t(pixelCount), 0xFF000000u);
+        showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
+    }
     if (frameBytes == 4 * pixelCount) {
         std::memcpy(showBuffer.data(), displayFrame.data(), size_t(frameBytes));
     } else {
@@ -102,15 +106,21 @@ void CammerWidget::drawFrame(QPainter& p, bool marked)
         return;
     const bool colour = frameBytes == 4 * pixelCount;
     const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, displayFrame.data());
-    cv::resize(frame, viewFrame, cv::Size(qMax(1, width()), qMax(1, height())), 0, 0, cv::INTER_NEAREST);
-    if (!colour)
-        cv::cvtColor(viewFrame, viewFrame, cv::COLOR_GRAY2BGRA);
+    // Both buffers keep their memory from one repaint to the next (a
+    // conversion into the Mat it reads would take a new one every frame).
+    const cv::Size size(qMax(1, width()), qMax(1, height()));
+    if (colour) {
+        cv::resize(frame, viewFrame, size, 0, 0, cv::INTER_NEAREST);
+    } else {
+        cv::resize(frame, viewGrey, size, 0, 0, cv::INTER_NEAREST);
+        cv::cvtColor(viewGrey, viewFrame, cv::COLOR_GRAY2BGRA);
+    }
     p.drawImage(0, 0, QImage(viewFrame.data, viewFrame.cols, viewFrame.rows, int(viewFrame.step), QImage::Format_RGB32));
 }
 
 void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour)
 {
-    if (!mask)
+    if (!mask || showBuffer.size() != size_t(pixelCount))
         return;
     const QRect box = store.RegionImageRect(stage, j).intersected(QRect(0, 0, imageWidth, imageHeight));
     for (int y = box.top(); y <= box.bottom(); ++y) {
@@ -139,7 +149,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
         paintRecentNG(p);
         return;
     }
-    if (cameraNo >= numCamera || showBuffer.empty())
+    if (cameraNo >= numCamera || displayFrame.empty())
         return;
     paintLive(p);
 }

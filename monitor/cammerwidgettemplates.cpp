@@ -43,15 +43,17 @@ void CammerWidget::LoadTemplates()
     for (int s = 0; s < allocatedStages(); ++s) {
         templateCount[s] = 0;
         for (int k = 0; k < templateSlotCount(); ++k) {
-            uchar* slot = templateSlot(s, k);
             const QImage picture(stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
-            const bool valid = copyPicture(picture, slot, bytesPerPixel);
+            const bool usable = picture.width() == imageWidth && picture.height() == imageHeight
+                && picture.depth() == 8 * bytesPerPixel;
+            // Only a slot that gets a template takes memory.
+            const bool valid = usable && copyPicture(picture, takeTemplateSlot(s, k), bytesPerPixel);
             if (!valid && !picture.isNull())
                 qWarning().noquote() << stageFile(s, QStringLiteral("template%1.bmp").arg(k)) << "is" << picture.width()
                                      << "x" << picture.height() << "at" << picture.depth() << "bits, not" << imageWidth
                                      << "x" << imageHeight << "at" << 8 * bytesPerPixel << "bits: not used";
             if (!valid)
-                std::memset(slot, 0, size_t(frameBytes));
+                releaseTemplateSlot(s, k);
             templateValid[s][size_t(k)] = valid ? 1 : 0;
             templateCount[s] += valid ? 1 : 0;
         }
@@ -59,7 +61,7 @@ void CammerWidget::LoadTemplates()
             continue;
         // Every stage needs a template: a white rectangle over the middle half
         // of the picture on black, in the buffer's own pixel format.
-        uchar* slot = templateSlot(s, 0);
+        uchar* slot = takeTemplateSlot(s, 0);
         const int x0 = imageWidth / 4, x1 = 3 * imageWidth / 4;
         const int y0 = imageHeight / 4, y1 = 3 * imageHeight / 4;
         for (int y = 0; y < imageHeight; ++y) {
@@ -104,13 +106,14 @@ void CammerWidget::SaveIgnorePoint(int stage)
 
 void CammerWidget::SaveReTrainImage(int stage)
 {
-    uchar* slot = templateSlot(stage, 0);
+    uchar* slot = isOpen ? takeTemplateSlot(stage, 0) : nullptr;
     if (!isOpen || !slot) {
         qWarning() << "camera" << cameraNo + 1 << ": no template slot for stage" << stage + 1;
         return;
     }
     std::memcpy(inspectImage.data(), rawFrame.data(), size_t(frameBytes));
     std::memcpy(displayFrame.data(), inspectImage.data(), size_t(frameBytes));
+    shownSerial = frameSerial;
     std::memcpy(slot, inspectImage.data(), size_t(frameBytes));
     const QString file = stageFile(stage, QStringLiteral("template0.bmp"));
     if (!frameImage(slot).save(file))

@@ -142,6 +142,11 @@ public slots:
     void SlotManualTrig1() { SlotManualTrig(1); }
     void CheckArea(int Flag = 0);
     void BackTrain();
+    // Proposes a defect region where the first templates of stages 0 and 1
+    // of the enlarged camera differ and appends it, selected, to `stage` of
+    // that camera's edited store. False, and nothing changed, when the
+    // templates do not differ, the views are tiled or the stage is full.
+    bool AutogenerationRegion(int stage);
 
     // Window commands.
     void SlotCheckDate();

@@ -72,7 +72,7 @@ void MoJuWizard::SlotSystemPara()
         return;
     *gpWParaBak = *gpWPara;
     indexButton->SlotShowHideTimeout();
-    wizardParaWidget->setGeometry(0, 0, gShowW, gShowH);
+    wizardParaWidget->move(gShowW / 2 - wizardParaWidget->width() / 2, gShowH / 2 - wizardParaWidget->height() / 2);
     wizardParaWidget->show();
     wizardParaWidget->raise();
 }

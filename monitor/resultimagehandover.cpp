@@ -84,11 +84,12 @@ bool allocate(int camera, int width, int height)
     const bool sameSize = gSize[camera] == QSize(width, height);
     for (int s = 0; s < kMaxStages; ++s) {
         for (int k = 0; k < 2; ++k) {
-            if (!sameSize || !gpFailImage[camera][s][k]) {
+            if (!sameSize) {
                 delete[] gpFailImage[camera][s][k];
-                gpFailImage[camera][s][k] = new unsigned char[bytes];
+                gpFailImage[camera][s][k] = nullptr;
             }
-            std::memset(gpFailImage[camera][s][k], 0, bytes);
+            if (gpFailImage[camera][s][k])
+                std::memset(gpFailImage[camera][s][k], 0, bytes);
             gSlotIndex[camera][s][k] = 0;
         }
         clearQueue(camera, s);
@@ -170,8 +171,11 @@ bool put(int camera, int stage, int slot, const QImage& image)
         return false;
     const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     QMutexLocker lock(mutex());
-    if (!gpFailImage[camera][stage][slot] || rgb.size() != gSize[camera])
+    if (gSize[camera].isEmpty() || rgb.size() != gSize[camera])
         return false;
+    // The slot's memory is taken by its first picture; the picture fills it.
+    if (!gpFailImage[camera][stage][slot])
+        gpFailImage[camera][stage][slot] = new unsigned char[std::size_t(rgb.width()) * rgb.height() * 4];
     copyInto(gpFailImage[camera][stage][slot], rgb);
     gSlotIndex[camera][stage][slot] = gFailIndex[camera][stage];
     return true;
@@ -186,9 +190,13 @@ QImage get(int camera, int stage, int slot)
         return {};
     QImage out(size, QImage::Format_RGB32);
     QMutexLocker lock(mutex());
-    if (!gpFailImage[camera][stage][slot])
+    if (gSize[camera] != size)
         return {};
-    copyOut(gpFailImage[camera][stage][slot], out);
+    // A slot no picture was put in yet reads as cleared.
+    if (!gpFailImage[camera][stage][slot])
+        out.fill(0u);
+    else
+        copyOut(gpFailImage[camera][stage][slot], out);
     return out;
 }
 

@@ -36,9 +36,11 @@ struct Pending {
     bool isPair() const { return has(kSlotNG) && has(kSlotOK); }
 };
 
-// Allocates the buffers of `camera` (every stage, both slots) for images of
-// width x height and clears their flags and region numbers. Buffers of the
-// same size are kept; false for a camera or size out of range.
+// Sizes the slots of `camera` (every stage, both slots) for images of width x
+// height and clears their flags and region numbers. A slot takes its memory
+// when the first picture is put in it, so stages that never compose a result
+// picture cost nothing; buffers of the same size are kept (cleared), others
+// are freed. False for a camera or size out of range.
 bool allocate(int camera, int width, int height);
 // Frees every buffer (the window's end; the writer must be stopped first).
 void releaseAll();
@@ -62,7 +64,8 @@ int droppedPictures();
 // (gFailIndex) with it. False, and nothing changed, when the slot is not
 // allocated or the size differs.
 bool put(int camera, int stage, int slot, const QImage& image);
-// A copy of the slot's buffer; a null image when not allocated.
+// A copy of the slot's buffer (cleared, all 0, before its first picture); a
+// null image when the camera's slots are not sized.
 QImage get(int camera, int stage, int slot);
 // The cycle queues a verdict's composed pictures for writing: the NG slot,
 // the OK slot or both (a re-detection pair, whose OK half is named with the

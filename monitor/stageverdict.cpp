@@ -25,7 +25,6 @@
 #include <QImage>
 #include <QJsonObject>
 #include <QTimer>
-#include <cstring>
 
 using PanelStyle::message;
 
@@ -138,9 +137,7 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
                         channelNG[qBound(0, v->savedStore->roiOut[r], 3)] = true;
             }
             if (resultState[camera][stage] == 1 && recheckLeft[S] == 0) {
-                std::vector<uchar>& slot = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
-                if (slot.size() == v->inspectImage.size())
-                    std::memcpy(slot.data(), v->inspectImage.data(), slot.size());
+                v->ngHistory[stage][v->ngHistoryCount[stage] % 3] = v->inspectImage;
                 ++v->ngHistoryCount[stage];
             }
             io().IOFlashOut();

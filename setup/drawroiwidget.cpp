@@ -1,6 +1,8 @@
 #include "drawroiwidget.h"
 
+#include "cammerrecongnize.h"
 #include "cammerwidget.h"
+#include "choosebox.h"
 #include "colorbutton.h"
 #include "controlport.h"
 #include "indexbutton.h"
@@ -8,12 +10,15 @@
 #include "main.h"
 #include "mojuwizard.h"
 #include "panelstyle.h"
+#include "regionchangerecords.h"
+#include "warnbox.h"
 #include "wizardpara.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QPainter>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -41,6 +46,14 @@ void DrawROIWidget::Reset(bool fromStart)
     gSource = 1;
     w->editDetect = w->curStage;
     Q_UNUSED(fromStart);
+    // The editor starts from the saved regions; edits not saved last time
+    // are dropped here.
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        if (CammerWidget* v = w->cammerWidget[c]) {
+            v->editStore->AssignFrom(*v->savedStore);
+            v->BackMask();
+        }
+    }
     // After a resample the editor is left with "Return"; in an alarm the
     // mould is judged again.
     const bool alarm = !gFromTrain && w->screenState == 2;
@@ -69,6 +82,7 @@ void DrawROIWidget::SlotReCheck()
 {
     MoJuWizard* w = mainWindow();
     const WizardPara& p = *gpWPara;
+    SlotSaveData();
     w->ResetRun();
     const int s = w->curStage;
     const int u = w->stageKind(s);
@@ -97,10 +111,87 @@ void DrawROIWidget::SlotReCheck()
         gSource = -1;
 }
 
+void DrawROIWidget::SlotSaveData()
+{
+    MoJuWizard* w = mainWindow();
+    const WizardPara& p = *gpWPara;
+    const int stages = qBound(0, gDNum, kStages);
+    auto differs = [](CammerWidget* v) {
+        return std::memcmp(v->savedStore.get(), v->editStore.get(), sizeof(CammerSingleton)) != 0;
+    };
+    bool anyChange = false;
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        anyChange = anyChange || (w->cammerWidget[c] && differs(w->cammerWidget[c]));
+
+    bool yes = false;
+    if (anyChange && gpChooseBox) {
+        gpChooseBox->setText(PanelStyle::message(72));
+        yes = gpChooseBox->exec() == 1;
+    }
+    const bool sharedStages = p.isSamePara && ((p.machineMode == 0 && p.isDetectUsed[0]) || p.machineMode != 0);
+    bool failed = false;
+    for (int c = 0; yes && c < numCamera && c < 8; ++c) {
+        CammerWidget* v = w->cammerWidget[c];
+        if (!v || !differs(v))
+            continue;
+        RegionChanges changes;
+        if (stages > 0)
+            changes = compareRegionStores(*v->savedStore, *v->editStore, c, p.machineMode, stages);
+        // Kept so that a failed write leaves the saved regions as they were.
+        std::unique_ptr<CammerSingleton> before(new CammerSingleton(v->savedStore->camNo));
+        before->AssignFrom(*v->savedStore);
+        std::vector<cv::Mat> masksBefore(&v->roiMask[0][0], &v->roiMask[0][0] + kStages * kRegionsPerStage);
+
+        v->savedStore->AssignFrom(*v->editStore);
+        v->RestorMask();
+        if (sharedStages) {
+            v->CopyPara();
+            v->editStore->AssignFrom(*v->savedStore);
+            v->BackMask();
+        }
+        if (!v->savedStore->SaveDatatoFile()) {
+            v->savedStore->AssignFrom(*before);
+            std::copy(masksBefore.begin(), masksBefore.end(), &v->roiMask[0][0]);
+            failed = true;
+            continue;
+        }
+        for (const QString& text : changes.records)
+            w->InsertRecord(text);
+        isRetrain[c] = true;
+        if (stages > 0 && changes.rebuild && v->recong) {
+            for (int k = 0; k < stages; ++k) {
+                if (!p.isDetectUsed[k])
+                    continue;
+                v->recong->CreateHomoShape(k);
+                v->recong->CreateShape(k);
+            }
+        }
+    }
+    if (failed && gpWarnBox) {
+        // A box already shown without waiting would not become modal.
+        gpWarnBox->hide();
+        gpWarnBox->setText(PanelStyle::message(1));
+        gpWarnBox->exec();
+    }
+
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        CammerWidget* v = w->cammerWidget[c];
+        if (!isRetrain[c] || !v)
+            continue;
+        isRetrain[c] = false;
+        if (!v->recong)
+            continue;
+        for (int k = 0; k < stages; ++k)
+            if (p.isDetectUsed[k])
+                v->recong->VarTrain(k);
+    }
+}
+
 void DrawROIWidget::SlotReturn()
 {
     MoJuWizard* w = mainWindow();
     const bool afterResample = gFromTrain != 0;
+    SlotSaveData();
     Restart();
     if (afterResample)
         w->BackTrain();
@@ -118,7 +209,7 @@ void DrawROIWidget::SlotTempDeleteAll()
                 QFile::remove(v->stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
                 if (k > 0) {
                     v->templateValid[s][size_t(k)] = 0;
-                    std::memset(v->templateSlot(s, k), 0, size_t(v->frameBytes));
+                    v->releaseTemplateSlot(s, k);
                 }
             }
             // Slot 0 keeps its picture until the resample replaces it.

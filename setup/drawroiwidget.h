@@ -20,7 +20,17 @@ public:
     // Back from the editor opened after a resample.
     ColorButton* btnReturn;
 
+    // Cameras whose detection models must be retrained at the next save
+    // (regions saved, templates changed in the editor).
+    bool isRetrain[8] = {};
+
 public slots:
+    // Commits the region edits of every camera after asking once: change
+    // records, saved store and masks, the shared-parameter copy, the table in
+    // "PARAM.db", the positioning models; a save that fails leaves that
+    // camera's saved regions as they were and tells the operator. Retrains
+    // the marked cameras last, whatever the answer.
+    void SlotSaveData();
     // "Re-detected": holds the machine for the stage again and inspects it on
     // every camera the operator has not taken out.
     void SlotReCheck();

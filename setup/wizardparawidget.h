@@ -1,9 +1,104 @@
 #pragma once
-// The system parameter screen; created hidden by the main window.
+// The system parameter screen: 1800 x 950, centred, created hidden by the main
+// window and kept for the whole run. Every control edits the working copy
+// gpWParaBak; Confirm (accept) commits it over the live record. Pages: 0
+// Common, 1 Camera, 3 IO and 4 Advanced (both behind the administrator
+// level); page 2 is never selected. Every control carries its name as its
+// objectName.
+#include <QString>
+#include <QTimer>
+#include <QVector>
 #include <QWidget>
+
+class CheckBox;
+class ColorButton;
+class ComboBox;
+class Edit;
+class EditBox;
+class MoJuWizard;
+class WizardPara;
 
 class WizardParaWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit WizardParaWidget(QWidget* parent = nullptr);
+    explicit WizardParaWidget(MoJuWizard* parent);
+
+    int curPage = 0;
+    int curCamera = 0;
+    int isSimpleShow = 0;
+    QString serialText;       // first word of "serialNB.txt"
+    QTimer* autoExposeTimer;  // the one-shot exposure measurement
+
+    // Common page
+    EditBox *EBoxTrigDelay1, *EBoxTrigDelay2, *EBoxReCheck1, *EBoxFilterSize, *EBoxArea;
+    CheckBox *CBoxProductDetect, *CBoxSemiAuto, *CBoxPosition, *CBoxSamePara, *CBoxPswUsed, *CBoxAutoUpdateTemp;
+    ColorButton *BtnResetCount, *BtnShutDown;
+    ComboBox* ComBoxLanguage;
+    // Camera page
+    ColorButton *BtnRestoreDefault, *BtnAutoExpose, *BtnShowMode, *BtnChangeCamera, *BtnTuneCamera;
+    EditBox *EBoxExposeTime, *EBoxAdjust, *EBoxSharp, *EBoxContrast, *EBoxGamma, *EBoxSpeed, *EBoxDistance,
+        *EBoxTempRange;
+    CheckBox *CBoxWDR, *CBoxNoLensOpt, *CBoxColorMode, *CBoxGrayNotHue, *CBoxExtTrigger, *CBoxRegionKernel,
+        *CBoxDefect, *CBoxSpot, *CBoxIgnore, *CBoxPositionUsed, *CBoxBlack, *CBoxWhite, *CBoxSimilar,
+        *CBoxWhiteNum, *CBoxTempAlarm, *CBoxMatchBright, *CBoxHomography;
+    // IO page
+    EditBox *EBoxNoInputTime, *EBoxThimblePulse, *EBoxClosePulse, *EBoxPreCut, *EBoxInConfirm;
+    ComboBox *ComBoxIn4Use, *ComBoxOut4Use, *ComBoxOutPolarity1, *ComBoxOutPolarity2, *ComBoxOutPolarity3,
+        *ComBoxOutPolarity4, *ComBoxCom, *ComBoxMachineMode, *ComBoxSubMode;
+    CheckBox *CBoxStopClamp, *CBoxCutThimbleOnClamp, *CBoxNoThimbleInProduct, *CBoxThimblePulse, *CBoxOutPulse,
+        *CBoxCutCloseTime, *CBoxCutThimbleTime, *CBoxDoorTrigger, *CBoxDoorClearAlarm, *CBoxCutThimbleOnAlarm,
+        *CBoxCutCloseOnAlarm;
+    // Advanced page
+    EditBox *EBoxSearchMargin, *EBoxAmplify, *EBoxMinSpot, *EBoxSearchAngle, *EBoxLcdOff, *EBoxLogout, *EBoxTempNum,
+        *EBoxPicNumNG, *EBoxPicNumOK;
+    Edit *EditPwdNew, *EditPwdConfirm;
+    ColorButton* BtnChangePwd;
+    CheckBox *CBoxFactoryShown, *CBoxSnapButton, *CBoxPswNoDetect, *CBoxPswAddTemp, *CBoxPswStop, *CBoxSaveOriginal,
+        *CBoxDefectInvert, *CBoxRealTimeROI, *CBoxStatistics, *CBoxUseLog, *CBoxTempButton;
+    // The page bar
+    ColorButton *BtnToCommon, *BtnToCamera, *BtnToNetwork, *BtnToIO, *BtnToAdvance, *BtnConfirm;
+
+public slots:
+    // Commits the working copy (validation, question, record, save); stays
+    // open only when no detection algorithm is enabled or the save failed.
+    void accept();
+    // Camera page: each writes field[curCamera] of the working copy and
+    // applies it to that camera at once.
+    void SetExposeTime(int v);
+    void SetAdjust(int v);
+    void SetSharp(int v);
+    void SetContrast(int v);
+    void SetGamma(int v);
+    void SetAutoWDR(int state);
+    void SetDistance(int v);
+    void SetTemperature(int v);
+    void ChangePwd();
+    void DoChangePage();
+    void SlotChangeCamera();
+    void SlotToCommon();
+    void SlotToCamera();
+    void SlotToIO();
+    void SlotToAdvance();
+    void SlotChangeSysFun(int index);
+    int GetoutSet() const { return curCamera; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void WizardParaInit();
+    void readBack();
+    // What takes effect at once after a commit over `before`.
+    void afterCommit(const WizardPara& before);
+    void loadCameraBoxes();
+    // Switches to an administrator page once the level is held; false when
+    // refused or when an NG alarm came while the login was open.
+    bool enterGuardedPage(int page);
+    void warn(int message);
+    MoJuWizard* win;
+
+    QVector<QWidget*> pageControls[6];
+    QVector<QWidget*> factoryRows;
 };

@@ -44,7 +44,7 @@ class TstCammerRecong : public QObject {
         view->typeId = "HKHotCamera_IID";
     }
     cv::Mat Mat(std::vector<uchar>& buffer) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, buffer.data()); }
-    cv::Mat Slot(int g, int k) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->templateSlot(g, k)); }
+    cv::Mat Slot(int g, int k) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->takeTemplateSlot(g, k)); }
     void SetTemplate(int g, int k, const cv::Mat& img)
     {
         img.copyTo(Slot(g, k));
@@ -782,7 +782,7 @@ private slots:
         gisGrayHue = 1;
         MakeView(320, 240, true);
         cv::Mat rgba(240, 320, CV_8UC4, cv::Scalar(200, 200, 200, 0));
-        rgba.copyTo(cv::Mat(240, 320, CV_8UC4, view->templateSlot(0, 0)));
+        rgba.copyTo(cv::Mat(240, 320, CV_8UC4, view->takeTemplateSlot(0, 0)));
         view->templateValid[0][0] = 1;
         view->templateCount[0] = 1;
         const int j = AddRect(0, kAlgBlackArea, cv::Rect(50, 50, 100, 100), 50, 100);

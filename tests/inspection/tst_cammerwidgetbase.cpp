@@ -2,6 +2,7 @@
 #include "main.h"
 
 #include <QtTest>
+#include <algorithm>
 
 // What a camera view holds for the engine, sized from the camera image.
 class TstCammerWidgetBase : public QObject {
@@ -53,15 +54,31 @@ private slots:
         for (int s = 0; s < kStages; ++s) {
             const bool present = s < stagesAllocated;
             QCOMPARE(view.ignoreImage[s].size(), present ? pixels : size_t(0));
-            QCOMPARE(view.templates[s].size(), present ? frame * slotCount : size_t(0));
+            QCOMPARE(view.templates[s].size(), present ? size_t(slotCount) : size_t(0));
             QCOMPARE(view.templateValid[s].size(), present ? size_t(slotCount) : size_t(0));
             QCOMPARE(view.ignoreSlot(s) != nullptr, present);
+            // Slots exist but hold no memory until a template is put in.
             for (int k = -1; k <= slotCount; ++k) {
-                uchar* slot = view.templateSlot(s, k);
-                if (!present || k < 0 || k >= slotCount)
-                    QVERIFY(!slot);
-                else
-                    QCOMPARE(slot, view.templates[s].data() + size_t(k) * frame);
+                QVERIFY(!view.templateSlot(s, k));
+                if (present && k >= 0 && k < slotCount)
+                    QCOMPARE(view.templates[s][size_t(k)].capacity(), size_t(0));
+            }
+            for (int k = -1; k <= slotCount; ++k) {
+                uchar* taken = view.takeTemplateSlot(s, k);
+                if (!present || k < 0 || k >= slotCount) {
+                    QVERIFY(!taken);
+                    continue;
+                }
+                QVERIFY(taken);
+                QCOMPARE(view.templates[s][size_t(k)].size(), frame);
+                QCOMPARE(std::count(taken, taken + frame, 0), long(frame));
+                QCOMPARE(view.templateSlot(s, k), taken);
+                taken[frame - 1] = 9;
+                QCOMPARE(view.takeTemplateSlot(s, k), taken); // taken once, contents kept
+                QCOMPARE(int(taken[frame - 1]), 9);
+                view.releaseTemplateSlot(s, k);
+                QVERIFY(!view.templateSlot(s, k));
+                QCOMPARE(view.templates[s][size_t(k)].capacity(), size_t(0));
             }
         }
     }
@@ -88,7 +105,8 @@ private slots:
         QCOMPARE(view.imageWidth, 32);
         QCOMPARE(view.frameBytes, 512);
         QCOMPARE(view.rawFrame.size(), size_t(512));
-        QVERIFY(view.templateSlot(1, 1));
+        QCOMPARE(view.templateSlotCount(), 2);
+        QVERIFY(view.takeTemplateSlot(1, 1));
     }
 
     void reallocationDropsUnusedStages()
@@ -96,12 +114,19 @@ private slots:
         CammerWidgetBase view(0);
         QVERIFY(view.AllocateImageBuffers(32, 16, true, 4, 2));
         view.templateCount[3] = 2;
+        QVERIFY(view.takeTemplateSlot(3, 1));
+        QVERIFY(view.takeTemplateSlot(1, 0));
         QVERIFY(view.AllocateImageBuffers(16, 8, false, 2, 1));
         QCOMPARE(view.templates[3].capacity(), size_t(0));
         QCOMPARE(view.convertBuffer.capacity(), size_t(0));
         QCOMPARE(view.templateCount[3], 0);
         QVERIFY(!view.templateSlot(3, 0));
-        QCOMPARE(view.templates[1].size(), size_t(128));
+        // A template of the old size is not kept in a slot of the new one.
+        QCOMPARE(view.templates[1].size(), size_t(1));
+        QVERIFY(!view.templateSlot(1, 0));
+        QCOMPARE(view.templates[1][0].capacity(), size_t(0));
+        QVERIFY(view.takeTemplateSlot(1, 0));
+        QCOMPARE(view.templates[1][0].size(), size_t(128));
     }
 
     void scaleIsOneWithoutDisplaySize()

@@ -108,8 +108,11 @@ private slots:
                 QCOMPARE(QByteArray(reinterpret_cast<const char*>(slot) + y * kW, kW),
                          QByteArray(reinterpret_cast<const char*>(grey.constScanLine(y)), kW));
         } else {
-            QCOMPARE(std::count(slot, slot + kW * kH, 0), long(kW * kH));
+            QVERIFY2(!slot, "a slot without a template holds no memory");
         }
+        // Slots never filled take no memory either.
+        for (int k = 4; k < 10; ++k)
+            QVERIFY(!v->templateSlot(0, k));
         // The synthetic slot 0: the middle half white, inclusive bounds.
         const uchar* s0 = v->templateSlot(0, 0);
         QCOMPARE(int(s0[(kH / 4) * kW + kW / 4]), 255);
@@ -118,6 +121,12 @@ private slots:
         QCOMPARE(int(s0[(kH / 4) * kW + 3 * kW / 4 + 1]), 0);
         for (int k = 4; k < 10; ++k)
             QCOMPARE(v->templateValid[0][size_t(k)], 0);
+        // The NG history takes its frames when NG frames come.
+        for (const auto& stage : v->ngHistory)
+            for (const auto& entry : stage)
+                QCOMPARE(entry.capacity(), size_t(0));
+        // So does the 32-bit picture that marks are drawn into.
+        QCOMPARE(v->showBuffer.capacity(), size_t(0));
     }
 
     // In colour every template is 32-bit: an 8-bit file is refused and the

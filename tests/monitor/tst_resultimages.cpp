@@ -233,6 +233,30 @@ private slots:
         QCOMPARE(RIH::get(0, 0, RIH::kSlotNG).pixel(0, 0), qRgb(1, 2, 3));
     }
 
+    // A slot takes its memory with its first picture: stages that never
+    // compose a result picture cost nothing, and read as cleared.
+    void slotMemoryTakenByTheFirstPicture()
+    {
+        for (int s = 0; s < kMaxStages; ++s)
+            for (int k = 0; k < 2; ++k)
+                QVERIFY(!gpFailImage[1][s][k]);
+        QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).size(), QSize(64, 48));
+        QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).pixel(3, 3), qRgb(0, 0, 0));
+        QVERIFY(RIH::put(1, 2, RIH::kSlotOK, picture(qRgb(9, 8, 7))));
+        QVERIFY(gpFailImage[1][2][RIH::kSlotOK]);
+        QVERIFY(!gpFailImage[1][2][RIH::kSlotNG]);
+        QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).pixel(3, 3), qRgb(9, 8, 7));
+        // Allocating again at the same size keeps the taken slot, cleared.
+        QVERIFY(RIH::allocate(1, 64, 48));
+        QVERIFY(gpFailImage[1][2][RIH::kSlotOK]);
+        QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).pixel(3, 3), qRgb(0, 0, 0));
+        // Another size gives it back.
+        QVERIFY(RIH::allocate(1, 32, 24));
+        QVERIFY(!gpFailImage[1][2][RIH::kSlotOK]);
+        QVERIFY(!RIH::put(1, 2, RIH::kSlotOK, picture(qRgb(9, 8, 7))));
+        QVERIFY(RIH::allocate(1, 64, 48));
+    }
+
     void wrongSizeIsRefused()
     {
         QVERIFY(!RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3), 63, 48)));

@@ -49,7 +49,7 @@ private slots:
         view = std::make_unique<FakeView>(0);
         QVERIFY(view->AllocateImageBuffers(640, 480, false, 8, 10));
         view->typeId = "HKHotCamera_IID";
-        cv::Mat(480, 640, CV_8UC1, view->templateSlot(0, 0)).setTo(0);
+        cv::Mat(480, 640, CV_8UC1, view->takeTemplateSlot(0, 0)).setTo(0);
         view->templateValid[0][0] = 1;
         view->templateCount[0] = 1;
         cv::Mat(480, 640, CV_8UC1, view->inspectImage.data()).setTo(0);

@@ -41,7 +41,8 @@ QMap<QString, int32_t*> settingFields(WizardPara& p)
         {"isDoorTrigger", &p.isDoorTrigger}, {"isRealTimeROI", &p.isRealTimeROI}, {"tempNum", &p.tempNum},
         {"isPswUsed", &p.isPswUsed}, {"isStatistics", &p.isStatistics}, {"defectArea", &p.defectArea},
         {"alarmPolarity", &p.outPolarity[2]}, {"positionMode", &p.positionMode}, {"cameraSpeed", &p.cameraSpeed},
-        {"isHomography", &p.isHomography},
+        {"isHomography", &p.isHomography}, {"isColorMode", &p.isColorMode},
+        {"isGrayNotHue", &p.isGrayNotHue},
     };
     for (int s = 0; s < 8; ++s)
         f.insert(QStringLiteral("D%1").arg(s), &p.trigInDelay[s]);

@@ -1,0 +1,269 @@
+// Confirm: read the controls back, validate, ask, record, save, apply.
+#include "wizardparawidget.h"
+
+#include "cammerrecongnize.h"
+#include "cammerwidget.h"
+#include "checkbox.h"
+#include "choosebox.h"
+#include "combobox.h"
+#include "edit.h"
+#include "editbox.h"
+#include "indexbutton.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "numberinput.h"
+#include "panelstyle.h"
+#include "paramchangerecord.h"
+#include "paramcommit.h"
+#include "warnbox.h"
+#include "wizardpara.h"
+
+#include <cstring>
+#include <functional>
+
+using PanelStyle::message;
+
+namespace {
+
+// The message table has no text for a failed save; the panel names it plainly.
+QString saveFailedText()
+{
+    return gLan == 0 || gLan == 2 ? QString::fromUtf8("系统参数保存失败，\r\n参数未改变！")
+                                  : QStringLiteral("Saving the system parameters failed,\r\nnothing was changed!");
+}
+
+} // namespace
+
+void WizardParaWidget::afterCommit(const WizardPara& before)
+{
+    const WizardPara& now = *gpWPara;
+    const int views = qMin(numCamera, kMaxCameras);
+    auto view = [this](int c) { return win ? win->cammerWidget[c] : nullptr; };
+    if (now.isExtTrigger != before.isExtTrigger)
+        for (int c = 0; c < views; ++c)
+            if (CammerWidget* v = view(c))
+                v->CameraChangeTrig(false);
+    if (now.cameraSpeed != before.cameraSpeed && win)
+        win->CameraSetSpeed();
+
+    const bool pos = now.positionMode != before.positionMode || now.searchAngle != before.searchAngle;
+    const bool sub = now.subMode != before.subMode;
+    const bool mar = now.searchMargin != before.searchMargin;
+    const bool prod = now.isProductDetect != before.isProductDetect;
+    const bool same = now.isSamePara != before.isSamePara;
+    const bool amp = now.amplify != before.amplify;
+    auto eachStage = [&](const std::function<void(CammerRecong*, int)>& f) {
+        for (int c = 0; c < views; ++c) {
+            CammerWidget* v = view(c);
+            if (!v || !v->recong)
+                continue;
+            for (int s = 0; s < gDNum && s < kMaxStages; ++s)
+                if (now.isDetectUsed[s])
+                    f(v->recong, s);
+        }
+    };
+    if (pos || sub || mar)
+        eachStage([](CammerRecong* r, int s) {
+            r->CreateShape(s);
+            r->CreateHomoShape(s);
+        });
+    if (prod || same || sub)
+        eachStage([pos, mar](CammerRecong* r, int s) {
+            if (!pos && !mar)
+                r->CreateShape(s);
+            r->VarTrain(s);
+        });
+    else if (amp)
+        eachStage([](CammerRecong* r, int s) { r->VarTrain(s); });
+
+    if (now.tempNum != before.tempNum || now.picNumNG != before.picNumNG || now.picNumOK != before.picNumOK)
+        warn(276);
+    if (now.comNo != before.comNo || now.isColorMode != before.isColorMode || now.isGrayNotHue != before.isGrayNotHue
+        || now.isNoLensOpt != before.isNoLensOpt)
+        warn(309);
+    if (now.newMachineMode != before.machineMode)
+        warn(277);
+
+    if (win && win->indexButton) {
+        if (now.isSnapButton != before.isSnapButton || prod)
+            win->indexButton->ShowHide(0);
+        if (now.isTempButton != before.isTempButton || prod)
+            win->indexButton->ShowHide(0);
+    }
+}
+
+void WizardParaWidget::ChangePwd()
+{
+    const QString first = EditPwdNew->text();
+    const QString second = EditPwdConfirm->text();
+    if (gpNumPad)
+        gpNumPad->HideUpdate();
+    if (first.isEmpty() || second.isEmpty()) {
+        warn(278);
+        return;
+    }
+    if (first != second) {
+        warn(280);
+        return;
+    }
+    const QByteArray latin = first.toLatin1().left(32);
+    std::memset(gpWParaBak->password, 0, sizeof gpWParaBak->password);
+    std::memcpy(gpWParaBak->password, latin.constData(), size_t(latin.size()));
+    warn(279);
+    EditPwdNew->clear();
+    EditPwdConfirm->clear();
+}
+
+void WizardParaWidget::readBack()
+{
+    WizardPara& p = *gpWParaBak;
+    p.trigInDelay[0] = EBoxTrigDelay1->value();
+    p.trigInDelay[1] = EBoxTrigDelay2->value();
+    p.reCheckNum = EBoxReCheck1->value();
+    p.defectKernel = EBoxFilterSize->value();
+    p.defectArea = EBoxArea->value();
+    p.isSemiAuto = CBoxSemiAuto->value();
+    p.isAutoUpdateTemp = CBoxAutoUpdateTemp->value();
+    p.isProductDetect = CBoxProductDetect->value();
+    p.isSamePara = CBoxSamePara->value();
+    p.positionMode = CBoxPosition->value() - 1;
+    p.isPswUsed = CBoxPswUsed->value();
+    p.cameraSpeed = EBoxSpeed->value();
+    p.isColorMode = CBoxColorMode->value();
+    p.isGrayNotHue = CBoxGrayNotHue->value();
+    p.isExtTrigger = CBoxExtTrigger->value();
+    p.isWDR = CBoxWDR->value();
+    p.isNoLensOpt = CBoxNoLensOpt->value();
+    p.isDefectUsed = CBoxDefect->value();
+    p.isSpotUsed = CBoxSpot->value();
+    p.isIgnoreUsed = CBoxIgnore->value();
+    p.isPositionUsed = CBoxPositionUsed->value();
+    p.isWhiteUsed = CBoxWhite->value();
+    p.isBlackUsed = CBoxBlack->value();
+    p.isWhiteNumUsed = CBoxWhiteNum->value();
+    p.isTempUsed = CBoxTempAlarm->value();
+    p.isSimilarUsed = CBoxSimilar->value();
+    p.isMatchBright = CBoxMatchBright->value();
+    p.isHomography = CBoxHomography->value();
+    // The per-region algorithms need the per-region parameters shown.
+    if (p.isSpotUsed || p.isBlackUsed || p.isWhiteUsed || p.isWhiteNumUsed || p.isTempUsed)
+        CBoxRegionKernel->setValue(1);
+    p.isRegionKernel = CBoxRegionKernel->value();
+    p.comNo = ComBoxCom->currentIndex();
+    p.noInputTime = EBoxNoInputTime->value();
+    p.preCutTime = EBoxPreCut->value();
+    p.thimbleReHold = EBoxThimblePulse->value();
+    p.closeReHold = EBoxClosePulse->value();
+    p.inConfirmTime = EBoxInConfirm->value();
+    p.in3Source = ComBoxIn4Use->currentIndex();
+    p.mirrorOutput = ComBoxOut4Use->currentIndex();
+    p.outPolarity[0] = ComBoxOutPolarity1->currentIndex();
+    p.outPolarity[1] = ComBoxOutPolarity2->currentIndex();
+    p.outPolarity[2] = ComBoxOutPolarity3->currentIndex();
+    p.outPolarity[3] = ComBoxOutPolarity4->currentIndex();
+    p.isCutThimbleOnClamp = CBoxCutThimbleOnClamp->value();
+    p.isStopClamp = CBoxStopClamp->value();
+    p.isNoThimbleInProduct = CBoxNoThimbleInProduct->value();
+    p.isThimblePulse = CBoxThimblePulse->value();
+    p.isCutCloseTimed = CBoxCutCloseTime->value();
+    p.isCutThimbleTimed = CBoxCutThimbleTime->value();
+    p.isDoorClearAlarm = CBoxDoorClearAlarm->value();
+    p.isDoorTrigger = CBoxDoorTrigger->value();
+    p.isOutPulse = CBoxOutPulse->value();
+    p.newMachineMode = ComBoxMachineMode->currentIndex();
+    p.subMode = ComBoxSubMode->currentIndex();
+    p.isCutThimbleOnAlarm = CBoxCutThimbleOnAlarm->value();
+    p.isCutCloseOnAlarm = CBoxCutCloseOnAlarm->value();
+    p.searchMargin = EBoxSearchMargin->value();
+    p.tempNum = EBoxTempNum->value();
+    p.picNumNG = EBoxPicNumNG->value();
+    p.picNumOK = EBoxPicNumOK->value();
+    p.lcdOffTime = EBoxLcdOff->value();
+    p.amplify = EBoxAmplify->value();
+    p.logoutTime = EBoxLogout->value();
+    p.openKernel = EBoxMinSpot->value();
+    p.searchAngle = EBoxSearchAngle->value();
+    p.isFactoryShown = CBoxFactoryShown->value();
+    p.isSnapButton = CBoxSnapButton->value();
+    p.isTempButton = CBoxTempButton->value();
+    p.isPswNoDetect = CBoxPswNoDetect->value();
+    p.isPswAddTemp = CBoxPswAddTemp->value();
+    p.isPswStop = CBoxPswStop->value();
+    p.isStatistics = CBoxStatistics->value();
+    p.isDefectInvert = CBoxDefectInvert->value();
+    p.isRealTimeROI = CBoxRealTimeROI->value();
+    p.isUseLog = CBoxUseLog->value();
+}
+
+void WizardParaWidget::accept()
+{
+    WizardPara& work = *gpWParaBak;
+    WizardPara& live = *gpWPara;
+    if (win) {
+        if (win->accessLevel == 2)
+            win->accessLevel = live.isPswUsed ? 1 : 0;
+        win->isSaveOriginal = CBoxSaveOriginal->value() != 0;
+    }
+    readBack();
+    if (!(work.isDefectUsed || work.isSpotUsed || work.isWhiteUsed || work.isWhiteNumUsed || work.isBlackUsed
+          || work.isSimilarUsed || work.isTempUsed)) {
+        warn(232);
+        return;
+    }
+
+    const int views = qMin(numCamera, kMaxCameras);
+    if (std::memcmp(&work, &live, sizeof(WizardPara)) != 0) {
+        const WizardPara before = live;
+        int answer = 0;
+        if (gpChooseBox) {
+            gpChooseBox->setText(message(234));
+            answer = gpChooseBox->exec();
+        }
+        if (answer != 1) {
+            // The views still read the working copy while the screen shows,
+            // so the restore reaches the cameras before the screen hides.
+            const WizardPara edited = work;
+            work = live;
+            for (int c = 0; c < views; ++c) {
+                CammerWidget* v = win ? win->cammerWidget[c] : nullptr;
+                if (!v)
+                    continue;
+                if (edited.exposeTime[c] != live.exposeTime[c])
+                    v->SetExposeTime();
+                if (edited.adjustPlus[c] != live.adjustPlus[c])
+                    v->SetAdjustPlus();
+                if (edited.sharp[c] != live.sharp[c])
+                    v->SetSharp();
+                if (edited.contrast[c] != live.contrast[c])
+                    v->SetContrast();
+                if (edited.gamma[c] != live.gamma[c])
+                    v->SetGamma();
+                // Shading was applied to every camera when its box changed.
+                if (edited.isWDR != live.isWDR)
+                    v->SetWDR();
+            }
+        } else {
+            const QString record = ParamChangeRecord::text(live, work);
+            int station = win ? win->mouldSelect : 1;
+            if (!ParamCommit::commit(live, work, station)) {
+                // Nothing was stored and nothing runs differently; the edits
+                // stay on the screen so that the operator can try again.
+                if (gpWarnBox) {
+                    gpWarnBox->setText(saveFailedText());
+                    gpWarnBox->exec();
+                }
+                return;
+            }
+            if (win) {
+                win->mouldSelect = station;
+                win->InsertRecord(record);
+            }
+            afterCommit(before);
+        }
+    }
+    hide();
+    if (win)
+        for (int c = 0; c < views; ++c)
+            if (win->cammerWidget[c])
+                win->cammerWidget[c]->update();
+}

@@ -1,0 +1,1 @@
+mp_add_test(tst_regionproposal SOURCES tst_regionproposal.cpp LIBS inspection)

@@ -1,0 +1,2 @@
+mp_add_test(tst_wizardparawidget SOURCES tst_wizardparawidget.cpp LIBS monitor setup)
+target_include_directories(tst_wizardparawidget PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)
