@@ -9,8 +9,8 @@
 #include "colorbutton.h"
 #include "editbox.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "widgetchangecamera.h"
 #include "wizardpara.h"
 
@@ -19,7 +19,7 @@
 
 namespace {
 
-CammerWidget* viewOf(MoJuWizard* win, int c)
+CammerWidget* viewOf(PanelWindow* win, int c)
 {
     return win && c >= 0 && c < numCamera && c < kMaxCameras ? win->cammerWidget[c] : nullptr;
 }
@@ -36,7 +36,7 @@ int truncated(double v)
 } // namespace
 
 // Stores v as field[curCamera] of the working copy and has the shown camera apply it.
-static void applyLive(MoJuWizard* win, int camera, int32_t (WizardPara::*field)[8], void (CammerWidget::*apply)(),
+static void applyLive(PanelWindow* win, int camera, int32_t (WizardPara::*field)[8], void (CammerWidget::*apply)(),
                       int v)
 {
     (gpWParaBak->*field)[camera] = v;
@@ -180,9 +180,10 @@ void WizardParaWidget::abandonAutoExpose()
 void WizardParaWidget::SlotTuneCamera()
 {
     hide();
-    if (win && win->widgetChangeCamera) {
-        win->widgetChangeCamera->show();
-        win->widgetChangeCamera->raise();
+    auto* reassign = win ? win->findChild<WidgetChangeCamera*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (reassign) {
+        reassign->show();
+        reassign->raise();
     }
 }
 
