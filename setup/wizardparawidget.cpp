@@ -6,10 +6,10 @@
 #include "edit.h"
 #include "editbox.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "numberinput.h"
 #include "numcharinput.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -54,7 +54,7 @@ static ComboBox* comboOf(QWidget* parent, const QStringList& items, int itemHeig
     return c;
 }
 
-WizardParaWidget::WizardParaWidget(MoJuWizard* parent) : QWidget(parent), win(parent)
+WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(parent)
 {
     setGeometry(PanelStyle::showWidth() / 2 - kW / 2, PanelStyle::showHeight() / 2 - kH / 2, kW, kH);
     setFont(PanelStyle::font(25));

@@ -15,13 +15,13 @@ class ColorButton;
 class ComboBox;
 class Edit;
 class EditBox;
-class MoJuWizard;
+class PanelWindow;
 class WizardPara;
 
 class WizardParaWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit WizardParaWidget(MoJuWizard* parent);
+    explicit WizardParaWidget(PanelWindow* parent);
 
     int curPage = 0;
     int curCamera = 0;
@@ -97,7 +97,7 @@ private:
     // refused or when an NG alarm came while the login was open.
     bool enterGuardedPage(int page);
     void warn(int message);
-    MoJuWizard* win;
+    PanelWindow* win;
 
     QVector<QWidget*> pageControls[6];
     QVector<QWidget*> factoryRows;

@@ -6,12 +6,12 @@
 #include "checkbox.h"
 #include "editbox.h"
 #include "main.h"
-#include "mojuwizard.h"
+#include "panelwindow.h"
 #include "wizardpara.h"
 
 namespace {
 
-CammerWidget* viewOf(MoJuWizard* win, int c)
+CammerWidget* viewOf(PanelWindow* win, int c)
 {
     return win && c >= 0 && c < numCamera && c < kMaxCameras ? win->cammerWidget[c] : nullptr;
 }
@@ -19,7 +19,7 @@ CammerWidget* viewOf(MoJuWizard* win, int c)
 } // namespace
 
 // Stores v as field[curCamera] of the working copy and has the shown camera apply it.
-static void applyLive(MoJuWizard* win, int camera, int32_t (WizardPara::*field)[8], void (CammerWidget::*apply)(),
+static void applyLive(PanelWindow* win, int camera, int32_t (WizardPara::*field)[8], void (CammerWidget::*apply)(),
                       int v)
 {
     (gpWParaBak->*field)[camera] = v;
