@@ -175,6 +175,10 @@ int CammerRecong::Region(const CammerSingleton& regions, const cv::Mat (&masks)[
         return kErrMaskSize;
     out.rect = clipped;
     out.mask = mask(cv::Rect(clipped.tl() - full.tl(), clipped.size()));
+    // A mask without a pixel in the picture judges nothing: it would be OK
+    // whatever the mould shows.
+    if (cv::countNonZero(out.mask) == 0)
+        return kErrEmptyMask;
     return 0;
 }
 

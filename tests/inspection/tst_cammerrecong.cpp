@@ -296,6 +296,7 @@ private slots:
         QTest::newRow("defect model untrained") << 4 << -5;
         QTest::newRow("similarity model untrained") << 5 << -5;
         QTest::newRow("unknown algorithm") << 6 << -8;
+        QTest::newRow("mask without a pixel") << 7 << -1;
     }
     // A region that cannot be judged is NG with a record, on camera 0 stage 1,
     // and the other regions are still judged.
@@ -316,6 +317,8 @@ private slots:
             view->savedStore->roiRect[1][j].imageRect = QRect(700, 10, 30, 30);
         if (kind == 3)
             view->roiMask[1][j] = cv::Mat(30, 30, CV_8UC1, cv::Scalar(255));
+        if (kind == 7) // as a ring whose inner radius is its outer one draws it
+            view->roiMask[1][j] = cv::Mat::zeros(60, 60, CV_8UC1);
         auto engine = Engine();
         if (kind == 1)
             engine->validMask[1].release();
