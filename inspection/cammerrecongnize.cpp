@@ -104,6 +104,7 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
     std::fill(std::begin(modelY), std::end(modelY), 0);
     std::memset(searchRect, 0, sizeof searchRect);
     std::fill(std::begin(noNormLogged), std::end(noNormLogged), false);
+    std::memset(leftOut, 0, sizeof leftOut);
     if (!store || !view)
         return;
     for (int g = 0; g < 8; ++g) {
@@ -180,6 +181,21 @@ int CammerRecong::Region(const CammerSingleton& regions, const cv::Mat (&masks)[
     if (cv::countNonZero(out.mask) == 0)
         return kErrEmptyMask;
     return 0;
+}
+
+QString CammerRecong::EnclosesNothing(int g, int j) const
+{
+    const int shape = store->roiShape[g][j];
+    if (shape == kShapePolygon && store->roiPolygon[g][j].count() < 3)
+        return QStringLiteral("a polygon of %1 points").arg(store->roiPolygon[g][j].count());
+    if (view->roiMask[g][j].empty())
+        return QString(); // no mask at all: a region error
+    RegionPart part;
+    if (Region(*store, view->roiMask, g, j, part) != kErrEmptyMask)
+        return QString();
+    if (shape == kShapeCircle && store->roiCircle[g][j].imageInnerRadius >= store->roiCircle[g][j].imageRadius)
+        return QStringLiteral("a ring without width");
+    return QStringLiteral("a mask without a pixel in the picture");
 }
 
 void CammerRecong::RegionError(int g, int j, int code)
@@ -391,6 +407,22 @@ void CammerRecong::VarTrain(int g)
             surf[g][j].Clear();
     }
     noNormLogged[g] = false;
+    const int n = std::clamp(store->roiNum[g], 0, 50);
+    std::fill(std::begin(leftOut[g]), std::end(leftOut[g]), false);
+    for (int j = 0; j < n; ++j) {
+        const int alg = store->roiFunc[g][j];
+        if (!JudgesFrame(alg) || alg < kAlgDefect || alg > kAlgAlignment)
+            continue;
+        const QString why = EnclosesNothing(g, j);
+        if (why.isEmpty())
+            continue;
+        leftOut[g][j] = true;
+        qWarning().noquote() << QStringLiteral("camera %1 stage %2 region %3: %4 encloses nothing; left out of judging")
+                                    .arg(view->cameraNo)
+                                    .arg(g)
+                                    .arg(j)
+                                    .arg(why);
+    }
     if (!FrameReady() || view->ignoreImage[g].size() != size_t(view->pixelCount)) {
         validMask[g].release();
         qWarning("camera %d stage %d: no frame buffers, stage not trained", view->cameraNo, g);
@@ -398,7 +430,6 @@ void CammerRecong::VarTrain(int g)
     }
 
     const int w = view->imageWidth, h = view->imageHeight;
-    const int n = std::clamp(store->roiNum[g], 0, 50);
     try {
         cv::Mat ignored = cv::Mat(h, w, CV_8UC1, view->ignoreImage[g].data()).clone();
         // Ignore areas add to the operator's painted ignore points.
@@ -520,6 +551,7 @@ void CammerRecong::Run(int g)
     QVector<long> tempTimes;
     QVector<double> tempValues;
     const bool historyCamera = v.typeId == "HKHotCamera_IID" || v.typeId == "simulateCamera_IID";
+    int judged = 0;
 
     for (int j = 0; j < n; ++j) {
         const int alg = store->roiFunc[g][j];
@@ -531,8 +563,15 @@ void CammerRecong::Run(int g)
         }
         if (alg < kAlgDefect || alg > kAlgAlignment) {
             RegionError(g, j, kErrUnknownAlgorithm);
+            ++judged;
             continue;
         }
+        if (leftOut[g][j] && !EnclosesNothing(g, j).isEmpty()) {
+            v.regionValue[g][j] = 0;
+            boxes[0][0] = 0;
+            continue;
+        }
+        ++judged;
         if (v.roiMask[g][j].empty()) {
             RegionError(g, j, kErrEmptyMask);
             continue;
@@ -653,7 +692,7 @@ void CammerRecong::Run(int g)
     }
 
     // With nothing judged the frame has not been looked at: never an OK.
-    if (!HasJudgingRegion(*store, g))
+    if (judged == 0)
         v.detectOK = false;
 
     if (!tempRegions.isEmpty() && engineSinks().temperatureRow)
@@ -672,6 +711,17 @@ bool CammerRecong::HasJudgingRegion(const CammerSingleton& regions, int stage)
     const int n = std::clamp(regions.roiNum[stage], 0, 50);
     for (int j = 0; j < n; ++j)
         if (JudgesFrame(regions.roiFunc[stage][j]))
+            return true;
+    return false;
+}
+
+bool CammerRecong::JudgesStage(int g) const
+{
+    if (!ValidStage(g) || !store || !view)
+        return false;
+    const int n = std::clamp(store->roiNum[g], 0, 50);
+    for (int j = 0; j < n; ++j)
+        if (JudgesFrame(store->roiFunc[g][j]) && (!leftOut[g][j] || EnclosesNothing(g, j).isEmpty()))
             return true;
     return false;
 }

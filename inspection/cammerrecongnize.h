@@ -20,8 +20,14 @@
 //   refused or the positioning pattern is not found: its regions would be
 //   judged in the wrong place. A warning names camera, stage and why; the
 //   region error has code kErrNotAligned.
+// - A judging region that encloses nothing when its stage is trained (a
+//   polygon of fewer than 3 points, a ring without width, any mask without a
+//   pixel in the picture) is left out of judging, with a warning naming
+//   camera, stage and region: it would be OK whatever the mould shows. One
+//   that comes to enclose nothing after training is a region error.
 // - A stage without a region that judges the frame (only ignore, positioning,
-//   alignment or unused regions, or none at all) is NG: nothing was looked at.
+//   alignment or unused regions, regions left out, or none at all) is NG:
+//   nothing was looked at.
 // - Models and the alignment template come from the first valid template slot;
 //   without one nothing is built and nothing stale is kept.
 //
@@ -107,6 +113,9 @@ public:
     static bool JudgesFrame(int algorithm);
     // Whether stage `stage` of `regions` has at least one region that judges.
     static bool HasJudgingRegion(const CammerSingleton& regions, int stage);
+    // Whether stage g has a judging region that its last training did not
+    // leave out.
+    bool JudgesStage(int g) const;
     // Slider preview of one region of the edited store on the shown template.
     void RunTest(int stage, int region);
     // Kept for old callers; does nothing.
@@ -136,6 +145,9 @@ private:
     // Rectangle (clipped to the frame) and mask part of region j of stage g of
     // `regions` with masks `masks`; 0 or a RegionError code.
     int Region(const CammerSingleton& regions, const cv::Mat (&masks)[8][50], int g, int j, RegionPart& out) const;
+    // Why region j of stage g encloses nothing to judge; empty when it
+    // encloses something, or when it is broken in another way (a region error).
+    QString EnclosesNothing(int g, int j) const;
     int FirstTemplateSlot(int g) const;
     cv::Mat TemplateImage(int g, int slot);   // 8-bit grey (converted on colour cameras)
     cv::Mat Frame(std::vector<unsigned char>& buffer) const;
@@ -144,6 +156,7 @@ private:
     void FrameNotAligned(int g, const QString& why);
 
     QString notAligned[8];
+    bool leftOut[8][50];   // judging regions refused by the last training
 
     bool noNormLogged[8];
 };

@@ -28,7 +28,7 @@ void CammerWidget::Inspect(int stage)
     shownSerial = gisUseSimulateCamera ? kOtherPicture : frameSerial;
     qInfo("pCamRecong Run start");
     recong->Run(stage);
-    if (!CammerRecong::HasJudgingRegion(*savedStore, stage))
+    if (!recong->JudgesStage(stage))
         warnNoJudgingRegion(stage);
 #else
     Q_UNUSED(stage);

@@ -53,7 +53,7 @@ constexpr int kEnglish = 1;
 
 } // namespace
 
-MoJuWizard::MoJuWizard(QWidget* parent) : MoJuWizardBase(nullptr)
+MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
 {
     Q_UNUSED(parent);
     gpWin = this;
@@ -447,16 +447,6 @@ qint64 MoJuWizard::nowTenths()
     return qint64(tv.tv_sec) * 10 + tv.tv_usec / 100000;
 }
 
-int MoJuWizard::stageKind(int stage) const
-{
-    return gpWPara && gpWPara->machineMode != 0 ? (stage & 1) : (stage == 0 ? 0 : 1);
-}
-
-bool MoJuWizard::stageUsed(int s) const
-{
-    return gpWPara && s >= 0 && s < kMaxStages && gpWPara->isDetectUsed[s] != 0;
-}
-
 bool MoJuWizard::paramScreenVisible() const
 {
     return wizardParaWidget && wizardParaWidget->isVisible();
@@ -469,7 +459,7 @@ bool MoJuWizard::editorVisible() const
 
 void MoJuWizard::resizeEvent(QResizeEvent* event)
 {
-    MoJuWizardBase::resizeEvent(event);
+    PanelWindow::resizeEvent(event);
 }
 
 void MoJuWizard::paintEvent(QPaintEvent*)

@@ -18,7 +18,7 @@
 // Everything here runs on the GUI thread. Passes of Run never overlap, but
 // TimerUp runs nested inside a pass for a stage without delay, the door
 // trigger and a manual snapshot.
-#include "mojuwizardbase.h"
+#include "panelwindow.h"
 
 #include <QDir>
 #include <QPoint>
@@ -42,7 +42,7 @@ class QTimer;
 class WidgetChangeCamera;
 class WizardParaWidget;
 
-class MoJuWizard : public MoJuWizardBase {
+class MoJuWizard : public PanelWindow {
     Q_OBJECT
 public:
     explicit MoJuWizard(QWidget* parent = nullptr);
@@ -60,7 +60,7 @@ public:
     void CheckInput(int pos);
     bool CameraCheck();
     void CameraRestart();
-    void CameraSetSpeed();
+    void CameraSetSpeed() override;
     void LostCamera() override;
     // The longest a camera's frame may be old to be judged, and the longest
     // a stage waits for one: four frame periods, 0.3 to 1.5 s.
@@ -68,16 +68,12 @@ public:
 
     // Access levels: CheckPassword gives the level that lets the caller go on
     // (0 = refused); CheckRoot whether the administrator level is held.
-    int CheckPassword();
-    bool CheckRoot();
+    int CheckPassword() override;
+    bool CheckRoot() override;
 
-    // The stage kind of a stage: 0 product, 1 mould.
-    int stageKind(int stage) const;
     // The parity S of the current stage (curStage), the index of the
     // re-detection counter and of the wait mask.
     int stageParity() const { return stageKind(curStage); }
-    // True when stage s (0..gDNum-1) is inspected in this machine mode.
-    bool stageUsed(int s) const;
     // The parameter record the views apply: the working copy while the
     // parameter screen is shown, else the live one.
     bool paramScreenVisible() const;
@@ -100,17 +96,17 @@ public slots:
     void MRecovery();
     void MReductionScale();
     void MTimerScale();
-    void ChangeCammer();
+    void ChangeCammer() override;
 
     // Detection cycle.
     void Run();
-    void ResetRun();
+    void ResetRun() override;
     void StartDetect();
     void StopDetect();
     void SetStopDetect();
     // The start/stop caption follows runState; called after every change.
     void showRunState();
-    void RunAlgorithm(int camera, int detect);
+    void RunAlgorithm(int camera, int detect) override;
     void ReCheck();
     void InCheck();
     void TimerUp(int value);
@@ -122,7 +118,7 @@ public slots:
     void TimerUp5() { TimerUp(5); }
     void TimerUp6() { TimerUp(6); }
     void TimerUp7() { TimerUp(7); }
-    void CheckNG();
+    void CheckNG() override;
     void TimerShow();
     void OutTimerOutNG();
     void OutTimerNotAllowClose();
@@ -141,7 +137,7 @@ public slots:
     void SlotManualTrig0() { SlotManualTrig(0); }
     void SlotManualTrig1() { SlotManualTrig(1); }
     void CheckArea(int Flag = 0);
-    void BackTrain();
+    void BackTrain() override;
     // Proposes a defect region where the first templates of stages 0 and 1
     // of the enlarged camera differ and appends it, selected, to `stage` of
     // that camera's edited store. False, and nothing changed, when the
@@ -167,11 +163,8 @@ public slots:
 
 public:
     // ---- children ----
-    CammerWidget* cammerWidget[8] = {};
     DrawROIWidget* drawROIWidget = nullptr;
     WizardParaWidget* wizardParaWidget = nullptr;
-    IOStatusWidget* ioStatusWidget = nullptr;
-    IndexButton* indexButton = nullptr;
     HelpWidget* helpWidget = nullptr;
     WidgetChangeCamera* widgetChangeCamera = nullptr;
     CustomIONameWidget* customIONameWidget = nullptr;
@@ -187,19 +180,10 @@ public:
     PasswordDialog* stopPassword = nullptr;
 
     // ---- state ----
-    int runState = 1;      // 1 detecting, 2 sampling, 3 stopped
-    int screenState = 0;   // 0 live, 1 verdict shown, 2 NG alarm, 3 editor after a resample
-    int accessLevel = 0;   // 0 none, 1 operator, 2 administrator
     int lastShownStage = 0;
-    int editDetect = 0;
-    int drawMode = 0;
     int stagePhase = 3;    // 3 idle, 1 a delay counts, 2 a stage was inspected
-    int showCamera = 0;    // numCamera = all tiled, else the one shown
-    bool isSaveOriginal = false;
     qint64 cycleTime = 0;  // tenths of a second between the last two cycle starts
     qint64 cycleStamp = 0; // tenths of a second of the last cycle start
-    int resultState[8][8] = {};
-    int waitMask[8] = {};  // [0] product, [1] mould: one bit per camera still due
     bool inConfirmed[8] = {};
     int forcedInput = -1;
     int forcedStage = -1;
@@ -212,16 +196,12 @@ public:
     float countdown[8] = {};
     bool noInputShown = false;
     bool camerasOK = true;
-    bool lastNG = false;
     // The stage whose models the next TimerShow rebuilds after an automatic
     // template update.
     int reshapeStage = 1;
 
     int zoomToolState = 0; // 0 zoom tool hidden, 1 zoom-in button only, 2 all seven
-    QPointF zoomOffset;
-    double zoomFactor = 1.0;
     QPoint zoomCentre;     // view pixels of the enlarged view kept in place by a zoom step
-    QPoint lastTouch;      // last pointer position of a drag pan
 
     // Counters of Run (passes begun, passes that reached their end, passes
     // since start or the last camera loss) and the delay of the stage started
@@ -242,11 +222,9 @@ public:
     QSqlDatabase dbIn;
     QSqlDatabase dbRecord;
     QSqlDatabase dbT;
-    QDir resultDir[8][8][2];
     QDir recordDir;
     QDir statisticsDir;
     QString storedDate;
-    QVector<unsigned int> grayTable;
 
     // ---- timers ----
     QTimer* runTimer = nullptr;

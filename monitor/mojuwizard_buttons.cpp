@@ -128,11 +128,11 @@ bool MoJuWizard::eventFilter(QObject* watched, QEvent* event)
         if (gpNumCharPad && gpNumCharPad->isVisible() && watched != gpNumCharPad)
             gpNumCharPad->hide();
     }
-    return MoJuWizardBase::eventFilter(watched, event);
+    return PanelWindow::eventFilter(watched, event);
 }
 
 void MoJuWizard::mouseReleaseEvent(QMouseEvent* event)
 {
     setFocus(Qt::OtherFocusReason);
-    MoJuWizardBase::mouseReleaseEvent(event);
+    PanelWindow::mouseReleaseEvent(event);
 }

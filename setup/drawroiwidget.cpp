@@ -8,8 +8,8 @@
 #include "indexbutton.h"
 #include "iostatus.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "regionchangerecords.h"
 #include "warnbox.h"
 #include "wizardpara.h"
@@ -19,15 +19,6 @@
 #include <QPainter>
 #include <cstring>
 #include <memory>
-
-namespace {
-
-MoJuWizard* mainWindow()
-{
-    return static_cast<MoJuWizard*>(gpWin);
-}
-
-} // namespace
 
 DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
 {
@@ -42,7 +33,7 @@ DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
 
 void DrawROIWidget::Reset(bool fromStart)
 {
-    MoJuWizard* w = mainWindow();
+    PanelWindow* w = panelWindow();
     gSource = 1;
     w->editDetect = w->curStage;
     Q_UNUSED(fromStart);
@@ -66,7 +57,7 @@ void DrawROIWidget::Reset(bool fromStart)
 
 void DrawROIWidget::Restart()
 {
-    MoJuWizard* w = mainWindow();
+    PanelWindow* w = panelWindow();
     gSource = -1;
     gFromTrain = 0;
     hide();
@@ -80,7 +71,7 @@ void DrawROIWidget::Restart()
 
 void DrawROIWidget::SlotReCheck()
 {
-    MoJuWizard* w = mainWindow();
+    PanelWindow* w = panelWindow();
     const WizardPara& p = *gpWPara;
     SlotSaveData();
     w->ResetRun();
@@ -113,7 +104,7 @@ void DrawROIWidget::SlotReCheck()
 
 void DrawROIWidget::SlotSaveData()
 {
-    MoJuWizard* w = mainWindow();
+    PanelWindow* w = panelWindow();
     const WizardPara& p = *gpWPara;
     const int stages = qBound(0, gDNum, kStages);
     auto differs = [](CammerWidget* v) {
@@ -189,7 +180,7 @@ void DrawROIWidget::SlotSaveData()
 
 void DrawROIWidget::SlotReturn()
 {
-    MoJuWizard* w = mainWindow();
+    PanelWindow* w = panelWindow();
     const bool afterResample = gFromTrain != 0;
     SlotSaveData();
     Restart();
@@ -199,7 +190,7 @@ void DrawROIWidget::SlotReturn()
 
 void DrawROIWidget::SlotTempDeleteAll()
 {
-    MoJuWizard* w = mainWindow();
+    PanelWindow* w = panelWindow();
     for (int i = 0; i < numCamera; ++i) {
         CammerWidget* v = w->cammerWidget[i];
         if (!v)

@@ -317,9 +317,11 @@ private slots:
             view->savedStore->roiRect[1][j].imageRect = QRect(700, 10, 30, 30);
         if (kind == 3)
             view->roiMask[1][j] = cv::Mat(30, 30, CV_8UC1, cv::Scalar(255));
-        if (kind == 7) // as a ring whose inner radius is its outer one draws it
-            view->roiMask[1][j] = cv::Mat::zeros(60, 60, CV_8UC1);
         auto engine = Engine();
+        // Emptied after training (training leaves out a region that encloses
+        // nothing already, see regionsEnclosingNothing).
+        if (kind == 7)
+            view->roiMask[1][j] = cv::Mat::zeros(60, 60, CV_8UC1);
         if (kind == 1)
             engine->validMask[1].release();
         SetInspect(grey);
@@ -370,6 +372,78 @@ private slots:
         QCOMPARE(view->detectOK, ok);
         QVERIFY(win.records.isEmpty());
         QCOMPARE(queued.size(), ok ? 1 : 0);
+    }
+
+    void regionsEnclosingNothing_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<bool>("withGoodRegion");
+        QTest::addColumn<QString>("why");
+        const QString ring = "a ring without width", polygon = "a polygon of 2 points";
+        const QString mask = "a mask without a pixel in the picture";
+        QTest::newRow("ring without width, beside a good region") << 0 << true << ring;
+        QTest::newRow("ring without width, alone") << 0 << false << ring;
+        QTest::newRow("polygon of 2 points, beside a good region") << 1 << true << polygon;
+        QTest::newRow("polygon of 2 points, alone") << 1 << false << polygon;
+        QTest::newRow("polygon of 1 point, alone") << 2 << false << QString("a polygon of 1 points");
+        QTest::newRow("rectangle with an all-0 mask, beside a good region") << 3 << true << mask;
+    }
+    // A judging region that encloses nothing when the stage is trained is left
+    // out with a warning naming camera, stage and region: no record, no
+    // result. The stage is judged on its other regions, and is NG when none
+    // is left. Made whole again, the region is judged without retraining.
+    void regionsEnclosingNothing()
+    {
+        QFETCH(int, shape);
+        QFETCH(bool, withGoodRegion);
+        QFETCH(QString, why);
+        cv::Mat frame(480, 640, CV_8UC1, cv::Scalar(128));
+        SetTemplate(0, 0, frame);
+        if (withGoodRegion)
+            AddRect(0, kAlgBlackArea, cv::Rect(10, 10, 50, 50), 50, 300);
+        const int j = AddRect(0, kAlgBlackArea, cv::Rect(200, 200, 60, 60), 50, 10);
+        CammerSingleton& s = *view->savedStore;
+        if (shape == 0) {
+            s.roiShape[0][j] = kShapeCircle;
+            Circle& c = s.roiCircle[0][j];
+            c.imageCenterX = c.imageCenterY = 230;
+            c.imageRadius = c.imageInnerRadius = 30;
+            c.imageRect = QRect(200, 200, 60, 60);
+        } else if (shape == 1 || shape == 2) {
+            s.roiShape[0][j] = kShapePolygon;
+            RePolygon& p = s.roiPolygon[0][j];
+            p.pointNum = shape == 1 ? 2 : 1;
+            p.imagePoints[0] = QPoint(200, 200);
+            p.imagePoints[1] = QPoint(259, 259);
+            p.imageRect = shape == 1 ? QRect(200, 200, 60, 60) : QRect();
+        }
+        view->roiMask[0][j] = shape == 3 ? cv::Mat::zeros(60, 60, CV_8UC1) : s.RegionMask(0, j);
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QString("camera 0 stage 0 region %1: %2 encloses nothing; left out of judging")
+                                            .arg(j)
+                                            .arg(why)));
+        auto engine = Engine();
+        QCOMPARE(engine->JudgesStage(0), withGoodRegion);
+
+        frame(cv::Rect(220, 220, 20, 20)).setTo(0); // would be NG in the region drawn
+        SetInspect(frame);
+        engine->Run(0);
+        QCOMPARE(view->detectOK, withGoodRegion);
+        QVERIFY(view->regionOK[0][j]);
+        QCOMPARE(view->regionValue[0][j], 0);
+        QVERIFY(win.records.isEmpty());
+        QCOMPARE(queued.size(), withGoodRegion ? 1 : 0);
+        if (withGoodRegion)
+            QVERIFY(queued[0].roiId != j);
+
+        // The region drawn again as a rectangle: judged at once.
+        s.roiShape[0][j] = kShapeRect;
+        view->roiMask[0][j] = s.RegionMask(0, j);
+        QVERIFY(engine->JudgesStage(0));
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QVERIFY(!view->regionOK[0][j]);
+        QCOMPARE(view->regionValue[0][j], 361);
     }
 
     // A region reaching past the frame is judged on its part inside it.

@@ -1,0 +1,77 @@
+#pragma once
+// What the setup screens (region editor, parameter screen, ...) use of the
+// main window: its camera views, the cycle state they read or change, and the
+// cycle operations they start. The main window derives from this; the setup
+// screens include only this header, never the main window's own, so the two
+// layers do not include each other.
+//
+// Everything here runs on the GUI thread.
+#include "mojuwizardbase.h"
+
+#include <QDir>
+#include <QPoint>
+#include <QPointF>
+#include <QVector>
+
+class CammerWidget;
+class IndexButton;
+class IOStatusWidget;
+
+class PanelWindow : public MoJuWizardBase {
+public:
+    explicit PanelWindow(QWidget* parent = nullptr) : MoJuWizardBase(parent) {}
+    ~PanelWindow() override = default;
+
+    // ---- cycle operations ----
+    // Stops every counting stage and clears the cycle's pending work.
+    virtual void ResetRun() = 0;
+    // Inspects `detect` (stage) on camera view `camera` now.
+    virtual void RunAlgorithm(int camera, int detect) = 0;
+    // Collects the verdicts of the stage that was inspected.
+    virtual void CheckNG() = 0;
+    // Ends a resample begun by SlotReTrain (after its editor closes).
+    virtual void BackTrain() = 0;
+    // Lays the views out again for showCamera (tiled or one enlarged).
+    virtual void ChangeCammer() = 0;
+    // Applies the frame rate of the parameters to every camera.
+    virtual void CameraSetSpeed() = 0;
+    // Access: the level that lets the caller go on (0 refused), after asking
+    // for the password when none is held; whether the administrator is.
+    virtual int CheckPassword() = 0;
+    virtual bool CheckRoot() = 0;
+
+    // The stage kind of a stage: 0 product, 1 mould.
+    int stageKind(int stage) const;
+    // True when stage s (0..gDNum-1) is inspected in this machine mode.
+    bool stageUsed(int s) const;
+
+    // ---- children ----
+    CammerWidget* cammerWidget[8] = {};
+    IOStatusWidget* ioStatusWidget = nullptr;
+    IndexButton* indexButton = nullptr;
+
+    // ---- state ----
+    int runState = 1;      // 1 detecting, 2 sampling, 3 stopped
+    int screenState = 0;   // 0 live, 1 verdict shown, 2 NG alarm, 3 editor after a resample
+    int accessLevel = 0;   // 0 none, 1 operator, 2 administrator
+    int editDetect = 0;    // the stage the region editor works on
+    int drawMode = 0;      // region drawing: 0 select, 1 rectangle, 2 polygon, 4 circle
+    int showCamera = 0;    // numCamera = all tiled, else the one shown
+    bool isSaveOriginal = false;
+    int resultState[8][8] = {}; // [camera][stage]: 3 NG pending, 4 skipped, 5 new template, 7 re-checked
+    int waitMask[8] = {};  // [0] product, [1] mould: one bit per camera still due
+    bool lastNG = false;
+
+    // The enlarged view's zoom: view pixel = display pixel * zoomFactor + zoomOffset.
+    QPointF zoomOffset;
+    double zoomFactor = 1.0;
+    QPoint lastTouch;      // last pointer position of a drag
+
+    // Result folders [camera][stage][0 NG, 1 OK] and the grey palette of the
+    // 8-bit pictures the panel writes.
+    QDir resultDir[8][8][2];
+    QVector<unsigned int> grayTable;
+};
+
+// The main window as the setup screens see it (gpWin).
+PanelWindow* panelWindow();

@@ -1,0 +1,1 @@
+mp_add_test(tst_setuplayer SOURCES tst_setuplayer.cpp LIBS Qt5::Core)
