@@ -27,6 +27,8 @@ bool MonitorReactor::onStart()
     if (!m_session || !m_session->socket())
         return true;
     m_pumpContext = new QObject;
+    // A pump posted to an earlier context of this reactor died with it.
+    m_pumpPosted.store(false);
     QObject::connect(m_session->socket(), &QTcpSocket::bytesWritten, m_pumpContext, [this] { pump(); });
     m_queue->setWaker([this] { wake(); });
     wake();

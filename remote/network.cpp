@@ -32,7 +32,8 @@ QAM_NETMN::QAM_NETMN() : TcpManager(QAMT_CLIENT)
 {
     // Published first: anything that looks for the client while this
     // constructor runs finds this one rather than making a second.
-    if (!__instance)
+    const bool theClient = !__instance;
+    if (theClient)
         __instance = this;
     __TimersndHB = new QTimer(this);
     connect(__TimersndHB, &QTimer::timeout, __TimersndHB, [this] { tick(); });
@@ -44,10 +45,12 @@ QAM_NETMN::QAM_NETMN() : TcpManager(QAMT_CLIENT)
     if (video.type() == QVariant::Bool)
         __WorkVideo = video.toBool();
     publishLinkState();
-    // The inspection engine queues each judged region's result here while the
-    // link is ready.
-    engineSinks().allowSend = [this] { return isAllowSnd(); };
-    engineSinks().queueRegionResult = [this](const param_roi& r) { __DetectOnceQueue.append(r); };
+    // The inspection engine queues each judged region's result into the
+    // process's client while the link is ready.
+    if (theClient) {
+        engineSinks().allowSend = [this] { return isAllowSnd(); };
+        engineSinks().queueRegionResult = [this](const param_roi& r) { __DetectOnceQueue.append(r); };
+    }
     if (__WorkNetFunc)
         getNTP_Timing_sync();
 }
@@ -195,7 +198,12 @@ void QAM_NETMN::tick()
     if (!getSoftCnted()) {
         __CntServer = false;
         const bool ok = startReactor(relayAddress, relayPort);
-        qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted());
+        // A relay that stays away would write this line every second for
+        // weeks: failures are told at the first and then every 60th.
+        m_failedReconnects = ok ? 0 : m_failedReconnects + 1;
+        if (ok || m_failedReconnects % 60 == 1)
+            qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted())
+                              << (ok ? QString() : QString("(%1 failed in a row)").arg(m_failedReconnects));
         if (ok) {
             sndHeartBeat();
             sndVideoMeminfo();

@@ -153,5 +153,6 @@ private:
     bool m_alarmStartPosted = false;
     int m_alarmStage = 0;
     quint64 m_lastInitStartTick = 0;
+    quint64 m_failedReconnects = 0;
     QNetworkAccessManager* m_timeNet = nullptr;
 };

@@ -197,6 +197,21 @@ private slots:
         QCOMPARE(commandLog().count("killall -9 pynet_monitor\n"), 2);
     }
 
+    void reportsFlowAfterTheReactorReconnectsItself()
+    {
+        // The client reactor makes a lost connection again on its own (same
+        // reactor, new worker): the queue keeps draining into the new one.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        c->__TimersndHB->stop();
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(c->reactor->reAction(QHostAddress::LocalHost, 10431));
+            const int before = fx->relay.count("/inline/bymain/recordoperate");
+            c->sndRecordOperate(QJsonObject{{"recordtime", "09.00.00"}, {"recordpassword", "x"}, {"remarks", "again"}});
+            QTRY_COMPARE(fx->relay.count("/inline/bymain/recordoperate"), before + 1);
+        }
+    }
+
     void networkingOffStopsTheTimer()
     {
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
