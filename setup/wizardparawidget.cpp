@@ -211,11 +211,16 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     connect(EBoxTempRange, &EditBox::valueChanged, this, &WizardParaWidget::SetTemperature);
     connect(CBoxWDR, &QCheckBox::stateChanged, this, &WizardParaWidget::SetAutoWDR);
     connect(BtnChangeCamera, &QPushButton::clicked, this, &WizardParaWidget::SlotChangeCamera);
+    connect(BtnRestoreDefault, &QPushButton::clicked, this, &WizardParaWidget::SlotRestoreDefaultSettings);
+    connect(BtnAutoExpose, &QPushButton::clicked, this, &WizardParaWidget::SlotAutoExposeTime);
+    connect(BtnTuneCamera, &QPushButton::clicked, this, &WizardParaWidget::SlotTuneCamera);
+    connect(BtnShowMode, &QPushButton::clicked, this, &WizardParaWidget::SlotChangeShowMode);
     // Page changes follow the boxes that decide which rows a page shows.
     connect(CBoxRegionKernel, &QCheckBox::stateChanged, this, [this] { update(); });
 
     autoExposeTimer = new QTimer(this);
     autoExposeTimer->setSingleShot(true);
+    connect(autoExposeTimer, &QTimer::timeout, this, &WizardParaWidget::SlotAutoExposeTimeTimeout);
 
     QFile serial("serialNB.txt");
     if (serial.open(QIODevice::ReadOnly)) {
@@ -246,6 +251,9 @@ void WizardParaWidget::DoChangePage()
             w->hide();
     for (QWidget* b : {BtnToCommon, BtnToCamera, BtnToNetwork, BtnToIO, BtnToAdvance, BtnConfirm})
         b->setVisible(!isSimpleShow);
+    // The way out of the simple display is its own button, which stays.
+    BtnShowMode->setText(message(isSimpleShow ? 299 : 300));
+    const QVector<QWidget*> simple = isSimpleShow ? simpleHidden() : QVector<QWidget*>();
     if (curPage >= 0 && curPage < 6) {
         const bool factory = CBoxFactoryShown->isChecked();
         const bool kernel = CBoxRegionKernel->isChecked();
@@ -256,6 +264,8 @@ void WizardParaWidget::DoChangePage()
             if (kernel && (w == EBoxFilterSize || w == EBoxArea))
                 continue;
             if (w == ComBoxSubMode && mode != 1 && mode != 2)
+                continue;
+            if (simple.contains(w))
                 continue;
             w->show();
         }
@@ -319,7 +329,7 @@ void WizardParaWidget::showEvent(QShowEvent* e)
 
 void WizardParaWidget::hideEvent(QHideEvent* e)
 {
-    autoExposeTimer->stop();
+    abandonAutoExpose();
     curPage = 0;
     DoChangePage();
     QWidget::hideEvent(e);

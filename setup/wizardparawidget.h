@@ -28,6 +28,9 @@ public:
     int isSimpleShow = 0;
     QString serialText;       // first word of "serialNB.txt"
     QTimer* autoExposeTimer;  // the one-shot exposure measurement
+    // The camera the running measurement started on (-1: none); it ends on
+    // that camera whatever the page shows meanwhile.
+    int autoExposeCamera = -1;
 
     // Common page
     EditBox *EBoxTrigDelay1, *EBoxTrigDelay2, *EBoxReCheck1, *EBoxFilterSize, *EBoxArea;
@@ -75,6 +78,17 @@ public slots:
     void ChangePwd();
     void DoChangePage();
     void SlotChangeCamera();
+    // Asks (527), then puts camera curCamera back to its own defaults and
+    // re-applies them through the boxes.
+    void SlotRestoreDefaultSettings();
+    // The one-shot automatic exposure: the camera measures for 2 s, then
+    // its exposure and gain come back into the boxes.
+    void SlotAutoExposeTime();
+    void SlotAutoExposeTimeTimeout();
+    // Hides this screen and shows the camera reassignment screen.
+    void SlotTuneCamera();
+    // The camera page's simple display (live picture around exposure and gain).
+    void SlotChangeShowMode();
     void SlotToCommon();
     void SlotToCamera();
     void SlotToIO();
@@ -93,6 +107,11 @@ private:
     // What takes effect at once after a commit over `before`.
     void afterCommit(const WizardPara& before);
     void loadCameraBoxes();
+    // Ends a running measurement on its camera without taking its result:
+    // the camera gets the values of the parameters in force again.
+    void abandonAutoExpose();
+    // Controls the simple display hides.
+    QVector<QWidget*> simpleHidden() const;
     // Switches to an administrator page once the level is held; false when
     // refused or when an NG alarm came while the login was open.
     bool enterGuardedPage(int page);

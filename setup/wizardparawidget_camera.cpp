@@ -2,18 +2,35 @@
 // reach the running camera of the shown view.
 #include "wizardparawidget.h"
 
+#include "camerainterface.h"
 #include "cammerwidget.h"
 #include "checkbox.h"
+#include "choosebox.h"
+#include "colorbutton.h"
 #include "editbox.h"
 #include "main.h"
+#include "panelstyle.h"
 #include "panelwindow.h"
+#include "widgetchangecamera.h"
 #include "wizardpara.h"
+
+#include <QJsonObject>
+#include <cmath>
 
 namespace {
 
 CammerWidget* viewOf(PanelWindow* win, int c)
 {
     return win && c >= 0 && c < numCamera && c < kMaxCameras ? win->cammerWidget[c] : nullptr;
+}
+
+// A reading of the camera as an int, truncated toward zero; a value beyond
+// what an int holds gives the nearest bound, which the box then clamps.
+int truncated(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return int(qBound(-1e9, v, 1e9));
 }
 
 } // namespace
@@ -96,4 +113,96 @@ void WizardParaWidget::SlotChangeCamera()
     }
     loadCameraBoxes();
     update();
+}
+
+void WizardParaWidget::SlotRestoreDefaultSettings()
+{
+    if (!gpChooseBox)
+        return;
+    gpChooseBox->setText(PanelStyle::message(527));
+    if (gpChooseBox->exec() != 1)
+        return;
+    if (CammerWidget* view = viewOf(win, curCamera))
+        view->RestoreDefaultSettings();
+    EBoxSpeed->setValue(gpWParaBak->cameraSpeed);
+    loadCameraBoxes();
+    update();
+}
+
+void WizardParaWidget::SlotAutoExposeTime()
+{
+    CammerWidget* view = viewOf(win, curCamera);
+    autoExposeCamera = curCamera;
+    autoExposeTimer->start(2000);
+    if (view && view->camera && view->isOpen)
+        view->camera->setOnceExposeTime(true);
+}
+
+void WizardParaWidget::SlotAutoExposeTimeTimeout()
+{
+    autoExposeTimer->stop();
+    const int c = autoExposeCamera;
+    autoExposeCamera = -1;
+    if (c < 0 || c >= numCamera || c >= kMaxCameras)
+        return;
+    CammerWidget* view = viewOf(win, c);
+    QJsonObject answer;
+    if (view && view->camera && view->isOpen)
+        answer = view->camera->setOnceExposeTime(false);
+    if (answer.contains("ExposureTime"))
+        gpWParaBak->exposeTime[c] = truncated(answer.value("ExposureTime").toDouble() / 1000.0);
+    if (answer.contains("Gain"))
+        gpWParaBak->adjustPlus[c] = truncated(answer.value("Gain").toDouble());
+    if (c == curCamera) {
+        const int exposure = gpWParaBak->exposeTime[c];
+        const int gain = gpWParaBak->adjustPlus[c];
+        EBoxExposeTime->setValue(exposure);
+        EBoxAdjust->setValue(gain);
+    }
+    update();
+}
+
+void WizardParaWidget::abandonAutoExpose()
+{
+    if (!autoExposeTimer->isActive())
+        return;
+    autoExposeTimer->stop();
+    const int c = autoExposeCamera;
+    autoExposeCamera = -1;
+    CammerWidget* view = viewOf(win, c);
+    if (!view || !view->camera || !view->isOpen)
+        return;
+    view->camera->setOnceExposeTime(false);
+    view->SetExposeTime();
+    view->SetAdjustPlus();
+}
+
+void WizardParaWidget::SlotTuneCamera()
+{
+    hide();
+    auto* reassign = win ? win->findChild<WidgetChangeCamera*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    if (reassign) {
+        reassign->show();
+        reassign->raise();
+    }
+}
+
+QVector<QWidget*> WizardParaWidget::simpleHidden() const
+{
+    return {BtnTuneCamera,  EBoxSpeed,        CBoxColorMode, CBoxGrayNotHue, CBoxExtTrigger, CBoxWDR,
+            CBoxNoLensOpt,  CBoxDefect,       CBoxSpot,      CBoxIgnore,     CBoxPositionUsed,
+            CBoxRegionKernel, CBoxWhite,      CBoxBlack,     CBoxWhiteNum,   CBoxSimilar,    CBoxTempAlarm,
+            CBoxMatchBright, CBoxHomography};
+}
+
+void WizardParaWidget::SlotChangeShowMode()
+{
+    isSimpleShow = isSimpleShow ? 0 : 1;
+    if (isSimpleShow && win) {
+        win->showCamera = curCamera;
+        win->ChangeCammer();
+    }
+    DoChangePage();
+    if (win)
+        win->update();
 }

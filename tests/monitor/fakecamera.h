@@ -6,8 +6,10 @@
 #include "camerainterface.h"
 #include "main.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 struct FakeCameraState {
@@ -24,6 +26,13 @@ struct FakeCameraState {
     int exposure = -1;                  // last SetExposeTime
     int losses = 0;                     // CameraLost calls
     int externalTrigger = -1;
+    int gain = -1;                      // last SetAdjustPlus
+    int wdrCalls = 0;                   // SetWDR calls
+    QList<bool> onceCalls;              // setOnceExposeTime arguments, in order
+    QJsonObject onceAnswer;             // what setOnceExposeTime(false) returns
+    // What RestoreDefaultSettings writes into the parameters (nothing when empty).
+    std::function<void(WizardPara*, int)> defaults;
+    int restores = 0;                   // RestoreDefaultSettings calls
 };
 
 class FakeCamera : public CameraInterface {
@@ -67,14 +76,18 @@ public:
     void CameraStop() override {}
     void CameraLost() override { ++s().losses; }
     bool CameraRestart() override { return s().connected && s().restartWorks; }
-    QJsonObject setOnceExposeTime(bool) override { return {}; }
+    QJsonObject setOnceExposeTime(bool start) override
+    {
+        s().onceCalls << start;
+        return start ? QJsonObject() : s().onceAnswer;
+    }
     void SetExposeTime(int ms) override { s().exposure = ms; }
-    void SetAdjustPlus(int) override {}
+    void SetAdjustPlus(int g) override { s().gain = g; }
     void SetSharp(int) override {}
     void SetContrast(int) override {}
     void SetGamma(int) override {}
     void SetWB() override {}
-    void SetWDR(int) override {}
+    void SetWDR(int) override { ++s().wdrCalls; }
     void setColor(bool colour) override { s().colour = colour; }
     void CameraSetSpeed(int) override {}
     void SetParams(QVariant, INTERFACE_SET_PARAMS) override {}
@@ -102,7 +115,12 @@ public:
         std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 4 : 1));
         return true;
     }
-    void RestoreDefaultSettings(WizardPara*, int) override {}
+    void RestoreDefaultSettings(WizardPara* p, int c) override
+    {
+        ++s().restores;
+        if (s().defaults)
+            s().defaults(p, c);
+    }
     QList<cameraInfo> FindCameras() override { return {}; }
     int findCamerasCount(bool) override { return states().size(); }
     CameraInterface* CreateNewCamera(cameraInfo info) override { return new FakeCamera(info.index); }

@@ -3,6 +3,7 @@
 // operator password change.
 #include "panelfixture.h"
 #include "checkbox.h"
+#include "choosebox.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "edit.h"
@@ -10,7 +11,10 @@
 #include "paramdatabases.h"
 #include "panelstyle.h"
 #include "warnbox.h"
+#include "widgetchangecamera.h"
 #include "wizardparawidget.h"
+
+#include <QJsonObject>
 
 #include <QtTest>
 #include <cstring>
@@ -229,6 +233,154 @@ private slots:
             for (int i = 32; i < 100; ++i)
                 QCOMPARE(int(gpWParaBak->password[i]), 0);
         }
+    }
+
+    void switchingCameraReappliesItsValues()
+    {
+        gpWPara->exposeTime[1] = 150; // beyond the box: shown and applied as 100
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        QTest::mouseClick(s->BtnChangeCamera, Qt::LeftButton);
+        QCOMPARE(s->curCamera, 1);
+        QCOMPARE(w->showCamera, 1);
+        QCOMPARE(s->EBoxExposeTime->value(), 100);
+        QCOMPARE(FakeCamera::state(1).exposure, 100);
+        QCOMPARE(gpWParaBak->exposeTime[1], 100);
+        QCOMPARE(gpWPara->exposeTime[1], 150);
+        QTest::mouseClick(s->BtnChangeCamera, Qt::LeftButton);
+        QCOMPARE(s->curCamera, 0);
+        QCOMPARE(w->showCamera, 0);
+    }
+
+    void autoExposure_data()
+    {
+        QTest::addColumn<QJsonObject>("answer");
+        QTest::addColumn<int>("exposure");
+        QTest::addColumn<int>("gain");
+        QTest::newRow("clamped") << QJsonObject{{"ExposureTime", 999.9}, {"Gain", 80}} << 1 << 64;
+        QTest::newRow("truncated") << QJsonObject{{"ExposureTime", 25999.9}, {"Gain", 3}} << 25 << 3;
+        QTest::newRow("no answer keeps") << QJsonObject() << 7 << 9;
+        QTest::newRow("absurd reading") << QJsonObject{{"ExposureTime", 1e300}, {"Gain", -1e300}} << 100 << 0;
+    }
+    void autoExposure()
+    {
+        QFETCH(QJsonObject, answer);
+        QFETCH(int, exposure);
+        QFETCH(int, gain);
+        gpWPara->exposeTime[0] = 7;
+        gpWPara->adjustPlus[0] = 9;
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        FakeCameraState& cam = FakeCamera::state(0);
+        cam.onceAnswer = answer;
+        cam.exposure = cam.gain = -1;
+        QTest::mouseClick(s->BtnAutoExpose, Qt::LeftButton);
+        QCOMPARE(cam.onceCalls, QList<bool>{true});
+        // No other camera while the camera measures.
+        QTest::mouseClick(s->BtnChangeCamera, Qt::LeftButton);
+        QCOMPARE(s->curCamera, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(cam.onceCalls.size(), 2, 10000);
+        QCOMPARE(cam.onceCalls.last(), false);
+        QCOMPARE(gpWParaBak->exposeTime[0], exposure);
+        QCOMPARE(gpWParaBak->adjustPlus[0], gain);
+        QCOMPARE(cam.exposure, exposure);
+        QCOMPARE(cam.gain, gain);
+        QCOMPARE(gpWPara->exposeTime[0], 7); // the live record waits for Confirm
+    }
+
+    void leavingDuringTheMeasurementEndsItOnItsCamera()
+    {
+        gpWPara->exposeTime[0] = 7;
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        FakeCameraState& cam = FakeCamera::state(0);
+        cam.onceAnswer = QJsonObject{{"ExposureTime", 50000.0}};
+        QTest::mouseClick(s->BtnAutoExpose, Qt::LeftButton);
+        s->hide();
+        QCOMPARE(cam.onceCalls, (QList<bool>{true, false}));
+        QVERIFY(!s->autoExposeTimer->isActive());
+        QCOMPARE(cam.exposure, 7); // the camera is back on the parameters in force
+    }
+
+    void restoreDefaults_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("YES") << true;
+        QTest::newRow("NO") << false;
+    }
+    void restoreDefaults()
+    {
+        QFETCH(bool, yes);
+        gpWPara->exposeTime[0] = 7;
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        FakeCameraState& cam = FakeCamera::state(0);
+        cam.defaults = [](WizardPara* p, int c) {
+            p->exposeTime[c] = 150;
+            p->adjustPlus[c] = 12;
+            p->gamma[c] = 300;
+        };
+        answerNextModal(yes);
+        QTest::mouseClick(s->BtnRestoreDefault, Qt::LeftButton);
+        QCOMPARE(gpChooseBox->text(), PanelStyle::message(527));
+        QCOMPARE(cam.restores, yes ? 1 : 0);
+        QCOMPARE(s->EBoxExposeTime->value(), yes ? 100 : 7);
+        QCOMPARE(gpWParaBak->exposeTime[0], yes ? 100 : 7);
+        QCOMPARE(s->EBoxGamma->value(), yes ? 250 : gpWPara->gamma[0]);
+        QCOMPARE(gpWParaBak->adjustPlus[0], yes ? 12 : gpWPara->adjustPlus[0]);
+        if (yes)
+            QCOMPARE(cam.exposure, 100);
+    }
+
+    void shadingReachesEveryCameraDistanceNone()
+    {
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        const int before0 = FakeCamera::state(0).wdrCalls, before1 = FakeCamera::state(1).wdrCalls;
+        s->CBoxWDR->setValue(s->CBoxWDR->isChecked() ? 0 : 1);
+        QCOMPARE(FakeCamera::state(0).wdrCalls, before0 + 1);
+        QCOMPARE(FakeCamera::state(1).wdrCalls, before1 + 1);
+        FakeCamera::state(0).exposure = -1;
+        FakeCamera::state(0).gain = -1;
+        s->EBoxDistance->setValue(123);
+        s->EBoxSpeed->setValue(5);
+        QCOMPARE(gpWParaBak->distance[0], 123);
+        QCOMPARE(FakeCamera::state(0).exposure, -1);
+        QCOMPARE(FakeCamera::state(0).gain, -1);
+    }
+
+    void simpleDisplayAndBack()
+    {
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        QTest::mouseClick(s->BtnChangeCamera, Qt::LeftButton);
+        QTest::mouseClick(s->BtnShowMode, Qt::LeftButton);
+        QCOMPARE(s->isSimpleShow, 1);
+        QCOMPARE(w->showCamera, 1);
+        QCOMPARE(s->BtnShowMode->text(), PanelStyle::message(299));
+        for (QWidget* c : std::initializer_list<QWidget*>{s->BtnConfirm, s->BtnToCommon, s->BtnTuneCamera, s->CBoxDefect,
+                                                          s->EBoxSpeed})
+            QVERIFY2(!c->isVisible(), qPrintable(c->objectName()));
+        for (QWidget* c : std::initializer_list<QWidget*>{s->BtnShowMode, s->EBoxExposeTime, s->EBoxAdjust,
+                                                          s->BtnAutoExpose, s->BtnChangeCamera})
+            QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
+        QTest::mouseClick(s->BtnShowMode, Qt::LeftButton);
+        QCOMPARE(s->isSimpleShow, 0);
+        QCOMPARE(s->BtnShowMode->text(), PanelStyle::message(300));
+        QVERIFY(s->BtnConfirm->isVisible());
+        QVERIFY(s->BtnTuneCamera->isVisible());
+        QCOMPARE(s->CBoxDefect->isVisible(), s->CBoxFactoryShown->isChecked());
+        QCOMPARE(w->showCamera, 1); // the tiles do not come back by themselves
+    }
+
+    void tuneCameraLeavesForTheReassignment()
+    {
+        open();
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        QTest::mouseClick(s->BtnTuneCamera, Qt::LeftButton);
+        QVERIFY(!s->isVisible());
+        QCOMPARE(s->curPage, 0);
+        QVERIFY(w->widgetChangeCamera->isVisible());
     }
 };
 
