@@ -23,6 +23,7 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     hide();
+    createRegionPanel();
 
     camera = CreateCamera(info);
     if (camera)

@@ -23,6 +23,10 @@
 
 class CameraInterface;
 class CammerRecong;
+class ColorButton;
+class ComboBox;
+class QLabel;
+class Slider;
 class MoJuWizard;
 class QTimer;
 class WizardPara;
@@ -99,7 +103,26 @@ public:
     void setShowSW();
     void setShowSH();
 
+    // Region parameter panel (cammerwidgetpanel.cpp): rebuilds the controls
+    // for selectedROI of the edited store's stage editDetect, or hides them.
+    // Selecting a region only shows its values; a parameter changes only
+    // when the operator moves a slider.
+    void ShowHideROIPara();
+    // Defaults of an algorithm (false and defect's for an unknown one).
+    static bool GetFuncInitParam(int func, int& first, int& second, int& third);
+
 public slots:
+    // The operator's slider values into the selected region, then the
+    // engine's preview of it.
+    void SlotSensitivity(int v);
+    void SlotArea(int v);
+    void SlotMinWH(int v);
+    // Output group of the selected region (stage 0 only).
+    void SlotOutN(int i);
+    // The next choosable algorithm with its default parameters.
+    void SlotChangeFunc();
+    // The second page of a packed parameter (spot, temperature) and back.
+    void SlotChangeParaShow();
     // The newest raw frame becomes template 0 of the stage, in memory and in
     // its file, and the frame that is judged and shown.
     void SaveReTrainImage(int stage);
@@ -159,6 +182,26 @@ public:
     Circle drawCircle;
     QPoint drawPoints[kMaxPolygonPoints] = {};
 
+    // Region parameter panel, created hidden with the view.
+    Slider* SliderSensitivity = nullptr;
+    Slider* SliderArea = nullptr;
+    Slider* SliderMinWH = nullptr;
+    QLabel* LabelFunc = nullptr;
+    ColorButton* BtnFunc = nullptr;
+    ColorButton* BtnParaShow = nullptr;
+    ComboBox* ComBoxOutN = nullptr;
+    ColorButton* BtnNextROI = nullptr;
+    ColorButton* BtnObject = nullptr;
+    ColorButton* BtnAdd10 = nullptr;
+    ColorButton* BtnAdd1 = nullptr;
+    ColorButton* BtnSub1 = nullptr;
+    ColorButton* BtnSub10 = nullptr;
+    ColorButton* BtnMoveT = nullptr;
+    ColorButton* BtnMoveB = nullptr;
+    ColorButton* BtnMoveL = nullptr;
+    ColorButton* BtnMoveR = nullptr;
+    ColorButton* BtnMoveAll = nullptr;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -170,6 +213,11 @@ protected:
 
 private:
     void releaseEngine();
+    void createRegionPanel();
+    // Re-ranges the three sliders for the selected region without storing.
+    void rangeSliders();
+    // Stores a slider value of the selected region and previews it.
+    void storeSlider(int slot, int v);
 
     MoJuWizard* win;
     cv::Mat viewFrame; // the shown frame at the view's size, 32-bit

@@ -1,0 +1,178 @@
+#include "regionparams.h"
+
+#include "wizardpara.h"
+
+#include <algorithm>
+
+namespace RegionParams {
+
+namespace {
+
+enum Func {
+    kDefect = 0, kSpot = 1, kIgnore = 2, kPosition = 3, kBlack = 4, kWhite = 5,
+    kSimilarity = 6, kWhiteNumber = 7, kTemperature = 9, kAngle = 10
+};
+
+constexpr int kCycle[] = {kDefect, kSpot, kIgnore, kPosition, kBlack, kWhite,
+                          kSimilarity, kWhiteNumber, kTemperature, kAngle};
+constexpr int kCycleLength = int(sizeof kCycle / sizeof kCycle[0]);
+
+int lowByte(int v) { return v & 0xFF; }
+int highByte(int v) { return (v >> 8) & 0xFF; }
+int withLowByte(int packed, int v) { return (packed & ~0xFF) | (v & 0xFF); }
+int withHighByte(int packed, int v) { return (packed & ~0xFF00) | ((v & 0xFF) << 8); }
+
+SliderSpec spec(int min, int max, int value, int caption, bool shown)
+{
+    SliderSpec s;
+    s.min = min;
+    s.max = max;
+    s.value = std::clamp(value, min, max);
+    s.caption = caption;
+    s.shown = shown;
+    return s;
+}
+
+} // namespace
+
+int funcCaption(int func)
+{
+    switch (func) {
+    case kSpot: return 15;
+    case kIgnore: return 17;
+    case kPosition: return 21;
+    case kBlack: return 392;
+    case kWhite: return 393;
+    case kSimilarity: return 398;
+    case kWhiteNumber: return 521;
+    case kTemperature: return 570;
+    case kAngle: return 583;
+    default: return 25;
+    }
+}
+
+bool GetFuncInitParam(int func, int& first, int& second, int& third, const WizardPara& p)
+{
+    switch (func) {
+    case kDefect: first = 45; second = p.defectArea; third = p.defectKernel; return true;
+    case kSpot: first = 80; second = 500; third = 12800; return true;
+    case kIgnore: first = 0; second = 0; third = 30; return true;
+    case kPosition: first = 10; second = 10; third = 10; return true;
+    case kBlack: first = 50; second = 100; return true;
+    case kWhite: first = 200; second = 100; return true;
+    case kSimilarity: first = 80; return true;
+    case kWhiteNumber: first = 128; second = 100; third = 1; return true;
+    case kTemperature: first = 20; second = 65; third = 20; return true;
+    case kAngle: first = 1; second = 1; third = 1; return true;
+    default: first = 45; second = p.defectArea; third = p.defectKernel; return false;
+    }
+}
+
+bool enabled(int func, const WizardPara& p, bool thermal)
+{
+    switch (func) {
+    case kDefect: return p.isDefectUsed != 0;
+    case kSpot: return p.isSpotUsed != 0;
+    case kIgnore: return p.isIgnoreUsed != 0;
+    case kPosition: return p.isPositionUsed != 0;
+    case kBlack: return p.isBlackUsed != 0;
+    case kWhite: return p.isWhiteUsed != 0;
+    case kSimilarity: return p.isSimilarUsed != 0;
+    case kWhiteNumber: return p.isWhiteNumUsed != 0;
+    case kTemperature: return p.isTempUsed != 0 && thermal;
+    case kAngle: return p.isHomography != 0;
+    default: return false;
+    }
+}
+
+int nextFunc(int current, const WizardPara& p, bool thermal)
+{
+    // Position of current in the cycle; 8 continues at 9, above 10 at 0.
+    int at = -1;
+    for (int i = 0; i < kCycleLength; ++i)
+        if (kCycle[i] <= current)
+            at = i;
+    if (current > kAngle || current < 0)
+        at = -1;
+    // One full cycle at most: with nothing choosable the search ends.
+    for (int step = 1; step <= kCycleLength; ++step) {
+        const int f = kCycle[(at + step + kCycleLength) % kCycleLength];
+        if (enabled(f, p, thermal))
+            return f;
+    }
+    return -1;
+}
+
+bool otherThanDefect(const WizardPara& p)
+{
+    return p.isSpotUsed || p.isIgnoreUsed || p.isPositionUsed || p.isBlackUsed || p.isWhiteUsed
+           || p.isWhiteNumUsed || p.isSimilarUsed || p.isTempUsed || p.isHomography;
+}
+
+bool hasSecondPage(int func)
+{
+    return func == kSpot || func == kTemperature;
+}
+
+int signedByte(int byte)
+{
+    byte &= 0xFF;
+    return byte <= 100 ? byte : byte - 256;
+}
+
+std::array<SliderSpec, 3> sliders(int func, int p1, int p2, int p3, bool page, bool kernel)
+{
+    switch (func) {
+    case kSpot:
+        return {spec(0, 99999, p1, 13, true), spec(0, 99999, p2, 14, true),
+                page ? spec(0, 255, highByte(p3), 11, true) : spec(0, 255, lowByte(p3), 10, true)};
+    case kIgnore:
+        return {spec(0, 255, p1, 16, false), spec(0, 255, p2, 16, false), spec(0, 255, p3, 16, false)};
+    case kPosition:
+        return {spec(1, 32, p1, 16, false), spec(1, 100, p2, 16, false), spec(1, 100, p3, 20, true)};
+    case kBlack:
+        return {spec(0, 255, p1, 11, true), spec(0, 50000, p2, 24, true), spec(0, 255, p3, 16, false)};
+    case kWhite:
+        return {spec(0, 255, p1, 10, true), spec(0, 50000, p2, 24, true), spec(0, 255, p3, 16, false)};
+    case kSimilarity:
+        return {spec(0, 100, p1, 362, true), spec(0, 50000, p2, 24, false), spec(0, 255, p3, 16, false)};
+    case kWhiteNumber:
+        return {spec(0, 255, p1, 10, true), spec(0, 100, p2, 522, true), spec(1, 100, p3, 22, true)};
+    case kTemperature:
+        // The engine reads the high alarm from byte 0 of the second
+        // parameter, so its slider offers only what a byte holds.
+        if (page)
+            return {spec(-40, 600, p1, 569, true), spec(-100, 100, signedByte(highByte(p2)), 574, true),
+                    spec(-100, 100, signedByte(highByte(p3)), 573, true)};
+        return {spec(-40, 600, p1, 569, true), spec(0, 255, lowByte(p2), 568, true),
+                spec(0, 100, lowByte(p3), 571, true)};
+    case kAngle:
+        return {spec(1, 2, p1, 16, true), spec(1, 2, p2, 16, true), spec(1, 2, p3, 16, true)};
+    case kDefect:
+        return {spec(0, 255, p1, 23, true), spec(0, 1000, p2, 24, kernel), spec(1, 10, p3, 22, kernel)};
+    default:
+        return {spec(0, 255, p1, 23, true), spec(0, 1000, p2, 24, true), spec(1, 10, p3, 22, true)};
+    }
+}
+
+int store(int func, Slot slot, bool page, int v, int& p1, int& p2, int& p3)
+{
+    if (slot == kFirst) {
+        p1 = v;
+        return 0;
+    }
+    if (slot == kSecond) {
+        if (func == kTemperature)
+            p2 = page ? withHighByte(p2, v) : withLowByte(p2, v);
+        else
+            p2 = v;
+        return 1;
+    }
+    if (func == kSpot || func == kTemperature)
+        p3 = page ? withHighByte(p3, v) : withLowByte(p3, v);
+    else
+        p3 = v;
+    return 2;
+}
+
+} // namespace RegionParams
