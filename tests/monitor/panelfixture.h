@@ -27,15 +27,21 @@
 namespace panel {
 
 // Answers the next modal box with YES (accept) or NO (reject) as soon as it
-// shows; gives up after ten seconds.
+// shows; gives up after ten seconds, or when the test function (or data row)
+// that asked has ended: `text` lives in that function, and a later test's box
+// is that test's own to answer.
 inline void answerNextModal(bool yes, QString* text = nullptr)
 {
     auto* poll = new QTimer;
     auto* deadline = new QElapsedTimer;
     deadline->start();
+    const QByteArray askedBy = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
     QObject::connect(poll, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QDialog*>(w)) {
+        const bool sameTest = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag() == askedBy;
+        if (!sameTest) {
+            // Left over from a test that ended without its box: stop.
+        } else if (auto* box = qobject_cast<QDialog*>(w)) {
             if (text)
                 *text = box->property("text").toString();
             yes ? box->accept() : box->reject();
