@@ -778,8 +778,8 @@ private slots:
         SetTemplate(0, 0, templ);
         auto engine = Engine();
         // No alignment region: the default window from (w/4, h/4) to the edges.
-        QCOMPARE(cv::countNonZero(engine->homo[0].mask), (640 - 160) * (480 - 120));
-        QCOMPARE(int(engine->homo[0].mask.at<uchar>(120, 160)), 255);
+        QCOMPARE(cv::countNonZero(engine->homo[0].templateMask), (640 - 160) * (480 - 120));
+        QCOMPARE(int(engine->homo[0].templateMask.at<uchar>(120, 160)), 255);
 
         cv::Mat r = cv::getRotationMatrix2D(cv::Point2f(320, 240), 4.0, 1.0);
         r.at<double>(0, 2) += 18;
@@ -874,7 +874,7 @@ private slots:
         view->roiMask[0][j].setTo(0);
         view->roiMask[0][j](cv::Rect(150, 150, 50, 50)).setTo(255);
         auto engine = Engine();
-        const cv::Mat& m = engine->homo[0].mask;
+        const cv::Mat& m = engine->homo[0].templateMask;
         QCOMPARE(int(m.at<uchar>(150, 150)), 255);   // first region only
         QCOMPARE(int(m.at<uchar>(250, 250)), 0);     // overlap: the later mask
         QCOMPARE(int(m.at<uchar>(375, 375)), 255);
