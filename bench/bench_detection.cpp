@@ -324,12 +324,14 @@ struct Timing {
         double sum = 0;
         for (double v : t)
             sum += v;
-        QString s = QString("time mean %1 ms, median %2 ms, max %3 ms over %4 frames (%5 refused)")
+        // The least time is the one least disturbed by other work on the machine.
+        QString s = QString("time least %6 ms, mean %1 ms, median %2 ms, max %3 ms over %4 frames (%5 refused)")
                         .arg(sum / double(t.size()), 0, 'f', 1)
                         .arg(t[t.size() / 2], 0, 'f', 1)
                         .arg(t.back(), 0, 'f', 1)
                         .arg(t.size())
-                        .arg(refused);
+                        .arg(refused)
+                        .arg(t.front(), 0, 'f', 1);
         if (!corner.empty()) {
             std::vector<double> c = corner;
             std::sort(c.begin(), c.end());
