@@ -41,6 +41,7 @@ T* named(T* w, const char* name, const QRect& at)
     pageControls[page] << var
 #define MP_CBOX(var, page, label, x, y, w, h)                                                                   \
     var = named(new CheckBox(this, message(label)), #var, QRect(x, y, w, h));                                   \
+    var->fitWidth();                                                                                            \
     pageControls[page] << var
 #define MP_BTN(var, page, label, x, y, w, h)                                                                    \
     var = named(new ColorButton(message(label), this, 3), #var, QRect(x, y, w, h));                             \
@@ -67,7 +68,8 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     MP_EBOX(EBoxTrigDelay2, 0, 0, 10000, 162, s, 2, 10, 30, 165, 900, 50);
     MP_EBOX(EBoxReCheck1, 0, 0, 10, 167, none, 0, 1, 30, 275, 900, 50);
     MP_EBOX(EBoxFilterSize, 0, 1, 10, 22, none, 0, 1, 30, 395, 900, 50);
-    MP_EBOX(EBoxArea, 0, 0, 1000, 24, none, 0, 1, 30, 455, 900, 50);
+    // The load replaces an area below 1; the box never offers one.
+    MP_EBOX(EBoxArea, 0, 1, 1000, 24, none, 0, 1, 30, 455, 900, 50);
     MP_CBOX(CBoxProductDetect, 0, 175, 930, 115, 440, 50);
     MP_CBOX(CBoxSemiAuto, 0, 174, 930, 175, 440, 50);
     MP_CBOX(CBoxPosition, 0, 176, 930, 235, 440, 50);
