@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextStream>
 
@@ -512,8 +513,17 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         line(30, 310);
         text(QRect(W / 2 + 30, 60, 300, 50), message(225), cyan, 30);
         line(W / 2 + 30, 110);
-        text(QRect(W / 2 + 30, 117, 300, 50), message(226), Qt::yellow, 25);
-        text(QRect(W / 2 + 30 + (gLan == 3 ? 420 : 350), 117, 300, 50), message(227), Qt::yellow, 25);
+        // Each label has the room up to its edit, written smaller when the
+        // language needs more.
+        auto label = [&](int x, const QWidget* edit, int n) {
+            const QRect room(x, 117, edit->x() - x - 4, 50);
+            int px = 25;
+            while (px > 14 && QFontMetrics(PanelStyle::font(px)).horizontalAdvance(message(n)) > room.width())
+                --px;
+            text(room, message(n), Qt::yellow, px);
+        };
+        label(W / 2 + 30, EditPwdNew, 226);
+        label(W / 2 + 30 + (gLan == 3 ? 420 : 350), EditPwdConfirm, 227);
         line(W / 2 + 30, 170);
         break;
     }

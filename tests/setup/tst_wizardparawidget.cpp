@@ -9,6 +9,7 @@
 #include "combobox.h"
 #include "edit.h"
 #include "editbox.h"
+#include "indexbutton.h"
 #include "paramdatabases.h"
 #include "panelstyle.h"
 #include "warnbox.h"
@@ -242,7 +243,12 @@ private slots:
             QSKIP("pictures only with MP_SHOT_DIR");
         stop();
         start(2, [](WizardPara& p) { p.isFactoryShown = 1; },
-              [language](Folder& f) { f.editParams([](WizardPara&) {}, language); });
+              [language](Folder& f) {
+                  f.editParams([](WizardPara&) {}, language);
+                  QFile serial(f.root + "/serialNB.txt");
+                  QVERIFY(serial.open(QIODevice::WriteOnly));
+                  serial.write("AB123 rest\n");
+              });
         QCOMPARE(gLan, language);
         open();
         auto shoot = [&](const QString& name) {
@@ -261,6 +267,42 @@ private slots:
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
         shoot("4-advanced");
         gLan = 1;
+    }
+
+    void serialNumberIsTheFirstWordOfItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("word and rest") << QByteArray("AB123 rest\n") << "AB123";
+        QTest::newRow("no file") << QByteArray() << "";
+    }
+    void serialNumberIsTheFirstWordOfItsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, serial);
+        stop();
+        start(1, {}, [content](Folder& f) {
+            if (content.isEmpty())
+                return;
+            QFile file(f.root + "/serialNB.txt");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        });
+        QCOMPARE(s->serialText, serial);
+    }
+
+    void snapshotSwitchReachesTheButtonBar()
+    {
+        gpWPara->isSnapButton = 0;
+        w->indexButton->ShowHide(0);
+        QVERIFY(w->indexButton->btnSnap1->isHidden());
+        open();
+        s->CBoxSnapButton->setValue(1);
+        answerNextModal(true);
+        QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
+        QVERIFY(!s->isVisible());
+        QVERIFY(!w->indexButton->btnSnap1->isHidden());
+        QVERIFY(w->indexButton->isHidden());
     }
 
     void clampedOnShow()
