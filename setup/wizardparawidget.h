@@ -119,6 +119,9 @@ public slots:
     void SlotToVerion();
     void SlotClearRecord();
     void SlotShowCustomIONameWidget();
+    // The IO assignment page over this screen, with the stored layout. No
+    // control of the screen is bound to it.
+    void SlotShowIOWidget();
     void SlotToCommon();
     void SlotToCamera();
     void SlotToIO();

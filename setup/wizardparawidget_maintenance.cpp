@@ -4,6 +4,8 @@
 // the databases are closed before each restart, power-off or exit.
 #include "wizardparawidget.h"
 
+#include "iowidget.h"
+
 #include "choosebox.h"
 #include "colorbutton.h"
 #include "combobox.h"
@@ -220,6 +222,15 @@ void WizardParaWidget::SlotClearRecord()
         return;
     OperationRecord::clear();
     record(298);
+}
+
+void WizardParaWidget::SlotShowIOWidget()
+{
+    if (!ioWidget)
+        return;
+    ioWidget->initIOWidget();
+    ioWidget->show();
+    ioWidget->raise();
 }
 
 void WizardParaWidget::SlotShowCustomIONameWidget()

@@ -42,10 +42,9 @@ class TstIOWidget : public QObject {
         for (int v : outStage)
             gpWPara->ioOutStage[k++] = v;
         *gpWParaBak = *gpWPara;
-        io->initIOWidget();
         w->SlotSystemPara();
-        io->show();
-        io->raise();
+        s->SlotShowIOWidget();
+        QVERIFY(io->isVisible());
     }
     bool checkable(int r, int k) const { return io->row(r)->isCheckable(k); }
     bool ticked(int r, int k) const { return io->row(r)->getCheckComboStatus(k); }
