@@ -47,6 +47,8 @@ Network_CardItem::Network_CardItem(stu_netinfo info, QWidget* parent) : QWidget(
     outer->setSpacing(5);
     auto* inner = new QWidget(this);
     inner->setMinimumWidth(620);
+    // The tile's sheet names every QWidget: the mark belongs to the tile only.
+    inner->setStyleSheet(QStringLiteral("QWidget{border:none;background:transparent;}"));
     outer->addWidget(inner);
     auto* row = new QHBoxLayout(inner);
     row->setSpacing(10);
