@@ -270,6 +270,7 @@ bool MindCamera::grabOnce()
     unsigned char* raw = nullptr;
     if (CameraGetImageBuffer(handle, &head, &raw, 100) != MV_STATUS_OK)
         return false;
+    const qint64 takenAt = frameClockMs();
     rawBuffer = raw;
     frameHead = head;
     if (head.width * head.height != pixelCount) {
@@ -293,6 +294,7 @@ bool MindCamera::grabOnce()
         std::memcpy(frameBuffer.data(), isColor ? colourBuffer.data() : processed.data(), size_t(frameBytes));
         ++frameCounter;
         newFrame = true;
+        frameTakenAt = takenAt;
     }
     lastFrameMs = clock.elapsed();
     CameraReleaseImageBuffer(handle, raw);
