@@ -26,16 +26,26 @@
 
 namespace panel {
 
+// The test function and data row running now.
+inline QByteArray currentTest()
+{
+    return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+}
+
 // Answers the next modal box with YES (accept) or NO (reject) as soon as it
-// shows; gives up after ten seconds.
+// shows; gives up after ten seconds, or when its test function (and data
+// row) is over: a box of a later test is not its box, and text may be gone.
 inline void answerNextModal(bool yes, QString* text = nullptr)
 {
     auto* poll = new QTimer;
     auto* deadline = new QElapsedTimer;
     deadline->start();
+    const QByteArray owner = currentTest();
     QObject::connect(poll, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QDialog*>(w)) {
+        if (currentTest() != owner) {
+            // Over: ends without touching anything of its test.
+        } else if (auto* box = qobject_cast<QDialog*>(w)) {
             if (text)
                 *text = box->property("text").toString();
             yes ? box->accept() : box->reject();
