@@ -71,7 +71,7 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("MOULDPANEL_ON_PANEL");
         env.insert("MOULDPANEL_ROOT", tmp.filePath("root"));
-        env.insert("MOULDPANEL_SERIAL", board.slavePath());
+        env.insert("MOULDPANEL_SERIAL", board.devicePath());
         env.insert("MOULDPANEL_MVSIM_CAMERAS", cameras);
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
