@@ -26,37 +26,45 @@
 
 namespace panel {
 
-// The test function and data row running now.
-inline QByteArray currentTest()
+// The answers waiting for a box (see answerNextModal).
+inline QObject* modalAnswers()
 {
-    return QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+    static QObject* holder = new QObject; // outlives the application on purpose
+    return holder;
 }
 
 // Answers the next modal box with YES (accept) or NO (reject) as soon as it
-// shows; gives up after ten seconds, or when its test function (and data
-// row) is over: a box of a later test is not its box, and text may be gone.
+// shows; gives up after ten seconds, or when the test's window is destroyed
+// (an answer left over from one test must not answer the next test's box,
+// nor write into its text, which is gone by then).
 inline void answerNextModal(bool yes, QString* text = nullptr)
 {
-    auto* poll = new QTimer;
-    auto* deadline = new QElapsedTimer;
-    deadline->start();
-    const QByteArray owner = currentTest();
-    QObject::connect(poll, &QTimer::timeout, [=] {
+    auto* poll = new QTimer(modalAnswers());
+    QElapsedTimer deadline;
+    deadline.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (currentTest() != owner) {
-            // Over: ends without touching anything of its test.
-        } else if (auto* box = qobject_cast<QDialog*>(w)) {
+        if (auto* box = qobject_cast<QDialog*>(w)) {
             if (text)
                 *text = box->property("text").toString();
             yes ? box->accept() : box->reject();
-        } else if (deadline->elapsed() < 10000) {
+        } else if (deadline.elapsed() < 10000) {
             return;
         }
         poll->stop();
         poll->deleteLater();
-        delete deadline;
     });
     poll->start(10);
+}
+
+// Drops the answers no box has taken.
+inline void dropModalAnswers()
+{
+    const QList<QTimer*> left = modalAnswers()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTimer* poll : left)
+        if (poll->isActive())
+            qWarning("a box this test was to answer never came");
+    qDeleteAll(modalAnswers()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // The process-wide things a window needs, once per test program.
@@ -149,6 +157,7 @@ inline MoJuWizard* buildWindow()
 
 inline void destroyWindow(MoJuWizard*& w)
 {
+    dropModalAnswers();
     delete w;
     w = nullptr;
     delete gpWPara;
