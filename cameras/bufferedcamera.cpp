@@ -52,6 +52,7 @@ bool BufferedCamera::getImage(unsigned char* dst)
         return false;
     std::memcpy(dst, frameBuffer.data(), size_t(frameBytes));
     newFrame = false;
+    handedTakenMs = frameTakenAt;
     return true;
 }
 

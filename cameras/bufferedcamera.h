@@ -15,6 +15,7 @@ public:
     ~BufferedCamera() override;
 
     bool getImage(unsigned char* dst) override;
+    qint64 frameTakenMs() override { return handedTakenMs; }
     bool CheckFPS(int& fps) override;
     void getImageResolution(int& w, int& h) override;
     void setColor(bool colour) override { isColor = colour; }
@@ -50,8 +51,12 @@ protected:
     QMutex* lock = nullptr;
     std::vector<unsigned char> frameBuffer; // newest complete frame, under the lock
     bool newFrame = false;                  // under the lock
+    qint64 frameTakenAt = -1;               // frameClockMs() when it came from the camera, under the lock
     std::atomic<int> frameCounter {0};
     int counterAtLastCheck = 0;
     int framesInLastInterval = 0;
     std::atomic<bool> runFlag {false}; // the camera's thread runs while set
+
+private:
+    qint64 handedTakenMs = -1; // frameTakenAt of the frame getImage copied last
 };

@@ -15,6 +15,7 @@
 // contrast (24 + n, 0..200), gamma (32 + n, 0..250), WDR (173), frame speed (122).
 #include "camerainfo.h"
 
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
@@ -77,6 +78,19 @@ public:
     // (width x height bytes in grey, x 4 in colour) and returns true;
     // otherwise false and dst is left alone.
     virtual bool getImage(unsigned char* dst) = 0;
+    // When the frame the last successful getImage copied came from the
+    // camera, in frameClockMs(); -1 when the driver cannot tell (the frame
+    // then counts as taken when it was copied). A frame can wait in the
+    // driver for as long as the caller is busy elsewhere: its age starts
+    // when it was taken, not when it was copied.
+    virtual qint64 frameTakenMs() { return -1; }
+    // Milliseconds of the monotonic clock frames are timed by.
+    static qint64 frameClockMs()
+    {
+        QElapsedTimer t;
+        t.start();
+        return t.msecsSinceReference();
+    }
     // The camera's factory settings, written back into fields n, 8 + n,
     // 16 + n, 24 + n and 32 + n of p.
     virtual void RestoreDefaultSettings(WizardPara* p, int n) = 0;

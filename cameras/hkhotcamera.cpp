@@ -319,6 +319,7 @@ void HKHotCamera::DisplayCBFunEx(DISPLAY_INFO* info)
         return;
     }
     std::memcpy(camera->rawBuffer.data(), info->buffer, size_t(expected));
+    camera->rawTakenAt = frameClockMs();
     camera->rawReady = true;
 }
 
@@ -334,6 +335,7 @@ void HKHotCamera::convertOnce()
     ++frameCounter;
     rawReady = false;
     newFrame = true;
+    frameTakenAt = rawTakenAt;
     alive = true;
     noFrameChecks = 0;
 }

@@ -97,6 +97,7 @@ private:
     HkStdConfig stdConfig {};
     unsigned char temperature[HK_TEMPERATURE_SIZE] = {};
     std::atomic<bool> rawReady {false};
+    qint64 rawTakenAt = -1; // frameClockMs() when rawBuffer came, under the lock
     std::atomic<bool> alive {false};
     std::atomic<int> noFrameChecks {0};
     HKHotCameraThread* convertThread = nullptr;

@@ -269,6 +269,7 @@ bool MindCamera::grabOnce()
     unsigned char* raw = nullptr;
     if (CameraGetImageBuffer(handle, &head, &raw, 100) != MV_STATUS_OK)
         return false;
+    const qint64 takenAt = frameClockMs();
     rawBuffer = raw;
     frameHead = head;
     if (head.width * head.height != pixelCount) {
@@ -293,6 +294,7 @@ bool MindCamera::grabOnce()
             Gray2RGBA(processed.data(), reinterpret_cast<int*>(frameBuffer.data()), width, height);
         ++frameCounter;
         newFrame = true;
+        frameTakenAt = takenAt;
     }
     lastFrameMs = clock.elapsed();
     CameraReleaseImageBuffer(handle, raw);

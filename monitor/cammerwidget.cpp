@@ -240,7 +240,11 @@ bool CammerWidget::UpdateImage()
     const bool ok = camera->getImage(rawFrame.data());
     if (ok) {
         frameSerial = ++lastFrameSerial();
-        frameAtMs = clockMs();
+        // A frame that waited in the driver while this thread was busy is
+        // as old as its capture: stamped with the copy time instead, a frame
+        // from before a camera stalled would pass as fresh.
+        const qint64 taken = camera->frameTakenMs();
+        frameAtMs = taken >= 0 ? qMin(taken, clockMs()) : clockMs();
     }
     // The live picture is copied and repainted once per frame: only when the
     // shown one is not already the newest.
@@ -260,10 +264,7 @@ quint64& CammerWidget::lastFrameSerial()
 
 qint64 CammerWidget::clockMs()
 {
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
+    return CameraInterface::frameClockMs();
 }
 
 void CammerWidget::TimerFPS()

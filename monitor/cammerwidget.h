@@ -69,11 +69,12 @@ public:
     // The cycle's frame copy: the newest frame into rawFrame (true when there
     // was a new one), shown unless the editor shows something else or the
     // camera is externally triggered. A new frame gets the next frame serial
-    // (counted over all views) and its arrival time.
+    // (counted over all views) and the time the camera took it.
     bool UpdateImage();
     // The serial of the newest frame any view received (0: none yet).
     static quint64& lastFrameSerial();
-    // Milliseconds of a monotonic clock, the time base of frameAtMs.
+    // Milliseconds of the monotonic clock frames are timed by, the time
+    // base of frameAtMs.
     static qint64 clockMs();
 
     // Aligns and judges the newest frame for a stage with the view's engine;
@@ -137,7 +138,7 @@ public:
     int fps = 0;
     int peakFps = 0;         // the best rate measured since the last speed change
     quint64 frameSerial = 0; // serial of the frame in rawFrame (0: none)
-    qint64 frameAtMs = -1;   // clockMs() when it arrived
+    qint64 frameAtMs = -1;   // clockMs() when the camera took it
 
     float showSW = 1.0f, showSH = 1.0f; // view pixels per image pixel
     float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit

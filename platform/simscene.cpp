@@ -168,7 +168,7 @@ const cv::Mat& ImageSource::folderImage(size_t i, int channels)
     return m;
 }
 
-void ImageSource::render(long n, double t, int channels, unsigned char* out)
+void ImageSource::render(long n, double t, double scheduled, int channels, unsigned char* out)
 {
     const size_t bytes = size_t(w) * h * channels;
     switch (kind) {
@@ -201,7 +201,7 @@ void ImageSource::render(long n, double t, int channels, unsigned char* out)
         return;
     }
     case Mould: {
-        const bool defect = forced >= 0 ? forced == 1 : defects.active(t);
+        const bool defect = forced >= 0 ? forced == 1 : defects.active(scheduled);
         std::lock_guard<std::mutex> g(cacheLock);
         std::memcpy(out, mouldScene(defect, channels).data, bytes);
         return;

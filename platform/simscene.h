@@ -35,8 +35,10 @@ public:
     void forceDefect(int mode) { forced = mode; }
 
     // Fills out (width * height * channels bytes; channels 1 = grey, 3 = blue,
-    // green, red) with frame number n taken t seconds after configuration.
-    void render(long n, double t, int channels, unsigned char* out);
+    // green, red) with frame number n taken t seconds after configuration,
+    // at time scheduled on the defect schedule.
+    void render(long n, double t, double scheduled, int channels, unsigned char* out);
+    void render(long n, double t, int channels, unsigned char* out) { render(n, t, t, channels, out); }
 
     int width() const { return w; }
     int height() const { return h; }

@@ -41,11 +41,12 @@ struct Sdk {
     std::mutex lock;
     std::condition_variable changed;
     sim::Clock clock; // frame times
-    // Drop and stall schedules count from the first SDK use, or from the
-    // moment a test wrote into epochFile, once it did.
+    // Drop, stall and defect schedules count from the first SDK use, or from
+    // the moment a test wrote into epochFile, once it did: scheduleOffset
+    // seconds after the frame clock's start.
     std::string epochFile;
-    bool faultsAnchored = false;
-    sim::Clock faultClock;
+    bool schedulesAnchored = false;
+    double scheduleOffset = 0;
     // Cameras are never freed: a grab thread may still be inside a call when
     // the tests reconfigure.
     std::vector<VirtualCamera*> cameras;
@@ -73,11 +74,11 @@ void configureLocked(Sdk& s)
     s.log.clear();
     s.pending.clear();
     s.clock.restart();
-    s.faultClock.restart();
     // A test that places a fault at a moment of its own names a file it
     // writes later (the panel may take long to come up under load).
     s.epochFile = sim::envText("MOULDPANEL_MVSIM_EPOCH_FILE");
-    s.faultsAnchored = s.epochFile.empty();
+    s.schedulesAnchored = s.epochFile.empty();
+    s.scheduleOffset = 0;
     const std::string source = sim::envText("MOULDPANEL_MVSIM_SOURCE");
     for (const sim::Entry& e : sim::parseEntries(sim::envText("MOULDPANEL_MVSIM_CAMERAS")))
         s.cameras.push_back(new VirtualCamera(e, source.empty() ? "mould" : source));
@@ -85,19 +86,28 @@ void configureLocked(Sdk& s)
     s.changed.notify_all();
 }
 
-// The time on the drop and stall schedules (seconds); below 0, and so before
-// every fault, while the test has not written the epoch file yet.
-double faultSeconds(Sdk& s)
+// The time on the drop, stall and defect schedules (seconds) of the frame
+// clock's time t; below 0, and so before everything scheduled, while the test
+// has not written the epoch file yet. Under the SDK's lock.
+double scheduleSeconds(Sdk& s, double t)
 {
-    if (!s.faultsAnchored) {
+    if (!s.schedulesAnchored) {
         std::ifstream in(s.epochFile);
         long long epochMs = -1;
         if (!(in >> epochMs) || epochMs < 0)
             return -1;
-        s.faultClock.restartAt(epochMs);
-        s.faultsAnchored = true;
+        sim::Clock epoch;
+        epoch.restartAt(epochMs);
+        s.scheduleOffset = s.clock.seconds() - epoch.seconds();
+        s.schedulesAnchored = true;
     }
-    return s.faultClock.seconds();
+    return t - s.scheduleOffset;
+}
+
+// The schedules' time now.
+double faultSeconds(Sdk& s)
+{
+    return scheduleSeconds(s, s.clock.seconds());
 }
 
 // Takes the SDK's lock, configuring from the environment on first use.
@@ -478,7 +488,7 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
         // Frames flow while playing, cabled and not stalled; a software
         // trigger never comes (the driver does not use it); a hardware
         // trigger is taken to come from the machine at the camera's rate.
-        const double ft = faultSeconds(s);
+        const double ft = scheduleSeconds(s, t);
         const bool flowing = c->playing && c->present(ft) && !c->stalled(ft) && c->trigger != MV_TRIGGER_SOFTWARE && !c->rawOut;
         auto wakeAt = deadline;
         if (flowing) {
@@ -500,7 +510,7 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
                 *raw = c->raw.data();
                 ++c->rawBusy;
                 g.unlock();
-                c->source.render(n, t, channels, *raw);
+                c->source.render(n, t, ft, channels, *raw);
                 g.lock();
                 --c->rawBusy;
                 s.changed.notify_all();
@@ -542,6 +552,7 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
         return MV_STATUS_INVALID_ARGUMENT;
     const int inChannels = head->mediaType == MV_ISP_MONO8 ? 1 : 3;
     const int outChannels = c->outChannels();
+    const double scheduled = scheduleSeconds(s, head->timestampMs / 1000.0);
     ++c->rawBusy;
     g.unlock();
     if (c->processMs > 0)
@@ -556,7 +567,7 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
     } else {
         // The colour picture taken apart into grey by the source itself, so
         // that test patterns stay exact.
-        c->source.render(long(head->frameNumber), head->timestampMs / 1000.0, 1, out);
+        c->source.render(long(head->frameNumber), head->timestampMs / 1000.0, scheduled, 1, out);
     }
     g.lock();
     --c->rawBusy;

@@ -492,6 +492,43 @@ private slots:
         cam->CameraClose();
     }
 
+    // A frame that waits in the driver while nobody copies it (the panel busy
+    // elsewhere) keeps the time the camera took it, so that its age shows how
+    // old the picture of the mould is when it is judged.
+    void frameKeepsItsCaptureTime()
+    {
+        configure("C1,size=64x48");
+        auto cam = create("C1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        std::vector<unsigned char> frame(64 * 48);
+        QVERIFY(nextFrame(cam.get(), frame));
+        QVERIFY(cam->frameTakenMs() >= 0);
+        QVERIFY(cam->frameTakenMs() <= CameraInterface::frameClockMs());
+        // A newer frame waits, not copied; then the camera falls silent.
+        int fps = 0, stored = 0;
+        cam->CheckFPS(fps);
+        QTRY_VERIFY_WITH_TIMEOUT((cam->CheckFPS(fps), stored += fps) > 0, 5000);
+        MvSim_SetStalled("C1", 1);
+        // Once a fifth of a second has passed without a new frame, the one
+        // waiting was taken before that fifth began.
+        qint64 quietFrom = 0;
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            cam->CheckFPS(fps);
+            quietFrom = CameraInterface::frameClockMs();
+            QTest::qWait(200);
+            if (!cam->CheckFPS(fps))
+                break;
+            QVERIFY(!deadline.hasExpired());
+        }
+        QVERIFY(cam->getImage(frame.data()));
+        QVERIFY2(cam->frameTakenMs() >= 0 && cam->frameTakenMs() <= quietFrom,
+                 qPrintable(QString("taken %1, quiet from %2").arg(cam->frameTakenMs()).arg(quietFrom)));
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
     // Connected but silent: reported lost like a pulled camera, and back
     // once it sends again.
     void stalledIsLost()

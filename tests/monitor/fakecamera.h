@@ -26,6 +26,7 @@ struct FakeCameraState {
     int exposure = -1;                  // last SetExposeTime
     int losses = 0;                     // CameraLost calls
     int externalTrigger = -1;
+    qint64 takenMs = -1;                // when the frame was taken (-1: when it is copied)
     int gain = -1;                      // last SetAdjustPlus
     int wdrCalls = 0;                   // SetWDR calls
     QList<bool> onceCalls;              // setOnceExposeTime arguments, in order
@@ -105,6 +106,7 @@ public:
         h = s().height;
     }
     QString getIID() override { return QStringLiteral("fakeCamera_IID"); }
+    qint64 frameTakenMs() override { return s().takenMs; }
     bool getImage(unsigned char* dst) override
     {
         FakeCameraState& st = s();

@@ -75,7 +75,10 @@ inline void initProcess()
     if (!pMutexSaveFail)
         pMutexSaveFail = new QMutex;
     fillMessageTable();
-    qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO");
+    // A name of this process alone: the port takes a lock file named after
+    // the device before it finds the device missing, and a name shared by
+    // all test programs makes them meet on that lock.
+    qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO-" + QByteArray::number(QCoreApplication::applicationPid()));
 }
 
 class Folder {

@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -71,7 +72,7 @@ public:
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.remove("MOULDPANEL_ON_PANEL");
         env.insert("MOULDPANEL_ROOT", tmp.filePath("root"));
-        env.insert("MOULDPANEL_SERIAL", board.slavePath());
+        env.insert("MOULDPANEL_SERIAL", board.devicePath());
         env.insert("MOULDPANEL_MVSIM_CAMERAS", cameras);
         for (auto it = extraEnv.cbegin(); it != extraEnv.cend(); ++it)
             env.insert(it.key(), it.value());
@@ -128,6 +129,22 @@ public:
         return at;
     }
 
+    // The stand-in cameras' drop, stall and defect schedules wait for
+    // anchorSchedules (call before start): a start that takes long under
+    // load then shifts nothing.
+    void deferSchedules() { extraEnv.insert("MOULDPANEL_MVSIM_EPOCH_FILE", tmp.filePath("mvsim-epoch")); }
+    // Starts the deferred schedules now, on this test's clock; returns when
+    // (invalid on failure).
+    QDateTime anchorSchedules()
+    {
+        const QDateTime now = QDateTime::currentDateTime();
+        QSaveFile f(tmp.filePath("mvsim-epoch"));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(QByteArray::number(now.toMSecsSinceEpoch()));
+        return f.commit() ? now : QDateTime();
+    }
+
     // Waits until a stand-in camera's schedule of `periodMs`, which began at
     // `configured`, reaches `phaseMs`, and at least `atLeastMs` from now.
     bool waitForPhase(const QDateTime& configured, qint64 periodMs, qint64 phaseMs, qint64 atLeastMs)
@@ -166,6 +183,17 @@ public:
             if (e.kind == "in")
                 list << e;
         return list;
+    }
+
+    // The board's record from `since` on, one event a line ("ms in 0x..." or
+    // "ms cmd N 0x..."), to show with a failure.
+    QString timeline(double since) const
+    {
+        QStringList lines;
+        for (const auto& e : board.events())
+            if (e.ms >= since && e.kind != "bad" && !(e.kind == "cmd" && e.command != 1))
+                lines << QString("%1 %2 %3").arg(e.ms, 0, 'f', 1).arg(e.kind == "in" ? "in" : "cmd1").arg(e.value, 3, 16, QChar('0'));
+        return lines.join('\n');
     }
 
     QString log() const

@@ -21,7 +21,8 @@ private slots:
     void initTestCase()
     {
         pMutexIO = new QMutex;
-        qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO");
+        // Of this process alone (the port locks the name before it opens).
+        qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO-" + QByteArray::number(QCoreApplication::applicationPid()));
     }
     void init()
     {

@@ -142,6 +142,12 @@ class TstDetectCycle : public QObject {
             } else if (step.startsWith("frame")) {
                 FakeCamera::state(step.mid(5).toInt() - 1).always = false;
                 FakeCamera::state(step.mid(5).toInt() - 1).newFrame = true;
+            } else if (step.startsWith("late")) {
+                // A frame taken a minute ago still waits in the driver.
+                FakeCameraState& s = FakeCamera::state(step.mid(4).toInt() - 1);
+                s.always = false;
+                s.newFrame = true;
+                s.takenMs = CammerWidget::clockMs() - 60000;
             } else if (step.startsWith("age")) {
                 w->cammerWidget[step.mid(3).toInt() - 1]->frameAtMs -= 60000;
             } else if (step.startsWith("waits")) {
@@ -414,6 +420,8 @@ private slots:
             << "" << "stall2 in0 =003 delay0 waits0 calls=0 =003 expire0 tick0 idle=0 calls=1 =007 ss=2 rs=3 warn2";
         QTest::newRow("a camera that stops during the delay")
             << "" << "in0 run stall2 age2 delay0 waits0 =003 expire0 tick0 calls=1 =007 ss=2 warn2";
+        QTest::newRow("a frame taken before the stall, copied late")
+            << "" << "in0 run stall2 age2 late2 delay0 waits0 =003 expire0 tick0 calls=1 =007 ss=2 warn2";
         QTest::newRow("a frame that comes while the stage waits")
             << "" << "stall2 in0 delay0 waits0 calls=0 frame2 tick0 idle=0 calls=2 =001 ss=1";
         QTest::newRow("delay 0: only frames after the trigger")

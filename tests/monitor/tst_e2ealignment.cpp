@@ -92,8 +92,10 @@ private slots:
         QVERIFY(run.records().contains("REG RUN ERROR = 0, 1, -10"));
         QVERIFY2(run.log().contains("Camera 1, stage 2: " + why), qPrintable(run.log().right(3000)));
         // Nothing released from the cycle start on.
+        bool held = true;
         for (int word : run.words(hold))
-            QCOMPARE(word & PanelWords::clamp, PanelWords::clamp);
+            held = held && (word & PanelWords::clamp);
+        QVERIFY2(held, qPrintable(run.timeline(t0 - 2000) + "\n" + run.log().right(6000)));
     }
 };
 

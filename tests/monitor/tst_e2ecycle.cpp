@@ -78,22 +78,24 @@ private slots:
     }
 
     // A part that is gone at the re-detection: no alarm, the clamp released.
-    // The camera shows the part for 2 s of every 4 s; the cycle is started so
-    // that the mould inspection falls into the middle of such a window.
+    // The camera shows the part for 4 s of every 8 s; the cycle is started so
+    // that the mould inspection falls early into such a window (it may come
+    // up to 3.5 s late on a loaded machine).
     void redetectionTurnsOK()
     {
         PanelRun run;
         QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=40"})), qPrintable(run.error));
-        QVERIFY2(run.start(kCamera + ",defect=0+2/4", kRest), qPrintable(run.error));
-        // The stand-in's schedule starts when the panel first asks for cameras.
-        const QDateTime configured = run.logTime("main window on a");
+        run.deferSchedules();
+        QVERIFY2(run.start(kCamera + ",defect=0+4/8", kRest), qPrintable(run.error));
+        // The stand-in's schedule starts now, on this test's clock.
+        const QDateTime configured = run.anchorSchedules();
         QVERIFY(configured.isValid());
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        const qint64 phase = (now - configured.toMSecsSinceEpoch()) % 4000;
-        // Inspection 2.0 s after the input, at phase 1.0 s of a window.
-        qint64 wait = (1000 - 2000 - phase) % 4000;
+        const qint64 phase = (now - configured.toMSecsSinceEpoch()) % 8000;
+        // Inspection 2.0 s after the input, at phase 0.5 s of a window.
+        qint64 wait = (500 - 2000 - phase) % 8000;
         while (wait < 500)
-            wait += 4000;
+            wait += 8000;
         QDeadlineTimer until(wait);
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return until.hasExpired(); }, {}, 10000));
         const double t0 = run.input("set 0");

@@ -4,7 +4,6 @@
 // 4..7 rest high); the alarm polarity is 0.
 #include "panelrun.h"
 
-#include <QSaveFile>
 #include <QtTest>
 
 namespace {
@@ -114,18 +113,15 @@ private slots:
         constexpr int kFaultAt = 5; // s on the stand-ins' fault clock
         PanelRun run;
         QVERIFY2(run.prepare(setup(6, {QString("D0=%1").arg(delay), "D1=10"}, 2)), qPrintable(run.error));
-        // The stand-ins' faults count from a moment this test writes once the
+        // The stand-ins' faults count from a moment this test sets once the
         // panel is up, on this test's time line: however long the start
         // takes, the panel runs for a while before the fault.
-        const QString epochFile = QFileInfo(run.work).dir().filePath("mvsim-epoch");
-        run.extraEnv.insert("MOULDPANEL_MVSIM_EPOCH_FILE", epochFile);
+        run.deferSchedules();
         const QString camera2 = QString("E2E2,size=640x480,sensor=mono,%1=%2+600").arg(fault).arg(kFaultAt);
         QVERIFY2(run.start(kCamera + ";" + camera2, kRest), qPrintable(run.error));
-        const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
-        QSaveFile anchor(epochFile);
-        QVERIFY(anchor.open(QIODevice::WriteOnly));
-        anchor.write(QByteArray::number(epoch));
-        QVERIFY(anchor.commit());
+        const QDateTime anchored = run.anchorSchedules();
+        QVERIFY(anchored.isValid());
+        const qint64 epoch = anchored.toMSecsSinceEpoch();
         const qint64 wait = epoch + kFaultAt * 1000 + cycleAt - QDateTime::currentMSecsSinceEpoch();
         QVERIFY2(wait > 0, "the cycle start comes too late for its place before or during the fault");
         run.watch(int(wait));

@@ -21,8 +21,9 @@ private slots:
         PanelRun run;
         const QStringList settings{"isOutPulse=1", "closeReHold=0", "isDoorTrigger=1", "isProductDetect=0", "D1=10"};
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, settings)), qPrintable(run.error));
+        run.deferSchedules();
         QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
-        const QDateTime configured = run.logTime("main window on a");
+        const QDateTime configured = run.anchorSchedules();
         QVERIFY(configured.isValid());
 
         // Inspection 1.0 s after the input, 2.0 s into a window with the part.

@@ -12,8 +12,8 @@ constexpr int kRest = 0x0F0;
 constexpr int kClamp = 0x001;
 constexpr int kAlarm = 0x004;
 
-// The stand-in camera shows a part left in a cavity for 2 s of every 4 s.
-const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+2/4";
+// The stand-in camera shows a part left in a cavity for 4 s of every 8 s.
+const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+4/8";
 
 QStringList setup(const QStringList& settings)
 {
@@ -50,20 +50,23 @@ private slots:
                  qPrintable(run.error));
         // A fresh folder: no counters yet.
         QVERIFY(!QFile::exists(run.work + "/count.txt"));
+        run.deferSchedules();
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
-        const QDateTime configured = run.logTime("main window on a");
+        const QDateTime configured = run.anchorSchedules();
         QVERIFY(configured.isValid());
 
-        // Inspection 2.0 s after the input, 1.0 s into a window with the part.
-        QVERIFY(run.waitForPhase(configured, 4000, (1000 - 2000 + 4000) % 4000, 500));
+        // Inspection 2.0 s after the input, 0.5 s into a window with the part
+        // (it may come up to 3.5 s late on a loaded machine).
+        QVERIFY(run.waitForPhase(configured, 8000, (500 - 2000 + 8000) % 8000, 500));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
         QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
         QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
 
-        // The door shuts when the part is gone (3.0 s into the cycle).
-        QVERIFY(run.waitForPhase(configured, 4000, 3000, 200));
+        // The door shuts when the part is gone (5.0 s into the cycle, 3 s
+        // before it comes back).
+        QVERIFY(run.waitForPhase(configured, 8000, 5000, 200));
         QVERIFY(run.input("set 1") >= 0);
         const QString ngFolder = run.work + "/alarmimage/camera1/detect2/NG";
         QTRY_VERIFY2_WITH_TIMEOUT(QDir(ngFolder).entryList({"*.jpg"}).size() == 2, qPrintable(run.log().right(3000)),

@@ -59,7 +59,7 @@ class TstIOThread : public QObject {
             qWarning() << sim->error();
             return false;
         }
-        qputenv("MOULDPANEL_SERIAL", sim->slavePath().toLocal8Bit());
+        qputenv("MOULDPANEL_SERIAL", sim->devicePath().toLocal8Bit());
         port = new ControlPort;
         if (!ComIsOpen())
             return false;

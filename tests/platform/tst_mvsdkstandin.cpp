@@ -78,6 +78,41 @@ private slots:
         QCOMPARE(count, listed);
     }
 
+    // The part left behind follows the same anchored schedule: the mould is
+    // clear until the test writes the epoch, then shows the part.
+    void defectCountsFromTheEpochFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("epoch");
+        qputenv("MOULDPANEL_MVSIM_EPOCH_FILE", QFile::encodeName(file));
+        qputenv("MOULDPANEL_MVSIM_CAMERAS", "D1,size=64x48,sensor=mono,defect=0+1000");
+        MvSim_Configure();
+        const CameraHandle h = open("D1");
+        QVERIFY(h > 0);
+        QCOMPARE(CameraPlay(h), MV_STATUS_OK);
+        auto frame = [&] {
+            MvFrameHead head;
+            unsigned char* raw = nullptr;
+            QByteArray bytes;
+            if (CameraGetImageBuffer(h, &head, &raw, 2000) != MV_STATUS_OK)
+                return bytes;
+            bytes = QByteArray(reinterpret_cast<const char*>(raw), int(head.bytes));
+            CameraReleaseImageBuffer(h, raw);
+            return bytes;
+        };
+        const QByteArray before = frame();
+        QVERIFY(!before.isEmpty());
+        QCOMPARE(frame(), before); // the clear mould, frame after frame
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+        f.close();
+        const QByteArray after = frame();
+        QVERIFY(!after.isEmpty());
+        QVERIFY(after != before);
+        QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
+    }
+
     void listsPresentCamerasUpToCapacity()
     {
         MvDeviceRecord list[2];

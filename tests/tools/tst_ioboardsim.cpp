@@ -5,6 +5,7 @@
 #include "main.h"
 #include "qextserialbase.h"
 
+#include <QLockFile>
 #include <QtTest>
 
 namespace {
@@ -87,7 +88,7 @@ class TstIOBoardSim : public QObject {
             qWarning() << sim->error();
             return false;
         }
-        return ComInit(sim->slavePath());
+        return ComInit(sim->devicePath());
     }
 
 private slots:
@@ -324,6 +325,28 @@ private slots:
         QVERIFY(sim->waitFor([](const Events& e) { return !e.isEmpty() && e.last().kind == "cmd"; }));
         sim->stop();
         QCOMPARE(sim->sim().exitCode(), 0);
+    }
+
+    // The line's user opens it under the client's own link: a lock another
+    // program still holds under the pseudo-terminal's machine-wide name (one
+    // that used the number before) stops the slave's name, not the link.
+    void linkIsLockedUnderItsOwnName()
+    {
+        sim = new IOBoardSimClient;
+        QVERIFY2(sim->start(), qPrintable(sim->error()));
+        QVERIFY(!sim->devicePath().startsWith("/dev/"));
+        QCOMPARE(QFileInfo(sim->devicePath()).symLinkTarget(), sim->slavePath());
+        // The port's lock file: "LCK.." and the name under /dev with '/' as '_'.
+        const QString lockDir = QFileInfo("/var/lock").isWritable() ? "/var/lock" : "/run/lock";
+        QLockFile other(lockDir + "/LCK.." + sim->slavePath().mid(5).replace('/', '_'));
+        QVERIFY(other.tryLock());
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("IO initialization failed: serial device /dev/pts/\\d+ cannot be used: Permission error"));
+        QVERIFY(!ComInit(sim->slavePath()));
+        QVERIFY(ComInit(sim->devicePath()));
+        Poller link;
+        link.pass();
+        link.take();
+        QCOMPARE(link.total.frames, 1);
     }
 
     // A fixed name for the line, removed when the simulator ends.

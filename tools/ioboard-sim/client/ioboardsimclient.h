@@ -29,7 +29,9 @@ public:
     static QString program() { return QStringLiteral(IOBOARD_SIM_PROGRAM); }
 
     // Starts the simulator with these options (a --record file of its own is
-    // added) and waits for the slave's path. False, with error(), on failure.
+    // added, and a --link of its own unless the options name one: see
+    // devicePath) and waits for the slave's path. False, with error(), on
+    // failure.
     bool start(const QStringList& options = {}, int timeoutMs = 10000)
     {
         if (!dir.isValid()) {
@@ -37,8 +39,14 @@ public:
             return false;
         }
         recordFile = dir.filePath("record.log");
+        QStringList args{"--record", recordFile};
+        link.clear();
+        if (!options.contains("--link")) {
+            link = dir.filePath("ttyIO");
+            args << "--link" << link;
+        }
         process.setProgram(program());
-        process.setArguments(QStringList{"--record", recordFile} + options);
+        process.setArguments(args + options);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start();
         if (!process.waitForStarted(timeoutMs)) {
@@ -65,6 +73,14 @@ public:
     }
 
     QString slavePath() const { return slave; }
+    // The path for the line's user to open: the simulator's link in this
+    // client's own folder (else the slave). A serial port is locked under the
+    // name it is opened by (a lock file in /run/lock), and pseudo-terminal
+    // numbers are the whole machine's, given out again as soon as they are
+    // free: a line opened as /dev/pts/N meets the lock, or the retries, of
+    // any program that used N before, in another test or work tree. The
+    // link's name is this test's alone and goes away with its simulator.
+    QString devicePath() const { return link.isEmpty() ? slave : link; }
     QString recordPath() const { return recordFile; }
     QString error() const { return failure; }
     QProcess& sim() { return process; }
@@ -166,6 +182,7 @@ private:
     QTemporaryDir dir;
     QProcess process;
     QString slave;
+    QString link;
     QString recordFile;
     QString failure;
 };
