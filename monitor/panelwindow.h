@@ -56,6 +56,8 @@ public:
     int accessLevel = 0;   // 0 none, 1 operator, 2 administrator
     int editDetect = 0;    // the stage the region editor works on
     int drawMode = 0;      // region drawing: 0 select, 1 rectangle, 2 polygon, 4 circle
+    bool isCopyArea = false; // the next press on the view places a copy of the selected region
+    bool isDrawHand = false; // with drawMode 2: free-hand polygon
     int showCamera = 0;    // numCamera = all tiled, else the one shown
     bool isSaveOriginal = false;
     int resultState[8][8] = {}; // [camera][stage]: 3 NG pending, 4 skipped, 5 new template, 7 re-checked
