@@ -1,0 +1,1 @@
+mp_add_test(tst_netconfig SOURCES tst_netconfig.cpp LIBS remote)
