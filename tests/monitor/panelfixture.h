@@ -26,27 +26,46 @@
 
 namespace panel {
 
+// The answers of answerNextModal still waiting for their box.
+inline QList<QTimer*>& pendingModalAnswers()
+{
+    static QList<QTimer*> pending;
+    return pending;
+}
+
 // Answers the next modal box with YES (accept) or NO (reject) as soon as it
-// shows; gives up after ten seconds.
+// shows; gives up after ten seconds, or when the window is destroyed
+// (destroyWindow): an answer whose box never came must not answer a later
+// test's box, nor write into that test's dead `text`.
 inline void answerNextModal(bool yes, QString* text = nullptr)
 {
     auto* poll = new QTimer;
-    auto* deadline = new QElapsedTimer;
-    deadline->start();
+    pendingModalAnswers() << poll;
+    QElapsedTimer deadline;
+    deadline.start();
     QObject::connect(poll, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QDialog*>(w)) {
             if (text)
                 *text = box->property("text").toString();
             yes ? box->accept() : box->reject();
-        } else if (deadline->elapsed() < 10000) {
+        } else if (deadline.elapsed() < 10000) {
             return;
         }
+        pendingModalAnswers().removeOne(poll);
         poll->stop();
         poll->deleteLater();
-        delete deadline;
     });
     poll->start(10);
+}
+
+inline void cancelModalAnswers()
+{
+    for (QTimer* poll : pendingModalAnswers()) {
+        poll->stop();
+        poll->deleteLater();
+    }
+    pendingModalAnswers().clear();
 }
 
 // The process-wide things a window needs, once per test program.
@@ -136,6 +155,7 @@ inline MoJuWizard* buildWindow()
 
 inline void destroyWindow(MoJuWizard*& w)
 {
+    cancelModalAnswers();
     delete w;
     w = nullptr;
     delete gpWPara;
