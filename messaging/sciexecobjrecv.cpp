@@ -1,7 +1,9 @@
 #include "sciexecobjrecv.h"
 
+#include "logratelimiter.h"
 #include "messaginglimits.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -62,6 +64,18 @@ cv::Mat imageFrom(const QJsonObject& info, const QByteArray& raw)
     cv::Mat m(h, w, c == 1 ? CV_8UC1 : CV_8UC3);
     memcpy(m.data, raw.constData(), size_t(raw.size()));
     return m;
+}
+// A peer that keeps sending such parts must not fill the log.
+void logDroppedImage(const QString& part, const QJsonObject& info, int bytes)
+{
+    static LogRateLimiter limiter(5);
+    int held = 0;
+    if (!limiter.allow(&held))
+        return;
+    qWarning().noquote() << "image part" << part << "dropped: described as"
+                         << QString("%1x%2x%3").arg(info.value("size_width").toInt()).arg(info.value("size_height").toInt())
+                                .arg(info.value("channels").toInt())
+                         << "but" << bytes << "bytes came" << (held ? QString("(%1 more held back)").arg(held) : QString());
 }
 } // namespace
 
@@ -218,6 +232,8 @@ bool SCI_ExecObj_Recv::analysisIntegrality_multipart(const QByteArray& boundary,
                 const cv::Mat m = imageFrom(info, raw->raw);
                 if (!m.empty())
                     data.images[it.key()] = m;
+                else
+                    logDroppedImage(it.key(), info, raw->raw.size());
             }
             continue;
         }

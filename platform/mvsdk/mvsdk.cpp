@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -39,7 +40,12 @@ struct PendingMessage {
 struct Sdk {
     std::mutex lock;
     std::condition_variable changed;
-    sim::Clock clock;
+    sim::Clock clock; // frame times
+    // Drop and stall schedules count from the first SDK use, or from the
+    // moment a test wrote into epochFile, once it did.
+    std::string epochFile;
+    bool faultsAnchored = false;
+    sim::Clock faultClock;
     // Cameras are never freed: a grab thread may still be inside a call when
     // the tests reconfigure.
     std::vector<VirtualCamera*> cameras;
@@ -66,17 +72,32 @@ void configureLocked(Sdk& s)
     s.cameras.clear();
     s.log.clear();
     s.pending.clear();
-    // Tests that place a fault at a moment of their own give the clock's start.
-    const long epochMs = sim::envLong("MOULDPANEL_MVSIM_EPOCH_MS", -1);
-    if (epochMs >= 0)
-        s.clock.restartAt(epochMs);
-    else
-        s.clock.restart();
+    s.clock.restart();
+    s.faultClock.restart();
+    // A test that places a fault at a moment of its own names a file it
+    // writes later (the panel may take long to come up under load).
+    s.epochFile = sim::envText("MOULDPANEL_MVSIM_EPOCH_FILE");
+    s.faultsAnchored = s.epochFile.empty();
     const std::string source = sim::envText("MOULDPANEL_MVSIM_SOURCE");
     for (const sim::Entry& e : sim::parseEntries(sim::envText("MOULDPANEL_MVSIM_CAMERAS")))
         s.cameras.push_back(new VirtualCamera(e, source.empty() ? "mould" : source));
     s.configured = true;
     s.changed.notify_all();
+}
+
+// The time on the drop and stall schedules (seconds); below 0, and so before
+// every fault, while the test has not written the epoch file yet.
+double faultSeconds(Sdk& s)
+{
+    if (!s.faultsAnchored) {
+        std::ifstream in(s.epochFile);
+        long long epochMs = -1;
+        if (!(in >> epochMs) || epochMs < 0)
+            return -1;
+        s.faultClock.restartAt(epochMs);
+        s.faultsAnchored = true;
+    }
+    return s.faultClock.seconds();
 }
 
 // Takes the SDK's lock, configuring from the environment on first use.
@@ -135,7 +156,7 @@ void monitorLoop()
         std::deque<PendingMessage> due;
         {
             std::unique_lock<std::mutex> g(s.lock);
-            const double t = s.clock.seconds();
+            const double t = faultSeconds(s);
             for (VirtualCamera* c : s.cameras) {
                 if (!c->handle || !c->callback)
                     continue;
@@ -201,7 +222,7 @@ CameraSdkStatus heldBuffer(Sdk& s, CameraHandle handle, const unsigned char* raw
         return MV_STATUS_INVALID_HANDLE;
 
 #define REACHABLE()                                     \
-    if (!c->present(s.clock.seconds()))                 \
+    if (!c->present(faultSeconds(s)))                   \
         return MV_STATUS_DEVICE_LOST;
 
 // The shapes most settings share: each logs its call and value. A checked
@@ -259,7 +280,7 @@ CameraSdkStatus CameraEnumerateDevice(MvDeviceRecord* list, int* count)
     std::unique_lock<std::mutex> g = locked(s);
     if (!list || !count || *count < 0)
         return MV_STATUS_INVALID_ARGUMENT;
-    const double t = s.clock.seconds();
+    const double t = faultSeconds(s);
     int n = 0;
     unsigned int instance = 0;
     for (VirtualCamera* c : s.cameras) {
@@ -284,7 +305,7 @@ CameraSdkStatus CameraInit(MvDeviceRecord* device, int paramLoadMode, int paramT
     std::memcpy(serial, device->serial, MV_DEVICE_SERIAL_SIZE);
     VirtualCamera* c = bySerial(s, serial);
     logCall(s, "CameraInit", c, "%s %d %d", serial, paramLoadMode, paramTeam);
-    if (!c || !c->present(s.clock.seconds()))
+    if (!c || !c->present(faultSeconds(s)))
         return MV_STATUS_NO_DEVICE;
     if (c->handle)
         return MV_STATUS_DEVICE_IN_USE;
@@ -395,7 +416,7 @@ CameraSdkStatus CameraSetConnectionStatusCallback(CameraHandle handle, CameraCon
     logCall(s, "CameraSetConnectionStatusCallback", c);
     c->callback = callback;
     c->callbackContext = context;
-    c->reportedPresent = c->present(s.clock.seconds());
+    c->reportedPresent = c->present(faultSeconds(s));
     if (!s.monitorRunning) {
         s.monitorRunning = true;
         std::thread(monitorLoop).detach();
@@ -457,7 +478,8 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
         // Frames flow while playing, cabled and not stalled; a software
         // trigger never comes (the driver does not use it); a hardware
         // trigger is taken to come from the machine at the camera's rate.
-        const bool flowing = c->playing && c->present(t) && !c->stalled(t) && c->trigger != MV_TRIGGER_SOFTWARE && !c->rawOut;
+        const double ft = faultSeconds(s);
+        const bool flowing = c->playing && c->present(ft) && !c->stalled(ft) && c->trigger != MV_TRIGGER_SOFTWARE && !c->rawOut;
         auto wakeAt = deadline;
         if (flowing) {
             const double due = c->lastFrameAt < 0 ? t : c->lastFrameAt + period;

@@ -2,7 +2,7 @@
 # tests, with the TCP transport's sources compiled with the sanitizer, so that
 # any read or write outside a buffer fails the run.
 set(mp_transport_sources)
-foreach(f tcptskinfo taskformdata qamdebugreport imgsendreport pacedwriter sciexecobjsend sciexecobjrecv
+foreach(f tcptskinfo taskformdata qamdebugreport imgsendreport pacedwriter sciexecobjsend sciexecobjrecv logratelimiter
           session cqtcpsocket cqtcpserver tcpreactor tcpclireactor tcpservreactor)
   list(APPEND mp_transport_sources ${PROJECT_SOURCE_DIR}/messaging/${f}.cpp ${PROJECT_SOURCE_DIR}/messaging/${f}.h)
 endforeach()

@@ -4,6 +4,7 @@
 // 4..7 rest high); the alarm polarity is 0.
 #include "panelrun.h"
 
+#include <QSaveFile>
 #include <QtTest>
 
 namespace {
@@ -110,16 +111,23 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(int, cycleAt);
         QFETCH(int, delay);
-        constexpr int kFaultAt = 12; // s on the stand-ins' clock
+        constexpr int kFaultAt = 5; // s on the stand-ins' fault clock
         PanelRun run;
-        // The stand-ins' clock counts from now, on this test's time line.
-        const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
-        run.extraEnv.insert("MOULDPANEL_MVSIM_EPOCH_MS", QString::number(epoch));
         QVERIFY2(run.prepare(setup(6, {QString("D0=%1").arg(delay), "D1=10"}, 2)), qPrintable(run.error));
+        // The stand-ins' faults count from a moment this test writes once the
+        // panel is up, on this test's time line: however long the start
+        // takes, the panel runs for a while before the fault.
+        const QString epochFile = QFileInfo(run.work).dir().filePath("mvsim-epoch");
+        run.extraEnv.insert("MOULDPANEL_MVSIM_EPOCH_FILE", epochFile);
         const QString camera2 = QString("E2E2,size=640x480,sensor=mono,%1=%2+600").arg(fault).arg(kFaultAt);
         QVERIFY2(run.start(kCamera + ";" + camera2, kRest), qPrintable(run.error));
+        const qint64 epoch = QDateTime::currentMSecsSinceEpoch();
+        QSaveFile anchor(epochFile);
+        QVERIFY(anchor.open(QIODevice::WriteOnly));
+        anchor.write(QByteArray::number(epoch));
+        QVERIFY(anchor.commit());
         const qint64 wait = epoch + kFaultAt * 1000 + cycleAt - QDateTime::currentMSecsSinceEpoch();
-        QVERIFY2(wait > 0, "the panel took too long to come up");
+        QVERIFY2(wait > 0, "the cycle start comes too late for its place before or during the fault");
         run.watch(int(wait));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);

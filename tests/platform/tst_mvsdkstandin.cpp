@@ -2,6 +2,7 @@
 #include "mvsdksim.h"
 
 #include <QAtomicInt>
+#include <QTemporaryDir>
 #include <QtTest>
 #include <cstring>
 #include <vector>
@@ -34,6 +35,47 @@ private slots:
     {
         qputenv("MOULDPANEL_MVSIM_CAMERAS", "A1,size=64x48,source=solid:9:8:7,fps=50;B2,size=32x16,sensor=mono,drop=0+1000");
         MvSim_Configure();
+    }
+
+    void cleanup()
+    {
+        qunsetenv("MOULDPANEL_MVSIM_EPOCH_FILE");
+    }
+
+    void faultsCountFromTheEpochFile_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::addColumn<int>("agoMs"); // of the epoch in the file
+        QTest::addColumn<int>("listed");
+        QTest::newRow("not written yet: no fault") << false << 0 << 2;
+        QTest::newRow("written now: B2's drop begins") << true << 0 << 1;
+        QTest::newRow("an epoch still ahead: no fault yet") << true << -60000 << 2;
+    }
+    // A test that places the faults on its own time line, however long the
+    // panel took to come up: no scheduled fault is active before it writes
+    // the epoch file, then the schedules count from the time in it.
+    void faultsCountFromTheEpochFile()
+    {
+        QFETCH(bool, written);
+        QFETCH(int, agoMs);
+        QFETCH(int, listed);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("epoch");
+        qputenv("MOULDPANEL_MVSIM_EPOCH_FILE", QFile::encodeName(file));
+        MvSim_Configure();
+        MvDeviceRecord list[4];
+        int count = 4;
+        QCOMPARE(CameraEnumerateDevice(list, &count), MV_STATUS_OK);
+        QCOMPARE(count, 2);
+        if (written) {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch() - agoMs));
+            f.close();
+        }
+        count = 4;
+        QCOMPARE(CameraEnumerateDevice(list, &count), MV_STATUS_OK);
+        QCOMPARE(count, listed);
     }
 
     void listsPresentCamerasUpToCapacity()

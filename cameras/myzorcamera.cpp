@@ -1,0 +1,302 @@
+#include "myzorcamera.h"
+
+#include "conversions.h"
+#include "wizardpara.h"
+#include "zorcamerasdk.h"
+
+#include <QDebug>
+#include <cstring>
+
+tZorCameraDevInfo gZorCList[12];
+
+namespace {
+constexpr unsigned kFormatNv21 = 0x020C0066;
+constexpr unsigned kFormatMono8 = 0x01080001;
+// A camera that stays away is reported in the log at most this often.
+constexpr int kRestartLogMs = 10000;
+
+QString idText(const char* field, size_t size)
+{
+    return QString::fromUtf8(field, int(strnlen(field, size)));
+}
+} // namespace
+
+MyZorCamera::MyZorCamera()
+{
+    std::memset(&devInfo, 0, sizeof devInfo);
+}
+
+MyZorCamera::~MyZorCamera()
+{
+    // The picture thread ends with the handle; only then can the buffer go.
+    CameraClose();
+    delete[] frameBuffer;
+    delete mutex;
+}
+
+bool MyZorCamera::CameraOpen()
+{
+    if (!mutex)
+        return false; // the prototype is never opened
+    CameraClose();
+    int h = -1;
+    if (ZorCameraInit(&devInfo, -1, -1, h) != 0)
+        return false;
+    QMap<QString, QVariant> size;
+    ZorCameraGetParams(h, {"width", "height"}, size, false);
+    const int w = size.value("width").toInt();
+    const int ht = size.value("height").toInt();
+    if (w <= 0 || ht <= 0 || (isColor && (w % 2 || ht % 2))) {
+        qWarning().noquote() << "smart camera" << devId << "reports no usable picture size:" << size;
+        ZorCameraUnInit(h);
+        return false;
+    }
+    if (m_sized && (w != width || ht != height)) {
+        qWarning().noquote() << "smart camera" << devId << "now reports" << w << "x" << ht << "instead of" << width
+                             << "x" << height << "; not opened";
+        ZorCameraUnInit(h);
+        return false;
+    }
+    ZorCameraSetIspOutFormat(h, isColor ? kFormatNv21 : kFormatMono8);
+    {
+        QMutexLocker lock(mutex);
+        width = w;
+        height = ht;
+        frameSize = w * ht;
+        const int bytes = isColor ? frameSize * 4 : frameSize;
+        if (!frameBuffer || bytes != bufferSize) {
+            delete[] frameBuffer;
+            frameBuffer = new unsigned char[size_t(bytes)]();
+            bufferSize = bytes;
+        }
+        newFrame = false;
+    }
+    m_sized = true;
+    handle = h;
+    ZorCameraRegisterImageCallBack(handle, &MyZorCamera::ZorCallback, this);
+    ZorCameraRegisterConnectionStatusCallback(handle, &MyZorCamera::ZorConnectStateCallback, this);
+    return true;
+}
+
+void MyZorCamera::CameraClose()
+{
+    if (handle < 0)
+        return;
+    const int h = handle;
+    handle = -1;
+    ZorCameraUnInit(h);
+}
+
+bool MyZorCamera::CameraStart()
+{
+    ZorCameraPlay(handle);
+    return true;
+}
+
+void MyZorCamera::CameraStop()
+{
+    ZorCameraStop(handle);
+}
+
+void MyZorCamera::CameraLost()
+{
+    CameraStop();
+    CameraClose();
+}
+
+bool MyZorCamera::findInList(int count)
+{
+    for (int i = 0; i < count && i < 12; ++i) {
+        if (idText(gZorCList[i].devId, sizeof gZorCList[i].devId) == devId) {
+            index = i;
+            devInfo = gZorCList[i];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MyZorCamera::CameraRestart()
+{
+    // The enumeration and the requests wait in nested event loops, in which
+    // the view's once-a-second check comes again: that one must not start a
+    // second restart of the same camera.
+    if (m_restarting)
+        return false;
+    m_restarting = true;
+    cameraOk = false;
+    CameraClose();
+    int count = 12;
+    ZorCameraEnumerateDevice(gZorCList, count);
+    if (findInList(count)) {
+        cameraOk = CameraOpen();
+        if (cameraOk)
+            CameraStart();
+    }
+    if (cameraOk) {
+        if (m_restartFails > 0)
+            qInfo().noquote() << "smart camera" << devId << "back after" << m_restartFails << "attempts";
+        m_restartFails = 0;
+    } else {
+        ++m_restartFails;
+        if (!m_restartLog.isValid() || m_restartLog.elapsed() >= kRestartLogMs) {
+            m_restartLog.start();
+            qWarning().noquote() << "smart camera" << devId << "not back yet (" << m_restartFails << "attempts)";
+        }
+    }
+    m_restarting = false;
+    return cameraOk;
+}
+
+void MyZorCamera::SetExposeTime(int ms)
+{
+    ZorCameraSetExposureTime(handle, double(ms));
+}
+
+void MyZorCamera::SetAdjustPlus(int step)
+{
+    ZorCameraSetAnalogGain(handle, double(step));
+}
+
+void MyZorCamera::SetSharp(int value)
+{
+    ZorCameraSetSharpness(handle, value);
+}
+
+void MyZorCamera::SetContrast(int value)
+{
+    ZorCameraSetContrast(handle, value);
+}
+
+void MyZorCamera::SetGamma(int value)
+{
+    ZorCameraSetGamma(handle, value);
+}
+
+void MyZorCamera::SetWDR(int on)
+{
+    ZorCameraSetHDR(handle, on ? 1 : 0);
+}
+
+bool MyZorCamera::CheckFPS(int& out)
+{
+    const int now = frameCount.load();
+    fps = now - lastFrameCount;
+    lastFrameCount = now;
+    out = fps;
+    return fps != 0;
+}
+
+void MyZorCamera::getImageResolution(int& w, int& h)
+{
+    w = width;
+    h = height;
+}
+
+bool MyZorCamera::getImage(unsigned char* dst)
+{
+    if (!mutex || !dst)
+        return false;
+    QMutexLocker lock(mutex);
+    if (!newFrame || !frameBuffer)
+        return false;
+    std::memcpy(dst, frameBuffer, size_t(bufferSize));
+    newFrame = false;
+    return true;
+}
+
+void MyZorCamera::RestoreDefaultSettings(WizardPara* p, int n)
+{
+    if (!p || n < 0 || n > 7) {
+        qWarning() << "smart camera: no defaults restored for camera number" << n;
+        return;
+    }
+    CameraStop();
+    SetExposeTime(20);
+    SetAdjustPlus(1);
+    SetSharp(50);
+    SetContrast(100);
+    SetGamma(100);
+    CameraStart();
+    p->exposeTime[n] = 20;
+    p->adjustPlus[n] = 1;
+    p->sharp[n] = 50;
+    p->contrast[n] = 100;
+    p->gamma[n] = 100;
+}
+
+QList<cameraInfo> MyZorCamera::FindCameras()
+{
+    ZorCameraSdkInit(0);
+    int count = 12;
+    ZorCameraEnumerateDevice(gZorCList, count);
+    QList<cameraInfo> list;
+    for (int i = 0; i < count && i < 12; ++i) {
+        cameraInfo info;
+        info.index = i;
+        info.iid = getIID();
+        const QByteArray id = idText(gZorCList[i].devId, sizeof gZorCList[i].devId).toUtf8();
+        std::memcpy(info.serialNB, id.constData(), size_t(qMin(id.size(), int(sizeof info.serialNB) - 1)));
+        list << info;
+    }
+    return list;
+}
+
+int MyZorCamera::findCamerasCount(bool)
+{
+    int count = 12;
+    ZorCameraEnumerateDevice(gZorCList, count);
+    return count;
+}
+
+CameraInterface* MyZorCamera::CreateNewCamera(cameraInfo info)
+{
+    auto* camera = new MyZorCamera;
+    camera->index = info.index;
+    camera->devId = QString::fromUtf8(info.serialNB, int(strnlen(info.serialNB, sizeof info.serialNB)));
+    camera->mutex = new QMutex;
+    // The record of this id, wherever the last enumeration put it.
+    if (!camera->findInList(12) && info.index >= 0 && info.index < 12)
+        camera->devInfo = gZorCList[info.index];
+    return camera;
+}
+
+bool MyZorCamera::isCameraConnect()
+{
+    return false;
+}
+
+void MyZorCamera::ZorCallback(cv::Mat picture, void* user)
+{
+    if (picture.empty() || !user)
+        return;
+    static_cast<MyZorCamera*>(user)->take(picture);
+}
+
+void MyZorCamera::take(const cv::Mat& picture)
+{
+    QMutexLocker lock(mutex);
+    const int rows = isColor ? height * 3 / 2 : height;
+    if (!frameBuffer || picture.type() != CV_8UC1 || !picture.isContinuous() || picture.cols != width
+        || picture.rows != rows) {
+        const int n = m_dropped.fetch_add(1) + 1;
+        int held = 0;
+        if (m_dropLog.allow(&held))
+            qWarning().noquote() << "smart camera" << devId << ": picture of" << picture.cols << "x" << picture.rows
+                                 << "with" << picture.channels() << "channels dropped; expected" << width << "x"
+                                 << rows << "with 1 (" << n << "dropped so far)";
+        return;
+    }
+    if (isColor)
+        yuv420sp2rgba(picture, frameBuffer);
+    else
+        std::memcpy(frameBuffer, picture.data, size_t(frameSize));
+    frameCount.fetch_add(1);
+    newFrame = true;
+}
+
+void MyZorCamera::ZorConnectStateCallback(unsigned int status, unsigned int, void* user)
+{
+    if (status == 0 && user)
+        static_cast<MyZorCamera*>(user)->cameraOk = false;
+}
