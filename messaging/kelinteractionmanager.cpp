@@ -261,7 +261,7 @@ bool KEL_Interaction_Manager::broadcastDiscover(const char* text, int port)
         c.ip = directedBroadcast(rec.ip, rec.mask).toStdString();
         c.port = port;
         c.localIp = rec.ip.toStdString();
-        c.timeoutMs = 100;
+        c.timeoutMs = replyWaitMs;
         std::string reply;
         if (send_core(c, text, reply) != 0)
             all = false;
@@ -275,7 +275,7 @@ bool KEL_Interaction_Manager::sendAndWait(const QString& dest, int port, const Q
     c.ip = dest.toStdString();
     c.port = port;
     c.localIp = getSameUseNet(reference).toStdString();
-    c.timeoutMs = 100;
+    c.timeoutMs = replyWaitMs;
     std::string reply;
     return send_core(c, text.toStdString(), reply) == 0;
 }

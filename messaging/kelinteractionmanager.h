@@ -35,6 +35,10 @@ public:
     static QString directedBroadcast(const QString& ip, const QString& mask);
 
     KEL_Procotol_Struct group;
+    // How long a sender waits for the device's answer. The devices answer
+    // within a few milliseconds on their own segment; tests on a loaded
+    // machine give it longer so that the answer, not the scheduler, decides.
+    int replyWaitMs = 100;
     // The process-wide manager: the first one built, while it lives.
     static KEL_Interaction_Manager* __instance;
 

@@ -1,6 +1,112 @@
 #include "helpwidget.h"
 
+#include "colorbutton.h"
+#include "main.h"
+#include "panelstyle.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
+#include <algorithm>
+
+using PanelStyle::message;
+
 HelpWidget::HelpWidget(QWidget* parent) : QWidget(parent)
 {
+    setGeometry(0, 0, PanelStyle::showWidth(), PanelStyle::showHeight());
+    pages = loadPages(folderFor(gLan));
+    btnLast = new ColorButton(message(339), this, 3);
+    btnNext = new ColorButton(message(340), this, 3);
+    btnAlarm = new ColorButton(message(146), this, 3);
+    btnReturn = new ColorButton(message(58), this, 3);
+    btnLast->setGeometry(10, 5, 150, 60);
+    btnNext->setGeometry(165, 5, 150, 60);
+    btnAlarm->setGeometry(320, 5, 150, 60);
+    btnReturn->setGeometry(475, 5, 150, 60);
+    connect(btnLast, &QPushButton::clicked, this, &HelpWidget::SlotLast);
+    connect(btnNext, &QPushButton::clicked, this, &HelpWidget::SlotNext);
+    connect(btnAlarm, &QPushButton::clicked, this, &HelpWidget::SlotAlarm);
+    connect(btnReturn, &QPushButton::clicked, this, &HelpWidget::SlotReturn);
     hide();
+}
+
+QString HelpWidget::folderFor(int language)
+{
+    return language == 0 ? QStringLiteral("./help/") : QStringLiteral("./help-en/");
+}
+
+QVector<QPixmap> HelpWidget::loadPages(const QString& folder)
+{
+    QStringList names;
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden);
+    for (const QFileInfo& f : entries) {
+        if (f.fileName().endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) && f.isReadable())
+            names << f.fileName();
+    }
+    // Plain character order, whatever the locale.
+    std::sort(names.begin(), names.end());
+    QVector<QPixmap> out;
+    for (const QString& name : names) {
+        if (out.size() >= kMaxPages)
+            break;
+        QPixmap page(QDir(folder).filePath(name));
+        if (!page.isNull())
+            out << page;
+    }
+    return out;
+}
+
+void HelpWidget::keepPageInRange()
+{
+    if (pages.isEmpty())
+        gHelpC = 0;
+    else
+        gHelpC = qBound(0, gHelpC, pages.size() - 1);
+}
+
+void HelpWidget::SlotReturn()
+{
+    hide();
+}
+
+void HelpWidget::SlotNext()
+{
+    if (!pages.isEmpty()) {
+        keepPageInRange();
+        gHelpC = (gHelpC + 1) % pages.size();
+    }
+    update();
+}
+
+void HelpWidget::SlotLast()
+{
+    if (!pages.isEmpty()) {
+        keepPageInRange();
+        gHelpC = gHelpC - 1 < 0 ? pages.size() - 1 : gHelpC - 1;
+    }
+    update();
+}
+
+void HelpWidget::SlotAlarm()
+{
+    gHelpC = kAlarmPage;
+    keepPageInRange();
+    update();
+}
+
+void HelpWidget::showEvent(QShowEvent* e)
+{
+    // The region editor asks for the alarm page by setting gHelpC itself.
+    keepPageInRange();
+    QWidget::showEvent(e);
+}
+
+void HelpWidget::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (pages.isEmpty())
+        p.fillRect(rect(), Qt::white);
+    else if (gHelpC >= 0 && gHelpC < pages.size())
+        p.drawPixmap(0, 0, pages[gHelpC]);
+    p.fillRect(QRect(0, 0, 630, 70), Qt::gray);
 }

@@ -6,6 +6,7 @@
 #include "edit.h"
 #include "editbox.h"
 #include "main.h"
+#include "modifytimewidget.h"
 #include "numberinput.h"
 #include "numcharinput.h"
 #include "panelstyle.h"
@@ -176,6 +177,11 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     EditPwdConfirm->setEchoMode(QLineEdit::Password);
     pageControls[4] << EditPwdNew << EditPwdConfirm;
     MP_BTN(BtnChangePwd, 4, 171, 1630, 115, 150, 50);
+    MP_BTN(BtnModifyTime, 4, 401, 560, 245, 150, 60);
+    MP_BTN(BtnExit, 4, 210, 720, 180, 150, 60);
+    MP_BTN(BtnCalibration, 4, 458, 720, 245, 150, 60);
+    MP_BTN(BtnRestoreFactory, 4, 551, 1630, 225, 150, 50);
+    MP_BTN(BtnVersion, 4, 615, 1630, 280, 150, 50);
     MP_CBOX(CBoxFactoryShown, 4, 254, 930, 170, 870, 50);
     MP_CBOX(CBoxSnapButton, 4, 272, 930, 225, 870, 50);
     MP_CBOX(CBoxPswNoDetect, 4, 194, 930, 280, 870, 50);
@@ -201,6 +207,18 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     connect(BtnToAdvance, &QPushButton::clicked, this, &WizardParaWidget::SlotToAdvance);
     connect(BtnConfirm, &QPushButton::clicked, this, &WizardParaWidget::accept);
     connect(BtnChangePwd, &QPushButton::clicked, this, &WizardParaWidget::ChangePwd);
+    connect(BtnResetCount, &QPushButton::clicked, this, &WizardParaWidget::ResetTotal);
+    connect(BtnShutDown, &QPushButton::clicked, this, &WizardParaWidget::SlotShutDown);
+    connect(ComBoxLanguage, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &WizardParaWidget::SlotChangeLan);
+    connect(BtnModifyTime, &QPushButton::clicked, this, &WizardParaWidget::SlotModifyTime);
+    connect(BtnExit, &QPushButton::clicked, this, &WizardParaWidget::SlotExit);
+    connect(BtnCalibration, &QPushButton::clicked, this, &WizardParaWidget::SlotCalibration);
+    connect(BtnRestoreFactory, &QPushButton::clicked, this, &WizardParaWidget::SlotRestoreFactorySet);
+    connect(BtnVersion, &QPushButton::clicked, this, &WizardParaWidget::SlotToVerion);
+    connect(BtnToNetwork, &QPushButton::clicked, this, &WizardParaWidget::SlotToNetwork);
+    modifyTimeWidget = new ModifyTimeWidget;
+    exitProcess = [](int status) { Exit(status); };
 
     connect(EBoxExposeTime, &EditBox::valueChanged, this, &WizardParaWidget::SetExposeTime);
     connect(EBoxAdjust, &EditBox::valueChanged, this, &WizardParaWidget::SetAdjust);
@@ -238,6 +256,15 @@ void WizardParaWidget::warn(int n)
         return;
     gpWarnBox->setText(message(n));
     gpWarnBox->exec();
+}
+
+void WizardParaWidget::leaveFor(QWidget* screen)
+{
+    hide();
+    if (screen) {
+        screen->show();
+        screen->raise();
+    }
 }
 
 void WizardParaWidget::DoChangePage()

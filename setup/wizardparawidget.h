@@ -9,12 +9,14 @@
 #include <QTimer>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class CheckBox;
 class ColorButton;
 class ComboBox;
 class Edit;
 class EditBox;
+class ModifyTimeWidget;
 class PanelWindow;
 class WizardPara;
 
@@ -56,6 +58,11 @@ public:
         *EBoxPicNumNG, *EBoxPicNumOK;
     Edit *EditPwdNew, *EditPwdConfirm;
     ColorButton* BtnChangePwd;
+    ColorButton *BtnModifyTime, *BtnExit, *BtnCalibration, *BtnRestoreFactory, *BtnVersion;
+    // The date and time box of BtnModifyTime (no parent, kept for the run).
+    ModifyTimeWidget* modifyTimeWidget;
+    // Ends the process after the exit action (tests put their own here).
+    std::function<void(int)> exitProcess;
     CheckBox *CBoxFactoryShown, *CBoxSnapButton, *CBoxPswNoDetect, *CBoxPswAddTemp, *CBoxPswStop, *CBoxSaveOriginal,
         *CBoxDefectInvert, *CBoxRealTimeROI, *CBoxStatistics, *CBoxUseLog, *CBoxTempButton;
     // The page bar
@@ -89,6 +96,19 @@ public slots:
     void SlotTuneCamera();
     // The camera page's simple display (live picture around exposure and gain).
     void SlotChangeShowMode();
+    // Maintenance. Each that restarts or ends closes the databases first;
+    // host commands go through the process facility.
+    void SlotShutDown();
+    void SlotChangeLan(int index);
+    void SlotExit();
+    void SlotModifyTime();
+    void SlotCalibration();
+    void SlotRestoreFactorySet();
+    void ResetTotal();
+    void SlotToNetwork();
+    void SlotToVerion();
+    void SlotClearRecord();
+    void SlotShowCustomIONameWidget();
     void SlotToCommon();
     void SlotToCamera();
     void SlotToIO();
@@ -116,6 +136,15 @@ private:
     // refused or when an NG alarm came while the login was open.
     bool enterGuardedPage(int page);
     void warn(int message);
+    bool ask(const QString& question);
+    void record(int message);
+    // Saves the live record; false when it could not be stored.
+    bool saveLive();
+    // Closes the databases, then runs a command that restarts or stops the host.
+    void restartHost(const QString& command);
+    static QString saveFailedText();
+    // Hides this screen and shows another screen of the main window in its place.
+    void leaveFor(QWidget* screen);
     PanelWindow* win;
 
     QVector<QWidget*> pageControls[6];

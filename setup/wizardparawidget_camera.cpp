@@ -179,12 +179,7 @@ void WizardParaWidget::abandonAutoExpose()
 
 void WizardParaWidget::SlotTuneCamera()
 {
-    hide();
-    auto* reassign = win ? win->findChild<WidgetChangeCamera*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-    if (reassign) {
-        reassign->show();
-        reassign->raise();
-    }
+    leaveFor(win ? win->findChild<WidgetChangeCamera*>(QString(), Qt::FindDirectChildrenOnly) : nullptr);
 }
 
 QVector<QWidget*> WizardParaWidget::simpleHidden() const

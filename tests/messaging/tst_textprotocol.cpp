@@ -42,9 +42,9 @@ QByteArray nextDatagram(QUdpSocket& s, int timeoutMs = 5000)
 
 // The peer answers every datagram with reply, sent to the A port of the
 // asking address; *asked keeps the last question.
-void answerEveryQuery(QUdpSocket& s, QByteArray* asked, const QByteArray& reply)
+QMetaObject::Connection answerEveryQuery(QUdpSocket& s, QByteArray* asked, const QByteArray& reply)
 {
-    QObject::connect(&s, &QUdpSocket::readyRead, &s, [&s, asked, reply] {
+    return QObject::connect(&s, &QUdpSocket::readyRead, &s, [&s, asked, reply] {
         while (s.hasPendingDatagrams()) {
             QByteArray d(static_cast<int>(s.pendingDatagramSize()), '\0');
             QHostAddress from;
@@ -221,14 +221,13 @@ void TestTextProtocol::allStateQueryTakesTheAnswer()
     answerEveryQuery(s, &asked, "<S;7;sid;1,0,0,0,0,0,0,1;0,1,0,0,0,0,0,0>");
     QSignalSpy spy(&m, &KEL_Interaction_Manager::sig_do_rsp_a2s07_allstate);
     m.group.sIp = "127.0.0.2";
-    // Within its 100 ms on a loaded machine the answer may not come; then retry
-    // the query (the reply rule, not the timing, is under test).
-    bool answered = false;
-    for (int i = 0; i < 20 && !answered; ++i)
-        answered = m.smartcamera_send_a2s07_allstate();
-    QVERIFY(answered);
+    // The reply rule is under test, not the scheduler: wait long enough for
+    // the answer on a loaded machine (the wait ends with the answer).
+    m.replyWaitMs = 30000;
+    QVERIFY(m.smartcamera_send_a2s07_allstate());
     QCOMPARE(asked, QByteArray("<A;7>"));
-    QTRY_VERIFY(spy.count() >= 1);
+    // The state signal follows the answer from the listener's thread.
+    QTRY_COMPARE(spy.count(), 1);
     QCOMPARE(spy.first().first().value<KEL_Procotol_Struct>().outputs, (QList<int>{0, 1, 0, 0, 0, 0, 0, 0}));
     // Without an S address nothing is sent (no broadcast to an empty address).
     m.group.sIp.clear();
@@ -244,12 +243,16 @@ void TestTextProtocol::modifyConfirmationIsRecognised()
     QUdpSocket s;
     QVERIFY(s.bind(kPeerAddr, KEL_Interaction_Manager::kPortS));
     QByteArray asked;
-    answerEveryQuery(s, &asked, "<S;2;sdev;OK>");
-    bool confirmed = false;
-    for (int i = 0; i < 20 && !confirmed; ++i)
-        confirmed = m.smartcamera_send_a2s02_modifycells("127.0.0.2", "127.0.0.1");
-    QVERIFY(confirmed);
+    const QMetaObject::Connection confirming = answerEveryQuery(s, &asked, "<S;2;sdev;OK>");
+    m.replyWaitMs = 30000;
+    QVERIFY(m.smartcamera_send_a2s02_modifycells("127.0.0.2", "127.0.0.1"));
     QCOMPARE(asked, "<A;2;0a1b2c3d4e5f;" + m.systemId.toLatin1() + ";127.0.0.1>");
+    // An answer that is not the confirmation does not end the wait: the
+    // sender reports no confirmation after its wait.
+    disconnect(confirming);
+    answerEveryQuery(s, &asked, "<S;2;sdev;NO>");
+    m.replyWaitMs = 300;
+    QVERIFY(!m.smartcamera_send_a2s02_modifycells("127.0.0.2", "127.0.0.1"));
 }
 
 void TestTextProtocol::directedBroadcast_data()

@@ -1,7 +1,7 @@
 // The system parameter screen on a whole main window: pages and their way
 // back, the commit by touch (YES, NO, refused), the stored result, and the
 // operator password change.
-#include "panelfixture.h"
+#include "paramscreenfixture.h"
 #include "checkbox.h"
 #include "choosebox.h"
 #include "colorbutton.h"
@@ -21,39 +21,9 @@
 
 using namespace panel;
 
-class TstWizardParaWidget : public QObject {
+class TstWizardParaWidget : public QObject, public ParamScreenFixture {
     Q_OBJECT
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    WizardParaWidget* s = nullptr;
 
-    static QStringList records()
-    {
-        QStringList out;
-        QSqlQuery q(QSqlDatabase::database(ParamDatabases::kRecordConnection, false));
-        q.exec("SELECT remarks FROM RECORD");
-        while (q.next())
-            out << q.value(0).toString();
-        return out;
-    }
-    static QStringList stored(const QString& name)
-    {
-        QSqlQuery q(QSqlDatabase::database(ParamDatabases::kParamConnection, false));
-        q.prepare("SELECT value FROM sysparam WHERE name=?");
-        q.addBindValue(name);
-        q.exec();
-        return q.next() ? q.value(0).toString().split(' ') : QStringList();
-    }
-    // The screen as the operator opens it, administrator level held.
-    void open()
-    {
-        w->SlotSystemPara();
-        // Opening the screen gives up the administrator level; the pages
-        // behind it find it held again.
-        w->accessLevel = 2;
-        QVERIFY(s->isVisible());
-        QCOMPARE(s->curPage, 0);
-    }
     bool same() const { return std::memcmp(gpWPara, gpWParaBak, sizeof(WizardPara)) == 0; }
 
 private slots:
@@ -62,30 +32,8 @@ private slots:
         initProcess();
         gLan = 1;
     }
-    void init()
-    {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-        folder->editParams([](WizardPara& p) {
-            p.trigInDelay[1] = 10;
-            p.isDefectUsed = 1;
-            p.isPswUsed = 0;
-            p.isRegionKernel = 1;
-        });
-        FakeCamera::install(2);
-        w = buildWindow();
-        s = w->wizardParaWidget;
-        w->show();
-        // The start-up's note about the missing IO board is shown without
-        // waiting; the operator has read it.
-        gpWarnBox->hide();
-    }
-    void cleanup()
-    {
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
-    }
+    void init() { start(2); }
+    void cleanup() { stop(); }
 
     void placedCentredAtItsSize()
     {

@@ -1,0 +1,228 @@
+// Maintenance actions of the system parameter screen: power, language, exit,
+// clock, touch calibration, the factory set, the counters and the records.
+// Every command that changes the host goes through the process facility, and
+// the databases are closed before each restart, power-off or exit.
+#include "wizardparawidget.h"
+
+#include "choosebox.h"
+#include "colorbutton.h"
+#include "combobox.h"
+#include "customionamewidget.h"
+#include "editdatetime.h"
+#include "main.h"
+#include "mapplication.h"
+#include "modifytimewidget.h"
+#include "operationrecord.h"
+#include "panelwindow.h"
+#include "panelstyle.h"
+#include "process.h"
+#include "resultcounters.h"
+#include "warnbox.h"
+#include "wizardpara.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+using PanelStyle::message;
+
+namespace {
+
+constexpr char kFactoryPackage[] = "paraGroup/default/20clearsh.tar.gz";
+constexpr char kQueuedPackage[] = "/root/bin-AOI/newupdate.tar.gz";
+
+// The message table has no texts for a factory package that is missing or
+// could not be queued; the panel names them plainly.
+QString factoryFailedText(bool missing)
+{
+    const bool chinese = gLan == 0 || gLan == 2;
+    if (missing)
+        return chinese ? QString::fromUtf8("出厂设置文件不存在，\r\n系统未改变！")
+                       : QStringLiteral("The factory set is missing,\r\nnothing was changed!");
+    return chinese ? QString::fromUtf8("出厂设置文件复制失败，\r\n系统未改变！")
+                   : QStringLiteral("The factory set could not be copied,\r\nnothing was changed!");
+}
+
+} // namespace
+
+bool WizardParaWidget::ask(const QString& question)
+{
+    if (!gpChooseBox)
+        return false;
+    gpChooseBox->setText(question);
+    return gpChooseBox->exec() == 1;
+}
+
+void WizardParaWidget::record(int n)
+{
+    if (win)
+        win->InsertRecord(message(n));
+}
+
+bool WizardParaWidget::saveLive()
+{
+    return gpWPara && gpWPara->SaveDatatoFile();
+}
+
+void WizardParaWidget::restartHost(const QString& command)
+{
+    if (win)
+        win->FLushAll();
+    PanelProcess::shell(command);
+}
+
+void WizardParaWidget::SlotShutDown()
+{
+    if (!ask(message(291)))
+        return;
+    accept();
+    saveLive();
+    record(292);
+    // Asked before the databases close: nothing may reopen them in between.
+    const bool restart = ask(message(293));
+    StopWTD();
+    restartHost(restart ? QStringLiteral("reboot") : QStringLiteral("init 0"));
+}
+
+void WizardParaWidget::SlotChangeLan(int index)
+{
+    if (index == gLan || index < 0 || index >= ComBoxLanguage->count())
+        return;
+    if (!ask(message(318)))
+        return;
+    const int old = gLan;
+    record(319);
+    gLan = index;
+    accept();
+    if (!saveLive()) {
+        // Without the stored language the restart would come back in the old one.
+        gLan = old;
+        const QSignalBlocker quiet(ComBoxLanguage);
+        ComBoxLanguage->setCurrentIndex(old);
+        if (gpWarnBox) {
+            gpWarnBox->setText(saveFailedText());
+            gpWarnBox->exec();
+        }
+        return;
+    }
+    StopWTD();
+    restartHost(QStringLiteral("reboot"));
+}
+
+void WizardParaWidget::SlotModifyTime()
+{
+    modifyTimeWidget->editDateTime->ShowDateTime();
+    if (modifyTimeWidget->exec() != 1)
+        return;
+    if (!ask(message(402)))
+        return;
+    modifyTimeWidget->editDateTime->setSysDateTime();
+    accept();
+    saveLive();
+    record(401);
+    StopWTD();
+    if (win)
+        win->FLushAll();
+    QThread::sleep(1);
+    PanelProcess::shell(QStringLiteral("reboot"));
+}
+
+void WizardParaWidget::SlotCalibration()
+{
+    PanelProcess::shell(QStringLiteral("./tsc"));
+    QThread::msleep(500);
+    restartHost(QStringLiteral("reboot"));
+}
+
+void WizardParaWidget::SlotRestoreFactorySet()
+{
+    if (!ask(message(551) + "?"))
+        return;
+    const QString queued = PanelProcess::platformPath(kQueuedPackage);
+    const QFileInfo package(kFactoryPackage);
+    if (!package.isFile()) {
+        if (gpWarnBox) {
+            gpWarnBox->setText(factoryFailedText(true));
+            gpWarnBox->exec();
+        }
+        return;
+    }
+    PanelProcess::shell(QStringLiteral("cp -f %1 %2").arg(kFactoryPackage, queued));
+    PanelProcess::shell(QStringLiteral("sync"));
+    // A restart without the package queued would restore nothing.
+    if (QFileInfo(queued).size() != package.size()) {
+        QFile::remove(queued);
+        if (gpWarnBox) {
+            gpWarnBox->setText(factoryFailedText(false));
+            gpWarnBox->exec();
+        }
+        return;
+    }
+    restartHost(QStringLiteral("reboot"));
+}
+
+void WizardParaWidget::SlotExit()
+{
+    if (!ask(message(294)))
+        return;
+    record(295);
+    accept();
+    saveLive();
+    if (gpWarnBox) {
+        gpWarnBox->setText(message(296));
+        gpWarnBox->exec();
+    }
+    if (win)
+        win->FLushAll();
+    exitProcess(0);
+}
+
+void WizardParaWidget::ResetTotal()
+{
+    ChooseBox box(win ? static_cast<QWidget*>(win) : this, 750, 370);
+    box.setText(message(616));
+    if (!box.exec())
+        return;
+    ResultCounters::reset();
+    record(255);
+    ResultCounters::write();
+    if (win)
+        win->update();
+}
+
+void WizardParaWidget::SlotToNetwork()
+{
+    // The network settings dialog is not part of this build yet; the button
+    // only ends a long press that its own dialog would have swallowed.
+    if (MApplication::_instance)
+        MApplication::_instance->manualStopTscTimeup();
+}
+
+void WizardParaWidget::SlotToVerion()
+{
+    // The update-package download is not part of this build yet: it answers
+    // as with the server out of reach, and the button stays usable.
+    BtnVersion->setEnabled(false);
+    if (gpWarnBox) {
+        gpWarnBox->setText(QString::fromUtf8("网络异常无法访问"));
+        gpWarnBox->exec();
+    }
+    BtnVersion->setEnabled(true);
+}
+
+void WizardParaWidget::SlotClearRecord()
+{
+    if (!win || !win->CheckRoot())
+        return;
+    if (!ask(message(297)))
+        return;
+    if (!win->CheckRoot())
+        return;
+    OperationRecord::clear();
+    record(298);
+}
+
+void WizardParaWidget::SlotShowCustomIONameWidget()
+{
+    leaveFor(win ? win->findChild<CustomIONameWidget*>(QString(), Qt::FindDirectChildrenOnly) : nullptr);
+}

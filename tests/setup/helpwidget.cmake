@@ -1,0 +1,2 @@
+mp_add_test(tst_helpwidget SOURCES tst_helpwidget.cpp LIBS monitor setup)
+target_include_directories(tst_helpwidget PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)

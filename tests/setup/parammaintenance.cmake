@@ -1,0 +1,2 @@
+mp_add_test(tst_parammaintenance SOURCES tst_parammaintenance.cpp LIBS monitor setup)
+target_include_directories(tst_parammaintenance PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)

@@ -1,0 +1,76 @@
+#pragma once
+// The system parameter screen on a whole main window in a fresh working
+// folder: mould delay 10, defect detection on, no passwords, per-region
+// parameters shown; the stored rows and records as the tests read them.
+#include "panelfixture.h"
+#include "paramdatabases.h"
+#include "warnbox.h"
+#include "wizardparawidget.h"
+
+namespace panel {
+
+inline QStringList records()
+{
+    QStringList out;
+    QSqlQuery q(QSqlDatabase::database(ParamDatabases::kRecordConnection));
+    q.exec("SELECT remarks FROM RECORD");
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+// The integers of a "sysparam" row of "PARAM.db".
+inline QStringList stored(const QString& name)
+{
+    QSqlQuery q(QSqlDatabase::database(ParamDatabases::kParamConnection));
+    q.prepare("SELECT value FROM sysparam WHERE name=?");
+    q.addBindValue(name);
+    q.exec();
+    return q.next() ? q.value(0).toString().split(' ', Qt::SkipEmptyParts) : QStringList();
+}
+
+struct ParamScreenFixture {
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+    WizardParaWidget* s = nullptr;
+
+    // Lays out the folder, changes its stored parameters, builds and shows the window.
+    void start(int cameras, const std::function<void(WizardPara&)>& change = {})
+    {
+        folder = new Folder;
+        QVERIFY(folder->ok());
+        folder->editParams([&change](WizardPara& p) {
+            p.trigInDelay[1] = 10;
+            p.isDefectUsed = 1;
+            p.isPswUsed = 0;
+            p.isRegionKernel = 1;
+            if (change)
+                change(p);
+        });
+        FakeCamera::install(cameras);
+        w = buildWindow();
+        s = w->wizardParaWidget;
+        w->show();
+        // The start-up's note about the missing IO board is shown without
+        // waiting; the operator has read it.
+        gpWarnBox->hide();
+    }
+    void stop()
+    {
+        destroyWindow(w);
+        delete folder;
+        folder = nullptr;
+    }
+    // The screen as the operator opens it, administrator level held.
+    void open()
+    {
+        w->SlotSystemPara();
+        // Opening the screen gives up the administrator level; the pages
+        // behind it find it held again.
+        w->accessLevel = 2;
+        QVERIFY(s->isVisible());
+        QCOMPARE(s->curPage, 0);
+    }
+};
+
+} // namespace panel

@@ -1,0 +1,329 @@
+// The maintenance actions of the system parameter screen on a whole main
+// window: what each leaves in "commands.log" (nothing changes the host off
+// the panel), in the operation record and in the working folder, and that
+// the databases are closed before every restart, power-off and exit.
+#include "paramscreenfixture.h"
+#include "checkbox.h"
+#include "choosebox.h"
+#include "colorbutton.h"
+#include "combobox.h"
+#include "editbox.h"
+#include "main.h"
+#include "paramdatabases.h"
+#include "panelstyle.h"
+#include "process.h"
+#include "warnbox.h"
+#include "wizardparawidget.h"
+
+#include <QtTest>
+
+using namespace panel;
+
+namespace {
+
+// Answers the next modal boxes in turn (true: YES or OK, false: NO) and
+// notes the text of each; gives up ten seconds after the last answer.
+class ModalAnswers : public QObject {
+public:
+    explicit ModalAnswers(QList<bool> answers) : answers(std::move(answers))
+    {
+        connect(&poll, &QTimer::timeout, this, &ModalAnswers::tick);
+        poll.start(10);
+        idle.start();
+    }
+    QStringList texts;
+    int left() const { return answers.size(); }
+
+private:
+    void tick()
+    {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answers.isEmpty()) {
+            if (answers.isEmpty() || idle.elapsed() > 10000)
+                poll.stop();
+            return;
+        }
+        if (auto* c = dynamic_cast<ChooseBox*>(box))
+            texts << c->text();
+        else if (auto* w = dynamic_cast<WarnBox*>(box))
+            texts << w->text();
+        else
+            texts << QString();
+        answers.takeFirst() ? box->accept() : box->reject();
+        idle.restart();
+    }
+    QList<bool> answers;
+    QTimer poll;
+    QElapsedTimer idle;
+};
+
+QStringList commands()
+{
+    QFile f("commands.log");
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+bool databasesClosed()
+{
+    for (const QString& name : {ParamDatabases::kParamConnection, ParamDatabases::kRecordConnection})
+        if (QSqlDatabase::database(name, false).isOpen())
+            return false;
+    return true;
+}
+
+} // namespace
+
+class TstParamMaintenance : public QObject, public ParamScreenFixture {
+    Q_OBJECT
+    int exitStatus = -1;
+
+private slots:
+    void initTestCase()
+    {
+        initProcess();
+        qunsetenv("MOULDPANEL_ON_PANEL");
+    }
+    void init()
+    {
+        gLan = 1;
+        start(1);
+        exitStatus = -1;
+        s->exitProcess = [this](int status) { exitStatus = status; };
+        QFile::remove("commands.log");
+    }
+    void cleanup()
+    {
+        stop();
+        gLan = 1;
+    }
+
+    void shutDown_data()
+    {
+        QTest::addColumn<bool>("restart");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("restart") << true << "reboot";
+        QTest::newRow("power off") << false << "init 0";
+    }
+    void shutDown()
+    {
+        QFETCH(bool, restart);
+        QFETCH(QString, command);
+        open();
+        ModalAnswers answers({true, restart});
+        QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
+        QCOMPARE(answers.texts, (QStringList{PanelStyle::message(291), PanelStyle::message(293)}));
+        QVERIFY(databasesClosed());
+        QCOMPARE(commands(), QStringList{command});
+        QCOMPARE(records().last(), QString("Turning the power off Manually "));
+    }
+
+    void shutDownSavesTheLiveRecordWhenTheCommitIsRefused()
+    {
+        open();
+        s->EBoxTrigDelay2->setValue(33);
+        // No detection algorithm left: the commit refuses.
+        for (CheckBox* b : {s->CBoxDefect, s->CBoxSpot, s->CBoxWhite, s->CBoxWhiteNum, s->CBoxBlack, s->CBoxSimilar,
+                            s->CBoxTempAlarm})
+            b->setValue(0);
+        ModalAnswers answers({true, true, true});
+        QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
+        QCOMPARE(answers.texts,
+                 (QStringList{PanelStyle::message(291), PanelStyle::message(232), PanelStyle::message(293)}));
+        QCOMPARE(commands(), QStringList{"reboot"});
+        QCOMPARE(stored("trigInDelay").value(1), QString("10"));
+        QCOMPARE(gpWPara->trigInDelay[1], 10);
+    }
+
+    void shutDownDeclinedDoesNothing()
+    {
+        open();
+        const int before = records().size();
+        ModalAnswers answers({false});
+        QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
+        QCOMPARE(answers.texts, QStringList{PanelStyle::message(291)});
+        QVERIFY(commands().isEmpty());
+        QCOMPARE(records().size(), before);
+        QVERIFY(s->isVisible());
+    }
+
+    void changeLanguage()
+    {
+        open();
+        ModalAnswers answers({true});
+        s->ComBoxLanguage->setCurrentIndex(0);
+        QCOMPARE(answers.texts, QStringList{PanelStyle::message(318, 1)});
+        QCOMPARE(gLan, 0);
+        QVERIFY(databasesClosed());
+        QCOMPARE(commands(), QStringList{"reboot"});
+        QVERIFY(records().contains(PanelStyle::message(319, 1))); // written in the old language
+        QCOMPARE(stored("system2").value(12), QString("0"));
+    }
+
+    void sameLanguageDoesNothing()
+    {
+        open();
+        s->SlotChangeLan(1);
+        s->SlotChangeLan(-1);
+        s->SlotChangeLan(4);
+        QVERIFY(commands().isEmpty());
+        QCOMPARE(gLan, 1);
+        QVERIFY(s->isVisible());
+    }
+
+    void resetCount_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("YES") << true;
+        QTest::newRow("NO") << false;
+    }
+    void resetCount()
+    {
+        QFETCH(bool, yes);
+        gAllNum[0] = 5;
+        gFailNum[0] = 2;
+        gAllNum[7] = 9;
+        open();
+        const int before = records().size();
+        ModalAnswers answers({yes});
+        QTest::mouseClick(s->BtnResetCount, Qt::LeftButton);
+        QCOMPARE(answers.texts, QStringList{PanelStyle::message(616)});
+        QCOMPARE(int(gAllNum[0]), yes ? 0 : 5);
+        QCOMPARE(int(gAllNum[7]), yes ? 0 : 9);
+        QCOMPARE(int(gFailNum[0]), yes ? 0 : 2);
+        if (yes) {
+            QFile f("count.txt");
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(QString::fromLatin1(f.readAll()).split(' ', Qt::SkipEmptyParts), QStringList(QVector<QString>(16, "0").toList()));
+            QCOMPARE(records().last(), QString("The count has been cleared"));
+        } else {
+            QCOMPARE(records().size(), before);
+        }
+        QVERIFY(commands().isEmpty());
+    }
+
+    void clearRecordsLeavesOnlyTheClearing()
+    {
+        open();
+        w->InsertRecord("something before");
+        ModalAnswers answers({true});
+        QVERIFY(QMetaObject::invokeMethod(s, "SlotClearRecord"));
+        QCOMPARE(answers.texts, QStringList{PanelStyle::message(297)});
+        QCOMPARE(records(), QStringList{"Clear system operation record Manually"});
+    }
+
+    void modifyTime()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        ModalAnswers answers({true, true});
+        QTest::mouseClick(s->BtnModifyTime, Qt::LeftButton);
+        QCOMPARE(answers.texts.value(1), PanelStyle::message(402));
+        const QStringList c = commands();
+        QCOMPARE(c.size(), 3);
+        QVERIFY2(c[0].startsWith("date -s '"), qPrintable(c[0]));
+        QCOMPARE(c[1], QString("hwclock --systohc"));
+        QCOMPARE(c[2], QString("reboot"));
+        QVERIFY(databasesClosed());
+        QCOMPARE(records().last(), QString("Modify Time"));
+    }
+
+    void modifyTimeCancelled()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        ModalAnswers answers({false});
+        QTest::mouseClick(s->BtnModifyTime, Qt::LeftButton);
+        QCOMPARE(answers.left(), 0);
+        QVERIFY(commands().isEmpty());
+    }
+
+    void calibration()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        QTest::mouseClick(s->BtnCalibration, Qt::LeftButton);
+        QCOMPARE(commands(), (QStringList{"./tsc", "reboot"}));
+        QVERIFY(databasesClosed());
+    }
+
+    void factorySet_data()
+    {
+        QTest::addColumn<bool>("package");
+        QTest::addColumn<bool>("target");
+        QTest::addColumn<bool>("restarts");
+        QTest::newRow("queued") << true << true << true;
+        QTest::newRow("no package") << false << true << false;
+        QTest::newRow("copy fails") << true << false << false;
+    }
+    void factorySet()
+    {
+        QFETCH(bool, package);
+        QFETCH(bool, target);
+        QFETCH(bool, restarts);
+        const QByteArray content(4096, 'f');
+        if (package) {
+            QDir().mkpath("paraGroup/default");
+            QFile f("paraGroup/default/20clearsh.tar.gz");
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QString queued = PanelProcess::platformPath("/root/bin-AOI/newupdate.tar.gz");
+        QVERIFY(queued != "/root/bin-AOI/newupdate.tar.gz");
+        if (target)
+            QVERIFY(QDir().mkpath(QFileInfo(queued).path()));
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        ModalAnswers answers({true, true});
+        QTest::mouseClick(s->BtnRestoreFactory, Qt::LeftButton);
+        QCOMPARE(answers.texts.value(0), PanelStyle::message(551) + "?");
+        QCOMPARE(commands(), restarts ? QStringList{"reboot"} : QStringList());
+        QCOMPARE(databasesClosed(), restarts);
+        QCOMPARE(answers.texts.size(), restarts ? 1 : 2); // a failure is told
+        QFile q(queued);
+        if (restarts) {
+            QVERIFY(q.open(QIODevice::ReadOnly));
+            QCOMPARE(q.readAll(), content);
+        } else {
+            QVERIFY(!q.exists());
+        }
+        QVERIFY(QFile::exists("PARAM.db"));
+    }
+
+    void exitClosesTheDatabasesFirst()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        ModalAnswers answers({true, true});
+        QTest::mouseClick(s->BtnExit, Qt::LeftButton);
+        QCOMPARE(answers.texts, (QStringList{PanelStyle::message(294), PanelStyle::message(296)}));
+        QCOMPARE(exitStatus, 0);
+        QVERIFY(databasesClosed());
+        QVERIFY(records().contains("Exiting monitor system Manually"));
+        QVERIFY(commands().isEmpty());
+    }
+
+    void exitDeclined()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        ModalAnswers answers({false});
+        QTest::mouseClick(s->BtnExit, Qt::LeftButton);
+        QCOMPARE(exitStatus, -1);
+        QVERIFY(!databasesClosed());
+    }
+
+    void versionButtonStaysUsable()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        ModalAnswers answers({true});
+        QTest::mouseClick(s->BtnVersion, Qt::LeftButton);
+        QCOMPARE(answers.texts.size(), 1);
+        QVERIFY(s->BtnVersion->isEnabled());
+    }
+};
+
+QTEST_MAIN(TstParamMaintenance)
+#include "tst_parammaintenance.moc"
