@@ -90,6 +90,9 @@ public:
     void LoadTemplates();
     void LoadIgnorePoint();
     void SaveIgnorePoint(int stage);
+    // Writes template slot `slot` of a stage to its file; false when the
+    // slot holds nothing or the file could not be written.
+    bool SaveTemplate(int stage, int slot);
     // "./cammer<c><s>/<name>" for this camera and stage (numbers from 1).
     QString stageFile(int stage, const QString& name) const;
 

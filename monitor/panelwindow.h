@@ -39,6 +39,8 @@ public:
     // for the password when none is held; whether the administrator is.
     virtual int CheckPassword() = 0;
     virtual bool CheckRoot() = 0;
+    // Shows the help screen (page gHelpC).
+    virtual void SlotHelp() = 0;
 
     // The stage kind of a stage: 0 product, 1 mould.
     int stageKind(int stage) const;

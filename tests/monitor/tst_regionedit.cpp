@@ -5,6 +5,7 @@
 #include "colorbutton.h"
 #include "panelfixture.h"
 #include "regionfixture.h"
+#include "touch.h"
 #include "panelstyle.h"
 #include "slider.h"
 #include "warnbox.h"
@@ -16,31 +17,6 @@
 using namespace panel;
 
 namespace {
-
-void send(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held)
-{
-    QMouseEvent e(type, QPointF(at), w->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-                  held, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
-}
-
-void press(QWidget* w, QPoint at) { send(w, QEvent::MouseButtonPress, at, Qt::LeftButton); }
-void move(QWidget* w, QPoint at) { send(w, QEvent::MouseMove, at, Qt::LeftButton); }
-void release(QWidget* w, QPoint at) { send(w, QEvent::MouseButtonRelease, at, Qt::NoButton); }
-
-void drag(QWidget* w, QPoint from, QPoint to, int steps = 4)
-{
-    press(w, from);
-    for (int i = 1; i <= steps; ++i)
-        move(w, from + (to - from) * i / steps);
-    release(w, to);
-}
-
-void tap(QWidget* w, QPoint at)
-{
-    press(w, at);
-    release(w, at);
-}
 
 // The band inside which every region must stay, and its image box inside the frame.
 bool inside(CammerWidget* v, int g, int j)
