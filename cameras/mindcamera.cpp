@@ -167,7 +167,6 @@ void MindCamera::initImage()
 {
     QMutexLocker g(lock);
     processed.assign(size_t(pixelCount) * 4, 0);
-    colourBuffer.assign(size_t(frameBytes), 0);
     frameBuffer.assign(size_t(frameBytes), 0);
     newFrame = false;
 }
@@ -282,15 +281,16 @@ bool MindCamera::grabOnce()
         return false;
     }
     CameraImageProcess(handle, raw, processed.data(), &frameHead);
-    if (isColor) {
-        if (colourSensor)
-            RGB2RGBA(colourBuffer.data(), processed.data(), width, height);
-        else
-            Gray2RGBA(processed.data(), reinterpret_cast<int*>(colourBuffer.data()), width, height);
-    }
     {
+        // The colour widening writes straight into the frame handed out: one
+        // pass over the picture instead of a conversion and a copy.
         QMutexLocker g(lock);
-        std::memcpy(frameBuffer.data(), isColor ? colourBuffer.data() : processed.data(), size_t(frameBytes));
+        if (!isColor)
+            std::memcpy(frameBuffer.data(), processed.data(), size_t(frameBytes));
+        else if (colourSensor)
+            RGB2RGBA(frameBuffer.data(), processed.data(), width, height);
+        else
+            Gray2RGBA(processed.data(), reinterpret_cast<int*>(frameBuffer.data()), width, height);
         ++frameCounter;
         newFrame = true;
     }

@@ -86,7 +86,6 @@ private:
     bool colourSensor = true;
     unsigned char* rawBuffer = nullptr;
     std::vector<unsigned char> processed;
-    std::vector<unsigned char> colourBuffer;
     MindCameraThread* grabThread = nullptr;
     std::atomic<bool> connected {true};
     bool externalTrigger = false;

@@ -133,7 +133,9 @@ bool isHostChanging(const QString& program, const QStringList& args)
 {
     static const QSet<QString> always = {"reboot", "init", "shutdown", "poweroff", "halt", "mount", "umount",
                                          "ifconfig", "ip", "route", "killall", "pkill", "ipcrm", "iwlist",
-                                         "netplan", "tsc", "update.sh", "insmod", "rmmod", "modprobe"};
+                                         "netplan", "tsc", "update.sh", "insmod", "rmmod", "modprobe",
+                                         // the panel's monitoring relay and video program
+                                         "pynet_monitor", "hls_avmn"};
     const QString name = baseName(program);
     if (name == "bash" || name == "sh") {
         const int c = args.indexOf("-c");

@@ -1,5 +1,8 @@
 #include "conversions.h"
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 
 namespace {
@@ -79,12 +82,12 @@ void Gray2RGB(const uchar* gray, int* pixels, int width, int height)
 {
     if (!usable(gray, pixels, width, height))
         return;
-    const size_t n = size_t(width) * size_t(height);
-    uchar* px = reinterpret_cast<uchar*>(pixels);
-    for (size_t i = 0; i < n; ++i, px += 4) {
-        px[0] = px[1] = px[2] = gray[i];
-        px[3] = 0;
-    }
+    // OpenCV's vectorised widening, then the fourth byte cleared: stored
+    // pictures and templates carry 0 there.
+    const cv::Mat in(height, width, CV_8UC1, const_cast<uchar*>(gray));
+    cv::Mat out(height, width, CV_8UC4, pixels);
+    cv::cvtColor(in, out, cv::COLOR_GRAY2BGRA);
+    cv::bitwise_and(out, cv::Scalar(255, 255, 255, 0), out);
 }
 
 void Gray2RGBA(const uchar* gray, int* pixels, int width, int height)
@@ -96,11 +99,8 @@ void RGB2RGBA(uchar* dst, const uchar* src, int width, int height)
 {
     if (!usable(dst, src, width, height))
         return;
-    const size_t n = size_t(width) * size_t(height);
-    for (size_t i = 0; i < n; ++i, src += 3, dst += 4) {
-        dst[0] = src[2];
-        dst[1] = src[1];
-        dst[2] = src[0];
-        dst[3] = 0;
-    }
+    const cv::Mat in(height, width, CV_8UC3, const_cast<uchar*>(src));
+    cv::Mat out(height, width, CV_8UC4, dst);
+    cv::cvtColor(in, out, cv::COLOR_RGB2BGRA);
+    cv::bitwise_and(out, cv::Scalar(255, 255, 255, 0), out);
 }

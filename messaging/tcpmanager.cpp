@@ -17,16 +17,22 @@ bool TcpManager::startReactor(const QHostAddress& address, quint16 port)
     // The manager is the only owner: the old reactor ends its worker and closes
     // its connections here, before the new one connects.
     reactor.reset();
-    if (reactorType == QAMT_CLIENT)
-        reactor.reset(new QAMC::TcpCliReactor);
-    else if (reactorType == QAMT_SERVER)
-        reactor.reset(new QAMC::TcpServReactor);
-    else
+    reactor.reset(newReactor());
+    if (!reactor)
         return false;
     reRecvMethod(Qt::AutoConnection, Qt::AutoConnection);
     const bool ok = reactor->reAction(address, port);
     qInfo().noquote() << "qambug:" << "TcpManager::startReactor reAction:" << (ok ? "true" : "false");
     return ok;
+}
+
+QAMC::TcpReactor* TcpManager::newReactor()
+{
+    if (reactorType == QAMT_CLIENT)
+        return new QAMC::TcpCliReactor;
+    if (reactorType == QAMT_SERVER)
+        return new QAMC::TcpServReactor;
+    return nullptr;
 }
 
 void TcpManager::reRecvMethod(Qt::ConnectionType responses, Qt::ConnectionType requests)

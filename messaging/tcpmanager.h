@@ -25,6 +25,10 @@ public:
     QSharedPointer<QAMC::TcpReactor> reactor;
     QAMT_TYPE reactorType;
 
+protected:
+    // A new, unstarted reactor of the manager's kind; null for an unknown kind.
+    virtual QAMC::TcpReactor* newReactor();
+
 public slots:
     // Every answer that matched no waiting synchronous request.
     virtual void SlotRecvResponse_async(CTask_FormData obj) = 0;

@@ -17,6 +17,7 @@
 #include "iostatus.h"
 #include "iothread.h"
 #include "main.h"
+#include "network.h"
 #include "numberinput.h"
 #include "numcharinput.h"
 #include "operationrecord.h"
@@ -41,6 +42,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <sys/time.h>
@@ -202,6 +204,11 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     checkDateTimer->start(60000);
 
     InsertRecord(message(150).arg(numCamera));
+    // The monitoring heartbeat tells the service what the panel is doing.
+    QPointer<MoJuWizard> self(this);
+    QAM_NETMN::getInstance()->deviceStates = [self] {
+        return self ? qMakePair(self->screenState, self->runState) : qMakePair(0, 0);
+    };
 
     fpsTimer = new QTimer(this);
     connect(fpsTimer, &QTimer::timeout, this, &MoJuWizard::SlotFPS);

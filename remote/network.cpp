@@ -1,45 +1,295 @@
 #include "network.h"
 
 #include "enginesinks.h"
+#include "main.h"
+#include "monitorreactor.h"
 #include "process.h"
+#include "videothread.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
 
 QAM_NETMN* QAM_NETMN::__instance = nullptr;
 
 namespace {
 
-// The network switches of "cnt_net/config.json"; only JSON booleans count.
-bool configSwitch(const char* key)
+// The tick counter of the process; never reset.
+std::atomic<quint64> times_hb{0};
+
+const char* tf(bool b)
 {
-    QFile f(QStringLiteral("./cnt_net/config.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    const QJsonValue v = QJsonDocument::fromJson(f.readAll()).object().value(QLatin1String(key));
-    return v.isBool() && v.toBool();
+    return b ? "true" : "false";
 }
 
 } // namespace
 
-QAM_NETMN::QAM_NETMN()
+QAM_NETMN::QAM_NETMN() : TcpManager(QAMT_CLIENT)
 {
-    // The inspection engine queues each judged region's result here while the
-    // link is ready.
-    engineSinks().allowSend = [this] { return isAllowSnd(); };
-    engineSinks().queueRegionResult = [this](const param_roi& r) { __DetectOnceQueue.append(r); };
+    // Published first: anything that looks for the client while this
+    // constructor runs finds this one rather than making a second.
+    const bool theClient = !__instance;
+    if (theClient)
+        __instance = this;
+    __TimersndHB = new QTimer(this);
+    connect(__TimersndHB, &QTimer::timeout, __TimersndHB, [this] { tick(); });
+    __HandlerMap.insert(QStringLiteral("/inline/bymain/heartbeat"), [this](const QString& json) { handle_HeartBeat(json); });
+    const QVariant net = getConfigField(QStringLiteral("device_worknetfunc"));
+    if (net.type() == QVariant::Bool)
+        __WorkNetFunc = net.toBool();
+    const QVariant video = getConfigField(QStringLiteral("device_workvideo"));
+    if (video.type() == QVariant::Bool)
+        __WorkVideo = video.toBool();
+    publishLinkState();
+    // The inspection engine queues each judged region's result into the
+    // process's client while the link is ready.
+    if (theClient) {
+        engineSinks().allowSend = [this] { return isAllowSnd(); };
+        engineSinks().queueRegionResult = [this](const param_roi& r) { __DetectOnceQueue.append(r); };
+    }
+    if (__WorkNetFunc)
+        getNTP_Timing_sync();
+}
+
+QAM_NETMN::~QAM_NETMN()
+{
+    __TimersndHB->stop();
+    startVideo(false);
+    // The reactor's worker drains this client's queue: it ends first.
+    reactor.reset();
+    if (__instance == this) {
+        __instance = nullptr;
+        engineSinks().allowSend = nullptr;
+        engineSinks().queueRegionResult = nullptr;
+    }
+}
+
+QAM_NETMN* QAM_NETMN::getInstance()
+{
+    static QMutex lock;
+    QMutexLocker guard(&lock);
+    if (!__instance)
+        new QAM_NETMN; // publishes itself
+    return __instance;
+}
+
+QAMC::TcpReactor* QAM_NETMN::newReactor()
+{
+    return new MonitorReactor(&m_queue);
+}
+
+QVariant QAM_NETMN::getConfigField(const QString& key)
+{
+    return NetConfig::field(key);
+}
+
+void QAM_NETMN::setWorkTask(bool netFunc, bool video)
+{
+    __WorkNetFunc = netFunc;
+    __WorkVideo = video;
+    publishLinkState();
+}
+
+bool QAM_NETMN::getSoftCnted()
+{
+    auto* cli = qobject_cast<QAMC::TcpCliReactor*>(reactor.data());
+    if (!cli || !cli->hasSession())
+        return false;
+    return TcpTsk_Info::nowMs() - cli->getActFinallyTime() <= relaySilenceMs;
+}
+
+int QAM_NETMN::isAllowSnd()
+{
+    if (QThread::currentThread() == thread())
+        publishLinkState();
+    return m_linkState.load();
+}
+
+void QAM_NETMN::publishLinkState()
+{
+    int s = 1;
+    if (!__WorkNetFunc)
+        s = -1;
+    else if (!getSoftCnted())
+        s = -2;
+    else if (!__CntServer)
+        s = -3;
+    else if (!__Register)
+        s = -4;
+    m_linkState.store(s);
+}
+
+void QAM_NETMN::stopPrograms()
+{
+    PanelProcess::run(QStringLiteral("killall"), {QStringLiteral("-9"), QStringLiteral("pynet_monitor")}, 3000);
+    PanelProcess::run(QStringLiteral("killall"), {QStringLiteral("-9"), QStringLiteral("hls_avmn")}, 3000);
+}
+
+// The relay gets the configuration file's path as its one argument, passed as
+// an argument (no shell line built from a path), with its output discarded.
+void QAM_NETMN::startRelay()
+{
+    const QString config = QCoreApplication::applicationDirPath() + "/" + "cnt_net/config.json";
+    const QString program = QStringLiteral("./cnt_net/pynet_monitor");
+    if (!PanelProcess::onPanel()) {
+        PanelProcess::startDetached(program, {config}); // recorded, not run
+        return;
+    }
+    QProcess p;
+    p.setProgram(program);
+    p.setArguments({config});
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    if (!p.startDetached())
+        qWarning().noquote() << "monitoring: the relay" << program << "did not start";
 }
 
 void QAM_NETMN::InitStart()
 {
-    // Whatever the switch says, no relay or video program of an earlier run is
-    // left behind.
-    PanelProcess::run(QStringLiteral("killall"), {QStringLiteral("pynet_monitor")}, 3000);
-    PanelProcess::run(QStringLiteral("killall"), {QStringLiteral("hls_avmn")}, 3000);
-    if (configSwitch("device_worknetfunc"))
-        qWarning().noquote() << "monitoring is switched on in cnt_net/config.json, but this build has no "
-                                "monitoring link: nothing is reported";
-    else
-        qInfo().noquote() << "monitoring switched off";
+    qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart start" << tf(__WorkNetFunc) << tf(__WorkVideo);
+    m_lastInitStartTick = times_hb.load();
+    if (!__WorkNetFunc) {
+        stopPrograms();
+        __TimersndHB->stop();
+        startVideo(false);
+        destoryVideoShare();
+        publishLinkState();
+        qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart !__WorkNetFunc -> return";
+        return;
+    }
+    stopPrograms();
+    startRelay();
+    startReactor(relayAddress, relayPort);
+    if (__WorkVideo) {
+        QSize size(1920, 1080);
+        if (QGuiApplication::primaryScreen())
+            size = QGuiApplication::primaryScreen()->geometry().size();
+        createVideoShare(0, size.width(), size.height());
+        startVideo(true);
+        sndVideoMeminfo();
+    } else {
+        // Video switched off while networking stays on: no copier keeps
+        // grabbing the screen and no segment stays behind.
+        startVideo(false);
+        destoryVideoShare();
+    }
+    __TimersndHB->start(1000);
+    publishLinkState();
+    qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart finish";
+}
+
+quint64 QAM_NETMN::tickCount()
+{
+    return times_hb.load();
+}
+
+void QAM_NETMN::tick()
+{
+    const quint64 n = ++times_hb;
+    if (n % 1200 == 0) {
+        qInfo().noquote() << "restart time up by 15min";
+        InitStart();
+        return;
+    }
+    if (!getSoftCnted()) {
+        __CntServer = false;
+        const bool ok = startReactor(relayAddress, relayPort);
+        // A relay that stays away would write this line every second for
+        // weeks: failures are told at the first and then every 60th.
+        m_failedReconnects = ok ? 0 : m_failedReconnects + 1;
+        if (ok || m_failedReconnects % 60 == 1)
+            qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted())
+                              << (ok ? QString() : QString("(%1 failed in a row)").arg(m_failedReconnects));
+        if (ok) {
+            sndHeartBeat();
+            sndVideoMeminfo();
+        } else if (n - m_lastInitStartTick >= quint64(restartGraceTicks)) {
+            InitStart();
+        }
+    } else if (n % 3 == 0) {
+        sndHeartBeat();
+    }
+    publishLinkState();
+}
+
+void QAM_NETMN::sndHeartBeat()
+{
+    const QPair<int, int> states = deviceStates ? deviceStates() : qMakePair(0, 0);
+    QString state;
+    switch (states.first) {
+    case 2: state = QString::fromUtf8("检测完毕NG"); break;
+    case 3: state = QString::fromUtf8("设置区域中"); break;
+    case 1: state = QString::fromUtf8("检测完毕OK"); break;
+    default:
+        switch (states.second) {
+        case 2: state = QString::fromUtf8("模板训练中"); break;
+        case 1: state = QString::fromUtf8("运行中"); break;
+        case 3: state = QString::fromUtf8("停止检测"); break;
+        default: state = QStringLiteral("UNKNOW"); break;
+        }
+    }
+    const QJsonObject body{{"deviceBaseinfo", QString::fromUtf8("cpu：10%，memory：10%，disk：10%")},
+                           {"deviceState", state},
+                           {"isPutVideo", bool(__WorkVideo)},
+                           {"cameracount", numCamera}};
+    post(QStringLiteral("/inline/bymain/heartbeat"), body, false);
+}
+
+void QAM_NETMN::handle_HeartBeat(QString bodyJson)
+{
+    const QJsonObject obj = QJsonDocument::fromJson(bodyJson.toUtf8()).object();
+    __CntServer = false;
+    __Register = false;
+    __NeedOkImg = false;
+    __NeedVideo = false;
+    const QJsonValue result = obj.value("result");
+    if (result.isObject()) {
+        const QJsonObject r = result.toObject();
+        auto take = [&r](const char* key, std::atomic<bool>& flag) {
+            const QJsonValue v = r.value(QLatin1String(key));
+            if (v.isBool())
+                flag = v.toBool();
+        };
+        take("cntserver", __CntServer);
+        take("register", __Register);
+        take("needokimg", __NeedOkImg);
+        take("needvideo", __NeedVideo);
+    }
+    publishLinkState();
+    emit heartbeatAnswered();
+}
+
+void QAM_NETMN::SlotRecvResponse_async(CTask_FormData obj)
+{
+    if (!reactor)
+        return;
+    TcpTsk_Info info;
+    if (!reactor->isAliveTcpTask_Async(obj.taskId, info))
+        return;
+    // Answered: the record is not needed any more.
+    reactor->remove_TaskAsync_FromList(obj.taskId);
+    const auto handler = __HandlerMap.constFind(info._tsk_url);
+    if (handler == __HandlerMap.cend())
+        return;
+    const QVariant body = obj.fields.value(QStringLiteral("body"));
+    const QJsonObject json = body.userType() == QMetaType::QJsonObject ? body.toJsonObject() : QJsonObject();
+    (*handler)(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
+}
+
+void QAM_NETMN::SlotRecvRequest(CTask_FormData obj)
+{
+    // The relay's own requests are not for this system.
+    Q_UNUSED(obj);
+}
+
+void QAM_NETMN::post(const QString& path, const QJsonObject& body, bool needsLink, bool picture)
+{
+    emit reportMade(path, body);
+    if (needsLink && isAllowSnd() < 1)
+        return;
+    m_queue.push({path, body, picture});
 }

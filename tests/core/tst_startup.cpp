@@ -93,7 +93,7 @@ private slots:
         // Off the panel, what start-up would have done to the host is only recorded.
         QFile commands(work + "/commands.log");
         QVERIFY(commands.open(QIODevice::ReadOnly));
-        QVERIFY(commands.readAll().contains("killall pynet_monitor\n"));
+        QVERIFY(commands.readAll().contains("killall -9 pynet_monitor\n"));
 
         panel.kill();
         QVERIFY(panel.waitForFinished(10000));

@@ -216,7 +216,7 @@ private slots:
         reports.clear();
         connect(QAM_NETMN::getInstance(), &QAM_NETMN::reportMade, this, [this](const QString& path, const QJsonObject& body) {
             if (path.endsWith("detectonceinfo"))
-                reports << (body.value("result").toInt() == 1);
+                reports << body.value("result").toBool();
         });
     }
     void cleanup()

@@ -34,11 +34,11 @@ private slots:
         client.sndDetectOnceInfo(false);
         QCOMPARE(made.size(), 1);
         QCOMPARE(made[0][0].toString(), QString("/inline/bymain/detectonceinfo"));
-        const QJsonArray list = made[0][1].toJsonObject().value("list").toArray();
+        const QJsonArray list = made[0][1].toJsonObject().value("detect_detail").toArray();
         QCOMPARE(list.size(), 2); // camera 0 stage 1, camera 1 stage 0
         const QJsonObject cam1 = list[1].toObject();
         QCOMPARE(cam1.value("camera").toInt(), 1);
-        const QJsonArray rois = cam1.value("rois").toArray();
+        const QJsonArray rois = cam1.value("roi_detail").toArray();
         QCOMPARE(rois.size(), 2);
         QCOMPARE(rois[0].toObject().value("roi_id").toInt(), 3);
         QCOMPARE(rois[0].toObject().value("algorithm_result").toInt(), 361);
@@ -54,7 +54,7 @@ private slots:
         client.InitStart();
         QFile log("commands.log");
         QVERIFY(log.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(log.readAll()), QString("killall pynet_monitor\nkillall hls_avmn\n"));
+        QCOMPARE(QString::fromUtf8(log.readAll()), QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
     }
 };
 

@@ -5,7 +5,12 @@
 # screenshot saved into the working folder every few seconds. Runs until ended
 # (Ctrl-C, SIGTERM, SIGHUP); everything it started ends with it.
 #
-#   tools/demo/run-demo.sh [--fresh] [folder]     (default folder: ./demo-work)
+#   tools/demo/run-demo.sh [--fresh] [--smartcam] [folder]     (default folder: ./demo-work)
+#
+# --smartcam adds one smart camera beside the two GigE stand-ins: the fake
+# smart camera program on 127.0.0.2 (its ports 10401 and 10402), showing the
+# same synthetic mould; it becomes the panel's third camera. A fresh folder is
+# then set up for three cameras.
 #
 # BUILD_DIR names the build tree (default: build/ in the repository),
 # MP_DEMO_SHOT_SECONDS the screenshot interval (default 5).
@@ -15,10 +20,15 @@ here=$(cd "$(dirname "$0")/../.." && pwd)
 build=${BUILD_DIR:-$here/build}
 interval=${MP_DEMO_SHOT_SECONDS:-5}
 fresh=0
-if [ "${1:-}" = "--fresh" ]; then
-  fresh=1
+smartcam=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --fresh) fresh=1 ;;
+    --smartcam) smartcam=1 ;;
+    *) break ;;
+  esac
   shift
-fi
+done
 work=${1:-./demo-work}
 
 say() { echo "run-demo: $*"; }
@@ -26,6 +36,7 @@ say() { echo "run-demo: $*"; }
 panel_bin=$build/app/mouldpanel
 template=$build/workdir-template
 sim_bin=$build/tools/ioboard-sim/ioboard-sim
+smartcam_bin=$build/tools/smartcam-sim/smartcam-sim
 if [ ! -x "$panel_bin" ] || [ ! -d "$template" ]; then
   say "no build in $build; build first (bash .ci/demo.sh does both)" >&2
   exit 1
@@ -48,9 +59,10 @@ if [ -z "$(ls -A "$work")" ]; then
   # scene, a region over each cavity of the product and mould stages, and the
   # regions shown on the live views.
   if [ -x "$setup_bin" ]; then
-    "$setup_bin" "$work" --cameras 2 --size "$demo_size" --screen 1920x1080 --regions 6 \
+    ncam=$((2 + smartcam))
+    "$setup_bin" "$work" --cameras "$ncam" --size "$demo_size" --screen 1920x1080 --regions 6 \
       --set isRealTimeROI=1 --set D0=5 --set D1=10 >/dev/null
-    say "templates and regions of the synthetic mould set up for 2 cameras of $demo_size"
+    say "templates and regions of the synthetic mould set up for $ncam cameras of $demo_size"
   fi
 else
   say "using the working folder as it is: $work (--fresh lays it out anew)"
@@ -120,6 +132,32 @@ start_camera_standins() {
   say "camera stand-ins: $MOULDPANEL_MVSIM_CAMERAS"
 }
 
+# One smart camera beside them (--smartcam): the fake smart camera program on
+# a loopback address, named to the panel by MOULDPANEL_SMARTCAM_CAMERAS (off
+# the panel nothing is broadcast to find it).
+start_smartcam() {
+  [ "$smartcam" = 1 ] || return 0
+  if [ ! -x "$smartcam_bin" ]; then
+    say "no fake smart camera in this build; running without it"
+    return
+  fi
+  local out=$work/smartcam-sim.out n
+  : >"$out"
+  "$smartcam_bin" --forever --id ZCAM-DEMO-01 --address 127.0.0.2 --size "$demo_size" \
+    --defect 60+6/120 </dev/null >"$out" 2>&1 &
+  pids+=($!)
+  for n in $(seq 50); do
+    grep -q '^ready' "$out" && break
+    sleep 0.1
+  done
+  if ! grep -q '^ready' "$out"; then
+    say "the fake smart camera did not start (see $out); running without it"
+    return
+  fi
+  export MOULDPANEL_SMARTCAM_CAMERAS="ZCAM-DEMO-01@127.0.0.2"
+  say "smart camera: fake ZCAM-DEMO-01 on 127.0.0.2 (ports 10401/10402)"
+}
+
 start_display() {
   if [ -n "${DISPLAY:-}" ]; then
     say "showing the panel on display $DISPLAY"
@@ -165,6 +203,7 @@ screenshots() {
 shots=0
 start_ioboard
 start_camera_standins
+start_smartcam
 start_display
 unset QT_QPA_PLATFORM
 

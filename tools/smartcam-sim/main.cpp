@@ -7,7 +7,8 @@
 // It prints "ready ID ADDRESS" once both ports listen, then takes commands,
 // one a line, on its standard input: "drop" (ports closed, connections cut),
 // "up", "stall", "resume", "slow MS", "bad none|size|channels|lying|noimage|
-// noresult", "defect on|off|auto". It ends when its standard input closes.
+// noresult", "defect on|off|auto". It ends when its standard input closes
+// (with --forever it ignores its standard input and runs until ended).
 #include "smartcamsim.h"
 
 #include <QCommandLineParser>
@@ -72,6 +73,7 @@ int main(int argc, char** argv)
     p.addOption({"defect", "When the mould shows a part left behind.", "AT+FOR[/EVERY]"});
     p.addOption({"slow", "Every answer this many ms late.", "ms", "0"});
     p.addOption({"bad", "Kind of bad answer.", "kind", "none"});
+    p.addOption({"forever", "Ignore standard input; run until ended by a signal."});
     p.process(app);
 
     SmartCamSim::Options o;
@@ -99,6 +101,8 @@ int main(int argc, char** argv)
     }
     say(QString("ready %1 %2").arg(o.id, o.address.toString()));
 
+    if (p.isSet("forever"))
+        return app.exec();
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, [&] {

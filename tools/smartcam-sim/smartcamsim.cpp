@@ -7,9 +7,16 @@
 #include <QJsonArray>
 #include <QSemaphore>
 #include <QTimer>
+#include <chrono>
 #include <functional>
 
 namespace {
+
+qint64 steadyUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 QJsonObject entry(double value, double min, double max)
 {
@@ -167,8 +174,15 @@ QJsonObject SmartCamSim::parameters() const
     return m_params;
 }
 
+qint64 SmartCamSim::requestedAtUs(int lowByte) const
+{
+    QMutexLocker lock(&m_lock);
+    return m_arrivedUs[lowByte & 255];
+}
+
 void SmartCamSim::onRequest(CTask_FormData request)
 {
+    const qint64 arrived = steadyUs();
     {
         QMutexLocker lock(&m_lock);
         m_paths << request.url;
@@ -180,12 +194,12 @@ void SmartCamSim::onRequest(CTask_FormData request)
         return;
     const int slow = m_slowMs.load();
     if (slow > 0)
-        QTimer::singleShot(slow, m_context, [this, request] { answer(request); });
+        QTimer::singleShot(slow, m_context, [this, request, arrived] { answer(request, arrived); });
     else
-        answer(request);
+        answer(request, arrived);
 }
 
-void SmartCamSim::answer(const CTask_FormData& request)
+void SmartCamSim::answer(const CTask_FormData& request, qint64 arrivedUs)
 {
     if (m_stalled.load() || m_dropped.load())
         return;
@@ -217,14 +231,14 @@ void SmartCamSim::answer(const CTask_FormData& request)
             a.fields["result"] = result;
     } else if (request.url == "/yurv2/camera/getpic") {
         lock.unlock();
-        a = pictureAnswer(request);
+        a = pictureAnswer(request, arrivedUs);
     } else {
         return; // no such request: no answer
     }
     server->post_async(a);
 }
 
-CTask_FormData SmartCamSim::pictureAnswer(const CTask_FormData& request)
+CTask_FormData SmartCamSim::pictureAnswer(const CTask_FormData& request, qint64 arrivedUs)
 {
     QMutexLocker lock(&m_lock);
     const Bad bad = m_bad;
@@ -266,6 +280,7 @@ CTask_FormData SmartCamSim::pictureAnswer(const CTask_FormData& request)
     }
     lock.relock();
     m_lastPicture = picture;
+    m_arrivedUs[n & 255] = arrivedUs;
     lock.unlock();
     if (bad != Bad::NoImage && bad != Bad::Lying)
         m_served.fetch_add(1);

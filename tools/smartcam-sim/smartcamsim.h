@@ -74,12 +74,16 @@ public:
     QJsonObject parameters() const;
     bool playing() const { return m_playing.load(); }
     bool listening() const;
+    // When the request for the latest picture whose frame number has this
+    // low byte arrived (steady clock, microseconds); 0 when none. With the
+    // "pattern" source a grey picture's first byte is that low byte.
+    qint64 requestedAtUs(int lowByte) const;
     const Options& options() const { return m_options; }
 
 private:
     void onRequest(CTask_FormData request);
-    void answer(const CTask_FormData& request);
-    CTask_FormData pictureAnswer(const CTask_FormData& request);
+    void answer(const CTask_FormData& request, qint64 arrivedUs);
+    CTask_FormData pictureAnswer(const CTask_FormData& request, qint64 arrivedUs);
     bool openPorts();
     void closePorts();
     // Runs f in the camera's thread and waits for it.
@@ -105,4 +109,5 @@ private:
     std::atomic<int> m_served{0};
     std::atomic<bool> m_playing{false};
     long m_frame = 0;
+    qint64 m_arrivedUs[256] = {}; // under m_lock
 };

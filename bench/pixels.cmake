@@ -1,0 +1,6 @@
+# The per-frame pixel widening of a colour camera's driver (3-byte and grey
+# pictures to 4-byte frames) at 1920 x 1080, against a plain loop.
+if(benchmark_FOUND)
+  add_executable(bench_pixels bench_pixels.cpp)
+  target_link_libraries(bench_pixels PRIVATE inspection benchmark::benchmark)
+endif()

@@ -1,0 +1,1 @@
+mp_add_test(tst_reportqueue SOURCES tst_reportqueue.cpp LIBS remote)

@@ -1,0 +1,268 @@
+#include "linkfixture.h"
+#include "main.h"
+#include "privatenamespaces.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+using namespace linkfixture;
+
+// The link to the relay: the switches of the configuration file, the relay's
+// start and stop, heartbeats and the link state they give, reconnection, and
+// reports that never wait for the relay.
+class TstMonitoringLink : public QObject {
+    Q_OBJECT
+    std::unique_ptr<LinkFixture> fx;
+
+private slots:
+    void init()
+    {
+        qunsetenv("MOULDPANEL_ON_PANEL");
+        fx = std::make_unique<LinkFixture>();
+        numCamera = 2;
+    }
+    void cleanup() { fx.reset(); }
+
+    void switches_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<int>("state");
+        QTest::newRow("no file") << QByteArray() << -1;
+        QTest::newRow("off") << QByteArray(R"({"device_worknetfunc": false})") << -1;
+        QTest::newRow("on given as a string") << QByteArray(R"({"device_worknetfunc": "true"})") << -1;
+        QTest::newRow("not JSON") << QByteArray(R"({"device_worknetfunc": true)") << -1;
+        QTest::newRow("on, no relay") << QByteArray(R"({"device_worknetfunc": true})") << -2;
+    }
+    void switches()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(int, state);
+        QAM_NETMN* c = fx->make(config);
+        c->InitStart();
+        QCOMPARE(c->isAllowSnd(), state);
+        const QString log = commandLog();
+        QVERIFY(log.startsWith("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
+        // The relay is started (on paper, off the panel) only with networking on,
+        // with the configuration file's absolute path as its one argument.
+        const QString relayStart = "./cnt_net/pynet_monitor " + QCoreApplication::applicationDirPath() + "/cnt_net/config.json\n";
+        QCOMPARE(log.contains(relayStart), state != -1);
+        QCOMPARE(c->__TimersndHB->isActive(), state != -1);
+    }
+
+    void heartbeatCarriesTheFourKeys_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<int>("run");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("NG shown") << 2 << 1 << QString::fromUtf8("检测完毕NG");
+        QTest::newRow("editor") << 3 << 1 << QString::fromUtf8("设置区域中");
+        QTest::newRow("OK shown") << 1 << 3 << QString::fromUtf8("检测完毕OK");
+        QTest::newRow("sampling") << 0 << 2 << QString::fromUtf8("模板训练中");
+        QTest::newRow("detecting") << 0 << 1 << QString::fromUtf8("运行中");
+        QTest::newRow("stopped") << 0 << 3 << QString::fromUtf8("停止检测");
+        QTest::newRow("other") << 0 << 7 << QString("UNKNOW");
+    }
+    void heartbeatCarriesTheFourKeys()
+    {
+        QFETCH(int, screen);
+        QFETCH(int, run);
+        QFETCH(QString, text);
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
+        c->deviceStates = [=] { return qMakePair(screen, run); };
+        QVERIFY(fx->ready());
+        const QJsonObject hb = fx->relay.received(kHeartbeat).last().body;
+        const QJsonObject expected{{"deviceBaseinfo", QString::fromUtf8("cpu：10%，memory：10%，disk：10%")},
+                                   {"deviceState", text},
+                                   {"isPutVideo", false},
+                                   {"cameracount", 2}};
+        QCOMPARE(hb, expected);
+    }
+
+    void repliesStepTheLinkState()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        fx->relay.setFlags(QJsonObject());
+        QVERIFY(fx->relay.start(10431));
+        c->InitStart();
+        // Connected to the relay, no reply yet: the server is not connected.
+        QCOMPARE(c->isAllowSnd(), -3);
+        struct Step {
+            QJsonObject flags;
+            int state;
+        };
+        const QList<Step> steps{{allFlags(false, false), -3},
+                                {allFlags(true, false), -4},
+                                {allFlags(true, true), 1},
+                                // Flags missing from a reply count as false, even after a true.
+                                {QJsonObject{{"cntserver", true}}, -4},
+                                {QJsonObject{{"cntserver", "true"}, {"register", true}}, -3},
+                                {allFlags(true, true, true, true), 1}};
+        for (const Step& s : steps) {
+            fx->relay.setFlags(s.flags);
+            QVERIFY(fx->answeredHeartbeat());
+            QCOMPARE(c->isAllowSnd(), s.state);
+        }
+        QVERIFY(c->__NeedOkImg && c->__NeedVideo);
+    }
+
+    void replyWithoutResultClearsTheFlags()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        c->handle_HeartBeat(R"({"result":{"cntserver":true,"register":true,"needokimg":true,"needvideo":true}})");
+        QVERIFY(c->__Register && c->__NeedVideo);
+        c->handle_HeartBeat("not json");
+        QVERIFY(!c->__CntServer && !c->__Register && !c->__NeedOkImg && !c->__NeedVideo);
+    }
+
+    void ticksSendAHeartbeatEveryThird()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        c->__TimersndHB->stop();
+        QTest::qWait(50);
+        fx->relay.clear();
+        int expected = 0;
+        for (int i = 0; i < 9; ++i) {
+            c->tick();
+            const quint64 n = QAM_NETMN::tickCount();
+            if (n % 1200 == 0)
+                QSKIP("the 1200th tick restarts everything");
+            if (n % 3 == 0)
+                ++expected;
+        }
+        QTRY_COMPARE(fx->relay.count(kHeartbeat), expected);
+        QCOMPARE(expected, 3);
+        QCOMPARE(fx->relay.count(), expected);
+    }
+
+    void silentRelayIsReconnected()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
+        QVERIFY(fx->ready());
+        c->__TimersndHB->stop();
+        c->relaySilenceMs = 300;
+        fx->relay.setSilent(true);
+        QTRY_VERIFY(!c->getSoftCnted());
+        QCOMPARE(c->isAllowSnd(), -2);
+        fx->relay.clear();
+        fx->relay.setSilent(false);
+        c->tick();
+        // The server connection is unknown until the relay answers again.
+        QVERIFY(!c->__CntServer);
+        // Reconnected: a heartbeat and a video offer at once, on the new connection.
+        QTRY_COMPARE(fx->relay.count(kHeartbeat), 1);
+        QTRY_COMPARE(fx->relay.count("/inline/bymain/offervideomem"), 1);
+        QTRY_COMPARE(c->isAllowSnd(), 1);
+    }
+
+    void relayThatStartsSlowlyIsNotKilled()
+    {
+        // Networking on, nothing listening yet: failed reconnects within the
+        // grace period do not restart (kill) the relay again.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        c->InitStart();
+        c->__TimersndHB->stop();
+        const QString relayStart = "./cnt_net/pynet_monitor ";
+        QCOMPARE(commandLog().count(relayStart), 1);
+        for (int i = 0; i < c->restartGraceTicks - 1; ++i) {
+            if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
+                QSKIP("the 1200th tick restarts everything");
+            c->tick();
+        }
+        QCOMPARE(commandLog().count(relayStart), 1);
+        QCOMPARE(c->isAllowSnd(), -2);
+        // The relay comes up late; the next tick connects.
+        fx->relay.setFlags(allFlags(true, true));
+        QVERIFY(fx->relay.start(10431));
+        c->tick();
+        QTRY_COMPARE(fx->relay.count(kHeartbeat), 1);
+        QTRY_COMPARE(c->isAllowSnd(), 1);
+        QCOMPARE(commandLog().count(relayStart), 1);
+    }
+
+    void relayThatNeverComesIsRestartedAfterTheGrace()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        c->restartGraceTicks = 3;
+        c->InitStart();
+        c->__TimersndHB->stop();
+        for (int i = 0; i < 3; ++i) {
+            if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
+                QSKIP("the 1200th tick restarts everything");
+            c->tick();
+        }
+        QCOMPARE(commandLog().count("./cnt_net/pynet_monitor "), 2);
+        QCOMPARE(commandLog().count("killall -9 pynet_monitor\n"), 2);
+    }
+
+    void reportsFlowAfterTheReactorReconnectsItself()
+    {
+        // The client reactor makes a lost connection again on its own (same
+        // reactor, new worker): the queue keeps draining into the new one.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        c->__TimersndHB->stop();
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(c->reactor->reAction(QHostAddress::LocalHost, 10431));
+            const int before = fx->relay.count("/inline/bymain/recordoperate");
+            c->sndRecordOperate(QJsonObject{{"recordtime", "09.00.00"}, {"recordpassword", "x"}, {"remarks", "again"}});
+            QTRY_COMPARE(fx->relay.count("/inline/bymain/recordoperate"), before + 1);
+        }
+    }
+
+    void networkingOffStopsTheTimer()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        c->setWorkTask(false, false);
+        c->InitStart();
+        QVERIFY(!c->__TimersndHB->isActive());
+        QCOMPARE(c->isAllowSnd(), -1);
+    }
+
+    void answersToOtherPathsAndStrangersAreDropped()
+    {
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        // An answer to no request of ours.
+        CTask_FormData stranger;
+        stranger.taskId = "smartcam#nobody";
+        stranger.fields["body"] = QJsonObject{{"result", QJsonObject{{"register", false}}}};
+        c->SlotRecvResponse_async(stranger);
+        QCOMPARE(c->isAllowSnd(), 1);
+        // Requests of the relay are ignored.
+        c->SlotRecvRequest(stranger);
+        QCOMPARE(c->isAllowSnd(), 1);
+    }
+
+    void aStuckRelayNeverHoldsUpTheReports()
+    {
+        // The relay takes one connection and then stops reading altogether:
+        // reports keep being accepted at once, the queue stays bounded and the
+        // oldest pictures give way, counted.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        c->__TimersndHB->stop();
+        c->queue().setCapacity(100);
+        fx->relay.setDelayMs(600000); // its worker waits in the next answer
+        c->sndRecordOperate(QJsonObject{{"recordtime", "10.00.00"}, {"recordpassword", "x"}, {"remarks", "stuck"}});
+        QTRY_COMPARE(fx->relay.count("/inline/bymain/recordoperate"), 1);
+        // Far more than the kernel's socket buffers hold (about 700 bytes each).
+        const QString longPath = "/mnt/result/" + QString(400, 'p') + ".jpg";
+        const int pictures = 60000;
+        for (int i = 0; i < pictures; ++i)
+            c->sndAlarmPicture(QJsonObject{{"camera", 0}, {"detect", 1}, {"result", 0}}, longPath);
+        QVERIFY(c->queue().size() <= 100);
+        QVERIFY(c->queue().droppedPictures() > 0);
+        QCOMPARE(c->queue().droppedTotal(), c->queue().droppedPictures());
+        // A record made now waits at the queue's end; pictures make room for it.
+        c->sndRecordOperate(QJsonObject{{"recordtime", "10.00.01"}, {"recordpassword", "x"}, {"remarks", "last"}});
+        QCOMPARE(c->queue().droppedTotal(), c->queue().droppedPictures());
+        fx->relay.stop();
+    }
+};
+
+PRIVATE_NS_TEST_MAIN(TstMonitoringLink, QCoreApplication)
+#include "tst_monitoringlink.moc"
