@@ -237,7 +237,8 @@ void DrawROIWidget::SlotChangeSource(int source)
         const QSignalBlocker quiet(comboCamera);
         comboCamera->setCurrentIndex(w->showCamera);
     }
-    if (w->ioStatusWidget)
+    // The lamp strip stays hidden over the alarm's full-screen views.
+    if (w->ioStatusWidget && !alarm)
         w->ioStatusWidget->setVisible(source != 0);
     btnTempLast->setText(PanelStyle::message(59));
     btnTempNext->setText(PanelStyle::message(62));

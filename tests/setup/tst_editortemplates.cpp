@@ -12,6 +12,7 @@
 #include "panelstyle.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 #include <cstring>
 
@@ -75,7 +76,7 @@ private slots:
         syncs.clear();
         watch = QObject::connect(QAM_NETMN::getInstance(), &QAM_NETMN::reportMade, [this](const QString& path, const QJsonObject& body) {
             if (path == "/inline/bymain/synctemplist")
-                syncs << body.value("body").toObject();
+                syncs << (body.value("body").isObject() ? body.value("body").toObject() : body);
         });
     }
     void cleanup()
@@ -264,7 +265,8 @@ private slots:
             }
         }
         QCOMPARE(syncs.size(), 1);
-        QCOMPARE(syncs[0].value("cameraId").toArray(), (QJsonArray{0, 0, 1, 1}));
+        QVERIFY2(syncs[0].value("cameraId").toArray() == (QJsonArray{0, 0, 1, 1}),
+                 QJsonDocument(syncs[0]).toJson().constData());
         QCOMPARE(syncs[0].value("detectId").toArray(), (QJsonArray{0, 1, 0, 1}));
         QCOMPARE(recordTexts().mid(records), QStringList{"Delete all templates"});
     }
