@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -19,6 +20,7 @@ const char* const kLedDevice = "/dev/led";
 const char* const kBacklight = "/sys/class/backlight/intel_backlight/bl_power";
 const char* const kMountPoint = "/mnt";
 const char* const kMounts = "/proc/mounts";
+const char* const kUsbStandIn = "MOULDPANEL_USB_DISK";
 constexpr unsigned long kLedRequest = 0x5A018000UL;
 // A disk that spins up, or a file system mounted through FUSE, can take
 // several seconds; a mount cut off early would report "no disk" for a disk
@@ -135,6 +137,15 @@ void LCDOnOff(int on)
 
 QString FindAU()
 {
+    // Off the panel a folder can stand for the USB disk.
+    const QString standIn = QString::fromLocal8Bit(qgetenv(kUsbStandIn));
+    if (!PanelProcess::onPanel() && !standIn.isEmpty()) {
+        const QFileInfo folder(standIn);
+        if (folder.isDir())
+            return folder.absoluteFilePath();
+        qInfo().noquote() << "USB disk: the stand-in folder" << standIn << "does not exist";
+        return QString();
+    }
     const PanelProcess::Result listed = PanelProcess::run("blkid", {}, kListWaitMs);
     const QString listing = QString::fromLocal8Bit(listed.output + listed.errors);
     if (listing.trimmed().isEmpty()) {

@@ -31,7 +31,9 @@ void LCDOnOff(int on);
 // not be mounted: mount is waited for up to 15 s and judged by its exit status
 // and by the mounts file ("/proc/mounts") showing "<device> <mount point>".
 // Off the panel mount and umount are only recorded (commands.log), so the
-// result then follows the (fake) mounts file.
+// result then follows the (fake) mounts file; and when MOULDPANEL_USB_DISK
+// names a folder, that folder stands for the disk: FindAU returns its absolute
+// path (or "" when it does not exist) without listing or mounting anything.
 QString FindAU();
 // True when the mounts file can be read and names the mount point anywhere.
 bool FindU();

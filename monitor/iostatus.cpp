@@ -5,6 +5,7 @@
 #include "mojuwizard.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
+#include "striptexts.h"
 #include "wizardpara.h"
 
 #include <QDir>
@@ -72,25 +73,24 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
                            Qt::AlignCenter, name);
     }
 
-    int x = textStart(s.channels);
-    if (!s.group.isEmpty() && s.group != "default") {
-        const QString text = PanelStyle::message(557) + s.group;
-        p.setFont(PanelStyle::font(45));
+    const QString group = s.group != "default" ? s.group : QString();
+    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == 0 ? 156 : 308) : QString();
+    const QString clock =
+        PanelStyle::message(110).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
+    const StripTexts::Layout l = StripTexts::place(PanelStyle::message(557), group, login, clock, textStart(s.channels), p.device()->width());
+    if (l.group.shown()) {
+        p.setFont(PanelStyle::font(l.group.pixelSize));
         p.setPen(Qt::red);
-        OutlinedText::draw(p, QPoint(x, kBaseline), text);
-        x = int(x + (text.size() + 1) * 45 * 0.55 + 45);
+        OutlinedText::draw(p, QPoint(l.group.x, kBaseline), l.group.text);
     }
-    if (s.passwords) {
-        p.setFont(PanelStyle::font(35));
+    if (l.login.shown()) {
+        p.setFont(PanelStyle::font(l.login.pixelSize));
         p.setPen(s.accessLevel == 0 ? Qt::red : Qt::green);
-        OutlinedText::draw(p, QPoint(x, kBaseline), PanelStyle::message(s.accessLevel == 0 ? 156 : 308));
-        x += 150 + 20 * gLan;
+        OutlinedText::draw(p, QPoint(l.login.x, kBaseline), l.login.text);
     }
-    p.setFont(PanelStyle::font(35));
+    p.setFont(PanelStyle::font(l.clock.pixelSize));
     p.setPen(Qt::green);
-    OutlinedText::draw(p, QPoint(x, kBaseline), PanelStyle::message(110)
-                                         .arg(s.now.toString("yyyy-MM-dd hh.mm.ss"))
-                                         .arg(s.cycleTime / 10.0, 4, 'f', 1));
+    OutlinedText::draw(p, QPoint(l.clock.x, kBaseline), l.clock.text);
 }
 
 void IOStatusWidget::paintEvent(QPaintEvent*)

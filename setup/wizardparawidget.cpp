@@ -5,11 +5,15 @@
 #include "combobox.h"
 #include "edit.h"
 #include "editbox.h"
+#include "iowidget.h"
 #include "main.h"
 #include "modifytimewidget.h"
 #include "numberinput.h"
 #include "numcharinput.h"
 #include "panelstyle.h"
+#include "paragrouppanel.h"
+#include "recordpage.h"
+#include "usbpanel.h"
 #include "panelwindow.h"
 #include "warnbox.h"
 #include "wizardpara.h"
@@ -247,6 +251,15 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     }
     if (!QDir("paraGroup").exists())
         QDir().mkpath("paraGroup");
+    paraGroups = new ParaGroupPanel(this);
+    usbPanel = new UsbPanel(this);
+    recordPage = new RecordPage(this);
+    for (QWidget* c : paraGroups->controls() + usbPanel->controls())
+        pageControls[4] << c;
+    pageControls[4] << recordPage->BtnToRecord;
+    for (QWidget* c : recordPage->controls())
+        pageControls[5] << c;
+    ioWidget = new IOWidget(this);
     hide();
 }
 
@@ -450,6 +463,7 @@ void WizardParaWidget::WizardParaInit()
     CBoxSaveOriginal->setValue(win ? win->isSaveOriginal : false);
     EditPwdNew->clear();
     EditPwdConfirm->clear();
+    paraGroups->init();
     loadCameraBoxes();
     DoChangePage();
 }

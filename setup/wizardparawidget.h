@@ -16,8 +16,12 @@ class ColorButton;
 class ComboBox;
 class Edit;
 class EditBox;
+class IOWidget;
 class ModifyTimeWidget;
 class PanelWindow;
+class ParaGroupPanel;
+class RecordPage;
+class UsbPanel;
 class WizardPara;
 
 class WizardParaWidget : public QWidget {
@@ -65,6 +69,12 @@ public:
     std::function<void(int)> exitProcess;
     CheckBox *CBoxFactoryShown, *CBoxSnapButton, *CBoxPswNoDetect, *CBoxPswAddTemp, *CBoxPswStop, *CBoxSaveOriginal,
         *CBoxDefectInvert, *CBoxRealTimeROI, *CBoxStatistics, *CBoxUseLog, *CBoxTempButton;
+    // Advanced page: parameter groups, USB disk, records (page 5); the IO
+    // assignment page shown over the screen.
+    ParaGroupPanel* paraGroups = nullptr;
+    UsbPanel* usbPanel = nullptr;
+    RecordPage* recordPage = nullptr;
+    IOWidget* ioWidget = nullptr;
     // The page bar
     ColorButton *BtnToCommon, *BtnToCamera, *BtnToNetwork, *BtnToIO, *BtnToAdvance, *BtnConfirm;
 

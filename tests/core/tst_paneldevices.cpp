@@ -251,6 +251,28 @@ private slots:
         QVERIFY(fileLines(PanelProcess::commandLogPath()).isEmpty());
     }
 
+    // Off the panel a folder named by MOULDPANEL_USB_DISK stands for the disk:
+    // nothing is listed or mounted. On the panel the variable is ignored.
+    void usbDiskStandInFolder()
+    {
+        QTemporaryDir usb;
+        qputenv("MOULDPANEL_USB_DISK", usb.path().toLocal8Bit());
+        QCOMPARE(FindAU(), QFileInfo(usb.path()).absoluteFilePath());
+        qputenv("MOULDPANEL_USB_DISK", (usb.path() + "/missing").toLocal8Bit());
+        QCOMPARE(FindAU(), QString());
+        QVERIFY(fileLines(PanelProcess::commandLogPath()).isEmpty());
+        QVERIFY(fileLines(shimLog()).isEmpty());
+
+        writeFile(shims.filePath("blkid.txt"), "/dev/sda1: TYPE=\"ext4\"\n/dev/sdb1: TYPE=\"vfat\"\n");
+        writeFile(rootPath("/proc/mounts"), "/dev/sdb1 " + mountPoint.toLocal8Bit() + " vfat rw 0 0\n");
+        qputenv("MOULDPANEL_USB_DISK", usb.path().toLocal8Bit());
+        qputenv("MOULDPANEL_ON_PANEL", "1");
+        const QString onPanel = FindAU();
+        qunsetenv("MOULDPANEL_ON_PANEL");
+        qunsetenv("MOULDPANEL_USB_DISK");
+        QCOMPARE(onPanel, mountPoint);
+    }
+
     void olderMountFunctions()
     {
         QVERIFY(!FindU()); // no mounts file

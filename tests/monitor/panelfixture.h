@@ -26,24 +26,23 @@
 
 namespace panel {
 
-// The answers of answerNextModal still waiting for their box.
-inline QList<QTimer*>& pendingModalAnswers()
+// The answers waiting for a box (see answerNextModal).
+inline QObject* modalAnswers()
 {
-    static QList<QTimer*> pending;
-    return pending;
+    static QObject* holder = new QObject; // outlives the application on purpose
+    return holder;
 }
 
 // Answers the next modal box with YES (accept) or NO (reject) as soon as it
-// shows; gives up after ten seconds, or when the window is destroyed
-// (destroyWindow): an answer whose box never came must not answer a later
-// test's box, nor write into that test's dead `text`.
+// shows; gives up after ten seconds, or when the test's window is destroyed
+// (an answer left over from one test must not answer the next test's box,
+// nor write into its text, which is gone by then).
 inline void answerNextModal(bool yes, QString* text = nullptr)
 {
-    auto* poll = new QTimer;
-    pendingModalAnswers() << poll;
+    auto* poll = new QTimer(modalAnswers());
     QElapsedTimer deadline;
     deadline.start();
-    QObject::connect(poll, &QTimer::timeout, [=] {
+    QObject::connect(poll, &QTimer::timeout, poll, [=] {
         QWidget* w = QApplication::activeModalWidget();
         if (auto* box = qobject_cast<QDialog*>(w)) {
             if (text)
@@ -52,20 +51,20 @@ inline void answerNextModal(bool yes, QString* text = nullptr)
         } else if (deadline.elapsed() < 10000) {
             return;
         }
-        pendingModalAnswers().removeOne(poll);
         poll->stop();
         poll->deleteLater();
     });
     poll->start(10);
 }
 
-inline void cancelModalAnswers()
+// Drops the answers no box has taken.
+inline void dropModalAnswers()
 {
-    for (QTimer* poll : pendingModalAnswers()) {
-        poll->stop();
-        poll->deleteLater();
-    }
-    pendingModalAnswers().clear();
+    const QList<QTimer*> left = modalAnswers()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QTimer* poll : left)
+        if (poll->isActive())
+            qWarning("a box this test was to answer never came");
+    qDeleteAll(modalAnswers()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 // The process-wide things a window needs, once per test program.
@@ -155,7 +154,7 @@ inline MoJuWizard* buildWindow()
 
 inline void destroyWindow(MoJuWizard*& w)
 {
-    cancelModalAnswers();
+    dropModalAnswers();
     delete w;
     w = nullptr;
     delete gpWPara;

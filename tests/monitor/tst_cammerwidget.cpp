@@ -5,7 +5,9 @@
 #include "enginesinks.h"
 #include "hcnetsdksim.h"
 #include "panelfixture.h"
+#include "chart.h"
 #include "temperaturechartdata.h"
+#include "temperaturechartwidget.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
@@ -376,6 +378,46 @@ private slots:
         QVERIFY(!v->detectOK);
         int reading = 0;
         QVERIFY(!v->HotCameraReadTemperature(1, unmeasured, &reading));
+
+        // With the history connected as the panel connects it, the same
+        // readings of the real view reach the live series, the chart window's
+        // series of each region and "TemperatureData.db", a row per inspection
+        // (the main window connected the rows before the first one).
+        QTest::ignoreMessage(QtWarningMsg, QString("REG RUN ERROR = 0, 1, %1").arg(kErrNoReading).toUtf8().constData());
+        v->Inspect(1);
+        QVERIFY(TemperatureChartWidget::instance);
+        TemperatureChartWidget::instance->show();
+        Chart* chart = TemperatureChartWidget::instance->chart(0);
+        QVERIFY(chart);
+        for (int j = 0; j < unmeasured; ++j) {
+            const QString key = QString("D1_T%1").arg(j);
+            const QVector<QPointF> live = TemperatureChartData::get()->series(0, key);
+            QCOMPARE(live.size(), 1);
+            QCOMPARE(live[0].y(), cases[j].value / 100.0);
+            chart->changeSeries(key); // as choosing the stage and region on the chart window does
+            QCOMPARE(chart->seriesMap.value(key)->pointsVector(), live);
+        }
+        QVERIFY(TemperatureChartData::get()->series(0, QString("D1_T%1").arg(unmeasured)).isEmpty());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "history");
+            db.setDatabaseName(folder->root + "/TemperatureData.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("select D1T0, D1T1, D1T2, D1T3, D1T4 from camera1"));
+            for (int row = 0; row < 2; ++row) {
+                QVERIFY(q.next());
+                for (int j = 0; j < unmeasured; ++j)
+                    QCOMPARE(q.value(j).toDouble(), cases[j].value / 100.0);
+                QVERIFY(q.value(unmeasured).isNull());
+            }
+            QVERIFY(!q.next());
+        }
+        QSqlDatabase::removeDatabase("history");
+        delete TemperatureChartWidget::instance;
+        TemperatureChartWidget::instance = nullptr;
+        delete TemperatureChartData::instance;
+        TemperatureChartData::instance = nullptr;
+        engineSinks() = EngineSinks();
     }
 };
 

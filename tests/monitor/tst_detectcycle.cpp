@@ -6,10 +6,13 @@
 #include "warnbox.h"
 #include "network.h"
 #include "paneldevices.h"
+#include "panelclock.h"
 #include "resstatisticsparam.h"
 #include "resultimagehandover.h"
 #include "savefialimagethread.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace panel;
@@ -221,6 +224,10 @@ private slots:
     }
     void cleanup()
     {
+        // A failed statistics test leaves neither its counters nor its clock behind.
+        gpResStatisticsParam = nullptr;
+        gisUseStatistics = 0;
+        PanelClock::setSource({});
         disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
         destroyWindow(w);
         delete folder;
@@ -598,6 +605,86 @@ private slots:
         QCOMPARE(stats.getCount(WholeDay, true, 1, 1), okBefore + 1);
         gpResStatisticsParam = nullptr;
         gisUseStatistics = 0;
+    }
+
+    // A statistics day of verdicts from the cycle: counted in their clock
+    // hour, midnight inside the day, 08:00 archives it and starts afresh,
+    // and a restart in between keeps every count.
+    void dayOfVerdicts()
+    {
+        configure("");
+        gPicNumOK = gPicNumNG = 0;
+        gisUseStatistics = 1;
+        QDateTime now(QDate(2024, 5, 2), QTime(7, 30));
+        PanelClock::setSource([&now] { return now; });
+        // Counts of camera 2's mould stage in a statistics file.
+        auto stored = [](const QString& file) {
+            QPair<QList<int>, QList<int>> hours;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "dayOfVerdicts");
+                db.setDatabaseName(file);
+                if (db.open()) {
+                    QSqlQuery q(db);
+                    if (q.exec("select value1, value2 from resstatistics where name='C1_D1'") && q.next())
+                        hours = {ResStatisticsParam::parseHours(q.value(0).toString()),
+                                 ResStatisticsParam::parseHours(q.value(1).toString())};
+                }
+            }
+            QSqlDatabase::removeDatabase("dayOfVerdicts");
+            return hours;
+        };
+        auto hoursWith = [](std::initializer_list<std::pair<int, int>> counts) {
+            QList<int> h;
+            for (int i = 0; i < 24; ++i)
+                h << 0;
+            for (auto [hour, n] : counts)
+                h[hour] = n;
+            return h;
+        };
+        const QString okCycle = "okall in0 stage0 stage1 =000 out0";
+        const QString ngCycle = "in0 stage0 ng2 stage1 =005 okall in1 =000 out1 out0";
+        {
+            auto stats = std::make_unique<ResStatisticsParam>();
+            gpResStatisticsParam = stats.get();
+            QCOMPARE(stats->dayName, QString("2024-05-01")); // before 08:00: yesterday's day
+            play(okCycle);
+            now = QDateTime(QDate(2024, 5, 2), QTime(8, 0, 30));
+            play(okCycle);
+            QCOMPARE(stats->dayName, QString("2024-05-02"));
+            now = QDateTime(QDate(2024, 5, 2), QTime(13, 10));
+            play(ngCycle);
+            now = QDateTime(QDate(2024, 5, 2), QTime(23, 59, 30));
+            play(okCycle);
+            now = QDateTime(QDate(2024, 5, 3), QTime(0, 0, 30));
+            play(okCycle);
+            QCOMPARE(stats->dayName, QString("2024-05-02"));
+            gpResStatisticsParam = nullptr;
+        }
+        const QList<int> okOfTheDay = hoursWith({{8, 1}, {23, 1}, {0, 1}});
+        const QList<int> ngOfTheDay = hoursWith({{13, 1}});
+        QCOMPARE(stored("ResStatistics/2024-05-01.db"), qMakePair(hoursWith({{7, 1}}), hoursWith({})));
+        QCOMPARE(stored("ResStatistics.db"), qMakePair(okOfTheDay, ngOfTheDay));
+
+        // The panel restarts at 06:00 and finds the day as it was.
+        now = QDateTime(QDate(2024, 5, 3), QTime(6, 0));
+        {
+            auto stats = std::make_unique<ResStatisticsParam>();
+            gpResStatisticsParam = stats.get();
+            QCOMPARE(stats->dayName, QString("2024-05-02"));
+            stats->setFindCount();
+            QCOMPARE(stats->getRes(WholeDay, true, 1, 1), okOfTheDay);
+            QCOMPARE(stats->getRes(WholeDay, false, 1, 1), ngOfTheDay);
+            QCOMPARE(stats->getCount(DayShift, true, 1, 1), 1);
+            QCOMPARE(stats->getCount(NightShift, true, 1, 1), 2);
+            QCOMPARE(stats->getCount(DayShift, false, 1, 1), 1);
+            QCOMPARE(stats->getCount(WholeDay, true, 0, 1), 4); // camera 1 saw each of the day's moulds OK
+            now = QDateTime(QDate(2024, 5, 3), QTime(8, 0, 10));
+            play(okCycle);
+            QCOMPARE(stats->dayName, QString("2024-05-03"));
+            gpResStatisticsParam = nullptr;
+        }
+        QCOMPARE(stored("ResStatistics/2024-05-02.db"), qMakePair(okOfTheDay, ngOfTheDay));
+        QCOMPARE(stored("ResStatistics.db"), qMakePair(hoursWith({{8, 1}}), hoursWith({})));
     }
 
     // NG verdicts that come faster than the writer takes their pictures:

@@ -15,6 +15,7 @@
 #include "recordpictures.h"
 #include "simscene.h"
 #include "skinpictures.h"
+#include "striptexts.h"
 #include "viewlayout.h"
 #include "wizardparawidget.h"
 
@@ -424,6 +425,96 @@ private slots:
         IOStatusWidget::paintStrip(p, 180, state);
         p.end();
         QVERIFY(count(img, QRect(767 + 150, 120, 400, 45), isGreen) > 100);
+    }
+
+    // Every language's strip texts stay whole and on the screen, in order,
+    // with a group name of any length: the clock line is never pushed off.
+    void stripTextsFit_data()
+    {
+        QTest::addColumn<int>("lan");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<bool>("passwords");
+        const QString longName = "injection-mould-for-the-left-door-panel-of-line-seven";
+        for (int lan = 0; lan < 4; ++lan)
+            for (int channels = 0; channels < 2; ++channels) {
+                const QByteArray row = QByteArray::number(lan) + (channels ? " twelve lamps" : " eight lamps");
+                QTest::newRow(row + ", no group") << lan << channels << QString() << true;
+                QTest::newRow(row + ", short group") << lan << channels << "mould-7" << true;
+                QTest::newRow(row + ", long group") << lan << channels << longName << true;
+                QTest::newRow(row + ", long group, no login") << lan << channels << longName << false;
+            }
+    }
+    void stripTextsFit()
+    {
+        QFETCH(int, lan);
+        QFETCH(int, channels);
+        QFETCH(QString, group);
+        QFETCH(bool, passwords);
+        const int oldLan = gLan;
+        gLan = lan;
+        const QString caption = group.isEmpty() ? QString() : PanelStyle::message(557) + group;
+        const QString login = passwords ? PanelStyle::message(156) : QString();
+        const QString clock = PanelStyle::message(110).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
+        const int left = IOStatusWidget::textStart(channels);
+        const StripTexts::Layout l = StripTexts::place(PanelStyle::message(557), group, login, clock, left, 1920);
+        gLan = oldLan;
+
+        QCOMPARE(l.clock.text, clock);
+        QVERIFY(l.clock.pixelSize >= StripTexts::kSmallest);
+        QVERIFY2(l.clock.x + l.clock.width <= 1920 - StripTexts::kMargin,
+                 qPrintable(QString("clock ends at %1").arg(l.clock.x + l.clock.width)));
+        QCOMPARE(l.login.text, login);
+        if (passwords) {
+            QCOMPARE(l.login.pixelSize, l.clock.pixelSize);
+            QVERIFY(l.login.x + l.login.width < l.clock.x);
+        }
+        const int next = passwords ? l.login.x : l.clock.x;
+        if (caption.isEmpty()) {
+            QVERIFY(!l.group.shown());
+            QCOMPARE(next, left);
+        } else {
+            // At least the start of the caption, legible, before the rest.
+            QVERIFY(l.group.shown());
+            QCOMPARE(l.group.x, left);
+            QVERIFY(l.group.pixelSize >= StripTexts::kSmallest);
+            QVERIFY(l.group.x + l.group.width < next);
+            if (group == "mould-7") // a short name stays whole, if need be without its caption
+                QVERIFY2(l.group.text == caption || l.group.text == group, qPrintable(l.group.text));
+        }
+        // Nothing shrinks while the line fits at full size.
+        const int fullWidth = (caption.isEmpty() ? 0 : StripTexts::drawnWidth(caption, 45) + 45) +
+                              (login.isEmpty() ? 0 : StripTexts::drawnWidth(login, 35) + 20) +
+                              StripTexts::drawnWidth(clock, 35);
+        if (fullWidth <= 1920 - StripTexts::kMargin - left) {
+            QCOMPARE(l.clock.pixelSize, StripTexts::kLineSize);
+            if (l.group.shown())
+                QCOMPARE(l.group.pixelSize, StripTexts::kGroupSize);
+        }
+        for (const StripTexts::Piece* piece : {&l.group, &l.login, &l.clock})
+            if (piece->shown())
+                QCOMPARE(piece->width, StripTexts::drawnWidth(piece->text, piece->pixelSize));
+
+        // Drawn: the clock's green reaches into its last tenth, and nothing
+        // red (caption, logged-out text) lies inside the clock's box.
+        IOStatusWidget::State state;
+        state.channels = channels;
+        state.group = group;
+        state.passwords = passwords;
+        state.now = QDateTime(QDate(2024, 5, 2), QTime(10, 0));
+        state.cycleTime = 125;
+        QImage img(1920, 180, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        gLan = lan;
+        {
+            QPainter p(&img);
+            IOStatusWidget::paintStrip(p, 180, state);
+        }
+        gLan = oldLan;
+        const QRect clockBox(l.clock.x, 100, l.clock.width, 70);
+        const QRect clockEnd(l.clock.x + l.clock.width * 9 / 10, 100, l.clock.width / 10 + 1, 70);
+        QVERIFY(count(img, clockEnd, isGreen) > 0);
+        QCOMPARE(count(img, clockBox, isRed), 0);
     }
 
     // ---- button bar ----

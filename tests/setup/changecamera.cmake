@@ -1,0 +1,2 @@
+mp_add_test(tst_changecamera SOURCES tst_changecamera.cpp LIBS monitor setup)
+target_include_directories(tst_changecamera PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)

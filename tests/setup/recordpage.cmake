@@ -1,0 +1,2 @@
+mp_add_test(tst_recordpage SOURCES tst_recordpage.cpp LIBS monitor setup)
+target_include_directories(tst_recordpage PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)

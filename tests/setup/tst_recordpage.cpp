@@ -1,0 +1,173 @@
+// The records page: the list of days, the chosen day's rows newest first
+// under their headers, no edits reaching a file, today's new records, and an
+// archive that cannot be read.
+#include "paramscreenfixture.h"
+#include "setupfiles.h"
+#include "panelstyle.h"
+#include "colorbutton.h"
+#include "recordpage.h"
+#include "warnbox.h"
+#include "wizardparawidget.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QSqlTableModel>
+#include <QTableView>
+#include <QtTest>
+
+using namespace panel;
+
+class TstRecordPage : public QObject {
+    Q_OBJECT
+    ParamScreenFixture fx;
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+    WizardParaWidget* s = nullptr;
+    RecordPage* r = nullptr;
+
+    static void archive(const QString& day, const QStringList& times)
+    {
+        QDir().mkpath("RECORD");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "archivefixture");
+            db.setDatabaseName("RECORD/" + day + ".db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            q.exec("CREATE TABLE RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)");
+            for (const QString& t : times)
+                q.exec(QString("INSERT INTO RECORD VALUES('%1','Primary','did %2 on %3')").arg(t, t, day));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("archivefixture");
+    }
+    static QByteArray bytes(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QStringList days() const
+    {
+        QStringList out;
+        for (int i = 0; i < r->recordList->count(); ++i)
+            out << r->recordList->item(i)->text();
+        return out;
+    }
+    QStringList column(int c) const
+    {
+        QStringList out;
+        QAbstractItemModel* m = r->recordTable->model();
+        for (int i = 0; m && i < m->rowCount(); ++i)
+            out << m->index(i, c).data().toString();
+        return out;
+    }
+    void openRecords()
+    {
+        w->SlotSystemPara();
+        w->accessLevel = 2;
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        QVERIFY(r->BtnToRecord->isVisible());
+        QTest::mouseClick(r->BtnToRecord, Qt::LeftButton);
+        QCOMPARE(s->curPage, 5);
+        QVERIFY(r->recordList->isVisible());
+        QVERIFY(r->recordTable->isVisible());
+        QVERIFY(!r->BtnToRecord->isVisible());
+    }
+    void click(int row)
+    {
+        QListWidgetItem* item = r->recordList->item(row);
+        const QRect at = r->recordList->visualItemRect(item);
+        QTest::mouseClick(r->recordList->viewport(), Qt::LeftButton, {}, at.center());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initProcess();
+        gLan = 1;
+    }
+    void init()
+    {
+        fx.start(2);
+        folder = fx.folder;
+        w = fx.w;
+        archive("2024-01-02", {"08.00.00", "09.30.00"});
+        archive("2024-01-03", {"07.15.00", "12.00.00", "10.05.30"});
+        s = w->wizardParaWidget;
+        r = s->recordPage;
+    }
+    void cleanup()
+    {
+        fx.stop();
+    }
+
+    void todayThenArchivesNewestFirst()
+    {
+        openRecords();
+        QCOMPARE(days(), QStringList({QDate::currentDate().toString("yyyy-MM-dd"), "2024-01-03", "2024-01-02"}));
+        QCOMPARE(r->recordList->currentRow(), 0);
+        // Pressed again on the page, nothing changes.
+        r->SlotToRecord();
+        QCOMPARE(days().size(), 3);
+    }
+
+    void archiveRowsNewestFirstUnderTheHeaders()
+    {
+        openRecords();
+        click(1);
+        QCOMPARE(column(0), QStringList({"12.00.00", "10.05.30", "07.15.00"}));
+        QCOMPARE(column(2).first(), QString("did 12.00.00 on 2024-01-03"));
+        QAbstractItemModel* m = r->recordTable->model();
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), PanelStyle::message(288));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), PanelStyle::message(289));
+        QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), PanelStyle::message(290));
+        QVERIFY(r->recordTable->verticalHeader()->isHidden());
+        QCOMPARE(r->recordTable->columnWidth(2), 1330);
+    }
+
+    void nothingCanBeEdited()
+    {
+        openRecords();
+        click(1);
+        const QByteArray before = bytes("RECORD/2024-01-03.db");
+        QCOMPARE(r->recordTable->editTriggers(), QAbstractItemView::NoEditTriggers);
+        const QModelIndex cell = r->recordTable->model()->index(0, 2);
+        QTest::mouseDClick(r->recordTable->viewport(), Qt::LeftButton, {}, r->recordTable->visualRect(cell).center());
+        r->model()->setData(cell, "changed");
+        r->model()->submitAll(); // the archive is open read-only
+        click(2);
+        click(1);
+        QCOMPARE(column(2).first(), QString("did 12.00.00 on 2024-01-03"));
+        QCOMPARE(bytes("RECORD/2024-01-03.db"), before);
+    }
+
+    void todayShowsRecordsAddedMeanwhile()
+    {
+        openRecords();
+        click(1);
+        w->InsertRecord("added while the page was open");
+        click(0);
+        QVERIFY(column(2).contains("added while the page was open"));
+    }
+
+    void unreadableArchiveGivesAnEmptyTable()
+    {
+        QFile bad("RECORD/2024-01-04.db");
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("no database at all");
+        bad.close();
+        openRecords();
+        QCOMPARE(days().at(1), QString("2024-01-04"));
+        click(1);
+        QCOMPARE(column(0), QStringList());
+        QVERIFY(!gpWarnBox->isVisible());
+        QCOMPARE(bytes("RECORD/2024-01-04.db"), QByteArray("no database at all"));
+        // A day removed since the list was filled is not made again.
+        QFile::remove("RECORD/2024-01-02.db");
+        click(3);
+        QCOMPARE(column(0), QStringList());
+        QVERIFY(!QFileInfo::exists("RECORD/2024-01-02.db"));
+    }
+};
+
+QTEST_MAIN(TstRecordPage)
+#include "tst_recordpage.moc"

@@ -1,0 +1,245 @@
+// Export to and update from a USB disk that a folder stands for: what lands
+// where, what the host would have run (commands.log), a copy that fails
+// part way, no disk, and package names that are no package.
+#include "paramscreenfixture.h"
+#include "setupfiles.h"
+#include "panelstyle.h"
+#include "modalanswers.h"
+#include "colorbutton.h"
+#include "usbpanel.h"
+#include "usbtransfer.h"
+#include "setuptexts.h"
+#include "warnbox.h"
+#include "wizardparawidget.h"
+
+#include <QDirIterator>
+#include <QtTest>
+
+using namespace panel;
+
+class TstUsbPanel : public QObject {
+    Q_OBJECT
+    ParamScreenFixture fx;
+    Folder* folder = nullptr;
+    QTemporaryDir* usb = nullptr;
+    MoJuWizard* w = nullptr;
+    UsbPanel* u = nullptr;
+
+    QString root(const QString& path) const { return folder->dir.path() + "/root" + path; }
+    void rawFrames()
+    {
+        for (int c = 1; c <= 2; ++c)
+            for (int d = 1; d <= 2; ++d)
+                writeFile(QString("originalimage/cammer%1%2/frame.bmp").arg(c).arg(d), "frame");
+    }
+    void openAdvanced()
+    {
+        w->SlotSystemPara();
+        w->accessLevel = 2;
+        QTest::mouseClick(w->wizardParaWidget->BtnToAdvance, Qt::LeftButton);
+        QVERIFY(u->BtnExportData->isVisible());
+        QVERIFY(u->BtnUpdateApp->isVisible());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        initProcess();
+        gLan = 1;
+    }
+    void init()
+    {
+        fx.start(2);
+        folder = fx.folder;
+        w = fx.w;
+        usb = new QTemporaryDir;
+        qputenv("MOULDPANEL_USB_DISK", usb->path().toLocal8Bit());
+        u = w->wizardParaWidget->usbPanel;
+        QFile::remove("commands.log");
+        rawFrames();
+    }
+    void cleanup()
+    {
+        endAnswers();
+        fx.stop();
+        qunsetenv("MOULDPANEL_USB_DISK");
+        delete usb;
+        usb = nullptr;
+    }
+
+    void exportCopiesTheFolderThenEmptiesTheRawFrames()
+    {
+        openAdvanced();
+        QStringList shown;
+        answerModals({true, true}, &shown);
+        QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
+        QCOMPARE(shown, QStringList({PanelStyle::message(324), PanelStyle::message(147)}));
+        const QStringList made = entries(usb->path());
+        QCOMPARE(made.size(), 1);
+        QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d$").match(made[0]).hasMatch());
+        const QString copy = usb->path() + "/" + made[0] + "/bin-AOI/";
+        for (const char* f : {"PARAM.db", "RECORD.db", "SN.db"})
+            QCOMPARE(readFile(copy + f), readFile(f));
+        for (int c = 1; c <= 2; ++c) {
+            for (int d = 1; d <= 2; ++d) {
+                const QString raw = QString("originalimage/cammer%1%2").arg(c).arg(d);
+                QCOMPARE(readFile(copy + raw + "/frame.bmp"), QByteArray("frame"));
+                QVERIFY(QFileInfo(raw).isDir());
+                QCOMPARE(entries(raw), QStringList());
+            }
+        }
+        QCOMPARE(commands(), QStringList({"umount " + QFileInfo(usb->path()).absoluteFilePath()}));
+    }
+
+    void exportStoppedPartWayKeepsTheFramesAndSaysSo()
+    {
+        // A disk whose folder is so deep that a later file's path on it is
+        // too long: the copy stops part way, as a full or pulled disk would.
+        QString deep = usb->path();
+        while (deep.size() < 3700)
+            deep += "/" + QString(200, 'd');
+        QVERIFY(QDir().mkpath(deep));
+        qputenv("MOULDPANEL_USB_DISK", deep.toLocal8Bit());
+        writeFile("zz/" + QString(250, 'z'), "late file");
+        openAdvanced();
+        QStringList shown;
+        answerModals({true, true}, &shown);
+        QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
+        QCOMPARE(shown.size(), 2);
+        QVERIFY2(shown[1].startsWith(SetupTexts::text(SetupTexts::ExportFailed).section('%', 0, 0)), qPrintable(shown[1]));
+        // Part way indeed: the raw frames reached the disk, and still stay.
+        const QString copy = deep + "/" + entries(deep).value(0) + "/bin-AOI/";
+        QCOMPARE(readFile(copy + "originalimage/cammer11/frame.bmp"), QByteArray("frame"));
+        for (int c = 1; c <= 2; ++c)
+            for (int d = 1; d <= 2; ++d)
+                QCOMPARE(readFile(QString("originalimage/cammer%1%2/frame.bmp").arg(c).arg(d)), QByteArray("frame"));
+    }
+
+    void noDiskAndDeclinedDoesNothing()
+    {
+        qputenv("MOULDPANEL_USB_DISK", (usb->path() + "/absent").toLocal8Bit());
+        openAdvanced();
+        QStringList shown;
+        answerModals({true, false}, &shown);
+        QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
+        QCOMPARE(shown, QStringList({PanelStyle::message(324), PanelStyle::message(320)}));
+        answerModals({false}, &shown);
+        QTest::mouseClick(u->BtnUpdateApp, Qt::LeftButton);
+        QCOMPARE(shown.last(), PanelStyle::message(320));
+        QVERIFY(commands().isEmpty());
+        QCOMPARE(readFile("originalimage/cammer11/frame.bmp"), QByteArray("frame"));
+    }
+
+    void packageNames_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("package");
+        QTest::newRow("gz") << "/mnt/pkg.tar.gz" << "newupdate.tar.gz";
+        QTest::newRow("xz") << "/mnt/pkg.tar.xz" << "newupdate.tar.xz";
+        QTest::newRow("rar") << "/mnt/a/pkg.rar" << "newupdate.rar";
+        QTest::newRow("capitals") << "/mnt/PKG.TAR.GZ" << "";
+        QTest::newRow("other") << "/mnt/pkg.zip" << "";
+        QTest::newRow("folder name only") << "/mnt/x.tar.gz/pkg" << "";
+        QTest::newRow("trailing slash") << "/mnt/pkg.tar.xz/" << "newupdate.tar.xz";
+    }
+    void packageNames()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, package);
+        QCOMPARE(UsbTransfer::packageName(path), package);
+    }
+
+    void updatePlacesThePackageAndRestarts()
+    {
+        const QString chosen = usb->path() + "/my pkg;reboot $(x).tar.xz";
+        writeFile(chosen, QByteArray(100000, 'p'));
+        writeFile(root("/root/bin-AOI/" + UsbTransfer::kGettyUnit), "[Service]\n");
+        writeFile(root("/root/bin-AOI/passwd"), "root:x:0:0:root:/root:/bin/bash\nop:x:1000:1000::/home/op:/bin/sh\n");
+        writeFile(root("/etc/passwd"), "root:x:0:0:old:/root:/bin/sh\n");
+        QDir().mkpath(root("/etc/systemd/system/getty.target.wants"));
+        u->chooseFile = [&](QWidget*, const QString& folder) {
+            return folder == QFileInfo(usb->path()).absoluteFilePath() ? chosen : QString();
+        };
+        openAdvanced();
+        QStringList shown;
+        answerModals({true}, &shown);
+        QTest::mouseClick(u->BtnUpdateApp, Qt::LeftButton);
+        QCOMPARE(shown, QStringList({PanelStyle::message(323)}));
+        QCOMPARE(readFile("newupdate.tar.xz"), readFile(chosen));
+        QCOMPARE(readFile(root("/etc/systemd/system/getty.target.wants/" + UsbTransfer::kGettyUnit)), QByteArray("[Service]\n"));
+        QCOMPARE(readFile(root("/etc/passwd")), readFile(root("/root/bin-AOI/passwd")));
+        QCOMPARE(commands(), QStringList({"reboot"}));
+    }
+
+    void updateWithoutRootLogsTheWritesUnderEtc()
+    {
+        // No platform root: the writes under /etc are only recorded.
+        const QString chosen = usb->path() + "/pkg.tar.gz";
+        writeFile(chosen, "package");
+        const QByteArray savedRoot = qgetenv("MOULDPANEL_ROOT");
+        qunsetenv("MOULDPANEL_ROOT");
+        const bool unitThere = QFileInfo::exists("/root/bin-AOI/" + UsbTransfer::kGettyUnit);
+        u->chooseFile = [&](QWidget*, const QString&) { return chosen; };
+        answerModals({true});
+        u->SlotUpdateApp();
+        qputenv("MOULDPANEL_ROOT", savedRoot);
+        QCOMPARE(readFile("newupdate.tar.gz"), QByteArray("package"));
+        if (!unitThere)
+            QCOMPARE(commands(), QStringList({"reboot"}));
+        for (const QString& line : commands())
+            QVERIFY2(line == "reboot" || line.contains(" /etc/"), qPrintable(line));
+    }
+
+    void unsoundAccountFileIsNotInstalled()
+    {
+        const QString chosen = usb->path() + "/pkg.rar";
+        writeFile(chosen, "package");
+        writeFile(root("/root/bin-AOI/" + UsbTransfer::kGettyUnit), "[Service]\n");
+        writeFile(root("/root/bin-AOI/passwd"), "");
+        writeFile(root("/etc/passwd"), "root:x:0:0:old:/root:/bin/sh\n");
+        QDir().mkpath(root("/etc/systemd/system/getty.target.wants"));
+        u->chooseFile = [&](QWidget*, const QString&) { return chosen; };
+        answerModals({true});
+        u->SlotUpdateApp();
+        QCOMPARE(readFile("newupdate.rar"), QByteArray("package"));
+        QCOMPARE(readFile(root("/etc/passwd")), QByteArray("root:x:0:0:old:/root:/bin/sh\n"));
+        QVERIFY(QFileInfo::exists(root("/etc/systemd/system/getty.target.wants/" + UsbTransfer::kGettyUnit)));
+    }
+
+    void notAPackageEndsTheUpdate_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("boxes");
+        QTest::newRow("capitals") << "PKG.TAR.GZ" << 1;
+        QTest::newRow("cancelled") << "" << 0;
+        QTest::newRow("short") << "ab" << 0;
+        QTest::newRow("missing file") << "gone.tar.gz" << 2;
+    }
+    void notAPackageEndsTheUpdate()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, boxes);
+        if (name == "PKG.TAR.GZ")
+            writeFile(usb->path() + "/" + name, "package");
+        const QString chosen = name.size() > 2 ? usb->path() + "/" + name : name;
+        u->chooseFile = [&](QWidget*, const QString&) { return chosen; };
+        QStringList shown;
+        QList<bool> answers;
+        for (int i = 0; i < boxes; ++i)
+            answers << true;
+        if (boxes)
+            answerModals(answers, &shown);
+        u->SlotUpdateApp();
+        QCOMPARE(shown.size(), boxes);
+        if (boxes)
+            QCOMPARE(shown.first(), PanelStyle::message(323));
+        if (boxes == 2)
+            QVERIFY(shown[1].startsWith(SetupTexts::text(SetupTexts::UpdateFailed).section('%', 0, 0)));
+        for (const char* p : {"newupdate.tar.gz", "newupdate.tar.xz", "newupdate.rar"})
+            QVERIFY(!QFileInfo::exists(p));
+        QVERIFY(commands().isEmpty());
+    }
+};
+
+QTEST_MAIN(TstUsbPanel)
+#include "tst_usbpanel.moc"
