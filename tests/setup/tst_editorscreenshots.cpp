@@ -41,6 +41,22 @@ class TstEditorScreenshots : public QObject {
     Folder* folder = nullptr;
     MoJuWizard* w = nullptr;
 
+    // The language the window starts in is a stored parameter.
+    void storeLanguage(int language)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "language");
+            db.setDatabaseName(folder->root + "/PARAM.db");
+            QVERIFY(db.open());
+            WizardPara p;
+            int stored = 1;
+            ParamStore::load(p, db, stored);
+            QVERIFY(ParamStore::save(p, db, language));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("language");
+    }
+
     void open(int language)
     {
         gLan = language;
@@ -54,8 +70,10 @@ class TstEditorScreenshots : public QObject {
             p.isRegionKernel = 1;
             p.isThimblePulse = 1;
         });
+        storeLanguage(language);
         FakeCamera::install(1, 640, 480);
         w = buildWindow();
+        QCOMPARE(gLan, language);
         w->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         w->screenState = 3;
