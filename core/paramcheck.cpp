@@ -83,8 +83,10 @@ void applyRangeChecks(WizardPara& p, int& language)
 
 void applyAlgorithmOffer(WizardPara& p)
 {
+    // The temperature alarm judges regions too: a thermal panel that uses it
+    // alone keeps it so (the parameter screen commits such a record).
     if (!p.isDefectUsed && !p.isSpotUsed && !p.isBlackUsed && !p.isWhiteUsed && !p.isSimilarUsed
-        && !p.isWhiteNumUsed)
+        && !p.isWhiteNumUsed && !p.isTempUsed)
         p.isDefectUsed = 1;
 }
 

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QTextStream>
 
@@ -45,6 +46,7 @@ T* named(T* w, const char* name, const QRect& at)
     pageControls[page] << var
 #define MP_CBOX(var, page, label, x, y, w, h)                                                                   \
     var = named(new CheckBox(this, message(label)), #var, QRect(x, y, w, h));                                   \
+    var->fitWidth();                                                                                            \
     pageControls[page] << var
 #define MP_BTN(var, page, label, x, y, w, h)                                                                    \
     var = named(new ColorButton(message(label), this, 3), #var, QRect(x, y, w, h));                             \
@@ -71,7 +73,8 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     MP_EBOX(EBoxTrigDelay2, 0, 0, 10000, 162, s, 2, 10, 30, 165, 900, 50);
     MP_EBOX(EBoxReCheck1, 0, 0, 10, 167, none, 0, 1, 30, 275, 900, 50);
     MP_EBOX(EBoxFilterSize, 0, 1, 10, 22, none, 0, 1, 30, 395, 900, 50);
-    MP_EBOX(EBoxArea, 0, 0, 1000, 24, none, 0, 1, 30, 455, 900, 50);
+    // The load replaces an area below 1; the box never offers one.
+    MP_EBOX(EBoxArea, 0, 1, 1000, 24, none, 0, 1, 30, 455, 900, 50);
     MP_CBOX(CBoxProductDetect, 0, 175, 930, 115, 440, 50);
     MP_CBOX(CBoxSemiAuto, 0, 174, 930, 175, 440, 50);
     MP_CBOX(CBoxPosition, 0, 176, 930, 235, 440, 50);
@@ -524,8 +527,17 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         line(30, 310);
         text(QRect(W / 2 + 30, 60, 300, 50), message(225), cyan, 30);
         line(W / 2 + 30, 110);
-        text(QRect(W / 2 + 30, 117, 300, 50), message(226), Qt::yellow, 25);
-        text(QRect(W / 2 + 30 + (gLan == 3 ? 420 : 350), 117, 300, 50), message(227), Qt::yellow, 25);
+        // Each label has the room up to its edit, written smaller when the
+        // language needs more.
+        auto label = [&](int x, const QWidget* edit, int n) {
+            const QRect room(x, 117, edit->x() - x - 4, 50);
+            int px = 25;
+            while (px > 14 && QFontMetrics(PanelStyle::font(px)).horizontalAdvance(message(n)) > room.width())
+                --px;
+            text(room, message(n), Qt::yellow, px);
+        };
+        label(W / 2 + 30, EditPwdNew, 226);
+        label(W / 2 + 30 + (gLan == 3 ? 420 : 350), EditPwdConfirm, 227);
         line(W / 2 + 30, 170);
         break;
     }

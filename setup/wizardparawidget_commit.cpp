@@ -2,6 +2,7 @@
 #include "wizardparawidget.h"
 
 #include "cammerrecongnize.h"
+#include "cammersingleton.h"
 #include "cammerwidget.h"
 #include "checkbox.h"
 #include "choosebox.h"
@@ -63,13 +64,32 @@ void WizardParaWidget::afterCommit(const WizardPara& before)
             r->CreateShape(s);
             r->CreateHomoShape(s);
         });
-    if (prod || same || sub)
+    if (prod || same || sub) {
+        // Stages that share their parameters take the regions of their
+        // partner now, in memory and in the view's region table.
+        const bool shared = now.isSamePara
+                            && (now.machineMode == 1 || now.machineMode == 2 || now.isProductDetect);
+        bool regionsLost = false;
+        for (int c = 0; c < views && shared; ++c) {
+            CammerWidget* v = view(c);
+            if (!v || !v->savedStore)
+                continue;
+            v->CopyPara();
+            if (v->editStore) {
+                v->editStore->AssignFrom(*v->savedStore);
+                v->BackMask();
+            }
+            if (!v->savedStore->SaveDatatoFile())
+                regionsLost = true;
+        }
         eachStage([pos, mar](CammerRecong* r, int s) {
             if (!pos && !mar)
                 r->CreateShape(s);
             r->VarTrain(s);
         });
-    else if (amp)
+        if (regionsLost)
+            warn(1);
+    } else if (amp)
         eachStage([](CammerRecong* r, int s) { r->VarTrain(s); });
 
     if (now.tempNum != before.tempNum || now.picNumNG != before.picNumNG || now.picNumOK != before.picNumOK)

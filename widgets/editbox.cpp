@@ -1,5 +1,7 @@
 #include "editbox.h"
 
+#include <QFontMetrics>
+
 #include "colorbutton.h"
 #include "editparam.h"
 #include "panelstyle.h"
@@ -17,8 +19,10 @@ EditBox::EditBox(int min, int max, QWidget* parent, const QString& caption, QStr
     row->setSizeConstraint(QLayout::SetFixedSize);
 
     m_caption = new QLabel(caption, this);
-    m_caption->setFixedSize(160, 50);
-    m_caption->setFont(PanelStyle::font(27));
+    m_caption->setFixedSize(kCaptionWidth, kCaptionHeight);
+    m_caption->setWordWrap(true);
+    m_caption->setAlignment(Qt::Alignment(kCaptionFlags & ~Qt::TextWordWrap));
+    fitCaption();
     PanelStyle::setTextColour(m_caption, Qt::yellow);
 
     const QString five = QString::number(5.0 / m_step, 'g', 6);
@@ -98,6 +102,22 @@ void EditBox::CheckRange()
 void EditBox::setText(QString caption)
 {
     m_caption->setText(caption);
+    fitCaption();
+}
+
+int EditBox::fittedCaptionSize(const QString& caption)
+{
+    const QRect area(0, 0, kCaptionWidth, kCaptionHeight);
+    int pixels = kCaptionPixels;
+    while (pixels > kSmallestCaption
+           && !area.contains(QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, kCaptionFlags, caption)))
+        --pixels;
+    return pixels;
+}
+
+void EditBox::fitCaption()
+{
+    m_caption->setFont(PanelStyle::font(fittedCaptionSize(m_caption->text())));
 }
 
 void EditBox::setSampleShow()

@@ -24,6 +24,15 @@ public:
     QLabel* captionLabel() const { return m_caption; }
     ColorButton* stepButton(int index) const { return m_buttons[index]; } // - 5, - 1, + 1, + 5
 
+    // The caption's place: 160 x 50, written at 27 px, or smaller (down to
+    // kSmallestCaption) and wrapped at words until the whole caption fits.
+    static constexpr int kCaptionWidth = 160;
+    static constexpr int kCaptionHeight = 50;
+    static constexpr int kCaptionPixels = 27;
+    static constexpr int kSmallestCaption = 14;
+    static constexpr int kCaptionFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    static int fittedCaptionSize(const QString& caption);
+
 public slots:
     void AddOne();
     void SubOne();
@@ -49,6 +58,7 @@ protected:
     void paintEvent(QPaintEvent*) override {}
 
 private:
+    void fitCaption();
     int m_min;
     int m_max;
     int m_value = 0;

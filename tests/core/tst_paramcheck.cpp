@@ -126,6 +126,7 @@ private slots:
         QTest::newRow("white") << 175 << 0;
         QTest::newRow("white number") << 176 << 0;
         QTest::newRow("similarity") << 178 << 0;
+        QTest::newRow("temperature alarm") << 177 << 0;
     }
     void algorithmOffer()
     {

@@ -103,7 +103,7 @@ public:
     bool ok() const { return QFile::exists(root + "/PARAM.db"); }
 
     // Changes the stored parameters (before the window is built).
-    void editParams(const std::function<void(WizardPara&)>& change)
+    void editParams(const std::function<void(WizardPara&)>& change, int storedLanguage = 1)
     {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "fixture");
@@ -113,7 +113,7 @@ public:
             int language = 1;
             ParamStore::load(p, db, language);
             change(p);
-            ParamStore::save(p, db, language);
+            ParamStore::save(p, db, storedLanguage);
             db.close();
         }
         QSqlDatabase::removeDatabase("fixture");

@@ -3,11 +3,48 @@
 // folder: mould delay 10, defect detection on, no passwords, per-region
 // parameters shown; the stored rows and records as the tests read them.
 #include "panelfixture.h"
+#include "choosebox.h"
 #include "paramdatabases.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
 namespace panel {
+
+// Answers the next modal boxes in turn (true: YES or OK, false: NO) and
+// notes the text of each; gives up ten seconds after the last answer.
+class ModalAnswers : public QObject {
+public:
+    explicit ModalAnswers(QList<bool> answers) : answers(std::move(answers))
+    {
+        connect(&poll, &QTimer::timeout, this, &ModalAnswers::tick);
+        poll.start(10);
+        idle.start();
+    }
+    QStringList texts;
+    int left() const { return answers.size(); }
+
+private:
+    void tick()
+    {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answers.isEmpty()) {
+            if (answers.isEmpty() || idle.elapsed() > 10000)
+                poll.stop();
+            return;
+        }
+        if (auto* c = dynamic_cast<ChooseBox*>(box))
+            texts << c->text();
+        else if (auto* w = dynamic_cast<WarnBox*>(box))
+            texts << w->text();
+        else
+            texts << QString();
+        answers.takeFirst() ? box->accept() : box->reject();
+        idle.restart();
+    }
+    QList<bool> answers;
+    QTimer poll;
+    QElapsedTimer idle;
+};
 
 inline QStringList records()
 {
@@ -35,7 +72,9 @@ struct ParamScreenFixture {
     WizardParaWidget* s = nullptr;
 
     // Lays out the folder, changes its stored parameters, builds and shows the window.
-    void start(int cameras, const std::function<void(WizardPara&)>& change = {})
+    // `prepare` adds to the folder (regions, ...) before the window reads it.
+    void start(int cameras, const std::function<void(WizardPara&)>& change = {},
+               const std::function<void(Folder&)>& prepare = {})
     {
         folder = new Folder;
         QVERIFY(folder->ok());
@@ -47,6 +86,8 @@ struct ParamScreenFixture {
             if (change)
                 change(p);
         });
+        if (prepare)
+            prepare(*folder);
         FakeCamera::install(cameras);
         w = buildWindow();
         s = w->wizardParaWidget;

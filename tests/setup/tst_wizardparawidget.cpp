@@ -2,12 +2,14 @@
 // back, the commit by touch (YES, NO, refused), the stored result, and the
 // operator password change.
 #include "paramscreenfixture.h"
+#include "cammersingleton.h"
 #include "checkbox.h"
 #include "choosebox.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "edit.h"
 #include "editbox.h"
+#include "indexbutton.h"
 #include "paramdatabases.h"
 #include "panelstyle.h"
 #include "warnbox.h"
@@ -135,12 +137,172 @@ private slots:
 
     void spotTurnsThePerRegionParametersOn()
     {
+        gpWPara->isSpotUsed = 0;
+        gpWPara->isRegionKernel = 0;
         open();
         s->CBoxSpot->setValue(1);
         s->CBoxRegionKernel->setValue(0);
         answerNextModal(true);
         QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
+        QVERIFY(!s->isVisible());
+        QCOMPARE(gpWPara->isSpotUsed, 1);
         QCOMPARE(gpWPara->isRegionKernel, 1);
+    }
+
+    void sharedParametersCopyTheRegionsAtTheCommit()
+    {
+        stop();
+        start(
+            2,
+            [](WizardPara& p) {
+                p.machineMode = 0;
+                p.isProductDetect = 1;
+                p.isSamePara = 0;
+            },
+            [](Folder& f) { f.addRegion(0, 0, 0, QRect(100, 100, 200, 150)); });
+        CammerSingleton& saved = *w->cammerWidget[0]->savedStore;
+        QCOMPARE(saved.roiNum[0], 1);
+        QCOMPARE(saved.roiNum[1], 0);
+        open();
+        s->CBoxSamePara->setValue(1);
+        answerNextModal(true);
+        QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
+        QVERIFY(!s->isVisible());
+        QCOMPARE(saved.roiNum[1], 1);
+        QCOMPARE(w->cammerWidget[0]->editStore->roiNum[1], 1);
+        QSqlQuery q(QSqlDatabase::database(ParamDatabases::kParamConnection));
+        QVERIFY(q.exec("SELECT value FROM cammer0 WHERE name='detect1'"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString().split(' ').value(0), QString("1"));
+    }
+
+    void externalTriggerChangeFreesTheCameras()
+    {
+        open();
+        for (int c = 0; c < 2; ++c)
+            FakeCamera::state(c).externalTrigger = -1;
+        s->CBoxExtTrigger->setValue(s->CBoxExtTrigger->isChecked() ? 0 : 1);
+        answerNextModal(true);
+        QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
+        for (int c = 0; c < 2; ++c)
+            QCOMPARE(FakeCamera::state(c).externalTrigger, 0);
+    }
+
+    // What the screen commits is what the next start loads: no value of a
+    // box, and no choice of algorithms, is replaced by the load's checks.
+    void everyValueSurvivesTheNextStart_data()
+    {
+        QTest::addColumn<bool>("high");
+        QTest::addColumn<bool>("temperatureOnly");
+        QTest::newRow("minima") << false << false;
+        QTest::newRow("maxima") << true << false;
+        QTest::newRow("temperature alarm alone") << false << true;
+    }
+    void everyValueSurvivesTheNextStart()
+    {
+        QFETCH(bool, high);
+        QFETCH(bool, temperatureOnly);
+        open();
+        s->CBoxFactoryShown->setValue(1);
+        for (EditBox* b : s->findChildren<EditBox*>())
+            b->setValue(high ? b->maximum() : b->minimum());
+        if (temperatureOnly) {
+            for (CheckBox* b : {s->CBoxDefect, s->CBoxSpot, s->CBoxWhite, s->CBoxWhiteNum, s->CBoxBlack,
+                                s->CBoxSimilar})
+                b->setValue(0);
+            s->CBoxTempAlarm->setValue(1);
+        }
+        ModalAnswers answers(QList<bool>() << true << true << true << true << true);
+        QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
+        QVERIFY(!s->isVisible());
+        QCOMPARE(answers.texts.value(0), PanelStyle::message(234));
+        WizardPara loaded = *gpWPara;
+        int language = gLan;
+        ParamCheck::applyRangeChecks(loaded, language);
+        ParamCheck::applyAlgorithmOffer(loaded);
+        for (int n = 0; n < WizardPara::kFieldCount; ++n)
+            QVERIFY2(loaded.field(n) == gpWPara->field(n),
+                     qPrintable(QString("element %1: %2 loads as %3").arg(n).arg(gpWPara->field(n)).arg(loaded.field(n))));
+        QCOMPARE(language, gLan);
+    }
+
+    // With MP_SHOT_DIR set: a picture of the panel on every page of the
+    // screen, factory rows shown, in Chinese and in English, for the eye
+    // (run under Xvfb at 1920 x 1080 for the panel's geometry).
+    void pagesPictured_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Chinese") << 0;
+        QTest::newRow("English") << 1;
+    }
+    void pagesPictured()
+    {
+        QFETCH(int, language);
+        const QString dir = qEnvironmentVariable("MP_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("pictures only with MP_SHOT_DIR");
+        stop();
+        start(2, [](WizardPara& p) { p.isFactoryShown = 1; },
+              [language](Folder& f) {
+                  f.editParams([](WizardPara&) {}, language);
+                  QFile serial(f.root + "/serialNB.txt");
+                  QVERIFY(serial.open(QIODevice::WriteOnly));
+                  serial.write("AB123 rest\n");
+              });
+        QCOMPARE(gLan, language);
+        open();
+        auto shoot = [&](const QString& name) {
+            QCoreApplication::processEvents();
+            QVERIFY(w->grab().save(QString("%1/param-%2-%3.png").arg(dir, language ? "en" : "zh", name)));
+        };
+        shoot("0-common");
+        QTest::mouseClick(s->BtnToCamera, Qt::LeftButton);
+        shoot("1-camera");
+        QTest::mouseClick(s->BtnShowMode, Qt::LeftButton);
+        shoot("1-camera-simple");
+        QTest::mouseClick(s->BtnShowMode, Qt::LeftButton);
+        QTest::mouseClick(s->BtnToIO, Qt::LeftButton);
+        s->ComBoxMachineMode->setCurrentIndex(1);
+        shoot("3-io");
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        shoot("4-advanced");
+        gLan = 1;
+    }
+
+    void serialNumberIsTheFirstWordOfItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("content"); // empty: no file
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("word and rest") << QByteArray("AB123 rest\n") << "AB123";
+        QTest::newRow("no file") << QByteArray() << "";
+    }
+    void serialNumberIsTheFirstWordOfItsFile()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, serial);
+        stop();
+        start(1, {}, [content](Folder& f) {
+            if (content.isEmpty())
+                return;
+            QFile file(f.root + "/serialNB.txt");
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        });
+        QCOMPARE(s->serialText, serial);
+    }
+
+    void snapshotSwitchReachesTheButtonBar()
+    {
+        gpWPara->isSnapButton = 0;
+        w->indexButton->ShowHide(0);
+        QVERIFY(w->indexButton->btnSnap1->isHidden());
+        open();
+        s->CBoxSnapButton->setValue(1);
+        answerNextModal(true);
+        QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
+        QVERIFY(!s->isVisible());
+        QVERIFY(!w->indexButton->btnSnap1->isHidden());
+        QVERIFY(w->indexButton->isHidden());
     }
 
     void clampedOnShow()

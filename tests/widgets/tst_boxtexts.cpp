@@ -3,7 +3,9 @@
 // words (between characters in Chinese and Japanese) and made smaller down
 // to the smallest legible size, never cut off.
 #include "boxpainting.h"
+#include "checkbox.h"
 #include "colorbutton.h"
+#include "editbox.h"
 #include "main.h"
 #include "messagetable.h"
 #include "panelstyle.h"
@@ -67,6 +69,13 @@ private slots:
         QTest::newRow("box buttons") << QSize(220, 100) << 3 << QList<int>{121, 122, 123, 124};
         QTest::newRow("button bar") << QSize(240, 83) << 4
                                     << QList<int>{126, 127, 136, 215, 129, 130, 541, 111, 132, 131, 579};
+        // The system parameter screen (setup/wizardparawidget.cpp).
+        QTest::newRow("parameter screen page bar") << QSize(210, 90) << 3 << QList<int>{215, 128, 262, 266, 205, 121};
+        QTest::newRow("camera page buttons") << QSize(120, 60) << 3 << QList<int>{526, 500, 300, 299, 163};
+        QTest::newRow("camera reassignment") << QSize(200, 55) << 3 << QList<int>{396};
+        QTest::newRow("common page buttons") << QSize(150, 55) << 3 << QList<int>{172, 209};
+        QTest::newRow("advanced page buttons") << QSize(150, 60) << 3 << QList<int>{401, 210, 458};
+        QTest::newRow("advanced page side buttons") << QSize(150, 50) << 3 << QList<int>{171, 551, 615};
     }
     void everyKeyCaptionFits()
     {
@@ -88,6 +97,57 @@ private slots:
             }
         }
         gLan = 1;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // The captions of the system parameter screen's edit boxes, in the four
+    // languages, fit the caption place at the size the box writes them.
+    void everyEditBoxCaptionFits()
+    {
+        const QList<int> captions{161, 162, 167, 22,  24,  164, 165, 241, 242, 364, 244, 575, 581, 336,
+                                  168, 169, 166, 524, 213, 188, 181, 403, 243, 189, 185, 186, 187};
+        const QRect area(0, 0, EditBox::kCaptionWidth, EditBox::kCaptionHeight);
+        QStringList cut;
+        for (int lan = 0; lan < 4; ++lan)
+            for (int n : captions) {
+                const QString text = gaLanStr[n * 4 + lan];
+                const int pixels = EditBox::fittedCaptionSize(text);
+                const QRect used =
+                    QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, EditBox::kCaptionFlags, text);
+                if (pixels < EditBox::kSmallestCaption || !area.contains(used))
+                    cut << QString("message %1 language %2 at %3 px: %4").arg(n).arg(lan).arg(pixels).arg(text);
+            }
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // The check boxes of the system parameter screen at their widths.
+    void everyCheckBoxTextFits_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<int>>("messages");
+        QTest::newRow("common page") << 440 << QList<int>{175, 174, 176, 177, 514, 170, 400};
+        QTest::newRow("full rows") << 870
+                                   << QList<int>{388, 337, 270, 271, 519, 200, 196, 197, 198, 179, 178, 192, 190, 202,
+                                                 193, 513, 265, 195, 515, 562, 254, 272, 194, 341, 556, 457, 470, 558,
+                                                 579};
+        QTest::newRow("camera page left column") << 470 << QList<int>{199, 390, 391, 397};
+        QTest::newRow("camera page right column") << 400 << QList<int>{520, 570, 582, 583};
+        QTest::newRow("statistics") << 720 << QList<int>{554};
+        QTest::newRow("test images") << 880 << QList<int>{201};
+    }
+    void everyCheckBoxTextFits()
+    {
+        QFETCH(int, width);
+        QFETCH(QList<int>, messages);
+        QStringList cut;
+        for (int lan = 0; lan < 4; ++lan)
+            for (int n : messages) {
+                const QString text = gaLanStr[n * 4 + lan];
+                const int pixels = CheckBox::fittedPixelSize(text, width);
+                const int used = QFontMetrics(PanelStyle::font(pixels)).horizontalAdvance(text);
+                if (pixels < CheckBox::kSmallestText || used > CheckBox::textRoom(width))
+                    cut << QString("message %1 language %2 at %3 px: %4").arg(n).arg(lan).arg(pixels).arg(text);
+            }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 };
