@@ -1,4 +1,4 @@
-// bench_cycle [--cycles N] [--size WxH] [--cameras LIST]
+// bench_cycle [--cycles N] [--size WxH] [--cameras LIST] [--relay off|dead|fake|silent|stuck]
 //
 // Plays machine cycles on the IO-board simulator to mouldpanel guarding the
 // stand-in cameras' synthetic mould (50 defect regions per camera, the mould
@@ -8,11 +8,21 @@
 //   verdict: the stage's delay running out (the panel's "TimerUp start" log
 //            line) to the releasing command on the wire.
 // Median and 99th percentile in milliseconds.
+//
+// --relay switches the panel's monitoring link on and gives it a relay on
+// 127.0.0.1:10431: none listening (dead), the fake relay answering every flag
+// true with the screen video on (fake), one that takes the connection and
+// never answers (silent), or one that stops reading after its first request
+// (stuck). Run it in a network namespace of its own, e.g.
+//   unshare -n sh -c 'ip link set lo up && bench_cycle --relay dead'
 #include "benchmachine.h"
 #include "panelrun.h"
+#include "relaysim.h"
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QThread>
@@ -67,9 +77,26 @@ qint64 recordWallClock(const PanelRun& run, double recordMs)
     return firstWall.toMSecsSinceEpoch() + qint64(recordMs - firstMs);
 }
 
-bool measure(int cameras, const QString& size, int cycles, Figures& out)
+// The panel's monitoring link on, with or without the screen video.
+bool switchMonitoringOn(const PanelRun& run, bool video)
+{
+    const QString path = run.work + "/cnt_net/config.json";
+    QFile in(path);
+    QJsonObject o;
+    if (in.open(QIODevice::ReadOnly))
+        o = QJsonDocument::fromJson(in.readAll()).object();
+    in.close();
+    o.insert("device_worknetfunc", true);
+    o.insert("device_workvideo", video);
+    QDir().mkpath(run.work + "/cnt_net");
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(QJsonDocument(o).toJson()) > 0;
+}
+
+bool measure(int cameras, const QString& size, int cycles, const QString& relayMode, Figures& out)
 {
     PanelRun run;
+    RelaySim relay;
     QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", "50", "--stages", "1"};
     for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0", "D1=5",
                           "picNumOK=0", "picNumNG=0"})
@@ -77,6 +104,23 @@ bool measure(int cameras, const QString& size, int cycles, Figures& out)
     if (!run.prepare(setup)) {
         std::fprintf(stderr, "%s\n", qPrintable(run.error));
         return false;
+    }
+    if (relayMode != "off") {
+        if (!switchMonitoringOn(run, relayMode == "fake")) {
+            std::fprintf(stderr, "cannot write the network configuration\n");
+            return false;
+        }
+        relay.setFlags(QJsonObject{{"cntserver", true}, {"register", true}, {"needokimg", true}, {"needvideo", true}});
+        relay.setSilent(relayMode == "silent");
+        if (relayMode == "stuck")
+            relay.onReceive = [&relay](const RelaySim::Received&) {
+                if (relay.count() == 1)
+                    relay.setDelayMs(24 * 3600 * 1000);
+            };
+        if (relayMode != "dead" && !relay.start(10431)) {
+            std::fprintf(stderr, "the fake relay cannot listen on 127.0.0.1:10431\n");
+            return false;
+        }
     }
     QStringList standins;
     for (int c = 0; c < cameras; ++c)
@@ -113,6 +157,10 @@ bool measure(int cameras, const QString& size, int cycles, Figures& out)
             run.waitWord(kRest, low, 10000); // let the panel recover its rest word
     }
     out.lost = lost;
+    if (relayMode != "off" && relayMode != "dead")
+        std::printf("relay %s: %d requests received\n", qPrintable(relayMode), relay.count());
+    relay.stop();
+    run.stop();
     // Each verdict against the inspection that started last before it.
     const QVector<qint64> starts = inspectionStarts(run);
     for (qint64 v : verdictWall) {
@@ -137,15 +185,22 @@ int main(int argc, char** argv)
     args.addOption({"cycles", "machine cycles per camera count", "n", "100"});
     args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
     args.addOption({"cameras", "camera counts", "list", "1,2,8"});
+    args.addOption({"relay", "monitoring relay: off, dead, fake, silent or stuck", "mode", "off"});
     args.process(app);
     const int cycles = qMax(5, args.value("cycles").toInt());
     std::printf("machine: %s\n", qPrintable(benchMachine()));
     std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
                 qPrintable(args.value("size")), cycles);
+    const QString relayMode = args.value("relay");
+    if (!QStringList{"off", "dead", "fake", "silent", "stuck"}.contains(relayMode)) {
+        std::fprintf(stderr, "unknown relay mode %s\n", qPrintable(relayMode));
+        return 1;
+    }
+    std::printf("monitoring link: %s\n", relayMode == "off" ? "off" : qPrintable("on, relay " + relayMode));
     std::printf("%-8s %-28s %10s %10s\n", "cameras", "interval", "median ms", "p99 ms");
     for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts)) {
         Figures f;
-        if (!measure(n.toInt(), args.value("size"), cycles, f))
+        if (!measure(n.toInt(), args.value("size"), cycles, relayMode, f))
             return 1;
         std::printf("%-8s %-28s %10.1f %10.1f\n", qPrintable(n), "input edge -> hold on wire", percentile(f.hold, 0.5),
                     percentile(f.hold, 0.99));

@@ -149,10 +149,15 @@ int main(int argc, char** argv)
         for (double l : r.latencyMs)
             mean += l;
         mean = r.latencyMs.empty() ? 0 : mean / r.latencyMs.size();
-        std::printf("%d camera%s: %.1f pictures/s per camera (slowest %.1f); request->view latency ms: mean %.1f, "
-                    "median %.1f, p99 %.1f, max %.1f (%zu frames)\n",
-                    n, n == 1 ? "" : "s", r.perCamera, r.minPerCamera, mean, percentile(r.latencyMs, 0.5),
-                    percentile(r.latencyMs, 0.99), percentile(r.latencyMs, 1.0), r.latencyMs.size());
+        if (r.latencyMs.empty()) {
+            std::printf("%d camera%s: %.1f pictures/s per camera (slowest %.1f); latency measured on grey runs only\n",
+                        n, n == 1 ? "" : "s", r.perCamera, r.minPerCamera);
+        } else {
+            std::printf("%d camera%s: %.1f pictures/s per camera (slowest %.1f); request->view latency ms: mean %.1f, "
+                        "median %.1f, p99 %.1f, max %.1f (%zu frames)\n",
+                        n, n == 1 ? "" : "s", r.perCamera, r.minPerCamera, mean, percentile(r.latencyMs, 0.5),
+                        percentile(r.latencyMs, 0.99), percentile(r.latencyMs, 1.0), r.latencyMs.size());
+        }
         std::fflush(stdout);
     }
     return 0;

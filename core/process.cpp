@@ -132,10 +132,12 @@ QString serialDevice(int n)
 bool isHostChanging(const QString& program, const QStringList& args)
 {
     static const QSet<QString> always = {"reboot", "init", "shutdown", "poweroff", "halt", "mount", "umount",
-                                         "ifconfig", "ip", "route", "killall", "pkill", "ipcrm", "iwlist",
+                                         "ip", "route", "killall", "pkill", "ipcrm", "iwlist",
                                          "netplan", "tsc", "update.sh", "insmod", "rmmod", "modprobe",
                                          // the panel's monitoring relay and video program
                                          "pynet_monitor", "hls_avmn"};
+    // The card script applies the network card files to the host.
+    static const QSet<QString> scripts = {"zorkd41_upnetcard.py"};
     const QString name = baseName(program);
     if (name == "bash" || name == "sh") {
         const int c = args.indexOf("-c");
@@ -148,6 +150,12 @@ bool isHostChanging(const QString& program, const QStringList& args)
         return !args.isEmpty() && isHostChanging(args.first(), args.mid(1));
     if (always.contains(name))
         return true;
+    // "ifconfig" alone only lists the interfaces.
+    if (name == "ifconfig")
+        return !(args.isEmpty() || args == QStringList{"-a"});
+    // A script run by Python: judge the script by its name.
+    if (name == "python3" || name == "python")
+        return (!args.isEmpty() && scripts.contains(baseName(args.first()))) || writesUnderEtc(program, args);
     // Reading the clock is harmless; setting it is not.
     if (name == "date")
         return args.contains("-s") || args.contains("--set") || std::any_of(args.begin(), args.end(), [](const QString& a) {
@@ -170,6 +178,15 @@ bool isHostChangingLine(const QString& shellLine)
         if (isHostChanging(words[first], words.mid(first + 1)))
             return true;
     }
+    return false;
+}
+
+bool mayChangeFile(const QString& path, const QString& what)
+{
+    const QString clean = QDir::cleanPath(path);
+    if (onPanel() || !(clean == "/etc" || clean.startsWith("/etc/")))
+        return true;
+    recordNotRun(what);
     return false;
 }
 

@@ -43,6 +43,12 @@ Result shell(const QString& commandLine, int timeoutMs = -1);
 // Starts a program without waiting; false when it could not start.
 bool startDetached(const QString& program, const QStringList& args = {});
 
+// Whether the system may change the file at an absolute path as this run sees
+// it (after platformPath). Off the panel a file under /etc may not be changed:
+// `what` (the change, as one line: "write /etc/...") is then recorded like a
+// command that was not run, and the answer is false.
+bool mayChangeFile(const QString& path, const QString& what);
+
 // Where the would-be commands are recorded ("commands.log" in the working folder).
 QString commandLogPath();
 

@@ -7,6 +7,7 @@
 #include "main.h"
 #include "mojuwizardbase.h"
 #include "panelclock.h"
+#include "templateplaceholder.h"
 #include "wizardpara.h"
 
 #include <QDateTime>
@@ -22,6 +23,13 @@ namespace {
 constexpr int kMinAlignFeatures = 300;
 constexpr float kMatchConf = 0.4f;
 constexpr int kDefaultMinScore = 5;
+// Templates are compared on copies about this wide.
+constexpr int kCompareWidth = 160;
+// A template is a gross outlier when its mean grey difference from the
+// per-pixel median of the stage's templates exceeds both this many grey
+// levels and kGrossFactor times the typical difference.
+constexpr double kGrossDifference = 10.0;
+constexpr double kGrossFactor = 4.0;
 
 int Field(int n) { return gpWPara ? gpWPara->field(n) : 0; }
 bool ValidStage(int g) { return g >= 0 && g < 8; }
@@ -31,6 +39,27 @@ void Record(const QString& text)
     qWarning().noquote() << text;
     if (gpWin)
         gpWin->InsertRecord(text);
+}
+
+// Mean absolute grey difference of each image from the per-pixel median of
+// all of them (same size and type, 8-bit single channel).
+std::vector<double> DistancesFromMedian(const std::vector<cv::Mat>& images)
+{
+    const size_t n = images.size();
+    cv::Mat median(images[0].size(), CV_8UC1);
+    std::vector<uchar> values(n);
+    for (int r = 0; r < median.rows; ++r) {
+        for (int c = 0; c < median.cols; ++c) {
+            for (size_t i = 0; i < n; ++i)
+                values[i] = images[i].at<uchar>(r, c);
+            std::nth_element(values.begin(), values.begin() + long(n / 2), values.end());
+            median.at<uchar>(r, c) = values[n / 2];
+        }
+    }
+    std::vector<double> d(n);
+    for (size_t i = 0; i < n; ++i)
+        d[i] = cv::norm(images[i], median, cv::NORM_L1) / double(median.total());
+    return d;
 }
 
 // The default window of a stage without a region of its own: from a quarter
@@ -135,13 +164,70 @@ cv::Mat CammerRecong::Frame(std::vector<unsigned char>& buffer) const
     return cv::Mat(view->imageHeight, view->imageWidth, gisColor ? CV_8UC4 : CV_8UC1, buffer.data());
 }
 
-int CammerRecong::FirstTemplateSlot(int g) const
+int CammerRecong::FirstTemplateSlot(int g)
 {
+    const std::vector<int> chosen = TrainingSlots(g, false);
+    return chosen.empty() ? -1 : chosen.front();
+}
+
+std::vector<int> CammerRecong::TrainingSlots(int g, bool warn)
+{
+    std::vector<int> chosen;
+    std::vector<cv::Mat> small;
     const int slotCount = std::min<int>(gTempNum, int(view->templateValid[g].size()));
-    for (int k = 0; k < slotCount; ++k)
-        if (view->templateValid[g][size_t(k)] && view->templateSlot(g, k))
-            return k;
-    return -1;
+    for (int k = 0; k < slotCount; ++k) {
+        if (!view->templateValid[g][size_t(k)] || !view->templateSlot(g, k))
+            continue;
+        const cv::Mat templ = TemplateImage(g, k);
+        if (templ.empty())
+            continue;
+        chosen.push_back(k);
+        // Reduced at once: on a colour camera the next conversion overwrites
+        // the buffer this one lies in.
+        const double f = std::min(1.0, double(kCompareWidth) / templ.cols);
+        cv::Mat reduced;
+        cv::resize(templ, reduced, cv::Size(), f, f, cv::INTER_AREA);
+        small.push_back(reduced);
+        if (int(chosen.size()) >= view->templateCount[g])
+            break;
+    }
+
+    if (chosen.size() > 1) {
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (!IsTemplatePlaceholder(view->templateSlot(g, chosen[i]), view->imageWidth, view->imageHeight,
+                                       gisColor != 0))
+                continue;
+            if (warn)
+                qWarning("camera %d stage %d: template %d is the placeholder of a missing template; left out of "
+                         "training beside %d real ones",
+                         view->cameraNo, g, chosen[i], int(chosen.size()) - 1);
+            chosen.erase(chosen.begin() + long(i));
+            small.erase(small.begin() + long(i));
+            break;
+        }
+    }
+
+    // With three or more, the per-pixel median stands for the good scene; a
+    // template far from it while the others lie close is a bad sample.
+    if (chosen.size() >= 3) {
+        const std::vector<double> d = DistancesFromMedian(small);
+        std::vector<double> sorted = d;
+        std::sort(sorted.begin(), sorted.end());
+        const double typical = sorted[(sorted.size() - 1) / 2];
+        const double limit = std::max(kGrossDifference, kGrossFactor * typical);
+        std::vector<int> kept;
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (d[i] <= limit) {
+                kept.push_back(chosen[i]);
+            } else if (warn) {
+                qWarning("camera %d stage %d: template %d differs from the others by %.1f grey levels on average "
+                         "(typical %.1f); left out of training",
+                         view->cameraNo, g, chosen[i], d[i], typical);
+            }
+        }
+        chosen = kept;
+    }
+    return chosen;
 }
 
 cv::Mat CammerRecong::TemplateImage(int g, int slot)
@@ -463,11 +549,8 @@ void CammerRecong::VarTrain(int g)
 
         // Each template is measured once for the brightness reference, and
         // handed to every model of the stage.
-        const int slotCount = std::min<int>(gTempNum, int(view->templateValid[g].size()));
         int added = 0;
-        for (int k = 0; k < slotCount; ++k) {
-            if (!view->templateValid[g][size_t(k)])
-                continue;
+        for (int k : TrainingSlots(g, true)) {
             const cv::Mat templ = TemplateImage(g, k);
             if (templ.empty())
                 continue;
@@ -480,8 +563,7 @@ void CammerRecong::VarTrain(int g)
                 else
                     grayMatch[g][j].AddTemp(sample);
             }
-            if (++added >= view->templateCount[g])
-                break;
+            ++added;
         }
         for (int j : models) {
             if (store->roiFunc[g][j] == kAlgSimilarity)

@@ -28,8 +28,13 @@
 // - A stage without a region that judges the frame (only ignore, positioning,
 //   alignment or unused regions, regions left out, or none at all) is NG:
 //   nothing was looked at.
-// - Models and the alignment template come from the first valid template slot;
-//   without one nothing is built and nothing stale is kept.
+// - One bad template must not blind the defect envelope, which spans every
+//   good sample. Training leaves out the placeholder that stands in for a
+//   missing first template when real templates exist, and, among three or
+//   more templates, one that differs grossly from the others (a dark or bright
+//   resampled frame), each with a warning.
+// - Models and the alignment template come from the first template training
+//   keeps; without one nothing is built and nothing stale is kept.
 //
 // All calls run on the GUI thread.
 #include "findshape.h"
@@ -148,7 +153,11 @@ private:
     // Why region j of stage g encloses nothing to judge; empty when it
     // encloses something, or when it is broken in another way (a region error).
     QString EnclosesNothing(int g, int j) const;
-    int FirstTemplateSlot(int g) const;
+    int FirstTemplateSlot(int g);
+    // The template slots a stage trains on, in slot order, up to the stage's
+    // template count, less the placeholder and gross outliers (see above);
+    // warns about each one left out when `warn` is set.
+    std::vector<int> TrainingSlots(int g, bool warn);
     cv::Mat TemplateImage(int g, int slot);   // 8-bit grey (converted on colour cameras)
     cv::Mat Frame(std::vector<unsigned char>& buffer) const;
     bool FrameReady() const;

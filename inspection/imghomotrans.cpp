@@ -10,7 +10,6 @@
 #include <cmath>
 
 namespace {
-constexpr double kMaxReducedArea = 500000.0;
 
 // Twice the signed area of triangle a b c.
 double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c)
@@ -53,14 +52,30 @@ bool ImgHomoTrans::setTemplate(const cv::Mat& templ, const cv::Mat& templMask, i
     if (!templMask.empty() && (templMask.type() != CV_8UC1 || templMask.size() != templ.size()))
         return false;
 
-    scale = std::min(1.0f, std::sqrt(float(kMaxReducedArea) / float(area)));
-    if (templMask.empty())
+    scale = std::min(1.0f, std::sqrt(float(kDetectArea) / float(area)));
+    if (templMask.empty()) {
         mask.release();
-    else
+        templateMask.release();
+    } else {
         cv::resize(templMask, mask, cv::Size(), scale, scale, cv::INTER_NEAREST);
+        templateMask = templMask.clone();
+    }
 
     features[1] = cv::detail::ImageFeatures();
     findFeature(templ, features[1], 1);
+    index.release();
+    const cv::Mat descriptors = features[1].descriptors.getMat(cv::ACCESS_READ).clone();
+    if (!descriptors.empty()) {
+        index = cv::makePtr<cv::FlannBasedMatcher>();
+        index->add(std::vector<cv::Mat>{descriptors});
+        index->train();
+    }
+    cv::Mat grey;
+    if (templ.channels() == 3)
+        cv::cvtColor(templ, grey, cv::COLOR_BGR2GRAY);
+    else
+        grey = templ;
+    ChoosePatches(grey, templMask);
     const int found = templateKeypoints();
     if (found < minFeatures) {
         qWarning("alignment template has %d keypoints, fewer than the %d wanted: alignment may be unreliable",
@@ -70,9 +85,82 @@ bool ImgHomoTrans::setTemplate(const cv::Mat& templ, const cv::Mat& templMask, i
     return true;
 }
 
-bool ImgHomoTrans::Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers)
+void ImgHomoTrans::ChoosePatches(const cv::Mat& grey, const cv::Mat& fullMask)
 {
-    if (inliers < kMinInliers || inliers < kMinInlierRatio * pairs) {
+    patches.clear();
+    centres.clear();
+    const int half = kPatch / 2, margin = half + kReach + 1;
+    const cv::Rect inner(margin, margin, grey.cols - 2 * margin, grey.rows - 2 * margin);
+    if (inner.width <= 0 || inner.height <= 0)
+        return;
+    // Corners whose whole patch and search reach lie inside the mask.
+    cv::Mat allowed = cv::Mat::zeros(grey.size(), CV_8UC1);
+    allowed(inner).setTo(255);
+    if (!fullMask.empty()) {
+        cv::Mat shrunk;
+        cv::erode(fullMask, shrunk, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * margin + 1, 2 * margin + 1)));
+        cv::bitwise_and(allowed, shrunk, allowed);
+    }
+    std::vector<cv::Point2f> corners;
+    cv::goodFeaturesToTrack(grey, corners, kMaxPatches, 0.01, std::min(grey.cols, grey.rows) / 12.0, allowed, 7);
+    for (const cv::Point2f& c : corners) {
+        const cv::Point at(cvRound(c.x), cvRound(c.y));
+        patches.push_back(grey(cv::Rect(at.x - half, at.y - half, kPatch, kPatch)).clone());
+        centres.emplace_back(float(at.x), float(at.y));
+    }
+}
+
+cv::Mat ImgHomoTrans::Refine(const cv::Mat& grey, const cv::Mat& h)
+{
+    patchesFound = 0;
+    if (patches.size() < size_t(kMinPatches))
+        return h;
+    const cv::Mat back = h.inv();
+    const int half = kPatch / 2, side = kPatch + 2 * kReach;
+    std::vector<cv::Point2f> live, templ;
+    for (size_t i = 0; i < patches.size(); ++i) {
+        // The window around the patch's place, in template coordinates,
+        // pulled from the live frame through the coarse homography.
+        const cv::Point2d origin(centres[i].x - half - kReach, centres[i].y - half - kReach);
+        const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, origin.x, 0, 1, origin.y, 0, 0, 1);
+        cv::Mat window, score;
+        cv::warpPerspective(grey, window, back * shift, cv::Size(side, side), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                            cv::BORDER_CONSTANT, cv::Scalar(0));
+        cv::matchTemplate(window, patches[i], score, cv::TM_CCOEFF_NORMED);
+        double best = 0;
+        cv::Point peak;
+        cv::minMaxLoc(score, nullptr, &best, nullptr, &peak);
+        if (best < kMinPatchScore || peak.x <= 0 || peak.y <= 0 || peak.x >= score.cols - 1 || peak.y >= score.rows - 1)
+            continue;
+        // The peak to a fraction of a pixel: the vertex of a parabola through
+        // it and its neighbours, in x and in y.
+        auto vertex = [](float a, float b, float c) {
+            const float d = a - 2 * b + c;
+            return std::abs(d) > 1e-6f ? 0.5f * (a - c) / d : 0.0f;
+        };
+        const float dx = vertex(score.at<float>(peak.y, peak.x - 1), best, score.at<float>(peak.y, peak.x + 1));
+        const float dy = vertex(score.at<float>(peak.y - 1, peak.x), best, score.at<float>(peak.y + 1, peak.x));
+        // The template point seen at window point (peak + d + half).
+        const cv::Point2d w(origin.x + peak.x + dx + half, origin.y + peak.y + dy + half);
+        const double z = back.at<double>(2, 0) * w.x + back.at<double>(2, 1) * w.y + back.at<double>(2, 2);
+        live.emplace_back(float((back.at<double>(0, 0) * w.x + back.at<double>(0, 1) * w.y + back.at<double>(0, 2)) / z),
+                          float((back.at<double>(1, 0) * w.x + back.at<double>(1, 1) * w.y + back.at<double>(1, 2)) / z));
+        templ.push_back(centres[i]);
+    }
+    if (live.size() < size_t(kMinPatches))
+        return h;
+    std::vector<uchar> inliers;
+    const cv::Mat fine = cv::findHomography(live, templ, cv::RANSAC, 1.0, inliers, 2000, 0.995);
+    const int kept = int(std::count(inliers.begin(), inliers.end(), uchar(1)));
+    if (fine.empty() || kept < kMinPatches)
+        return h;
+    patchesFound = kept;
+    return fine;
+}
+
+bool ImgHomoTrans::Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers, int minInliers)
+{
+    if (inliers < minInliers || inliers < kMinInlierRatio * pairs) {
         reason = QString("too few inliers (%1 of %2 pairs)").arg(inliers).arg(pairs);
         return false;
     }
@@ -132,19 +220,19 @@ bool ImgHomoTrans::transImageHomo(cv::Mat image, cv::Mat& out, float matchConf)
     features[0] = cv::detail::ImageFeatures();
     findFeature(image, features[0], 0);
 
-    std::vector<cv::detail::MatchesInfo> matches;
-    cv::detail::BestOf2NearestMatcher matcher(false, matchConf, 6, 6);
-    matcher(features, matches);
-    matcher.collectGarbage();
-
     std::vector<cv::Point2f> live, templ;
-    for (size_t r = 0; r < std::min<size_t>(2, matches.size()); ++r) {
-        for (const cv::DMatch& m : matches[r].matches) {
-            if (m.queryIdx < 0 || m.trainIdx < 0 || size_t(m.queryIdx) >= features[0].keypoints.size()
-                || size_t(m.trainIdx) >= features[1].keypoints.size())
+    const cv::Mat liveDescriptors = features[0].descriptors.getMat(cv::ACCESS_READ);
+    if (index && !liveDescriptors.empty()) {
+        std::vector<std::vector<cv::DMatch>> nearest;
+        index->knnMatch(liveDescriptors, nearest, 2);
+        for (const std::vector<cv::DMatch>& m : nearest) {
+            if (m.size() < 2 || !(m[0].distance < (1.f - matchConf) * m[1].distance))
                 continue;
-            live.push_back(features[0].keypoints[size_t(m.queryIdx)].pt / scale);
-            templ.push_back(features[1].keypoints[size_t(m.trainIdx)].pt / scale);
+            if (m[0].queryIdx < 0 || m[0].trainIdx < 0 || size_t(m[0].queryIdx) >= features[0].keypoints.size()
+                || size_t(m[0].trainIdx) >= features[1].keypoints.size())
+                continue;
+            live.push_back(features[0].keypoints[size_t(m[0].queryIdx)].pt / scale);
+            templ.push_back(features[1].keypoints[size_t(m[0].trainIdx)].pt / scale);
         }
     }
     if (live.size() < 4) {
@@ -154,18 +242,51 @@ bool ImgHomoTrans::transImageHomo(cv::Mat image, cv::Mat& out, float matchConf)
     }
 
     std::vector<uchar> inlierMask;
-    const cv::Mat h = cv::findHomography(live, templ, cv::RANSAC, 3.0, inlierMask, 2000, 0.995);
+    // A reduced pixel is 1 / scale full pixels: the threshold allows for it.
+    const double threshold = std::max(3.0, 1.5 / double(scale));
+    cv::Mat h = cv::findHomography(live, templ, cv::RANSAC, threshold, inlierMask, 2000, 0.995);
     if (h.empty()) {
         reason = "no homography found";
         qInfo("alignment skipped: %s", qPrintable(reason));
         return false;
     }
-    const int inliers = int(std::count(inlierMask.begin(), inlierMask.end(), uchar(1)));
-    if (!Plausible(h, image.size(), int(live.size()), inliers)) {
+    // A coarse homography on few keypoints is only a guess until the patches
+    // confirm it; without them it needs kMinInliers of its own.
+    int inliers = int(std::count(inlierMask.begin(), inlierMask.end(), uchar(1)));
+    if (!Plausible(h, image.size(), int(live.size()), inliers, kMinInliers)) {
+        // Few keypoints let RANSAC settle on a wild homography; a camera that
+        // moved or turned is a rotation and a shift, which four degrees of
+        // freedom fit on fewer pairs. The patches then fit the rest.
+        std::vector<uchar> partialMask;
+        const cv::Mat a = cv::estimateAffinePartial2D(live, templ, partialMask, cv::RANSAC, threshold, 2000, 0.995);
+        if (!a.empty()) {
+            h = cv::Mat::eye(3, 3, CV_64F);
+            a.copyTo(h.rowRange(0, 2));
+            inliers = int(std::count(partialMask.begin(), partialMask.end(), uchar(1)));
+        }
+    }
+    if (!Plausible(h, image.size(), int(live.size()), inliers, kMinCoarseInliers)) {
         qWarning("alignment refused, frame used unaligned: %s", qPrintable(reason));
         return false;
     }
-
+    cv::Mat grey;
+    if (image.channels() == 3)
+        cv::cvtColor(image, grey, cv::COLOR_BGR2GRAY);
+    else
+        grey = image;
+    cv::Mat fine = Refine(grey, h);
+    if (patchesFound >= kMinInliers)
+        fine = Refine(grey, fine);
+    if (patchesFound >= kMinInliers && Plausible(fine, image.size(), patchesFound, patchesFound, kMinInliers)) {
+        h = fine;
+    } else {
+        patchesFound = 0;
+        if (!Plausible(h, image.size(), int(live.size()), inliers, kMinInliers)) {
+            qWarning("alignment refused, frame used unaligned: %s", qPrintable(reason));
+            return false;
+        }
+    }
+    reason.clear();
     homography = h.clone();
     if (!out.empty() && out.data == image.data) {
         cv::Mat warped;

@@ -1,13 +1,29 @@
 #pragma once
-// Feature-based alignment of a live frame onto a template: SIFT keypoints of a
-// reduced copy of both images (the template's restricted to a mask), OpenCV's
-// best-of-two-nearest matcher, a RANSAC homography from live to template
-// points, and a full-size warp.
+// Feature-based alignment of a live frame onto a template, in two steps.
+//
+// Coarse: SIFT keypoints of a reduced copy of both images (the template's
+// restricted to a mask; reduced so that the template has at most about
+// kDetectArea pixels), each live keypoint matched to its two nearest template
+// keypoints in an index built once with the template (kept when the nearest
+// is clearly nearer, as the best-of-two-nearest rule has it), and a RANSAC
+// homography from live to template points.
+//
+// Fine: up to kMaxPatches small patches of the full-size template, chosen
+// once at strong corners inside the mask, are looked for in the live frame
+// around the places the coarse homography gives them (kReach pixels either
+// way, on the frame warped by it, normalised correlation, peak to a fraction
+// of a pixel); the homography fitted to the patches that are found replaces
+// the coarse one. The frame is warped at full size.
+//
+// The work per frame is one SIFT pass on the reduced frame, the index look-up,
+// a few small correlations and the warp; everything of the template is built
+// in setTemplate.
 //
 // A homography is applied only when it is plausible; otherwise the call fails
 // and the caller uses the frame unaligned. Plausible means all of:
 //   - at least kMinInliers RANSAC inliers, and at least kMinInlierRatio of the
-//     matched pairs;
+//     matched pairs; a coarse homography of kMinCoarseInliers or more is
+//     enough when kMinInliers patches of the fine step confirm it;
 //   - the linear part's determinant (after normalising h22 to 1) within
 //     kMinDeterminant..kMaxDeterminant: no fold, no mirror, no strong zoom;
 //   - the projective denominator h20 x + h21 y + 1 within
@@ -21,6 +37,7 @@
 #include <QString>
 
 #include <opencv2/core.hpp>
+#include <opencv2/features2d.hpp>
 #include <opencv2/stitching/detail/matchers.hpp>
 
 #include <vector>
@@ -34,6 +51,13 @@ public:
     static constexpr double kMinDenominator = 0.8;
     static constexpr double kMaxDenominator = 1.25;
     static constexpr double kMaxCornerShift = 0.15;
+    static constexpr double kDetectArea = 150000.0;
+    static constexpr int kPatch = 21;
+    static constexpr int kReach = 5;
+    static constexpr int kMaxPatches = 48;
+    static constexpr double kMinPatchScore = 0.8;
+    static constexpr int kMinPatches = 8;
+    static constexpr int kMinCoarseInliers = 8;
 
     ImgHomoTrans();
 
@@ -57,14 +81,26 @@ public:
     QString lastReason() const { return reason; }
     // The homography of the last successful alignment (live to template).
     cv::Mat lastHomography() const { return homography; }
+    // Patches found by the fine step of the last successful alignment (0 when
+    // the coarse homography was kept).
+    int lastPatches() const { return patchesFound; }
 
-    cv::Mat mask;
+    cv::Mat mask;           // the template's mask reduced by scale (empty: none)
+    cv::Mat templateMask;   // the template's mask at full size (empty: none)
     std::vector<cv::detail::ImageFeatures> features;
     float scale;
 
 private:
-    bool Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers);
+    bool Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers, int minInliers);
+    void ChoosePatches(const cv::Mat& grey, const cv::Mat& fullMask);
+    // The fine homography from the coarse one h, or h itself when too few
+    // patches are found.
+    cv::Mat Refine(const cv::Mat& grey, const cv::Mat& h);
 
     QString reason;
     cv::Mat homography;
+    cv::Ptr<cv::DescriptorMatcher> index;   // over the template's descriptors
+    std::vector<cv::Mat> patches;           // kPatch x kPatch template patches
+    std::vector<cv::Point2f> centres;       // their centres in the template
+    int patchesFound = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "main.h"
 #include "mojuwizard.h"
+#include "templateplaceholder.h"
 
 #include <QDebug>
 #include <QImage>
@@ -59,21 +60,9 @@ void CammerWidget::LoadTemplates()
         }
         if (templateValid[s][0])
             continue;
-        // Every stage needs a template: a white rectangle over the middle half
-        // of the picture on black, in the buffer's own pixel format.
-        uchar* slot = takeTemplateSlot(s, 0);
-        const int x0 = imageWidth / 4, x1 = 3 * imageWidth / 4;
-        const int y0 = imageHeight / 4, y1 = 3 * imageHeight / 4;
-        for (int y = 0; y < imageHeight; ++y) {
-            for (int x = 0; x < imageWidth; ++x) {
-                const bool white = x >= x0 && x <= x1 && y >= y0 && y <= y1;
-                const size_t i = size_t(y) * size_t(imageWidth) + size_t(x);
-                if (gisColor)
-                    reinterpret_cast<quint32*>(slot)[i] = white ? 0xFFFFFFFFu : 0xFF000000u;
-                else
-                    slot[i] = white ? 255 : 0;
-            }
-        }
+        // Every stage needs a template; training leaves this one out beside
+        // real ones.
+        FillTemplatePlaceholder(takeTemplateSlot(s, 0), imageWidth, imageHeight, gisColor != 0);
         templateValid[s][0] = 1;
         ++templateCount[s];
     }

@@ -9,6 +9,7 @@
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 using PanelStyle::message;
@@ -101,8 +102,16 @@ void WidgetChangeCamera::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     PanelStyle::drawBackground(p, rect());
-    p.setFont(captionFont());
     p.setPen(Qt::yellow);
-    for (int i = 0; i < views; ++i)
-        p.drawText(QRect(20, 10 + 60 * i, width() - 20, 50), Qt::AlignLeft | Qt::AlignVCenter, message(395).arg(i + 1));
+    // The caption ends before its selector: a smaller size where it would
+    // run under it.
+    const int room = (gLan == 3 ? 375 : 360) - 25;
+    for (int i = 0; i < views; ++i) {
+        const QString caption = message(395).arg(i + 1);
+        QFont f = captionFont();
+        while (f.pixelSize() > 12 && QFontMetrics(f).horizontalAdvance(caption) > room)
+            f.setPixelSize(f.pixelSize() - 1);
+        p.setFont(f);
+        p.drawText(QRect(20, 10 + 60 * i, room, 50), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    }
 }

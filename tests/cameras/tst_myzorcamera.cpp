@@ -1,9 +1,12 @@
 #include "handlemanager.h"
+#include "imagethread.h"
 #include "logcapture.h"
 #include "myzorcamera.h"
 #include "smallcamera.h"
 #include "wizardpara.h"
+#include "zorcamera.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 #include <memory>
 #include <opencv2/imgproc.hpp>
@@ -33,12 +36,16 @@ bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& frame, int time
     return QTest::qWaitFor([&] { return cam->getImage(frame.data()); }, timeoutMs);
 }
 
-// Frames stop: the stream is stopped and the last frame taken out.
-void drain(CameraInterface* cam, std::vector<unsigned char>& frame)
+// Frames stop: the stream is stopped, its picture thread has ended, and the
+// last frame is taken out.
+bool drain(CameraInterface* cam, std::vector<unsigned char>& frame)
 {
     cam->CameraStop();
-    QTest::qWait(700); // a request under way finishes (at most its 500 ms time-out)
+    ZorCamera* z = HandleManager::get()->cameras.value(HandleManager::get()->cameras.lastKey(), nullptr);
+    if (!z || !QTest::qWaitFor([z] { return !z->imageThread->isRunning(); }, 10000))
+        return false;
     cam->getImage(frame.data());
+    return true;
 }
 
 } // namespace
@@ -103,10 +110,15 @@ private slots:
         QCOMPARE(std::memcmp(frame.data(), served.data, frame.size()), 0);
         int fps = 0;
         a->CheckFPS(fps);
+        QElapsedTimer second;
+        second.start();
         QTest::qWait(1000);
         QVERIFY(a->CheckFPS(fps));
-        QVERIFY2(fps >= 1 && fps <= 21, qPrintable(QString::number(fps)));
-        drain(a.get(), frame);
+        // At most 20 requests a second; a picture requested before the
+        // interval may arrive in it, and one at each end: two more.
+        QVERIFY2(fps >= 1 && fps <= second.elapsed() / 50 + 2,
+                 qPrintable(QString("%1 in %2 ms").arg(fps).arg(second.elapsed())));
+        QVERIFY(drain(a.get(), frame));
         std::vector<unsigned char> again(frame.size(), 0xEE);
         QVERIFY(!a->getImage(again.data()));
         QCOMPARE(again, std::vector<unsigned char>(frame.size(), 0xEE));
@@ -126,7 +138,7 @@ private slots:
         QVERIFY(a->CameraStart());
         std::vector<unsigned char> frame(64 * 48 * 4, 0);
         QVERIFY(nextFrame(a.get(), frame));
-        drain(a.get(), frame);
+        QVERIFY(drain(a.get(), frame));
         const cv::Mat served = cam.lastPicture();
         QCOMPARE(served.rows, 72);
         cv::Mat rgba;
@@ -220,9 +232,11 @@ private slots:
         int fps = 0;
         a->CheckFPS(fps);
         cam->setDropped(true);
-        QTest::qWait(1200);
-        a->getImage(frame.data());
-        QVERIFY(!a->CheckFPS(fps) || fps <= 1);
+        QTest::qWait(600); // a picture on its way may still come
+        a->CheckFPS(fps);
+        QTest::qWait(1100);
+        QVERIFY(!a->CheckFPS(fps));
+        QCOMPARE(fps, 0);
         QVERIFY(!a->isCameraConnect());
         QCOMPARE(LogCapture::count("restart"), 0);
         a->CameraLost();

@@ -49,6 +49,12 @@ private slots:
         QTest::newRow("mount usb") << "mount /dev/sdb1 /mnt" << true;
         QTest::newRow("umount") << "umount /mnt" << true;
         QTest::newRow("ifconfig") << "ifconfig eth0 10.0.0.2" << true;
+        QTest::newRow("ifconfig listing") << "ifconfig" << false;
+        QTest::newRow("ifconfig listing all") << "ifconfig -a" << false;
+        QTest::newRow("ifconfig down") << "ifconfig eth0 down" << true;
+        QTest::newRow("card script") << "python3 ./cnt_net/zorkd41_upnetcard.py" << true;
+        QTest::newRow("python script") << "python3 tool.py" << false;
+        QTest::newRow("wireless scan") << "iwlist wlan0 scan" << true;
         QTest::newRow("route") << "route add default gw 10.0.0.1" << true;
         QTest::newRow("killall") << "killall hls_avmn" << true;
         QTest::newRow("ipcrm") << "ipcrm -M 1234" << true;
@@ -137,6 +143,19 @@ private slots:
         QCOMPARE(PanelProcess::serialDevice(3), QString("/dev/pts/7"));
         qunsetenv("MOULDPANEL_ROOT");
         qunsetenv("MOULDPANEL_SERIAL");
+    }
+
+    // Off the panel a file under /etc is not changed: the change is recorded.
+    void fileChangesUnderEtc()
+    {
+        QVERIFY(PanelProcess::mayChangeFile(dir.filePath("etc/hostname"), "write x"));
+        QVERIFY(!PanelProcess::mayChangeFile("/etc/netplan/a.txt", "write /etc/netplan/a.txt"));
+        QVERIFY(!PanelProcess::mayChangeFile("/etc/../etc/hostname", "remove /etc/hostname"));
+        QVERIFY(PanelProcess::mayChangeFile("/etcetera/a", "write /etcetera/a"));
+        QCOMPARE(loggedLines(), QStringList({"write /etc/netplan/a.txt", "remove /etc/hostname"}));
+        qputenv("MOULDPANEL_ON_PANEL", "1");
+        QVERIFY(PanelProcess::mayChangeFile("/etc/netplan/a.txt", "write /etc/netplan/a.txt"));
+        QCOMPARE(loggedLines().size(), 2);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "main.h"
 #include "mojuwizardbase.h"
 #include "synthscene.h"
+#include "templateplaceholder.h"
 #include "wizardpara.h"
 
 #include <QtTest>
@@ -539,6 +540,63 @@ private slots:
         QCOMPARE(engine->tempNorm[0], cv::norm(b, cv::NORM_L2));
     }
 
+    void badTemplates_data()
+    {
+        QTest::addColumn<QStringList>("kinds"); // per slot: good, dark, bright, placeholder
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("defectFound");
+        QTest::newRow("three good") << QStringList{"good", "good", "good"} << 3 << QString() << true;
+        QTest::newRow("a dark one among four") << QStringList{"good", "good", "good", "dark"} << 3
+                                              << "template 3 differs from the others" << true;
+        QTest::newRow("a bright one among three") << QStringList{"good", "bright", "good"} << 2
+                                                 << "template 1 differs from the others" << true;
+        QTest::newRow("placeholder beside a real one") << QStringList{"placeholder", "good"} << 1
+                                                      << "template 0 is the placeholder" << true;
+        QTest::newRow("placeholder alone") << QStringList{"placeholder"} << 1 << QString() << false;
+    }
+    // A template that differs grossly from the others, or the placeholder of
+    // a missing template beside real ones, is left out of training with a
+    // warning: it would widen the defect envelope until a pasted defect reads 0.
+    void badTemplates()
+    {
+        QFETCH(QStringList, kinds);
+        QFETCH(int, samples);
+        QFETCH(QString, warning);
+        QFETCH(bool, defectFound);
+        cv::Mat plate;
+        synth::Scene(640, 480, 11).convertTo(plate, CV_8U, 0.55, 80);
+        for (int k = 0; k < kinds.size(); ++k) {
+            const cv::Mat good = synth::Noisy(plate, 3.0, 100 + k);
+            if (kinds[k] == "placeholder") {
+                FillTemplatePlaceholder(Slot(0, k).data, 640, 480, false);
+                SetTemplate(0, k, Slot(0, k).clone());
+            } else {
+                const double gain = kinds[k] == "dark" ? 0.5 : kinds[k] == "bright" ? 1.6 : 1.0;
+                cv::Mat t;
+                good.convertTo(t, CV_8U, gain);
+                SetTemplate(0, k, t);
+            }
+        }
+        const int j = AddRect(0, kAlgDefect, cv::Rect(200, 150, 160, 120), 25, 100, 1);
+        if (!warning.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("camera 0 stage 0: " + warning));
+        auto engine = Engine();
+        QVERIFY(engine->grayMatch[0][j].IsValid());
+        QCOMPARE(engine->grayMatch[0][j].SampleCount(), samples);
+
+        // A defect 45 grey levels darker than the plate.
+        cv::Mat live = synth::Noisy(plate, 3.0, 555);
+        cv::Mat spot = live(cv::Rect(250, 180, 20, 20));
+        spot -= cv::Scalar(45);
+        SetInspect(live);
+        engine->Run(0);
+        if (defectFound) {
+            QVERIFY(!view->detectOK);
+            QVERIFY(view->regionValue[0][j] > 300);
+        }
+    }
+
     // Brightness matching scales the frame to the templates' norm, and is
     // skipped while no reference exists.
     void brightnessReference()
@@ -720,8 +778,8 @@ private slots:
         SetTemplate(0, 0, templ);
         auto engine = Engine();
         // No alignment region: the default window from (w/4, h/4) to the edges.
-        QCOMPARE(cv::countNonZero(engine->homo[0].mask), (640 - 160) * (480 - 120));
-        QCOMPARE(int(engine->homo[0].mask.at<uchar>(120, 160)), 255);
+        QCOMPARE(cv::countNonZero(engine->homo[0].templateMask), (640 - 160) * (480 - 120));
+        QCOMPARE(int(engine->homo[0].templateMask.at<uchar>(120, 160)), 255);
 
         cv::Mat r = cv::getRotationMatrix2D(cv::Point2f(320, 240), 4.0, 1.0);
         r.at<double>(0, 2) += 18;
@@ -816,7 +874,7 @@ private slots:
         view->roiMask[0][j].setTo(0);
         view->roiMask[0][j](cv::Rect(150, 150, 50, 50)).setTo(255);
         auto engine = Engine();
-        const cv::Mat& m = engine->homo[0].mask;
+        const cv::Mat& m = engine->homo[0].templateMask;
         QCOMPARE(int(m.at<uchar>(150, 150)), 255);   // first region only
         QCOMPARE(int(m.at<uchar>(250, 250)), 0);     // overlap: the later mask
         QCOMPARE(int(m.at<uchar>(375, 375)), 255);

@@ -38,8 +38,9 @@ private slots:
         QTest::addColumn<int>("w");
         QTest::addColumn<int>("h");
         QTest::addColumn<double>("scale");
-        QTest::newRow("640x480") << 640 << 480 << 1.0;
-        QTest::newRow("1920x1080") << 1920 << 1080 << 0.49105;
+        QTest::newRow("320x240") << 320 << 240 << 1.0;
+        QTest::newRow("640x480") << 640 << 480 << 0.698771;
+        QTest::newRow("1920x1080") << 1920 << 1080 << 0.268957;
     }
     void scaleOfTemplate()
     {
@@ -57,7 +58,6 @@ private slots:
         ImgHomoTrans a;
         cv::Mat mask(templ.size(), CV_8UC1, cv::Scalar(255));
         QVERIFY(a.setTemplate(templ, mask, 300));
-        QCOMPARE(a.scale, 1.0f);
         cv::Mat live;
         cv::warpPerspective(templ, live, KnownWarp(), templ.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
         cv::Mat out(live.size(), CV_8UC1, cv::Scalar(0));
@@ -67,6 +67,48 @@ private slots:
         const double before = MeanError(live, templ);
         const double after = MeanError(out, templ);
         QVERIFY2(after <= 4.0 && after < 0.2 * before, qPrintable(QString("%1 -> %2").arg(before).arg(after)));
+    }
+
+    // Found on the reduced frame and refined on full-size patches: a turned
+    // and shifted frame is put back to a fraction of a pixel at its corners.
+    void refinedToAFractionOfAPixel_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<double>("dx");
+        QTest::addColumn<double>("dy");
+        QTest::newRow("shift") << 0.0 << 7.3 << -4.6;
+        QTest::newRow("turn 1.5 degrees and shift") << 1.5 << -12.4 << 6.8;
+        QTest::newRow("turn -3 degrees") << -3.0 << 0.0 << 0.0;
+    }
+    void refinedToAFractionOfAPixel()
+    {
+        QFETCH(double, angle);
+        QFETCH(double, dx);
+        QFETCH(double, dy);
+        const cv::Mat big = synth::Scene(1280, 720, 33);
+        ImgHomoTrans a;
+        cv::Mat mask = cv::Mat::zeros(big.size(), CV_8UC1);
+        mask(cv::Rect(320, 180, 960, 540)).setTo(255);  // the default window
+        a.setTemplate(big, mask, 300);
+        cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(640, 360), angle, 1.0);
+        m.at<double>(0, 2) += dx;
+        m.at<double>(1, 2) += dy;
+        cv::Mat live, out;
+        cv::warpAffine(synth::Noisy(big, 2.0, 5), live, m, big.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        QVERIFY2(a.transImageHomo(live, out, 0.4f), qPrintable(a.lastReason()));
+        QVERIFY(a.lastPatches() >= ImgHomoTrans::kMinInliers);
+        const cv::Mat h = a.lastHomography();
+        double worst = 0;
+        for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(1280, 0), cv::Point2d(1280, 720), cv::Point2d(0, 720)}) {
+            // template point -> live -> back through the homography
+            const cv::Point2d q(m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2),
+                                m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2));
+            const double z = h.at<double>(2, 0) * q.x + h.at<double>(2, 1) * q.y + h.at<double>(2, 2);
+            const cv::Point2d b((h.at<double>(0, 0) * q.x + h.at<double>(0, 1) * q.y + h.at<double>(0, 2)) / z,
+                                (h.at<double>(1, 0) * q.x + h.at<double>(1, 1) * q.y + h.at<double>(1, 2)) / z);
+            worst = std::max(worst, std::hypot(b.x - p.x, b.y - p.y));
+        }
+        QVERIFY2(worst < 0.3, qPrintable(QString("corner error %1 px").arg(worst)));
     }
 
     void refused_data()

@@ -212,6 +212,21 @@ private slots:
         }
     }
 
+    void stuckFakeRelayStillStops()
+    {
+        // A relay that stalls again on every request it reads: stopping it
+        // ends its worker all the same.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        QVERIFY(fx->ready());
+        c->__TimersndHB->stop();
+        fx->relay.onReceive = [this](const RelaySim::Received&) { fx->relay.setDelayMs(600000); };
+        for (int i = 0; i < 5; ++i)
+            c->sndRecordOperate(QJsonObject{{"recordtime", "09.00.00"}, {"recordpassword", "x"}, {"remarks", "stall"}});
+        QTRY_VERIFY(fx->relay.count("/inline/bymain/recordoperate") >= 1);
+        fx->relay.stop();
+        QVERIFY(!fx->relay.listening());
+    }
+
     void networkingOffStopsTheTimer()
     {
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");

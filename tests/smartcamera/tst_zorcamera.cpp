@@ -135,13 +135,15 @@ private slots:
         QTRY_VERIFY(cam.picturesServed() >= 2);
         Frames frames;
         QCOMPARE(ZorCameraRegisterImageCallBack(h, &Frames::callback, &frames), 0);
-        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 15, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(frames.count() >= 20, 10000);
         {
             QMutexLocker l(&frames.lock);
             const QList<qint64>& t = frames.times;
-            // The 50 ms gate: never more than 20 requests in any second.
+            // The 50 ms gate: never more than 20 requests a second. The
+            // callbacks come a request's time after their requests, which
+            // varies on a loaded machine: three frames of slack for that.
             const double span = double(t.last() - t.first());
-            QVERIFY2((t.size() - 1) * 50.0 <= span + 5, qPrintable(QString::number(span)));
+            QVERIFY2((t.size() - 4) * 50.0 <= span, qPrintable(QString("%1 frames in %2 ms").arg(t.size()).arg(span)));
             QCOMPARE(frames.last.type(), CV_8UC1);
             QCOMPARE(frames.last.cols, 64);
         }

@@ -25,8 +25,12 @@ bool RelaySim::start(quint16 port, const QHostAddress& address)
 
 void RelaySim::stop()
 {
+    // Requests still queued in the worker must not start a new wait (an
+    // onReceive may set a delay again), or the worker would never end.
+    m_stopping = true;
     setDelayMs(0);
     m_server.reset();
+    m_stopping = false;
 }
 
 void RelaySim::setDelayMs(int ms)
@@ -115,7 +119,7 @@ void RelaySim::onRequest(const CTask_FormData& request)
         QMutexLocker lock(&m_waitLock);
         QElapsedTimer waited;
         waited.start();
-        while (m_delayMs.load() > waited.elapsed())
+        while (!m_stopping && m_delayMs.load() > waited.elapsed())
             m_delayChanged.wait(&m_waitLock, static_cast<unsigned long>(m_delayMs.load() - waited.elapsed()));
     }
     CTask_FormData answer;

@@ -64,6 +64,7 @@ private:
     QJsonObject m_flags;
     std::atomic<bool> m_silent{false};
     std::atomic<int> m_delayMs{0};
+    std::atomic<bool> m_stopping{false}; // no more waiting: stop() is ending the worker
     QMutex m_waitLock;
     QWaitCondition m_delayChanged;
 };

@@ -4,11 +4,18 @@
 //   smartcam-sim [--id ID] [--address A] [--size WxH] [--colour] [--source S]
 //                [--defect AT+FOR[/EVERY]] [--slow MS] [--bad KIND]
 //
+// With --discovery it also answers the smart-camera discovery under its id
+// (run it in a network namespace of its own: it listens for broadcasts and
+// answers from every interface), printing "clock set requested" and "restart
+// requested" for those commands; readdressing and the clock go through the
+// process facility, which off the panel only records them.
+//
 // It prints "ready ID ADDRESS" once both ports listen, then takes commands,
 // one a line, on its standard input: "drop" (ports closed, connections cut),
 // "up", "stall", "resume", "slow MS", "bad none|size|channels|lying|noimage|
 // noresult", "defect on|off|auto". It ends when its standard input closes
 // (with --forever it ignores its standard input and runs until ended).
+#include "acamserver.h"
 #include "smartcamsim.h"
 
 #include <QCommandLineParser>
@@ -17,6 +24,7 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -74,6 +82,7 @@ int main(int argc, char** argv)
     p.addOption({"slow", "Every answer this many ms late.", "ms", "0"});
     p.addOption({"bad", "Kind of bad answer.", "kind", "none"});
     p.addOption({"forever", "Ignore standard input; run until ended by a signal."});
+    p.addOption({"discovery", "Answer the smart-camera discovery too."});
     p.process(app);
 
     SmartCamSim::Options o;
@@ -98,6 +107,13 @@ int main(int argc, char** argv)
     if (!cam.start()) {
         std::fprintf(stderr, "smartcam-sim: cannot listen on %s ports 10401/10402\n", qPrintable(o.address.toString()));
         return 1;
+    }
+    std::unique_ptr<UDP_ACam_Server> responder;
+    if (p.isSet("discovery")) {
+        responder.reset(new UDP_ACam_Server);
+        responder->systemId = o.id;
+        QObject::connect(responder.get(), &UDP_ACam_Server::sig_updatetime, [] { say("clock set requested"); });
+        QObject::connect(responder.get(), &UDP_ACam_Server::sig_rebootdaemon, [] { say("restart requested"); });
     }
     say(QString("ready %1 %2").arg(o.id, o.address.toString()));
 

@@ -1,0 +1,475 @@
+// Detection quality of the inspection engine, beside a bare OpenCV chain, on
+// the evaluation set of tools/evalset.
+//
+//   build/bench/bench_detection [--quick]
+//
+// The set: the stand-in's synthetic mould (1920 x 1080) and the generator's
+// cast-metal texture (1280 x 1024), each with three good templates; OK frames
+// with one perturbation at graded strength (shift, rotation, brightness,
+// noise, blur, JPEG), NG frames with one foreign object of 8, 16, 32 or 64 px
+// at low (20 grey levels) or high (90) contrast, darker or brighter.
+//
+// The engine is set up as an operator would: the factory parameters of
+// tools/mkworkdir, the three templates, 24 defect regions in a grid as
+// tools/mouldsetup lays them (sensitivity 40, alarm area from the factory
+// parameters), judged in each set-up: no alignment (the factory's), a
+// positioning region (a quarter of the picture in its middle, least match 10,
+// the default of a new one), feature alignment with that positioning region,
+// and a colour camera with hue similarity regions (minimum score 80, the
+// default). A frame goes through HomoTransShape, ShapeMatch and Run as in the
+// detection cycle.
+//
+// The bare chain, in the same process on the same frames: ECC alignment
+// (Euclidean, on a quarter and then a half size copy), gain matched to the
+// mean template over the regions, absolute difference of lightly blurred
+// images, a threshold that allows for the templates' spread and the local
+// gradient, an opening, and NG on a blob of at least kLeastBlob pixels inside
+// a region.
+//
+// Printed: false alarms on OK frames by perturbation and strength, misses on
+// NG frames by size and contrast, for every set-up and the chain; the
+// alignment time per frame and the corner error (how far a frame corner lands
+// from where it belongs after the alignment) on shifted and turned frames.
+// OpenCV runs on one thread: every time is for one core.
+#include "cammerrecongnize.h"
+#include "cammersingleton.h"
+#include "cammerwidgetbase.h"
+#include "benchmachine.h"
+#include "evalset.h"
+#include "factoryparams.h"
+#include "main.h"
+#include "mouldregions.h"
+#include "wizardpara.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <opencv2/video/tracking.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+namespace {
+
+constexpr int kRegions = 24;
+constexpr int kLeastBlob = 12;
+
+struct Setup {
+    const char* name;
+    bool colour;
+    bool positioning;
+    bool homography;
+};
+
+const Setup kSetups[] = {
+    {"no alignment (factory)", false, false, false},
+    {"positioning region", false, true, false},
+    {"feature alignment + positioning", false, true, true},
+    {"colour camera, hue similarity", true, false, false},
+};
+
+// What a judgement gave: the verdict, and the alignment's time and corner
+// error (negative when the set-up did not align this frame).
+struct Outcome {
+    bool ng = false;
+    double alignMs = -1;
+    double cornerError = -1;
+    bool refused = false;   // the alignment refused the frame
+};
+
+double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame, cv::Size size)
+{
+    double worst = 0;
+    const cv::Point2d corners[4] = {{0, 0}, {double(size.width), 0}, {double(size.width), double(size.height)},
+                                    {0, double(size.height)}};
+    for (const cv::Point2d& p : corners) {
+        const cv::Mat& a = templateToFrame;
+        const cv::Point2d q(a.at<double>(0, 0) * p.x + a.at<double>(0, 1) * p.y + a.at<double>(0, 2),
+                            a.at<double>(1, 0) * p.x + a.at<double>(1, 1) * p.y + a.at<double>(1, 2));
+        const cv::Mat& h = liveToTemplate;
+        const double d = h.at<double>(2, 0) * q.x + h.at<double>(2, 1) * q.y + h.at<double>(2, 2);
+        const cv::Point2d back((h.at<double>(0, 0) * q.x + h.at<double>(0, 1) * q.y + h.at<double>(0, 2)) / d,
+                               (h.at<double>(1, 0) * q.x + h.at<double>(1, 1) * q.y + h.at<double>(1, 2)) / d);
+        worst = std::max(worst, std::hypot(back.x - p.x, back.y - p.y));
+    }
+    return worst;
+}
+
+// One camera view and its engine, set up for a scene.
+class EngineRig {
+public:
+    EngineRig(const evalset::Scene& scene, const std::vector<cv::Rect>& regions, const Setup& setup) : setup(setup)
+    {
+        para = factoryParams();
+        for (int g = 0; g < 8; ++g)
+            para.setField(102 + g, g == 0 ? 1 : 0);
+        para.setField(112, setup.positioning ? 0 : -1);
+        para.setField(160, setup.homography ? 1 : 0);
+        Globals();
+        const int w = scene.clean.cols, h = scene.clean.rows;
+        view->AllocateImageBuffers(w, h, setup.colour, 8, 10);
+        for (size_t k = 0; k < scene.templates.size(); ++k) {
+            ToBuffer(scene.templates[k], view->takeTemplateSlot(0, int(k)));
+            view->templateValid[0][k] = 1;
+        }
+        view->templateCount[0] = int(scene.templates.size());
+        CammerSingleton& s = *view->savedStore;
+        int j = 0;
+        for (const cv::Rect& r : regions) {
+            // As the region editor would give them: defect with the set-up
+            // tool's sensitivity, or similarity at its default minimum score.
+            Region(s, j++, setup.colour ? kAlgSimilarity : kAlgDefect, r, setup.colour ? 80 : 40, 60, 3);
+        }
+        if (setup.positioning)
+            Region(s, j++, kAlgPosition, cv::Rect(w * 3 / 8, h * 3 / 8, w / 4, h / 4), 10, 10, 10);
+        s.roiNum[0] = j;
+        engine = std::make_unique<CammerRecong>(view->savedStore.get(), view.get());
+    }
+
+    Outcome Judge(const evalset::Frame& frame)
+    {
+        Globals();
+        ToBuffer(frame.image, view->rawFrame.data());
+        Outcome o;
+        QElapsedTimer t;
+        t.start();
+        engine->HomoTransShape(0);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        engine->ShapeMatch();
+        engine->Run(0);
+        o.ng = !view->detectOK;
+        if (setup.homography) {
+            o.alignMs = ms;
+            o.refused = !engine->homo[0].lastReason().isEmpty();
+            if (!o.refused)
+                o.cornerError = CornerError(engine->homo[0].lastHomography(), frame.templateToFrame, frame.image.size());
+        }
+        return o;
+    }
+
+private:
+    void Globals()
+    {
+        gpWPara = &para;
+        gisColor = setup.colour ? 1 : 0;
+        gisGrayHue = 0;
+        gTempNum = 10;
+    }
+    void ToBuffer(const cv::Mat& img, uchar* dst) const
+    {
+        if (setup.colour) {
+            cv::Mat bgra(img.size(), CV_8UC4, dst);
+            cv::cvtColor(img, bgra, cv::COLOR_BGR2BGRA);
+        } else {
+            img.copyTo(cv::Mat(img.size(), CV_8UC1, dst));
+        }
+    }
+    void Region(CammerSingleton& s, int j, int alg, const cv::Rect& r, int p1, int p2, int p3)
+    {
+        s.roiFunc[0][j] = alg;
+        s.roiShape[0][j] = kShapeRect;
+        s.roiRect[0][j].imageRect = QRect(r.x, r.y, r.width, r.height);
+        s.roiPara1[0][j] = p1;
+        s.roiPara2[0][j] = p2;
+        s.roiPara3[0][j] = p3;
+        view->roiMask[0][j] = s.RegionMask(0, j);
+    }
+
+    Setup setup;
+    WizardPara para;
+    std::unique_ptr<CammerWidgetBase> view = std::make_unique<CammerWidgetBase>(0);
+    std::unique_ptr<CammerRecong> engine;
+};
+
+// The bare OpenCV chain.
+class Baseline {
+public:
+    Baseline(const evalset::Scene& scene, const std::vector<cv::Rect>& regions)
+    {
+        std::vector<cv::Mat> grey;
+        for (const cv::Mat& t : scene.templates)
+            grey.push_back(Grey(t));
+        cv::Mat sum = cv::Mat::zeros(grey[0].size(), CV_32F), lo = grey[0].clone(), hi = grey[0].clone();
+        for (const cv::Mat& t : grey) {
+            cv::accumulate(t, sum);
+            cv::min(lo, t, lo);
+            cv::max(hi, t, hi);
+        }
+        sum.convertTo(mean, CV_32F, 1.0 / double(grey.size()));
+        cv::GaussianBlur(mean, meanBlur, cv::Size(0, 0), 1.0);
+        cv::Mat gx, gy, grad, spread;
+        cv::Sobel(meanBlur, gx, CV_32F, 1, 0, 3, 0.125);
+        cv::Sobel(meanBlur, gy, CV_32F, 0, 1, 3, 0.125);
+        cv::magnitude(gx, gy, grad);
+        cv::dilate(grad, grad, cv::Mat());
+        cv::Mat(hi - lo).convertTo(spread, CV_32F);
+        tolerance = 14 + spread * 0.5 + grad * 0.6;
+        regionMask = cv::Mat::zeros(mean.size(), CV_8UC1);
+        for (const cv::Rect& r : regions)
+            regionMask(r & cv::Rect(0, 0, mean.cols, mean.rows)).setTo(255);
+        cv::resize(mean, quarter, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
+        cv::resize(mean, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    }
+
+    static cv::Mat Grey(const cv::Mat& img)
+    {
+        if (img.channels() == 1)
+            return img;
+        cv::Mat g;
+        cv::cvtColor(img, g, cv::COLOR_BGR2GRAY);
+        return g;
+    }
+
+    Outcome Judge(const evalset::Frame& frame)
+    {
+        Outcome o;
+        const cv::Mat live = Grey(frame.image);
+        QElapsedTimer t;
+        t.start();
+        cv::Mat warp = cv::Mat::eye(2, 3, CV_32F);
+        bool aligned = true;
+        try {
+            for (double f : {0.25, 0.5}) {
+                cv::Mat small, smallF;
+                cv::resize(live, small, cv::Size(), f, f, cv::INTER_AREA);
+                small.convertTo(smallF, CV_32F);
+                warp.at<float>(0, 2) *= float(f);
+                warp.at<float>(1, 2) *= float(f);
+                cv::findTransformECC(f < 0.3 ? quarter : half, smallF, warp, cv::MOTION_EUCLIDEAN,
+                                     cv::TermCriteria(cv::TermCriteria::COUNT + cv::TermCriteria::EPS, 40, 1e-5),
+                                     cv::noArray(), 3);
+                warp.at<float>(0, 2) /= float(f);
+                warp.at<float>(1, 2) /= float(f);
+            }
+        } catch (const cv::Exception&) {
+            warp = cv::Mat::eye(2, 3, CV_32F);
+            aligned = false;
+            o.refused = true;
+        }
+        cv::Mat alignedF, valid;
+        cv::warpAffine(live, alignedF, warp, live.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP);
+        cv::warpAffine(cv::Mat(live.size(), CV_8UC1, cv::Scalar(255)), valid, warp, live.size(),
+                       cv::INTER_NEAREST | cv::WARP_INVERSE_MAP);
+        o.alignMs = double(t.nsecsElapsed()) / 1e6;
+        if (aligned) {
+            cv::Mat w64;
+            warp.convertTo(w64, CV_64F);
+            // The chain's warp takes template points into the frame.
+            double worst = 0;
+            for (const cv::Point2d& p : {cv::Point2d(0, 0), cv::Point2d(live.cols, 0), cv::Point2d(live.cols, live.rows),
+                                         cv::Point2d(0, live.rows)}) {
+                const cv::Mat& a = frame.templateToFrame;
+                const double ex = a.at<double>(0, 0) * p.x + a.at<double>(0, 1) * p.y + a.at<double>(0, 2);
+                const double ey = a.at<double>(1, 0) * p.x + a.at<double>(1, 1) * p.y + a.at<double>(1, 2);
+                const double gx = w64.at<double>(0, 0) * p.x + w64.at<double>(0, 1) * p.y + w64.at<double>(0, 2);
+                const double gy = w64.at<double>(1, 0) * p.x + w64.at<double>(1, 1) * p.y + w64.at<double>(1, 2);
+                worst = std::max(worst, std::hypot(gx - ex, gy - ey));
+            }
+            o.cornerError = worst;
+        }
+
+        cv::erode(valid, valid, cv::Mat(), cv::Point(-1, -1), 2);
+        cv::Mat inspected;
+        cv::bitwise_and(valid, regionMask, inspected);
+        alignedF.convertTo(alignedF, CV_32F);
+        const double gain = cv::mean(mean, inspected)[0] / std::max(1.0, cv::mean(alignedF, inspected)[0]);
+        cv::Mat blurred, diff, defect;
+        cv::GaussianBlur(alignedF * gain, blurred, cv::Size(0, 0), 1.0);
+        cv::absdiff(blurred, meanBlur, diff);
+        cv::compare(diff, tolerance, defect, cv::CMP_GT);
+        cv::bitwise_and(defect, inspected, defect);
+        cv::morphologyEx(defect, defect, cv::MORPH_OPEN,
+                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        cv::Mat labels, stats, centroids;
+        const int n = cv::connectedComponentsWithStats(defect, labels, stats, centroids, 8);
+        for (int i = 1; i < n; ++i)
+            if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastBlob)
+                o.ng = true;
+        return o;
+    }
+
+private:
+    cv::Mat mean, meanBlur, tolerance, regionMask, quarter, half;
+};
+
+// Counts of one row of a table: wrong answers of how many.
+struct Tally {
+    int wrong = 0, total = 0;
+    void Add(bool w)
+    {
+        wrong += w ? 1 : 0;
+        ++total;
+    }
+    QString Percent() const
+    {
+        return total ? QString::number(100.0 * wrong / total, 'f', 0) + "%" : QString("-");
+    }
+};
+
+struct Timing {
+    std::vector<double> ms, corner;
+    int refused = 0;
+    QString Describe() const
+    {
+        if (ms.empty())
+            return "-";
+        std::vector<double> t = ms;
+        std::sort(t.begin(), t.end());
+        double sum = 0;
+        for (double v : t)
+            sum += v;
+        // The least time is the one least disturbed by other work on the machine.
+        QString s = QString("time least %6 ms, mean %1 ms, median %2 ms, max %3 ms over %4 frames (%5 refused)")
+                        .arg(sum / double(t.size()), 0, 'f', 1)
+                        .arg(t[t.size() / 2], 0, 'f', 1)
+                        .arg(t.back(), 0, 'f', 1)
+                        .arg(t.size())
+                        .arg(refused)
+                        .arg(t.front(), 0, 'f', 1);
+        if (!corner.empty()) {
+            std::vector<double> c = corner;
+            std::sort(c.begin(), c.end());
+            double cs = 0;
+            for (double v : c)
+                cs += v;
+            s += QString("; corner error mean %1 px, median %2 px, max %3 px over %4 shifted or turned frames")
+                     .arg(cs / double(c.size()), 0, 'f', 2)
+                     .arg(c[c.size() / 2], 0, 'f', 2)
+                     .arg(c.back(), 0, 'f', 2)
+                     .arg(c.size());
+        }
+        return s;
+    }
+};
+
+QString Pad(const QString& s, int width) { return s.leftJustified(width); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    cv::setNumThreads(1);
+    const bool quick = app.arguments().contains("--quick");
+    const int okRepeats = quick ? 1 : 3, ngRepeats = quick ? 1 : 3;
+
+    struct SceneSize {
+        const char* name;
+        cv::Size size;
+    };
+    const SceneSize scenes[] = {{"mould", cv::Size(1920, 1080)}, {"castings", cv::Size(1280, 1024)}};
+
+    const int columns = int(std::size(kSetups)) + 1;
+    QStringList names;
+    for (const Setup& s : kSetups)
+        names << QString("engine, ") + s.name;
+    names << "bare OpenCV baseline";
+
+    // Keyed by a row text, one tally per column.
+    std::map<QString, std::vector<Tally>> falseAlarms, misses, ngByKind;
+    std::vector<QString> faRows, missRows;
+    std::map<QString, Timing> timing;   // by set-up and picture size
+    std::vector<QString> timingRows;
+    std::vector<Tally> allOk(static_cast<size_t>(columns)), allNg(static_cast<size_t>(columns));
+    auto tally = [&](std::map<QString, std::vector<Tally>>& table, std::vector<QString>& order, const QString& row,
+                     int column, bool wrong) {
+        auto it = table.find(row);
+        if (it == table.end()) {
+            it = table.emplace(row, std::vector<Tally>(size_t(columns))).first;
+            order.push_back(row);
+        }
+        it->second[size_t(column)].Add(wrong);
+    };
+
+    std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
+    for (const SceneSize& sc : scenes) {
+        std::vector<cv::Rect> regions;
+        for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
+            regions.emplace_back(r.x(), r.y(), r.width(), r.height());
+        const auto specs = evalset::Specs(kRegions, okRepeats, ngRepeats);
+        std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name, sc.size.width, sc.size.height,
+                    specs.size(), kRegions);
+        std::fflush(stdout);
+        for (bool colour : {false, true}) {
+            const evalset::Scene scene = evalset::MakeScene(sc.name, sc.size, colour);
+            std::vector<std::unique_ptr<EngineRig>> rigs;
+            std::vector<int> rigColumn;
+            for (int c = 0; c < int(std::size(kSetups)); ++c)
+                if (kSetups[c].colour == colour) {
+                    rigs.push_back(std::make_unique<EngineRig>(scene, regions, kSetups[c]));
+                    rigColumn.push_back(c);
+                }
+            std::unique_ptr<Baseline> baseline;
+            if (!colour)
+                baseline = std::make_unique<Baseline>(scene, regions);
+            for (const evalset::FrameSpec& spec : specs) {
+                const evalset::Frame frame = evalset::Render(scene, regions, spec);
+                std::vector<std::pair<int, Outcome>> outcomes;
+                for (size_t r = 0; r < rigs.size(); ++r)
+                    outcomes.emplace_back(rigColumn[r], rigs[r]->Judge(frame));
+                if (baseline)
+                    outcomes.emplace_back(columns - 1, baseline->Judge(frame));
+                for (const auto& [c, o] : outcomes) {
+                    if (spec.ng()) {
+                        tally(misses, missRows,
+                              QString("%1 px %2 contrast").arg(spec.objectSize, 2).arg(spec.highContrast ? "high" : "low "),
+                              c, !o.ng);
+                        allNg[size_t(c)].Add(!o.ng);
+                    } else {
+                        tally(falseAlarms, faRows,
+                              QString("%1 %2").arg(evalset::PerturbationName(spec.perturbation)).arg(spec.strength),
+                              c, o.ng);
+                        allOk[size_t(c)].Add(o.ng);
+                    }
+                    if (o.alignMs >= 0 && (c == columns - 1 || kSetups[c].homography)) {
+                        const QString key = QString("%1, %2x%3").arg(names[c]).arg(sc.size.width).arg(sc.size.height);
+                        if (!timing.count(key))
+                            timingRows.push_back(key);
+                        Timing& tm = timing[key];
+                        tm.ms.push_back(o.alignMs);
+                        tm.refused += o.refused ? 1 : 0;
+                        const bool moved = spec.perturbation == evalset::Perturbation::Shift
+                            || spec.perturbation == evalset::Perturbation::Rotation;
+                        if (moved && o.cornerError >= 0)
+                            tm.corner.push_back(o.cornerError);
+                    }
+                }
+            }
+        }
+    }
+
+    auto print = [&](const char* title, const std::map<QString, std::vector<Tally>>& table,
+                     std::vector<QString> order, const std::vector<Tally>& all) {
+        std::sort(order.begin(), order.end());
+        std::printf("\n%s\n%s", title, qPrintable(Pad("", 22)));
+        for (int c = 0; c < columns; ++c)
+            std::printf(" | %-3d", c + 1);
+        std::printf("\n");
+        for (const QString& row : order) {
+            std::printf("%s", qPrintable(Pad(row, 22)));
+            for (const Tally& t : table.at(row))
+                std::printf(" | %4s", qPrintable(t.Percent()));
+            std::printf("\n");
+        }
+        std::printf("%s", qPrintable(Pad("all", 22)));
+        for (const Tally& t : all)
+            std::printf(" | %4s", qPrintable(t.Percent()));
+        std::printf("\n");
+    };
+    std::printf("\ncolumns:\n");
+    for (int c = 0; c < columns; ++c)
+        std::printf("  %d  %s\n", c + 1, qPrintable(names[c]));
+    print("false alarms on OK frames, by perturbation and strength (px, degrees, gain, sigma, sigma, quality)",
+          falseAlarms, faRows, allOk);
+    print("misses on NG frames, by object size and contrast (dark and bright together)", misses, missRows, allNg);
+    std::printf("\nalignment, per frame, one core:\n");
+    for (const QString& key : timingRows)
+        std::printf("  %s: %s\n", qPrintable(key), qPrintable(timing[key].Describe()));
+    return 0;
+}

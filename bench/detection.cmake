@@ -1,0 +1,7 @@
+# Detection quality of the inspection engine beside a bare OpenCV chain (ECC
+# alignment from OpenCV's video module), on the evaluation set of
+# tools/evalset; prints its tables.
+add_executable(bench_detection bench_detection.cpp ${PROJECT_SOURCE_DIR}/tools/mkworkdir/factoryparams.cpp
+  ${PROJECT_SOURCE_DIR}/tools/mkworkdir/registry.cpp)
+target_include_directories(bench_detection PRIVATE ${PROJECT_SOURCE_DIR}/tools/mkworkdir)
+target_link_libraries(bench_detection PRIVATE inspection evalsetlib opencv_video Qt5::Sql)

@@ -1,0 +1,30 @@
+#pragma once
+// One HTTP GET that waits in a local event loop (the GUI keeps painting),
+// handing the body to a sink as it arrives.
+#include <QByteArray>
+#include <QUrl>
+#include <functional>
+
+namespace HttpFetch {
+
+enum class Outcome {
+    Finished,     // the whole reply arrived without a network error
+    NetworkError, // an answer other than 200, or the transfer broke off
+    TimedOut,     // not finished within the wait
+    Refused,      // the sink refused the body
+};
+
+struct Reply {
+    Outcome outcome = Outcome::NetworkError;
+    qint64 announced = -1; // Content-Length, -1 when the server gave none
+    qint64 received = 0;   // body bytes handed to the sink
+};
+
+// GET `url`: Qt aborts a transfer that moves no data for `transferTimeoutMs`;
+// the wait ends after `waitMs` at most. `sink` gets each piece of the body in
+// order (after the headers, with the announced length known) and returns
+// false to stop the transfer.
+Reply get(const QUrl& url, int transferTimeoutMs, int waitMs,
+          const std::function<bool(const QByteArray& piece, qint64 announced)>& sink);
+
+} // namespace HttpFetch

@@ -1,0 +1,130 @@
+// The walk of the download server's listings.
+#include "versiondownloaddialog.h"
+
+#include "process.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QDomElement>
+#include <QTextCodec>
+
+#include "httpfetch.h"
+
+namespace {
+
+constexpr int kMaxDepth = 4;
+constexpr qint64 kMaxListingBytes = 1 << 20;
+const char* const kSuffixes[] = {"gz", "tar", "rar"};
+
+int gListingCalls = 0;
+
+// The package name an entry holds, empty when none: the entry up to the end
+// of the last ".gz", ".tar" or ".rar" (the first of these it holds). A
+// ".tar.xz" package keeps its whole suffix.
+QString packageName(const QString& entry)
+{
+    const int xz = entry.lastIndexOf(QLatin1String(".tar.xz"));
+    if (xz >= 0)
+        return entry.left(xz + 7);
+    for (const char* suffix : kSuffixes) {
+        const QString dotted = QLatin1Char('.') + QLatin1String(suffix);
+        if (entry.contains(dotted))
+            return entry.left(entry.lastIndexOf(dotted) + dotted.size());
+    }
+    return QString();
+}
+
+} // namespace
+
+QString VersionDownloadDialog::serverAddress()
+{
+    const QString configured = QString::fromLocal8Bit(qgetenv("MOULDPANEL_UPDATE_SERVER"));
+    return configured.isEmpty() ? QStringLiteral("127.0.0.1") : configured;
+}
+
+QString VersionDownloadDialog::listingRoot()
+{
+    return QStringLiteral("http://") + serverAddress() + QStringLiteral(":10440/monitor/");
+}
+
+void VersionDownloadDialog::getNodeInfos(const QString& url)
+{
+    if (m_visited.contains(url) || m_depth >= kMaxDepth) {
+        qInfo().noquote() << "listing not followed again:" << url;
+        return;
+    }
+    m_visited.insert(url);
+    QByteArray body;
+    const int call = ++gListingCalls;
+    qInfo().noquote() << "qambug:" << "*** VersionDownloadDialog::getNodeInfos before" << call;
+    const HttpFetch::Reply reply = HttpFetch::get(QUrl(url), 3000, 1000, [&](const QByteArray& piece, qint64) {
+        body += piece;
+        return body.size() <= kMaxListingBytes;
+    });
+    qInfo().noquote() << "qambug:" << "*** VersionDownloadDialog::getNodeInfos after" << call;
+    if (reply.outcome == HttpFetch::Outcome::TimedOut) {
+        networkOk = false;
+        qInfo() << "error";
+        return;
+    }
+    if (reply.outcome != HttpFetch::Outcome::Finished)
+        return;
+    networkOk = true;
+    const int nul = body.indexOf('\0');
+    QString text = QString::fromUtf8(nul >= 0 ? body.left(nul) : body);
+    text.remove(QStringLiteral("<hr>"));
+    currentUrl = url;
+    ++m_depth;
+    analysisdata(text);
+    --m_depth;
+}
+
+bool VersionDownloadDialog::analysisdata(const QString& text)
+{
+    QDomDocument document;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(text.toLocal8Bit(), &message, &line, &column)) {
+        qDebug().noquote() << QStringLiteral("Error: Parse error at line ") + QString::number(line) + QStringLiteral(", ")
+                + QStringLiteral("column ") + QString::number(column) + QStringLiteral(": ") + message;
+        return false;
+    }
+    parseTrxMembers(document.documentElement());
+    return true;
+}
+
+void VersionDownloadDialog::parseTrxMembers(const QDomElement& element)
+{
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement() || child.toElement().tagName() != QLatin1String("body"))
+            continue;
+        QStringList entries;
+        for (const QString& piece : child.toElement().text().split(QLatin1Char('/')))
+            entries << piece.split(QStringLiteral("\r\n"));
+        const int n = entries.size();
+        stu_packageInfos found;
+        for (int i = 0; i < n - 1; ++i) {
+            const QString name = packageName(entries[i]);
+            if (name.startsWith(QLatin1String("V17")) || name.startsWith(QLatin1String("v17"))) {
+                found.names << name;
+                found.urls << currentUrl + name;
+            }
+        }
+        if (!found.names.isEmpty()) {
+            packageSets << found;
+            return;
+        }
+        for (int j = 1; j + 1 < n; ++j) {
+            if (!entries[j].startsWith(QLatin1Char(' ')))
+                continue;
+            const QString name = entries[j - 1];
+            if (!name.contains(QLatin1Char('V'))) {
+                dirNames << name;
+                getNodeInfos(listingRoot() + name + QLatin1Char('/'));
+            } else if (name == QLatin1String("V17")) {
+                getNodeInfos(currentUrl + name + QLatin1Char('/'));
+            }
+        }
+    }
+}

@@ -1,0 +1,354 @@
+#include "../widgets/widgettest.h"
+#include "modalanswers.h"
+#include "colorbutton.h"
+#include "main.h"
+#include "messagetable.h"
+#include "process.h"
+#include "v_selectbox.h"
+#include "versiondownloaddialog.h"
+
+#include <QButtonGroup>
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("cannot write %s", qPrintable(path));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A small package: a gzip'd tar of a folder with one file, made by tar.
+QByteArray makePackage(const QString& tag)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("bin-AOI/version.txt"), tag.toUtf8());
+    QProcess tar;
+    tar.setWorkingDirectory(dir.path());
+    tar.start("tar", {"-czf", "-", "bin-AOI"});
+    tar.waitForFinished(30000);
+    return tar.readAllStandardOutput();
+}
+
+
+} // namespace
+
+// The update-package browser against the loopback stand-in of the download
+// server: the listing walk, the pages, and the download that stores the
+// package under the installer's name, refusing what is incomplete or
+// unknown with nothing installed and no backup lost.
+class TstVersionDownload : public QObject {
+    Q_OBJECT
+    QTemporaryDir root;  // MOULDPANEL_ROOT: the panel's /root/bin-AOI and /root
+    QTemporaryDir serve; // the server's folder
+    QProcess server;
+    QByteArray package;  // V17.0.5.tar.gz
+
+    QString programDir() const { return root.path() + "/root/bin-AOI"; }
+    QString backupDir() const { return root.path() + "/root"; }
+    QStringList backups() const
+    {
+        return QDir(backupDir()).entryList({"bin-AOI-*"}, QDir::Files, QDir::Name);
+    }
+    QStringList programFiles() const
+    {
+        return QDir(programDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    }
+
+    bool startServer(const QStringList& faults = {})
+    {
+        stopServer();
+        const QString script = QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py");
+        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        server.start("python3", QStringList{script, "--root", serve.path()} + faults);
+        if (!server.waitForStarted(10000))
+            return false;
+        QElapsedTimer t;
+        t.start();
+        while (!server.canReadLine() && t.elapsed() < 20000)
+            server.waitForReadyRead(200);
+        return server.readLine().startsWith("listening 10440");
+    }
+    void stopServer()
+    {
+        if (server.state() != QProcess::NotRunning) {
+            server.terminate();
+            if (!server.waitForFinished(5000)) {
+                server.kill();
+                server.waitForFinished(5000);
+            }
+        }
+    }
+    void resetPanel()
+    {
+        QDir(backupDir()).removeRecursively();
+        writeFile(programDir() + "/prog.txt", "the installed program");
+        writeFile(programDir() + "/newupdate.rar", "an earlier package");
+        writeFile(backupDir() + "/bin-AOI-2020-01-01-00:00:00.tar.gz", "an older backup");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(root.isValid() && serve.isValid());
+        qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
+        qunsetenv("MOULDPANEL_ON_PANEL");
+        qunsetenv("MOULDPANEL_UPDATE_SERVER");
+        fillMessageTable();
+        gShowW = 1920;
+        gShowH = 1080;
+        package = makePackage("17.0.5");
+        QVERIFY(package.size() > 20);
+        writeFile(serve.filePath("monitor/A/V17.0.5.tar.gz"), package);
+        writeFile(serve.filePath("monitor/A/v17_patch.rar"), "rar package bytes");
+        writeFile(serve.filePath("monitor/A/V16.9.tar.gz"), "too old");
+        for (int i = 0; i < 15; ++i)
+            writeFile(serve.filePath(QString("monitor/B/V17.1.%1.tar.gz").arg(i, 2, 10, QChar('0'))), "b");
+        QVERIFY(startServer());
+    }
+    void cleanupTestCase()
+    {
+        stopServer();
+        qunsetenv("MOULDPANEL_ROOT");
+    }
+    void init()
+    {
+        VersionDownloadDialog::maxPackageBytes = qint64(2) << 30;
+        resetPanel();
+    }
+
+    void listingGroupsAndPages()
+    {
+        VersionDownloadDialog dialog;
+        QVERIFY(dialog.networkOk);
+        QCOMPARE(dialog.headings, QStringList({"A", "B"}));
+        QCOMPARE(dialog.packageSets.size(), 2);
+        QCOMPARE(dialog.packageSets[0].names, QStringList({"V17.0.5.tar.gz", "v17_patch.rar"}));
+        QCOMPARE(dialog.packageSets[0].urls[0], QString("http://127.0.0.1:10440/monitor/A/V17.0.5.tar.gz"));
+        QCOMPARE(dialog.packageSets[1].names.size(), 15);
+        QCOMPARE(dialog.pageCounts, QVector<int>({1, 3}));
+        QCOMPARE(dialog.size(), QSize(1280, 960));
+
+        auto visible = [&](int column) {
+            QStringList shown;
+            for (QAbstractButton* b : dialog.packageGroups[column]->buttons())
+                if (!b->isHidden())
+                    shown << b->text();
+            return shown;
+        };
+        QCOMPARE(visible(0), QStringList({"V17.0.5.tar.gz", "v17_patch.rar"}));
+        QCOMPARE(visible(1).size(), 7);
+        QCOMPARE(dialog.packageGroups[1]->button(0)->geometry(), QRect(1280 / 6 + 1280 / 3 - 100, 180, 200, 50));
+        dialog.slotToLastPage(1); // the first page stays
+        QCOMPARE(dialog.currentPages[1], 0);
+        dialog.nextPageButtons->button(1)->click();
+        QCOMPARE(visible(1).size(), 7);
+        QCOMPARE(visible(1).first(), QString("V17.1.07.tar.gz"));
+        dialog.slotToNextPage(1);
+        QCOMPARE(visible(1), QStringList({"V17.1.14.tar.gz"}));
+        QCOMPARE(dialog.packageGroups[1]->button(14)->geometry().y(), 180);
+        dialog.slotToNextPage(1); // the last page stays
+        QCOMPARE(dialog.currentPages[1], 2);
+        dialog.slotToNextPage(7); // no such column
+        QCOMPARE(visible(0).size(), 2);
+    }
+
+    void downloadStoresThePackage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("tar.gz") << "V17.0.5.tar.gz" << "newupdate.tar.gz";
+        QTest::newRow("rar") << "v17_patch.rar" << "newupdate.rar";
+    }
+    void downloadStoresThePackage()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, stored);
+        VersionDownloadDialog dialog;
+        QVERIFY(dialog.downloadPackage(name));
+        const QByteArray expected = readFile(serve.filePath("monitor/A/" + name));
+        QCOMPARE(readFile(programDir() + "/" + stored), expected);
+        // Only the new package, no earlier one, no part of a download.
+        QCOMPARE(programFiles(), QStringList({stored, "prog.txt"}));
+        // One backup, the new one, holding the program folder as it was.
+        const QStringList made = backups();
+        QCOMPARE(made.size(), 1);
+        QVERIFY(made[0] != "bin-AOI-2020-01-01-00:00:00.tar.gz");
+        QVERIFY(QRegularExpression("^bin-AOI-\\d{4}-\\d\\d-\\d\\d-\\d\\d:\\d\\d:\\d\\d\\.tar\\.gz$").match(made[0]).hasMatch());
+        QProcess tar;
+        tar.start("tar", {"--force-local", "-tzf", backupDir() + "/" + made[0]});
+        QVERIFY(tar.waitForFinished(30000));
+        const QStringList members = QString::fromUtf8(tar.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(members.contains("bin-AOI/prog.txt"));
+        QVERIFY(!members.join(' ').contains(".download-"));
+    }
+
+    // A backup that cannot be made keeps the older ones.
+    void failedBackupKeepsTheOlderOnes()
+    {
+        QTemporaryDir shims;
+        writeFile(shims.filePath("tar"), "#!/bin/sh\necho 'tar: no room' >&2\nexit 2\n");
+        QFile(shims.filePath("tar")).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        const QByteArray oldPath = qgetenv("PATH");
+        qputenv("PATH", shims.path().toLocal8Bit() + ":" + oldPath);
+        VersionDownloadDialog dialog;
+        const bool stored = dialog.downloadPackage("V17.0.5.tar.gz");
+        qputenv("PATH", oldPath);
+        QVERIFY(stored); // the package itself is complete
+        QCOMPARE(backups(), QStringList({"bin-AOI-2020-01-01-00:00:00.tar.gz"}));
+        QCOMPARE(readFile(programDir() + "/newupdate.tar.gz"), package);
+    }
+
+    void refusedWithNothingInstalled_data()
+    {
+        QTest::addColumn<QStringList>("faults");  // server faults
+        QTest::addColumn<QString>("name");        // as listed
+        QTest::addColumn<qint64>("maxBytes");     // largest package accepted
+        QTest::addColumn<qint64>("fileLimit");    // RLIMIT_FSIZE, 0 none
+        QTest::newRow("truncated") << QStringList({"--truncate", "V17.0.5.tar.gz"}) << "V17.0.5.tar.gz"
+                                   << qint64(1) << qint64(0);
+        QTest::newRow("no announced size") << QStringList({"--no-length", "V17.0.5.tar.gz"}) << "V17.0.5.tar.gz"
+                                           << qint64(1) << qint64(0);
+        QTest::newRow("larger than allowed") << QStringList() << "V17.0.5.tar.gz" << qint64(10) << qint64(0);
+        QTest::newRow("disk full") << QStringList() << "V17.0.5.tar.gz" << qint64(1) << qint64(10);
+        QTest::newRow("not on the server") << QStringList() << "V17.9.9.tar.gz" << qint64(1) << qint64(0);
+        QTest::newRow("no installer name: .tar") << QStringList() << "V17.0.5.tar" << qint64(1) << qint64(0);
+        QTest::newRow("no installer name: .gz") << QStringList() << "V17.0.5.gz" << qint64(1) << qint64(0);
+        QTest::newRow("shell in the name") << QStringList() << "V17$(touch pwned).tar.gz" << qint64(1) << qint64(0);
+        QTest::newRow("blank in the name") << QStringList() << "V17 x.tar.gz" << qint64(1) << qint64(0);
+        QTest::newRow("not a V17 package") << QStringList() << "x17.tar.gz" << qint64(1) << qint64(0);
+    }
+    void refusedWithNothingInstalled()
+    {
+        QFETCH(QStringList, faults);
+        QFETCH(QString, name);
+        QFETCH(qint64, maxBytes);
+        QFETCH(qint64, fileLimit);
+        if (!faults.isEmpty())
+            QVERIFY(startServer(faults));
+        if (maxBytes > 1)
+            VersionDownloadDialog::maxPackageBytes = maxBytes;
+        VersionDownloadDialog dialog;
+        // The name as a listing could give it, with the URL built from it.
+        dialog.packageSets.prepend({{name}, {dialog.listingRoot() + "A/" + name}});
+        bool stored;
+        if (fileLimit > 0) {
+            // A full disk: writes beyond the limit fail (and raise no signal).
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old;
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit small = old;
+            small.rlim_cur = rlim_t(fileLimit);
+            setrlimit(RLIMIT_FSIZE, &small);
+            stored = dialog.downloadPackage(name);
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldHandler);
+        } else {
+            stored = dialog.downloadPackage(name);
+        }
+        if (!faults.isEmpty())
+            QVERIFY(startServer());
+        QVERIFY(!stored);
+        QCOMPARE(programFiles(), QStringList({"newupdate.rar", "prog.txt"}));
+        QCOMPARE(readFile(programDir() + "/newupdate.rar"), QByteArray("an earlier package"));
+        QCOMPARE(backups(), QStringList({"bin-AOI-2020-01-01-00:00:00.tar.gz"}));
+        QVERIFY(!QFile::exists("pwned"));
+        QVERIFY(!QFile::exists(programDir() + "/pwned"));
+    }
+
+    // A listing of listings that name each other ends.
+    void cyclicListingEnds()
+    {
+        QTemporaryDir cyclic;
+        const QByteArray rootListing = "<html><body><pre>\r\nloop/          01-Jan-2026 00:00    -\r\n</pre></body></html>";
+        const QByteArray loopListing = "<html><body><pre>\r\nloop/          01-Jan-2026 00:00    -\r\n"
+                                       "V17/           01-Jan-2026 00:00    -\r\n</pre></body></html>";
+        writeFile(cyclic.filePath("monitor/index.html"), rootListing);
+        writeFile(cyclic.filePath("monitor/loop/index.html"), loopListing);
+        writeFile(cyclic.filePath("monitor/loop/V17/index.html"), loopListing);
+        const QString oldServe = serve.path();
+        stopServer();
+        server.start("python3", {QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py"), "--root",
+                                 cyclic.path()});
+        QVERIFY(server.waitForReadyRead(20000));
+        server.readLine();
+        VersionDownloadDialog dialog;
+        QVERIFY(dialog.networkOk);
+        QVERIFY(dialog.packageSets.isEmpty());
+        QVERIFY(!dialog.dirNames.isEmpty());
+        QVERIFY(dialog.dirNames.size() <= 8);
+        QVERIFY(startServer());
+    }
+
+    // A server that takes the connection and never answers.
+    void silentServerClearsNetworkOk()
+    {
+        stopServer();
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 10440));
+        VersionDownloadDialog dialog;
+        QVERIFY(!dialog.networkOk);
+        QVERIFY(dialog.packageSets.isEmpty());
+        silent.close();
+        QVERIFY(startServer());
+    }
+
+    void askAnsweredNoDownloadsNothing()
+    {
+        VersionDownloadDialog dialog;
+        dialog.QDialog::show();
+        answerInOrder({[](QWidget* w) {
+            auto* box = qobject_cast<v_SelectBox*>(w);
+            QVERIFY(box && box->type() == 2);
+            QCOMPARE(box->text(), QString("是否开始下载该版本?"));
+            box->secondButton->click();
+        }});
+        dialog.packageGroups[0]->button(0)->click();
+        QVERIFY(!QFile::exists(programDir() + "/newupdate.tar.gz"));
+        QVERIFY(dialog.exitButton->isEnabled());
+        QVERIFY(dialog.packageGroups[0]->button(0)->isEnabled());
+    }
+
+    // Confirmed, downloaded, and the result box closed by Esc: the buttons
+    // are usable again.
+    void confirmedDownloadThenEscape()
+    {
+        VersionDownloadDialog dialog;
+        dialog.QDialog::show();
+        QString result;
+        answerInOrder({[](QWidget* w) { qobject_cast<v_SelectBox*>(w)->firstButton->click(); },
+                       [&result](QWidget* w) {
+                           auto* box = qobject_cast<v_SelectBox*>(w);
+                           result = box->text();
+                           QCOMPARE(box->type(), 1);
+                           QCOMPARE(box->firstButton->text(), gaLanStr[121 * 4 + gLan]);
+                           box->reject();
+                       }});
+        dialog.packageGroups[0]->button(0)->click();
+        QCOMPARE(result, QString("下载成功\n重启后自动更新"));
+        QCOMPARE(readFile(programDir() + "/newupdate.tar.gz"), package);
+        QVERIFY(dialog.exitButton->isEnabled());
+        QVERIFY(dialog.packageGroups[0]->button(1)->isEnabled());
+        dialog.exitButton->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+};
+
+QTEST_MAIN(TstVersionDownload)
+#include "tst_versiondownload.moc"

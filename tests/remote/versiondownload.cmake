@@ -1,0 +1,1 @@
+mp_add_test(tst_versiondownload SOURCES tst_versiondownload.cpp modalanswers.h LIBS remote)

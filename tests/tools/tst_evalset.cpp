@@ -1,0 +1,114 @@
+#include "evalset.h"
+#include "mouldregions.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+// The evaluation set is the same on every run, and its ground truth says
+// where the frames differ from the clean scene.
+class TstEvalset : public QObject {
+    Q_OBJECT
+
+    static std::vector<cv::Rect> Regions(cv::Size size)
+    {
+        std::vector<cv::Rect> list;
+        for (const QRect& r : mouldRegions(size.width, size.height, 24))
+            list.emplace_back(r.x(), r.y(), r.width(), r.height());
+        return list;
+    }
+    static double MeanDifference(const cv::Mat& a, const cv::Mat& b, const cv::Mat& mask = cv::Mat())
+    {
+        cv::Mat d;
+        cv::absdiff(a, b, d);
+        const cv::Scalar m = cv::mean(d, mask);
+        return (m[0] + m[1] + m[2]) / a.channels();
+    }
+
+private slots:
+    void sameOnEveryRun()
+    {
+        const cv::Size size(320, 256);
+        const auto regions = Regions(size);
+        const auto specs = evalset::Specs(24, 1, 1);
+        QCOMPARE(int(specs.size()), 20 + 16);
+        for (const std::string name : {"mould", "castings"}) {
+            const evalset::Scene a = evalset::MakeScene(name, size, false), b = evalset::MakeScene(name, size, false);
+            QCOMPARE(int(a.templates.size()), 3);
+            QCOMPARE(cv::norm(a.clean, b.clean, cv::NORM_INF), 0.0);
+            QVERIFY(cv::norm(a.templates[0], a.templates[1], cv::NORM_INF) > 0); // each its own noise
+            for (size_t i : {size_t(0), size_t(7), specs.size() - 1}) {
+                const evalset::Frame f = evalset::Render(a, regions, specs[i]), g = evalset::Render(b, regions, specs[i]);
+                QCOMPARE(cv::norm(f.image, g.image, cv::NORM_INF), 0.0);
+            }
+        }
+    }
+
+    void objects_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("high");
+        QTest::addColumn<bool>("bright");
+        QTest::addColumn<bool>("colour");
+        QTest::newRow("8 px low dark grey") << 8 << false << false << false;
+        QTest::newRow("16 px high bright grey") << 16 << true << true << false;
+        QTest::newRow("32 px low bright colour") << 32 << false << true << true;
+        QTest::newRow("64 px high dark colour") << 64 << true << false << true;
+    }
+    // An NG frame differs from the clean scene inside its object's box, which
+    // lies in its region, and only by noise elsewhere.
+    void objects()
+    {
+        QFETCH(int, size);
+        QFETCH(bool, high);
+        QFETCH(bool, bright);
+        QFETCH(bool, colour);
+        const cv::Size frameSize(640, 512);
+        const auto regions = Regions(frameSize);
+        const evalset::Scene scene = evalset::MakeScene("castings", frameSize, colour);
+        evalset::FrameSpec spec;
+        spec.objectSize = size;
+        spec.highContrast = high;
+        spec.bright = bright;
+        spec.region = 9;
+        spec.seed = 4;
+        const evalset::Frame f = evalset::Render(scene, regions, spec);
+        QCOMPARE(f.object.size(), cv::Size(size, size));
+        QCOMPARE(f.object & regions[9], f.object);
+        cv::Mat inside = cv::Mat::zeros(frameSize, CV_8UC1);
+        inside(f.object).setTo(255);
+        const double in = MeanDifference(f.image, scene.clean, inside);
+        QVERIFY2(in > (high ? 25.0 : 6.0), qPrintable(QString::number(in)));
+        cv::Mat outside;
+        cv::dilate(inside, outside, cv::Mat(), cv::Point(-1, -1), 4);
+        cv::bitwise_not(outside, outside);
+        QVERIFY(MeanDifference(f.image, scene.clean, outside) < 2.5);
+    }
+
+    // A shifted or turned frame is the clean scene moved by its transform.
+    void perturbationsFollowTheirTruth()
+    {
+        const cv::Size size(640, 512);
+        const evalset::Scene scene = evalset::MakeScene("castings", size, false);
+        for (auto p : {evalset::Perturbation::Shift, evalset::Perturbation::Rotation}) {
+            evalset::FrameSpec spec;
+            spec.perturbation = p;
+            spec.strength = p == evalset::Perturbation::Shift ? 5 : 1;
+            spec.seed = 9;
+            const evalset::Frame f = evalset::Render(scene, {}, spec);
+            cv::Mat moved;
+            cv::warpAffine(scene.clean, moved, f.templateToFrame, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+            const cv::Rect centre(80, 64, 480, 384);
+            QVERIFY(MeanDifference(f.image(centre), moved(centre)) < 2.5);
+            QVERIFY(MeanDifference(f.image(centre), scene.clean(centre)) > 5.0);
+        }
+        evalset::FrameSpec dark;
+        dark.perturbation = evalset::Perturbation::Brightness;
+        dark.strength = 0.85;
+        const evalset::Frame f = evalset::Render(scene, {}, dark);
+        QVERIFY(std::abs(cv::mean(f.image)[0] / cv::mean(scene.clean)[0] - 0.85) < 0.01);
+    }
+};
+
+QTEST_APPLESS_MAIN(TstEvalset)
+#include "tst_evalset.moc"

@@ -1,0 +1,256 @@
+#include "evalset.h"
+
+#include "simscene.h"
+
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+
+namespace evalset {
+
+namespace {
+
+constexpr double kSensorSigma = 2.0;   // every resampling's own noise
+constexpr int kLowContrast = 20, kHighContrast = 90;
+
+cv::Mat WithNoise(const cv::Mat& img, double sigma, unsigned seed)
+{
+    cv::RNG rng(seed);
+    cv::Mat noise(img.size(), CV_MAKETYPE(CV_16S, img.channels()));
+    rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
+    cv::Mat out;
+    cv::add(img, noise, out, cv::noArray(), img.depth());
+    return out;
+}
+
+// Smooth random field of values lo..hi, with features about `cell` px across.
+cv::Mat Field(cv::Size size, int cell, double lo, double hi, cv::RNG& rng)
+{
+    cv::Mat low(size.height / cell + 3, size.width / cell + 3, CV_32F);
+    rng.fill(low, cv::RNG::UNIFORM, lo, hi);
+    cv::Mat big;
+    cv::resize(low, big, cv::Size(low.cols * cell, low.rows * cell), 0, 0, cv::INTER_CUBIC);
+    return big(cv::Rect(cell, cell, size.width, size.height)).clone();
+}
+
+// Cast metal under the lamp: broad blotches, machining marks in families of
+// parallel lines, bolt holes and a fine grain.
+cv::Mat Castings(cv::Size size, bool colour)
+{
+    cv::RNG rng(0xC457);
+    cv::Mat grey = Field(size, 96, 70, 170, rng);
+    grey += Field(size, 12, -18, 18, rng);
+    for (int family = 0; family < 6; ++family) {
+        const double angle = rng.uniform(0.0, CV_PI);
+        const cv::Point2d dir(std::cos(angle), std::sin(angle));
+        const cv::Point2d at(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const double length = rng.uniform(0.2, 0.6) * size.width;
+        const double level = rng.uniform(-45.0, 45.0);
+        for (int k = 0; k < 12; ++k) {
+            const cv::Point2d off = cv::Point2d(-dir.y, dir.x) * (k * rng.uniform(4.0, 9.0));
+            cv::line(grey, at + off - dir * length / 2, at + off + dir * length / 2, cv::Scalar(level > 0 ? 200 : 40),
+                     rng.uniform(1, 3), cv::LINE_AA);
+        }
+    }
+    for (int i = 0; i < 14; ++i) {
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const int r = rng.uniform(size.width / 80, size.width / 30);
+        cv::circle(grey, c, r + 4, cv::Scalar(210), cv::FILLED, cv::LINE_AA);
+        cv::circle(grey, c, r, cv::Scalar(25), cv::FILLED, cv::LINE_AA);
+    }
+    cv::Mat grain(size, CV_32F);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 6);
+    cv::GaussianBlur(grain, grain, cv::Size(0, 0), 0.8);
+    grey += grain;
+    cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.7);
+    if (!colour) {
+        cv::Mat out;
+        grey.convertTo(out, CV_8U);
+        return out;
+    }
+    // Bronze and blue-grey steel in patches: the hue varies over the plate.
+    const cv::Mat tint = Field(size, 160, 0, 1, rng);
+    std::vector<cv::Mat> bgr(3);
+    bgr[0] = grey.mul(0.55 + 0.6 * (1 - tint));
+    bgr[1] = grey.mul(0.75 + 0.1 * tint);
+    bgr[2] = grey.mul(0.65 + 0.55 * tint);
+    cv::Mat merged, out;
+    cv::merge(bgr, merged);
+    merged.convertTo(out, CV_8U);
+    return out;
+}
+
+cv::Mat Mould(cv::Size size, bool colour)
+{
+    sim::ImageSource source;
+    source.configure("mould", size.width, size.height);
+    source.forceDefect(0);
+    const int channels = colour ? 3 : 1;
+    cv::Mat out(size, colour ? CV_8UC3 : CV_8UC1);
+    source.render(0, 0.0, channels, out.data);
+    return out;
+}
+
+// A soft-edged blob of `size` px, `contrast` grey levels darker or brighter
+// than the scene under it (on colour frames also of a shifted hue), pasted
+// wholly inside `region`.
+cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FrameSpec& spec, cv::RNG& rng)
+{
+    const int s = spec.objectSize;
+    const int margin = s / 2 + 3;
+    const cv::Rect inside = cv::Rect(region.x + margin, region.y + margin, region.width - 2 * margin,
+                                     region.height - 2 * margin) & cv::Rect(0, 0, img.cols, img.rows);
+    if (inside.width <= 0 || inside.height <= 0)
+        return cv::Rect();
+    const cv::Point c(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+    const cv::Rect box = cv::Rect(c.x - s / 2 - 2, c.y - s / 2 - 2, s + 4, s + 4) & cv::Rect(0, 0, img.cols, img.rows);
+    cv::Mat mask = cv::Mat::zeros(box.size(), CV_32F);
+    const cv::Size axes(std::max(1, s / 2), std::max(1, int(s * rng.uniform(0.35, 0.5))));
+    cv::ellipse(mask, c - box.tl(), axes, rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.7);
+
+    const double contrast = (spec.highContrast ? kHighContrast : kLowContrast) * (spec.bright ? 1 : -1);
+    const cv::Scalar under = cv::mean(img(box));
+    cv::Scalar target;
+    for (int ch = 0; ch < img.channels(); ++ch) {
+        // The hue shift of a colour object: red up, blue down (or the reverse).
+        const double tint = img.channels() == 3 ? (ch == 2 ? 0.5 : ch == 0 ? -0.5 : 0.0) * std::abs(contrast) : 0.0;
+        target[ch] = std::clamp(under[ch] + contrast + tint, 0.0, 255.0);
+    }
+    cv::Mat part;
+    img(box).convertTo(part, CV_MAKETYPE(CV_32F, img.channels()));
+    cv::Mat texture(box.size(), CV_32F);
+    rng.fill(texture, cv::RNG::NORMAL, 0, 3);
+    for (int y = 0; y < box.height; ++y) {
+        float* p = part.ptr<float>(y);
+        const float* m = mask.ptr<float>(y);
+        const float* t = texture.ptr<float>(y);
+        for (int x = 0; x < box.width; ++x)
+            for (int ch = 0; ch < img.channels(); ++ch) {
+                float& v = p[x * img.channels() + ch];
+                v = float(v * (1 - m[x]) + (target[ch] + t[x]) * m[x]);
+            }
+    }
+    part.convertTo(img(box), img.type());
+    return cv::Rect(c.x - s / 2, c.y - s / 2, s, s);
+}
+
+} // namespace
+
+const char* PerturbationName(Perturbation p)
+{
+    switch (p) {
+    case Perturbation::None: return "none";
+    case Perturbation::Shift: return "shift";
+    case Perturbation::Rotation: return "rotation";
+    case Perturbation::Brightness: return "brightness";
+    case Perturbation::Noise: return "noise";
+    case Perturbation::Blur: return "blur";
+    case Perturbation::Jpeg: return "jpeg";
+    }
+    return "?";
+}
+
+std::string FrameSpec::Describe() const
+{
+    std::ostringstream s;
+    if (ng())
+        s << "object " << objectSize << " px " << (highContrast ? "high" : "low") << (bright ? " bright" : " dark")
+          << " region " << region;
+    else
+        s << PerturbationName(perturbation) << " " << strength;
+    s << " seed " << seed;
+    return s.str();
+}
+
+Scene MakeScene(const std::string& name, cv::Size size, bool colour)
+{
+    Scene scene;
+    scene.name = name;
+    scene.colour = colour;
+    scene.clean = name == "mould" ? Mould(size, colour) : Castings(size, colour);
+    for (unsigned k = 0; k < 3; ++k)
+        scene.templates.push_back(WithNoise(scene.clean, kSensorSigma, 1000 + k));
+    return scene;
+}
+
+std::vector<FrameSpec> Specs(int regionCount, int okRepeats, int ngRepeats)
+{
+    const std::vector<std::pair<Perturbation, std::vector<double>>> grades = {
+        {Perturbation::None, {0}},
+        {Perturbation::Shift, {2, 5, 10}},
+        {Perturbation::Rotation, {0.5, 1, 2}},
+        {Perturbation::Brightness, {0.85, 0.92, 1.08, 1.15}},
+        {Perturbation::Noise, {4, 7, 10}},
+        {Perturbation::Blur, {0.8, 1.5, 2.5}},
+        {Perturbation::Jpeg, {80, 60, 40}},
+    };
+    std::vector<FrameSpec> specs;
+    unsigned seed = 1;
+    for (const auto& g : grades)
+        for (double s : g.second)
+            for (int r = 0; r < okRepeats; ++r) {
+                FrameSpec f;
+                f.perturbation = g.first;
+                f.strength = s;
+                f.seed = seed++;
+                specs.push_back(f);
+            }
+    cv::RNG rng(77);
+    for (int size : {8, 16, 32, 64})
+        for (bool high : {false, true})
+            for (bool bright : {false, true})
+                for (int r = 0; r < ngRepeats; ++r) {
+                    FrameSpec f;
+                    f.objectSize = size;
+                    f.highContrast = high;
+                    f.bright = bright;
+                    f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
+                    f.seed = seed++;
+                    specs.push_back(f);
+                }
+    return specs;
+}
+
+Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FrameSpec& spec)
+{
+    Frame frame;
+    frame.spec = spec;
+    cv::RNG rng(spec.seed * 7919u + 13u);
+    cv::Mat img = scene.clean.clone();
+    if (spec.ng() && spec.region >= 0 && spec.region < int(regions.size()))
+        frame.object = PasteObject(img, regions[size_t(spec.region)], spec, rng);
+
+    const cv::Point2f centre(img.cols / 2.0f, img.rows / 2.0f);
+    cv::Mat m = cv::Mat::eye(2, 3, CV_64F);
+    if (spec.perturbation == Perturbation::Shift) {
+        m.at<double>(0, 2) = spec.strength;
+        m.at<double>(1, 2) = -0.6 * spec.strength;
+    } else if (spec.perturbation == Perturbation::Rotation) {
+        m = cv::getRotationMatrix2D(centre, spec.strength, 1.0);
+    }
+    frame.templateToFrame = m;
+    if (spec.perturbation == Perturbation::Shift || spec.perturbation == Perturbation::Rotation) {
+        cv::Mat moved;
+        cv::warpAffine(img, moved, m, img.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        img = moved;
+    }
+    if (spec.perturbation == Perturbation::Brightness)
+        img.convertTo(img, -1, spec.strength, 0);
+    const double sigma = spec.perturbation == Perturbation::Noise ? spec.strength : kSensorSigma;
+    img = WithNoise(img, sigma, spec.seed);
+    if (spec.perturbation == Perturbation::Blur)
+        cv::GaussianBlur(img, img, cv::Size(0, 0), spec.strength);
+    if (spec.perturbation == Perturbation::Jpeg) {
+        std::vector<uchar> bytes;
+        cv::imencode(".jpg", img, bytes, {cv::IMWRITE_JPEG_QUALITY, int(spec.strength)});
+        img = cv::imdecode(bytes, scene.colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+    }
+    frame.image = img;
+    return frame;
+}
+
+} // namespace evalset

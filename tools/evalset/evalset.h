@@ -1,0 +1,68 @@
+#pragma once
+// A deterministic evaluation set for the inspection engine: scenes, good
+// templates and frames with ground truth.
+//
+// Scenes: the camera stand-in's synthetic mould ("mould") and a texture of
+// this generator's own ("castings": blotches, machining marks and grain), each
+// in grey and in colour. Templates: the clean scene as three resamplings (each
+// with its own sensor noise). Frames, each a fresh resampling:
+//   OK frames with one perturbation at graded strength: camera shift (px),
+//   rotation about the frame centre (degrees), brightness (gain), sensor
+//   noise (sigma), blur (Gaussian sigma), JPEG (quality);
+//   NG frames with one foreign object (a soft-edged blob) of 8, 16, 32 or
+//   64 px, at low (20 grey levels) or high (90) contrast, darker or brighter
+//   than the scene under it, inside one of the inspection regions.
+// Everything follows from the scene's seed: the same call gives the same
+// pixels.
+#include <opencv2/core.hpp>
+
+#include <string>
+#include <vector>
+
+namespace evalset {
+
+enum class Perturbation { None, Shift, Rotation, Brightness, Noise, Blur, Jpeg };
+
+const char* PerturbationName(Perturbation p);
+
+struct Scene {
+    std::string name;             // "mould" or "castings"
+    bool colour = false;
+    cv::Mat clean;                // CV_8UC1, or CV_8UC3 (blue, green, red)
+    std::vector<cv::Mat> templates;
+};
+
+struct FrameSpec {
+    Perturbation perturbation = Perturbation::None;
+    double strength = 0;          // px, degrees, gain, sigma, sigma or quality
+    int objectSize = 0;           // 0: an OK frame
+    bool highContrast = false;
+    bool bright = false;
+    int region = -1;              // the region the object lies in
+    unsigned seed = 0;
+
+    bool ng() const { return objectSize > 0; }
+    std::string Describe() const;
+};
+
+struct Frame {
+    FrameSpec spec;
+    cv::Mat image;
+    cv::Rect object;              // the object's bounding box (NG frames)
+    // Where a template point lands in this frame: a 2x3 affine transform
+    // (identity unless shifted or turned).
+    cv::Mat templateToFrame;
+};
+
+// Scene `name` ("mould" or "castings") of the given size, with 3 templates.
+Scene MakeScene(const std::string& name, cv::Size size, bool colour);
+
+// Every frame of the set for regions `regions` (image pixels): OK frames of
+// every perturbation at each strength, `okRepeats` each, and NG frames of
+// every size, contrast and polarity, `ngRepeats` each.
+std::vector<FrameSpec> Specs(int regionCount, int okRepeats, int ngRepeats);
+
+// The frame of a spec.
+Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FrameSpec& spec);
+
+} // namespace evalset
