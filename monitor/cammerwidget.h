@@ -91,6 +91,9 @@ public:
     void LoadTemplates();
     void LoadIgnorePoint();
     void SaveIgnorePoint(int stage);
+    // Writes template slot `slot` of a stage to its file; false when the
+    // slot holds nothing or the file could not be written.
+    bool SaveTemplate(int stage, int slot);
     // "./cammer<c><s>/<name>" for this camera and stage (numbers from 1).
     QString stageFile(int stage, const QString& name) const;
 
@@ -112,6 +115,24 @@ public:
     // Defaults of an algorithm (false and defect's for an unknown one).
     static bool GetFuncInitParam(int func, int& first, int& second, int& third);
 
+    // Region editing on stage editDetect of the edited store
+    // (cammerwidgetedit.cpp, cammerwidgetdraw.cpp); points in display
+    // coordinates. Hit tests: the first region marked selected becomes
+    // selectedROI; p on the selected region or its handles; selects the
+    // region under p (from selectedROI on, cyclically) and keeps p for
+    // "ROI Switch"; p on any region.
+    bool GetSelectedRect();
+    bool PtInRegion(QPoint p) const;
+    bool PtInRect(QPoint p);
+    bool PtInRectMove(QPoint p) const;
+    // Ends any drawing and selects nothing.
+    void DeselectROI();
+    // The polygon being drawn becomes a region (three vertices at least,
+    // 50 regions at most).
+    void SavePolygon();
+    // Deletes region j with the ignore points under it (written at once).
+    void DeleteROI(int j);
+
 public slots:
     // The operator's slider values into the selected region, then the
     // engine's preview of it.
@@ -124,6 +145,25 @@ public slots:
     void SlotChangeFunc();
     // The second page of a packed parameter (spot, temperature) and back.
     void SlotChangeParaShow();
+    // The next region under the last tap.
+    void SlotNextROI();
+    // The selected region, or every region with moveMode 2, by (dx, dy).
+    void SlotMove(int dx, int dy);
+    void SlotMoveT();
+    void SlotMoveB();
+    void SlotMoveL();
+    void SlotMoveR();
+    void SlotMoveAll();
+    // Steps the part ctrlObject of the selected region (k 0..3).
+    void SlotSize(int k);
+    void SlotAdd10();
+    void SlotAdd1();
+    void SlotSub1();
+    void SlotSub10();
+    void SlotChangeObject();
+    // A copy of the selected (or last selected) region placed at p, after
+    // the operator confirms.
+    void SlotCopyArea(QPoint p);
     // The newest raw frame becomes template 0 of the stage, in memory and in
     // its file, and the frame that is judged and shown.
     void SaveReTrainImage(int stage);
@@ -174,6 +214,10 @@ public:
     int touchAction = 0;
     bool shapeDrag = false;
     bool isPolygonAction = false;
+    bool isPressed = false;
+    QPoint lastPoint;
+    QPoint curPoint;
+    QPoint tapPoint;
     int drawPointCount = 0;
     bool paraPage = false;
     int moveMode = 0;
@@ -211,6 +255,7 @@ protected:
     // from the tiles. Region editing adds to them.
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void releaseEngine();
@@ -219,6 +264,34 @@ private:
     void rangeSliders();
     // Stores a slider value of the selected region and previews it.
     void storeSlider(int slot, int v);
+    // Editing helpers, all on stage editDetect of the edited store.
+    int regionCount() const;
+    bool validRegion(int j) const;
+    QPoint toDisplay(const QPointF& at) const;
+    void setRegionSelected(int j, bool on);
+    bool regionSelectedMark(int j) const;
+    bool regionHandle(int j, QPoint p, int* handle) const;
+    bool regionHit(int j, QPoint p) const;
+    // Image geometry and edited mask of region j from its display shape.
+    void rebuildRegion(int j);
+    // Outer radius half the box's smaller side, centre from its top-left.
+    static void circleFromBox(Circle& c);
+    // Where polygon vertices may go when a polygon moves.
+    QRect polygonBand() const;
+    // False, and nothing moved, when a polygon would leave the view.
+    bool shiftRegion(int j, int dx, int dy);
+    // Parameters, selection and count of the new region n.
+    void initNewRegion(int n);
+    // Message 36 when the stage holds 50 regions.
+    bool refuseWhenFull();
+    void addDrawnBox();
+    bool farEnough(QPoint p) const;
+    void squareDrawnCircle(QPoint second);
+    // Gestures: false when the press was used up (the copy).
+    bool editPress(QPoint p);
+    void editHover(QPoint p);
+    void editMove(QPoint p);
+    void editRelease();
 
     MoJuWizard* win;
     cv::Mat viewFrame; // the shown frame at the view's size, 32-bit

@@ -71,6 +71,18 @@ void CammerWidget::createRegionPanel()
     BtnMoveL = panelButton(PanelStyle::message(7), this, 4, true);
     BtnMoveR = panelButton(PanelStyle::message(8), this, 4, true);
     BtnMoveAll = panelButton(PanelStyle::message(12), this, 4, false);
+
+    connect(BtnNextROI, &QPushButton::clicked, this, &CammerWidget::SlotNextROI);
+    connect(BtnObject, &QPushButton::clicked, this, &CammerWidget::SlotChangeObject);
+    connect(BtnAdd10, &QPushButton::clicked, this, &CammerWidget::SlotAdd10);
+    connect(BtnAdd1, &QPushButton::clicked, this, &CammerWidget::SlotAdd1);
+    connect(BtnSub1, &QPushButton::clicked, this, &CammerWidget::SlotSub1);
+    connect(BtnSub10, &QPushButton::clicked, this, &CammerWidget::SlotSub10);
+    connect(BtnMoveT, &QPushButton::clicked, this, &CammerWidget::SlotMoveT);
+    connect(BtnMoveB, &QPushButton::clicked, this, &CammerWidget::SlotMoveB);
+    connect(BtnMoveL, &QPushButton::clicked, this, &CammerWidget::SlotMoveL);
+    connect(BtnMoveR, &QPushButton::clicked, this, &CammerWidget::SlotMoveR);
+    connect(BtnMoveAll, &QPushButton::clicked, this, &CammerWidget::SlotMoveAll);
 }
 
 bool CammerWidget::GetFuncInitParam(int func, int& first, int& second, int& third)

@@ -93,6 +93,16 @@ void CammerWidget::SaveIgnorePoint(int stage)
         qWarning().noquote() << "cannot write" << stageFile(stage, QStringLiteral("ignorepoint.bmp"));
 }
 
+bool CammerWidget::SaveTemplate(int stage, int slot)
+{
+    const uchar* t = templateSlot(stage, slot);
+    const QString file = stageFile(stage, QStringLiteral("template%1.bmp").arg(slot));
+    if (t && frameImage(t).save(file))
+        return true;
+    qWarning().noquote() << "cannot write the template" << file;
+    return false;
+}
+
 void CammerWidget::SaveReTrainImage(int stage)
 {
     uchar* slot = isOpen ? takeTemplateSlot(stage, 0) : nullptr;

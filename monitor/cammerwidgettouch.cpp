@@ -1,6 +1,7 @@
 // Touches on a camera view that move about the display: the zoom centre and
 // drag panning of the enlarged view, waking the button bar, and choosing one
-// camera from the tiles.
+// camera from the tiles; on the template source they edit regions
+// (cammerwidgetdraw.cpp).
 #include "cammerwidget.h"
 
 #include "indexbutton.h"
@@ -44,6 +45,8 @@ void CammerWidget::mousePressEvent(QMouseEvent* event)
         setCursor(Qt::ArrowCursor);
         return;
     }
+    if (!editPress(toDisplay(event->localPos())))
+        return;
     QWidget::mousePressEvent(event);
 }
 
@@ -61,5 +64,14 @@ void CammerWidget::mouseMoveEvent(QMouseEvent* event)
         win->lastTouch = at;
         update();
     }
+    if (gSource == 0)
+        editMove(toDisplay(event->localPos()));
     QWidget::mouseMoveEvent(event);
+}
+
+void CammerWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (cameraNo < numCamera && gSource == 0)
+        editRelease();
+    QWidget::mouseReleaseEvent(event);
 }

@@ -151,7 +151,7 @@ public slots:
     void InsertRecord(QString s) override;
     void ClearRecord();
     void SlotAdjustArea();
-    void SlotHelp();
+    void SlotHelp() override;
     void SlotSystemPara();
     void SlotReturn();
     void SlotDrawHint();

@@ -39,6 +39,8 @@ public:
     // for the password when none is held; whether the administrator is.
     virtual int CheckPassword() = 0;
     virtual bool CheckRoot() = 0;
+    // Shows the help screen (page gHelpC).
+    virtual void SlotHelp() = 0;
 
     // The stage kind of a stage: 0 product, 1 mould.
     int stageKind(int stage) const;
@@ -56,6 +58,8 @@ public:
     int accessLevel = 0;   // 0 none, 1 operator, 2 administrator
     int editDetect = 0;    // the stage the region editor works on
     int drawMode = 0;      // region drawing: 0 select, 1 rectangle, 2 polygon, 4 circle
+    bool isCopyArea = false; // the next press on the view places a copy of the selected region
+    bool isDrawHand = false; // with drawMode 2: free-hand polygon
     int showCamera = 0;    // numCamera = all tiled, else the one shown
     bool isSaveOriginal = false;
     int resultState[8][8] = {}; // [camera][stage]: 3 NG pending, 4 skipped, 5 new template, 7 re-checked

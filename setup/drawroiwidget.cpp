@@ -1,42 +1,134 @@
 #include "drawroiwidget.h"
 
-#include "cammerrecongnize.h"
 #include "cammerwidget.h"
-#include "choosebox.h"
 #include "colorbutton.h"
+#include "combobox.h"
 #include "controlport.h"
+#include "editorstagerule.h"
 #include "indexbutton.h"
 #include "iostatus.h"
 #include "main.h"
+#include "numberinput.h"
+#include "numcharinput.h"
 #include "panelstyle.h"
 #include "panelwindow.h"
-#include "regionchangerecords.h"
+#include "passwordbox.h"
+#include "choosebox.h"
+#include "recordpictures.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
-#include <QDebug>
-#include <QFile>
-#include <QPainter>
+#include <QDir>
+#include <QListView>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
-#include <memory>
+
+namespace {
+
+ComboBox* editorCombo(QWidget* parent)
+{
+    auto* c = new ComboBox(parent);
+    c->setFixedSize(240, 81);
+    c->setItemHeight(81);
+    const QFont f = PanelStyle::font(gLan == 3 ? 21 : 33);
+    c->setFont(f);
+    c->listView()->setFont(f);
+    return c;
+}
+
+} // namespace
 
 DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
 {
-    btnReCheck = new ColorButton(PanelStyle::message(61), this, 4);
-    btnReCheck->setGeometry(0, 10, 240, 83);
-    connect(btnReCheck, SIGNAL(clicked()), this, SLOT(SlotReCheck()));
-    btnReturn = new ColorButton(PanelStyle::message(58), this, 4);
-    btnReturn->setGeometry(0, 10, 240, 83);
-    connect(btnReturn, SIGNAL(clicked()), this, SLOT(SlotReturn()));
+    setFixedWidth(240);
+    column = new QVBoxLayout(this);
+    column->setSpacing(1);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSizeConstraint(QLayout::SetFixedSize);
+    auto button = [this](int text, void (DrawROIWidget::*slot)()) {
+        auto* b = new ColorButton(PanelStyle::message(text), this, 4);
+        b->setFixedSize(240, 81);
+        connect(b, &QPushButton::clicked, this, slot);
+        column->addWidget(b);
+        return b;
+    };
+    btnShowHide = button(41, &DrawROIWidget::SlotShowHide);
+    comboSource = editorCombo(this);
+    for (int m : {223, 224, 60, 207, 208})
+        comboSource->addItem(PanelStyle::message(m), comboSource->count());
+    column->addWidget(comboSource);
+    comboCamera = editorCombo(this);
+    for (int i = 0; i < numCamera; ++i)
+        comboCamera->addItem(PanelStyle::message(43).arg(i + 1), i);
+    if (numCamera > 1)
+        comboCamera->addItem(PanelStyle::message(44), numCamera);
+    column->addWidget(comboCamera);
+    comboDetect = editorCombo(this);
+    column->addWidget(comboDetect);
+    btnReturn = button(42, &DrawROIWidget::SlotReturn);
+    btnChangeOp = button(50, &DrawROIWidget::SlotChangeOp);
+    btnDrawRect = button(49, &DrawROIWidget::SlotDrawRect);
+    btnDrawCircle = button(51, &DrawROIWidget::SlotDrawCircle);
+    btnDrawPolygon = button(53, &DrawROIWidget::SlotDrawPloygn);
+    btnDrawHand = button(104, &DrawROIWidget::SlotDrawHand);
+    btnCopyArea = button(9, &DrawROIWidget::SlotCopyArea);
+    btnDeleteROI = button(55, &DrawROIWidget::SlotDeleteROI);
+    btnDeleteAllROI = button(57, &DrawROIWidget::SlotDeleteAllROI);
+    btnNoCheck = button(47, &DrawROIWidget::SlotNoCheckCur);
+    btnReCheck = button(61, &DrawROIWidget::SlotReCheck);
+    btnHelp = button(111, &DrawROIWidget::SlotHelp);
+    btnAutoChange = button(212, &DrawROIWidget::SlotAutoChange);
+    btnTempLast = button(559, &DrawROIWidget::SlotTempLast);
+    btnTempNext = button(560, &DrawROIWidget::SlotTempNext);
+    btnTempDelete = button(63, &DrawROIWidget::SlotTempDeleteCur);
+    btnAddTemp = button(48, &DrawROIWidget::SlotAddTemp);
+    fillStageCombo();
+    connect(comboSource, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DrawROIWidget::SlotChangeSource);
+    connect(comboCamera, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DrawROIWidget::SlotChangeCamera);
+    connect(comboDetect, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DrawROIWidget::SlotChangeDetect);
     hide();
 }
 
-void DrawROIWidget::Reset(bool fromStart)
+void DrawROIWidget::fillStageCombo()
+{
+    const QSignalBlocker quiet(comboDetect);
+    comboDetect->clear();
+    const int mode = gpWPara ? gpWPara->machineMode : 0;
+    QList<int> names;
+    if (mode == 1 || mode == 2)
+        names = {372, 373, 374, 375};
+    else if (mode == 0)
+        names = {263, 264};
+    for (int n : names)
+        comboDetect->addItem(PanelStyle::message(46).arg(PanelStyle::message(n)), comboDetect->count());
+}
+
+CammerWidget* DrawROIWidget::shownView() const
 {
     PanelWindow* w = panelWindow();
-    gSource = 1;
-    w->editDetect = w->curStage;
-    Q_UNUSED(fromStart);
+    if (w->showCamera < 0 || w->showCamera >= numCamera || w->showCamera >= 8)
+        return nullptr;
+    return w->cammerWidget[w->showCamera];
+}
+
+bool DrawROIWidget::editing() const
+{
+    return gSource == 0 && shownView();
+}
+
+void DrawROIWidget::setSource(int source)
+{
+    comboSource->setCurrentIndex(source);
+}
+
+void DrawROIWidget::Reset(bool drawPage)
+{
+    PanelWindow* w = panelWindow();
+    isPanelLeft = false;
+    isReloadEdit = true;
+    isDrawPage = 0;
+    std::memset(ignoreClearPending, 0, sizeof ignoreClearPending);
     // The editor starts from the saved regions; edits not saved last time
     // are dropped here.
     for (int c = 0; c < numCamera && c < 8; ++c) {
@@ -45,14 +137,298 @@ void DrawROIWidget::Reset(bool fromStart)
             v->BackMask();
         }
     }
-    // After a resample the editor is left with "Return"; in an alarm the
-    // mould is judged again.
-    const bool alarm = !gFromTrain && w->screenState == 2;
-    btnReCheck->setVisible(alarm);
-    btnReturn->setVisible(!alarm);
-    setGeometry(gShowW - 250, 0, 240, 200);
+    fillStageCombo();
+    const bool alarm = w->screenState == 2;
+    w->editDetect = w->curStage;
+    if (!alarm && gpWPara)
+        w->editDetect = editorOpeningStage(*gpWPara, w->curStage, gDNum);
+    {
+        const QSignalBlocker quiet(comboDetect);
+        comboDetect->setCurrentIndex(w->editDetect);
+    }
+    const int source = alarm ? 1 : 0;
+    if (comboSource->currentIndex() == source)
+        SlotChangeSource(source);
+    else
+        setSource(source);
+    if (drawPage)
+        SlotChangeOp();
     show();
     raise();
+}
+
+void DrawROIWidget::SlotChangePage()
+{
+    PanelWindow* w = panelWindow();
+    const bool alarm = w->screenState == 2;
+    const int source = gSource;
+    QList<QWidget*> shown = {comboSource};
+    if (numCamera > 1)
+        shown << comboCamera;
+    switch (source) {
+    case 0:
+        shown << comboDetect << btnReturn << btnChangeOp;
+        if (isDrawPage) {
+            btnChangeOp->setText(PanelStyle::message(52));
+            shown << btnDrawRect << btnDrawCircle << btnDrawPolygon << btnDrawHand << btnCopyArea << btnDeleteROI
+                  << btnDeleteAllROI;
+        } else {
+            btnChangeOp->setText(PanelStyle::message(50));
+            shown << btnTempLast << btnTempNext << btnTempDelete;
+            if (alarm)
+                shown << btnAutoChange;
+        }
+        break;
+    case 1:
+        if (alarm)
+            shown << btnAddTemp << btnNoCheck << btnHelp << btnAutoChange << btnReCheck;
+        else
+            shown << btnReturn;
+        break;
+    case 2:
+        shown << comboDetect << btnReturn << btnTempLast << btnTempNext << btnAddTemp;
+        break;
+    default:
+        shown << comboDetect << btnReturn << btnTempLast << btnTempNext;
+        break;
+    }
+    for (QObject* o : children()) {
+        auto* c = qobject_cast<QWidget*>(o);
+        if (c && c != btnShowHide)
+            c->setVisible(shown.contains(c));
+    }
+    btnShowHide->show();
+    adjustSize();
+    move(isPanelLeft ? 0 : gShowW - 240, 0);
+    update();
+}
+
+void DrawROIWidget::SlotChangeSource(int source)
+{
+    PanelWindow* w = panelWindow();
+    isPanelLeft = false;
+    gSource = source;
+    w->isCopyArea = false;
+    const bool alarm = w->screenState == 2;
+    if (source == 0 && alarm && w->CheckPassword() == 0) {
+        // Refused: the alarm stays on the live image.
+        setSource(1);
+        if (gSource != 1)
+            SlotChangeSource(1);
+        return;
+    }
+    if (alarm && source != 1 && gpControlIO) {
+        gpControlIO->IOSetOut(ControlPort::kAlarm, 0);
+        gpControlIO->IOFlashOut();
+    }
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        if (CammerWidget* v = w->cammerWidget[c]) {
+            v->templateShown = 0;
+            v->DeselectROI();
+            v->ShowHideROIPara();
+        }
+    }
+    const int highest = source == 1 ? numCamera : numCamera - 1;
+    if (w->showCamera < 0 || w->showCamera > highest) {
+        w->showCamera = 0;
+        w->ChangeCammer();
+    }
+    {
+        const QSignalBlocker quiet(comboCamera);
+        comboCamera->setCurrentIndex(w->showCamera);
+    }
+    // The lamp strip stays hidden over the alarm's full-screen views.
+    if (w->ioStatusWidget && !alarm)
+        w->ioStatusWidget->setVisible(source != 0);
+    btnTempLast->setText(PanelStyle::message(59));
+    btnTempNext->setText(PanelStyle::message(62));
+    CammerWidget* v = shownView();
+    const int g = std::clamp(w->editDetect, 0, kStages - 1);
+    switch (source) {
+    case 0:
+        btnDrawPolygon->setText(PanelStyle::message(53));
+        btnTempLast->setText(PanelStyle::message(559));
+        btnTempNext->setText(PanelStyle::message(560));
+        w->drawMode = 0;
+        if (isReloadEdit) {
+            isReloadEdit = false;
+            for (int c = 0; c < numCamera && c < 8; ++c) {
+                if (CammerWidget* view = w->cammerWidget[c]) {
+                    view->editStore->AssignFrom(*view->savedStore);
+                    view->BackMask();
+                }
+            }
+        }
+        if (v) {
+            showTemplate(v, g);
+            v->update();
+        }
+        break;
+    case 1:
+        if (alarm)
+            for (int c = 0; c < numCamera && c < 8; ++c)
+                if (w->cammerWidget[c])
+                    w->cammerWidget[c]->blinkPhase = 0;
+        break;
+    case 2:
+        if (v) {
+            v->ngHistoryIndex = 0;
+            const std::vector<uchar>& ng = v->ngHistory[g][0];
+            if (ng.size() == v->displayFrame.size())
+                std::copy(ng.begin(), ng.end(), v->displayFrame.begin());
+            else
+                std::fill(v->displayFrame.begin(), v->displayFrame.end(), uchar(0));
+            v->shownSerial = CammerWidget::kOtherPicture;
+            v->update();
+        }
+        break;
+    default:
+        gRecordPictures.index = 0;
+        picIsOK = source == 3 ? 1 : 0;
+        LoadPic();
+        if (v)
+            v->update();
+        break;
+    }
+    SlotChangePage();
+}
+
+void DrawROIWidget::LoadPic()
+{
+    PanelWindow* w = panelWindow();
+    RecordPictures& rec = gRecordPictures;
+    rec.camera = comboCamera->currentIndex();
+    picDetect = comboDetect->currentIndex();
+    if (rec.camera < 0 || rec.camera >= numCamera)
+        rec.camera = 0;
+    if (picDetect < 0 || picDetect >= gDNum)
+        picDetect = 0;
+    QDir dir = w->resultDir[rec.camera][picDetect][picIsOK ? 1 : 0];
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() > b.lastModified();
+    });
+    rec.count = files.size();
+    if (rec.count == 0) {
+        // An empty folder shows no picture, not the last one of another
+        // camera or stage under a caption that says there is none.
+        rec.index = 0;
+        rec.name.clear();
+        rec.image = QImage();
+        return;
+    }
+    rec.index = std::clamp(rec.index, 0, rec.count - 1);
+    const QFileInfo& f = files.at(rec.index);
+    rec.name = f.completeBaseName();
+    rec.image = QImage(f.filePath());
+}
+
+void DrawROIWidget::SlotChangeCamera(int index)
+{
+    PanelWindow* w = panelWindow();
+    if (index < numCamera)
+        w->showCamera = index;
+    else
+        w->showCamera = gSource == 1 ? numCamera : numCamera - 1;
+    w->ChangeCammer();
+    SlotChangeSource(gSource);
+}
+
+void DrawROIWidget::SlotChangeDetect(int stage)
+{
+    static int sisShowWarn = 1;
+    PanelWindow* w = panelWindow();
+    const WizardPara& p = *gpWPara;
+    if (!shownView() || !(gSource == 0 || gSource >= 2))
+        return;
+    w->isCopyArea = false;
+    const bool mould = (p.machineMode == 1 || p.machineMode == 2) ? (stage % 2 == 1) : stage != 0;
+    bool sameNote = false;
+    if (!mould) {
+        if (!p.isProductDetect) {
+            warn(118);
+            comboDetect->setCurrentIndex(1);
+            return;
+        }
+        sameNote = p.isSamePara;
+    } else if (p.isSamePara) {
+        if (p.isDetectUsed[0] && sisShowWarn && p.machineMode == 0 && gSource == 0) {
+            sisShowWarn = 0;
+            warn(119);
+        }
+        sameNote = true;
+    }
+    if (sameNote && gSource == 0 && sisShowWarn && (p.machineMode == 1 || p.machineMode == 2) && stage > 1) {
+        sisShowWarn = 0;
+        warn(371);
+    }
+    shownView()->DeselectROI();
+    w->editDetect = stage;
+    SlotChangeSource(gSource);
+}
+
+void DrawROIWidget::SlotShowHide()
+{
+    isPanelLeft = !isPanelLeft;
+    SlotChangePage();
+}
+
+void DrawROIWidget::SlotChangeOp()
+{
+    isDrawPage = 1 - isDrawPage;
+    SlotChangePage();
+}
+
+void DrawROIWidget::SlotHelp()
+{
+    gHelpC = 6;
+    panelWindow()->SlotHelp();
+}
+
+void DrawROIWidget::SlotAutoChange()
+{
+    PanelWindow* w = panelWindow();
+    if (w->screenState != 2 || !(gSource == 0 || gSource == 1) || !shownView())
+        return;
+    if (gSource == 0) {
+        setSource(1);
+        for (int c = 0; c < numCamera && c < 8; ++c)
+            if (CammerWidget* v = w->cammerWidget[c]; v && !v->detectOK && v->alarmTimer)
+                v->alarmTimer->start(1000);
+    } else {
+        setSource(0);
+    }
+}
+
+void DrawROIWidget::SlotReturn()
+{
+    PanelWindow* w = panelWindow();
+    if (gpNumPad)
+        gpNumPad->HideUpdate();
+    if (gpNumCharPad)
+        gpNumCharPad->HideUpdate();
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        if (CammerWidget* v = w->cammerWidget[c]) {
+            v->templateShown = 0;
+            v->DeselectROI();
+            v->ShowHideROIPara();
+            v->HotCameraUpdateROI();
+        }
+    }
+    if (w->ioStatusWidget)
+        w->ioStatusWidget->show();
+    SlotSaveData();
+    if (w->screenState == 2) {
+        setSource(1);
+        return;
+    }
+    isPanelLeft = false;
+    w->isCopyArea = false;
+    const bool afterResample = gFromTrain != 0;
+    gSource = -1;
+    Restart();
+    if (afterResample)
+        w->BackTrain();
 }
 
 void DrawROIWidget::Restart()
@@ -60,161 +436,47 @@ void DrawROIWidget::Restart()
     PanelWindow* w = panelWindow();
     gSource = -1;
     gFromTrain = 0;
-    hide();
     w->screenState = 0;
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        if (CammerWidget* v = w->cammerWidget[c])
+            v->DeselectROI();
     if (w->indexButton)
         w->indexButton->show();
     if (w->ioStatusWidget)
         w->ioStatusWidget->show();
+    hide();
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        if (CammerWidget* v = w->cammerWidget[c]) {
+            v->ShowHideROIPara();
+            v->update();
+        }
+    }
     w->update();
 }
 
-void DrawROIWidget::SlotReCheck()
+void DrawROIWidget::warn(int message)
 {
-    PanelWindow* w = panelWindow();
-    const WizardPara& p = *gpWPara;
-    SlotSaveData();
-    w->ResetRun();
-    const int s = w->curStage;
-    const int u = w->stageKind(s);
-    w->waitMask[u] = 0;
-    if (u == 1) {
-        if (!p.isCutCloseOnAlarm)
-            gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
-    } else if (!p.isNoThimbleInProduct && !p.isThimblePulse && !p.isCutThimbleOnAlarm) {
-        gpControlIO->IOSetOut(ControlPort::kEjectorHold, 1);
-    }
-    gpControlIO->IOFlashOut();
-    QList<int> cameras;
-    for (int i = 0; i < numCamera; ++i) {
-        CammerWidget* v = w->cammerWidget[i];
-        if (!v || v->skipCheck[s] || !p.isDetectUsed[s])
-            continue;
-        w->waitMask[u] |= 1 << i;
-        if (w->resultState[i][s] == 3)
-            w->resultState[i][s] = 7;
-        cameras << i;
-    }
-    for (int i : cameras)
-        w->RunAlgorithm(i, s);
-    w->CheckNG();
-    if (w->screenState != 2)
-        gSource = -1;
+    if (!gpWarnBox)
+        return;
+    // A box already shown without waiting would not become modal.
+    gpWarnBox->hide();
+    gpWarnBox->setText(PanelStyle::message(message));
+    gpWarnBox->exec();
 }
 
-void DrawROIWidget::SlotSaveData()
+bool DrawROIWidget::ask(const QString& text)
 {
-    PanelWindow* w = panelWindow();
-    const WizardPara& p = *gpWPara;
-    const int stages = qBound(0, gDNum, kStages);
-    auto differs = [](CammerWidget* v) {
-        return std::memcmp(v->savedStore.get(), v->editStore.get(), sizeof(CammerSingleton)) != 0;
-    };
-    bool anyChange = false;
-    for (int c = 0; c < numCamera && c < 8; ++c)
-        anyChange = anyChange || (w->cammerWidget[c] && differs(w->cammerWidget[c]));
-
-    bool yes = false;
-    if (anyChange && gpChooseBox) {
-        gpChooseBox->setText(PanelStyle::message(72));
-        yes = gpChooseBox->exec() == 1;
-    }
-    const bool sharedStages = p.isSamePara && ((p.machineMode == 0 && p.isDetectUsed[0]) || p.machineMode != 0);
-    bool failed = false;
-    for (int c = 0; yes && c < numCamera && c < 8; ++c) {
-        CammerWidget* v = w->cammerWidget[c];
-        if (!v || !differs(v))
-            continue;
-        RegionChanges changes;
-        if (stages > 0)
-            changes = compareRegionStores(*v->savedStore, *v->editStore, c, p.machineMode, stages);
-        // Kept so that a failed write leaves the saved regions as they were.
-        std::unique_ptr<CammerSingleton> before(new CammerSingleton(v->savedStore->camNo));
-        before->AssignFrom(*v->savedStore);
-        std::vector<cv::Mat> masksBefore(&v->roiMask[0][0], &v->roiMask[0][0] + kStages * kRegionsPerStage);
-
-        v->savedStore->AssignFrom(*v->editStore);
-        v->RestorMask();
-        if (sharedStages) {
-            v->CopyPara();
-            v->editStore->AssignFrom(*v->savedStore);
-            v->BackMask();
-        }
-        if (!v->savedStore->SaveDatatoFile()) {
-            v->savedStore->AssignFrom(*before);
-            std::copy(masksBefore.begin(), masksBefore.end(), &v->roiMask[0][0]);
-            failed = true;
-            continue;
-        }
-        for (const QString& text : changes.records)
-            w->InsertRecord(text);
-        isRetrain[c] = true;
-        if (stages > 0 && changes.rebuild && v->recong) {
-            for (int k = 0; k < stages; ++k) {
-                if (!p.isDetectUsed[k])
-                    continue;
-                v->recong->CreateHomoShape(k);
-                v->recong->CreateShape(k);
-            }
-        }
-    }
-    if (failed && gpWarnBox) {
-        // A box already shown without waiting would not become modal.
-        gpWarnBox->hide();
-        gpWarnBox->setText(PanelStyle::message(1));
-        gpWarnBox->exec();
-    }
-
-    for (int c = 0; c < numCamera && c < 8; ++c) {
-        CammerWidget* v = w->cammerWidget[c];
-        if (!isRetrain[c] || !v)
-            continue;
-        isRetrain[c] = false;
-        if (!v->recong)
-            continue;
-        for (int k = 0; k < stages; ++k)
-            if (p.isDetectUsed[k])
-                v->recong->VarTrain(k);
-    }
+    if (!gpChooseBox)
+        return false;
+    gpChooseBox->setText(text);
+    return gpChooseBox->exec() == 1;
 }
 
-void DrawROIWidget::SlotReturn()
+bool DrawROIWidget::granted(bool ownDialog, PasswordDialog*& dlg)
 {
-    PanelWindow* w = panelWindow();
-    const bool afterResample = gFromTrain != 0;
-    SlotSaveData();
-    Restart();
-    if (afterResample)
-        w->BackTrain();
-}
-
-void DrawROIWidget::SlotTempDeleteAll()
-{
-    PanelWindow* w = panelWindow();
-    for (int i = 0; i < numCamera; ++i) {
-        CammerWidget* v = w->cammerWidget[i];
-        if (!v)
-            continue;
-        for (int s = 0; s < v->allocatedStages(); ++s) {
-            for (int k = 0; k < v->templateSlotCount(); ++k) {
-                QFile::remove(v->stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
-                if (k > 0) {
-                    v->templateValid[s][size_t(k)] = 0;
-                    v->releaseTemplateSlot(s, k);
-                }
-            }
-            // Slot 0 keeps its picture until the resample replaces it.
-            v->templateCount[s] = 1;
-        }
-    }
-    qInfo("all templates deleted for a resample");
-}
-
-void DrawROIWidget::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.fillRect(rect(), QColor(40, 0, 0, 200));
-    p.setFont(PanelStyle::font(30));
-    p.setPen(Qt::yellow);
-    p.drawText(QRect(20, 100, width() - 40, 80), Qt::AlignCenter, PanelStyle::message(152));
+    if (!ownDialog)
+        return panelWindow()->CheckPassword() != 0;
+    if (!dlg)
+        dlg = new PasswordDialog;
+    return dlg->exec() == QDialog::Accepted && dlg->grantedLevel != 0;
 }

@@ -4,6 +4,7 @@
 #include "colorbutton.h"
 #include "combobox.h"
 #include "panelfixture.h"
+#include "regionfixture.h"
 #include "panelstyle.h"
 #include "slider.h"
 
@@ -15,22 +16,6 @@
 using namespace panel;
 
 namespace {
-
-int addRect(CammerWidget* v, int g, QRect display, int func, int p1, int p2, int p3)
-{
-    CammerSingleton& s = *v->editStore;
-    const int j = s.roiNum[g]++;
-    s.roiShape[g][j] = kShapeRect;
-    s.roiFunc[g][j] = func;
-    s.roiPara1[g][j] = p1;
-    s.roiPara2[g][j] = p2;
-    s.roiPara3[g][j] = p3;
-    s.roiRect[g][j].rect = display;
-    s.roiRect[g][j].setShowA(v->showScaleX, v->showScaleY);
-    s.roiRect[g][j].setImageRect();
-    v->editRoiMask[g][j] = s.roiRect[g][j].UpdateMask();
-    return j;
-}
 
 bool shown(QWidget* w)
 {

@@ -1,7 +1,9 @@
 // Saving the region editor's edits on a real main window: the question, the
 // table in "PARAM.db", the operation records, the shared-parameter copy, and
 // a save that cannot be written.
+#include "../monitor/modalscript.h"
 #include "../monitor/panelfixture.h"
+#include "../monitor/panelrecords.h"
 #include "cammersingleton.h"
 #include "choosebox.h"
 #include "drawroiwidget.h"
@@ -14,57 +16,6 @@
 using namespace panel;
 
 namespace {
-
-// Answers every modal box in turn from a script (true YES, false NO) and
-// keeps the texts asked; boxes beyond the script are answered NO.
-class ModalScript : public QObject {
-public:
-    explicit ModalScript(QList<bool> answers) : script(std::move(answers))
-    {
-        connect(&poll, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            QString text;
-            if (box == gpChooseBox)
-                text = gpChooseBox->text();
-            else if (box == gpWarnBox)
-                text = gpWarnBox->text();
-            asked << text;
-            const bool yes = script.isEmpty() ? false : script.takeFirst();
-            yes ? box->accept() : box->reject();
-        });
-        poll.start(5);
-    }
-    QStringList asked;
-
-private:
-    QList<bool> script;
-    QTimer poll;
-};
-
-QStringList recordTexts()
-{
-    QStringList out;
-    QSqlDatabase db = QSqlDatabase::database("dbRecord", false);
-    if (!db.isOpen())
-        return out;
-    QSqlQuery q(db);
-    q.exec("SELECT remarks FROM RECORD");
-    while (q.next())
-        out << q.value(0).toString();
-    return out;
-}
-
-QStringList tableRows(int camera)
-{
-    QStringList out;
-    QSqlQuery q(QSqlDatabase::database("dbIn"));
-    q.exec(QStringLiteral("SELECT name, value FROM cammer%1 ORDER BY name").arg(camera));
-    while (q.next())
-        out << q.value(0).toString() + "=" + q.value(1).toString();
-    return out;
-}
 
 void addSpot(CammerSingleton& s, int g, int j)
 {

@@ -1,0 +1,258 @@
+// Templates and record pictures in the region editor: browsing, deleting one
+// template, adding the alarm frame or a recent NG frame as a template, and
+// deleting all templates for a resample.
+#include "drawroiwidget.h"
+
+#include "cammerrecongnize.h"
+#include "cammerwidget.h"
+#include "choosebox.h"
+#include "main.h"
+#include "network.h"
+#include "panelstyle.h"
+#include "panelwindow.h"
+#include "passwordbox.h"
+#include "recordpictures.h"
+#include "warnbox.h"
+#include "wizardpara.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+#include <cstring>
+
+
+void DrawROIWidget::GetTempTIme(int camera, int stage, int slot)
+{
+    const QFileInfo f(QStringLiteral("./cammer%1%2/template%3.bmp").arg(camera + 1).arg(stage + 1).arg(slot));
+    gTempTime = f.exists() ? f.lastModified().toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")) : QString();
+}
+
+void DrawROIWidget::showTemplate(CammerWidget* v, int stage)
+{
+    if (const uchar* t = v->templateSlot(stage, v->templateShown))
+        std::memcpy(v->displayFrame.data(), t, size_t(v->frameBytes));
+    else
+        std::fill(v->displayFrame.begin(), v->displayFrame.end(), uchar(0));
+    v->shownSerial = CammerWidget::kOtherPicture;
+    GetTempTIme(v->cameraNo, stage, v->templateShown);
+}
+
+void DrawROIWidget::browse(int step)
+{
+    PanelWindow* w = panelWindow();
+    CammerWidget* v = shownView();
+    const int g = w->editDetect;
+    const int slotCount = std::min(gTempNum, v ? v->templateSlotCount() : 0);
+    if (!v || v->templateShown < 0 || v->templateShown >= std::max(slotCount, 1) || g < 0 || g >= gDNum)
+        return;
+    switch (gSource) {
+    case 0: {
+        int k = v->templateShown;
+        for (int n = 0; n < slotCount; ++n) {
+            k = (k + step + slotCount) % slotCount;
+            if (v->templateValid[g][size_t(k)])
+                break;
+        }
+        v->templateShown = k;
+        showTemplate(v, g);
+        break;
+    }
+    case 2: {
+        const int n = std::min(v->ngHistoryCount[g], 3);
+        v->ngHistoryIndex = n == 0 ? 0 : (v->ngHistoryIndex + step + n) % n;
+        const std::vector<uchar>& ng = v->ngHistory[g][v->ngHistoryIndex];
+        if (ng.size() == v->displayFrame.size())
+            std::copy(ng.begin(), ng.end(), v->displayFrame.begin());
+        else
+            std::fill(v->displayFrame.begin(), v->displayFrame.end(), uchar(0));
+        v->shownSerial = CammerWidget::kOtherPicture;
+        break;
+    }
+    case 3:
+    case 4: {
+        RecordPictures& rec = gRecordPictures;
+        if (rec.count == 0)
+            return;
+        rec.index = (rec.index + step + rec.count) % rec.count;
+        LoadPic();
+        break;
+    }
+    default:
+        break;
+    }
+    v->update();
+}
+
+void DrawROIWidget::SlotTempLast()
+{
+    browse(-1);
+}
+
+void DrawROIWidget::SlotTempNext()
+{
+    browse(1);
+}
+
+void DrawROIWidget::SlotTempDeleteCur()
+{
+    PanelWindow* w = panelWindow();
+    CammerWidget* v = shownView();
+    if (!v)
+        return;
+    if (v->templateShown == 0) {
+        warn(68);
+        return;
+    }
+    if (!ask(PanelStyle::message(69)) || !(v = shownView()))
+        return;
+    const int g = w->editDetect;
+    const int k = v->templateShown;
+    if (g < 0 || g >= v->allocatedStages() || k <= 0 || k >= v->templateSlotCount())
+        return;
+    v->templateValid[g][size_t(k)] = 0;
+    v->templateCount[g] -= 1;
+    isRetrain[w->showCamera] = true;
+    QFile::remove(v->stageFile(g, QStringLiteral("template%1.bmp").arg(k)));
+    SlotTempNext();
+    w->InsertRecord(PanelStyle::message(70).arg(w->showCamera + 1).arg(k + 1));
+}
+
+int DrawROIWidget::replacedSlot(CammerWidget* v, int stage) const
+{
+    QDir dir(v->stageFile(stage, QString()));
+    QFileInfoList files = dir.entryInfoList({QStringLiteral("template*.bmp")}, QDir::Files, QDir::Name);
+    std::stable_sort(files.begin(), files.end(), [](const QFileInfo& a, const QFileInfo& b) {
+        return a.lastModified() < b.lastModified();
+    });
+    // The oldest template file with a slot number; never the base template
+    // of slot 0, which "Delete Temp" protects, and never a foreign file whose
+    // name reads as no number.
+    for (const QFileInfo& f : files) {
+        const QString name = f.fileName();
+        bool ok = false;
+        const int k = name.mid(8, name.size() - 12).toInt(&ok, 10);
+        if (!ok || k <= 0)
+            continue;
+        if (k >= gTempNum) {
+            QFile::remove(f.filePath());
+            return gTempNum - 1;
+        }
+        return k;
+    }
+    return gTempNum - 1;
+}
+
+void DrawROIWidget::SlotAddTemp()
+{
+    static PasswordDialog* dlg = nullptr;
+    PanelWindow* w = panelWindow();
+    const WizardPara& p = *gpWPara;
+    const bool alarm = w->screenState == 2;
+    CammerWidget* v = shownView();
+    if (alarm && gSource == 1) {
+        if (!v || v->detectOK) {
+            warn(107);
+            return;
+        }
+        if (!gisSafeDoorOpen && p.isDoorClearAlarm) {
+            warn(195);
+            return;
+        }
+    }
+    if (gTempNum < 2) {
+        warn(258);
+        return;
+    }
+    if (!granted(p.isPswAddTemp && !p.isPswUsed, dlg))
+        return;
+    const bool live = alarm && gSource == 1;
+    const int s = live ? w->curStage : w->editDetect;
+    if (!ask(PanelStyle::message(108)))
+        return;
+    v = shownView();
+    const bool offered = alarm ? (gSource == 1 || gSource == 2) : (w->screenState == 3 && gSource == 2);
+    if (!v || !offered || s < 0 || s >= v->allocatedStages())
+        return;
+
+    // The slot: the lowest free one, or the oldest template file's.
+    int k = -1;
+    const bool grows = v->templateCount[s] < gTempNum;
+    if (grows) {
+        for (int i = 1; i < std::min(gTempNum, v->templateSlotCount()); ++i)
+            if (!v->templateValid[s][size_t(i)]) {
+                k = i;
+                break;
+            }
+    } else {
+        k = replacedSlot(v, s);
+    }
+    if (k <= 0 || k >= v->templateSlotCount())
+        return;
+    const std::vector<uchar>& source = live ? v->alignedImage : v->ngHistory[w->editDetect][v->ngHistoryIndex];
+    const bool hadMemory = v->templateSlot(s, k) != nullptr;
+    std::vector<uchar> before;
+    if (hadMemory)
+        before.assign(v->templateSlot(s, k), v->templateSlot(s, k) + v->frameBytes);
+    uchar* slot = v->takeTemplateSlot(s, k);
+    if (source.size() >= size_t(v->frameBytes))
+        std::memcpy(slot, source.data(), size_t(v->frameBytes));
+    else
+        std::memset(slot, 0, size_t(v->frameBytes));
+    if (!v->SaveTemplate(s, k)) {
+        // Not on disk: the library stays as it was and nothing is reported
+        // as added.
+        if (hadMemory)
+            std::memcpy(slot, before.data(), before.size());
+        else
+            v->releaseTemplateSlot(s, k);
+        warn(1);
+        return;
+    }
+    if (grows) {
+        v->templateValid[s][size_t(k)] = 1;
+        v->templateCount[s] += 1;
+    }
+    w->InsertRecord(PanelStyle::message(109).arg(w->showCamera + 1));
+    QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", v->cameraNo}, {"detect", s}});
+    if (live) {
+        if (v->recong)
+            v->recong->VarTrain(w->curStage);
+        v->skipCheck[s] = true;
+        int& state = w->resultState[w->showCamera][w->curStage];
+        if (state == 3)
+            state = 5;
+        SlotReCheck();
+    } else {
+        isRetrain[w->showCamera] = true;
+    }
+}
+
+void DrawROIWidget::SlotTempDeleteAll()
+{
+    PanelWindow* w = panelWindow();
+    QJsonArray cameras, stages;
+    for (int c = 0; c < numCamera && c < 8; ++c) {
+        CammerWidget* v = w->cammerWidget[c];
+        if (!v)
+            continue;
+        v->templateShown = 0;
+        isRetrain[c] = true;
+        for (int s = 0; s < gDNum && s < v->allocatedStages(); ++s) {
+            v->templateCount[s] = 1;
+            for (int k = 1; k < v->templateSlotCount(); ++k) {
+                v->templateValid[s][size_t(k)] = 0;
+                v->releaseTemplateSlot(s, k);
+            }
+            // Slot 0 keeps its picture in memory until the resample replaces it.
+            QDir dir(v->stageFile(s, QString()));
+            for (const QString& name : dir.entryList({QStringLiteral("template*")}, QDir::Files, QDir::Name))
+                dir.remove(name);
+            cameras.append(v->cameraNo);
+            stages.append(s);
+        }
+    }
+    QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", cameras}, {"detect", stages}});
+    w->InsertRecord(PanelStyle::message(71));
+}

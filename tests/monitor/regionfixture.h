@@ -1,0 +1,24 @@
+#pragma once
+// Regions put straight into a view's edited store, with image geometry and
+// mask as the editor builds them.
+#include "cammerwidget.h"
+
+namespace panel {
+
+inline int addRect(CammerWidget* v, int g, QRect display, int func = 0, int p1 = 0, int p2 = 0, int p3 = 0)
+{
+    CammerSingleton& s = *v->editStore;
+    const int j = s.roiNum[g]++;
+    s.roiShape[g][j] = kShapeRect;
+    s.roiFunc[g][j] = func;
+    s.roiPara1[g][j] = p1;
+    s.roiPara2[g][j] = p2;
+    s.roiPara3[g][j] = p3;
+    s.roiRect[g][j].rect = display;
+    s.roiRect[g][j].setShowA(v->showScaleX, v->showScaleY);
+    s.roiRect[g][j].setImageRect();
+    v->editRoiMask[g][j] = s.roiRect[g][j].UpdateMask();
+    return j;
+}
+
+} // namespace panel

@@ -1,0 +1,350 @@
+// The region editor screen on a real main window: which controls each
+// source shows, the alarm's access check and alarm output, record pictures,
+// drawing through the editor's buttons with simulated touches and saving
+// or cancelling, and "Del All ROI" keeping the ignore points until a save.
+#include "../monitor/modalscript.h"
+#include "../monitor/panelfixture.h"
+#include "../monitor/panelrecords.h"
+#include "../monitor/touch.h"
+#include "cammersingleton.h"
+#include "colorbutton.h"
+#include "combobox.h"
+#include "drawroiwidget.h"
+#include "panelstyle.h"
+#include "recordpictures.h"
+
+#include <QMouseEvent>
+#include <QtTest>
+#include <memory>
+
+using namespace panel;
+
+class TstDrawRoiWidget : public QObject {
+    Q_OBJECT
+
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+    DrawROIWidget* e = nullptr;
+
+    QStringList visibleControls()
+    {
+        const QList<QPair<QWidget*, QString>> all = {
+            {e->btnShowHide, "show"}, {e->comboSource, "source"}, {e->comboCamera, "camera"},
+            {e->comboDetect, "stage"}, {e->btnReturn, "end"}, {e->btnChangeOp, "op"},
+            {e->btnDrawRect, "rect"}, {e->btnDrawCircle, "circle"}, {e->btnDrawPolygon, "polygon"},
+            {e->btnDrawHand, "hand"}, {e->btnCopyArea, "copy"}, {e->btnDeleteROI, "del"},
+            {e->btnDeleteAllROI, "delall"}, {e->btnNoCheck, "nocheck"}, {e->btnReCheck, "recheck"},
+            {e->btnHelp, "help"}, {e->btnAutoChange, "auto"}, {e->btnTempLast, "last"},
+            {e->btnTempNext, "next"}, {e->btnTempDelete, "tempdel"}, {e->btnAddTemp, "add"}};
+        QStringList out;
+        for (const auto& c : all)
+            if (!c.first->isHidden())
+                out << c.second;
+        return out;
+    }
+
+    void build(int cameras)
+    {
+        FakeCamera::install(cameras, 320, 240);
+        w = buildWindow();
+        e = w->drawROIWidget;
+    }
+
+private slots:
+    void initTestCase() { initProcess(); }
+    void init()
+    {
+        gLan = 1;
+        folder = new Folder;
+        QVERIFY(folder->ok());
+    }
+    void cleanup()
+    {
+        if (w)
+            destroyWindow(w);
+        e = nullptr;
+        delete folder;
+        folder = nullptr;
+        gRecordPictures = RecordPictures{};
+    }
+
+    void visibility_data()
+    {
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("alarm");
+        QTest::addColumn<QStringList>("visible");
+        const QStringList tmpl{"show", "source", "stage", "end", "op", "last", "next", "tempdel"};
+        const QStringList draw{"show", "source", "stage", "end", "op", "rect", "circle", "polygon", "hand",
+                               "copy", "del", "delall"};
+        QTest::newRow("template, 1 camera") << 1 << 0 << 0 << false << tmpl;
+        QTest::newRow("drawing page") << 1 << 0 << 1 << false << draw;
+        QTest::newRow("template, 3 cameras")
+            << 3 << 0 << 0 << false
+            << QStringList{"show", "source", "camera", "stage", "end", "op", "last", "next", "tempdel"};
+        QTest::newRow("template in the alarm") << 1 << 0 << 0 << true << tmpl + QStringList{"auto"};
+        QTest::newRow("live") << 1 << 1 << 0 << false << QStringList{"show", "source", "end"};
+        QTest::newRow("live in the alarm, 3 cameras")
+            << 3 << 1 << 0 << true
+            << QStringList{"show", "source", "camera", "nocheck", "recheck", "help", "auto", "add"};
+        QTest::newRow("recent NG") << 1 << 2 << 0 << false
+                                   << QStringList{"show", "source", "stage", "end", "last", "next", "add"};
+        QTest::newRow("OK record") << 1 << 3 << 0 << false
+                                   << QStringList{"show", "source", "stage", "end", "last", "next"};
+        QTest::newRow("NG record") << 1 << 4 << 0 << false
+                                   << QStringList{"show", "source", "stage", "end", "last", "next"};
+    }
+    void visibility()
+    {
+        QFETCH(int, cameras);
+        QFETCH(int, source);
+        QFETCH(int, page);
+        QFETCH(bool, alarm);
+        QFETCH(QStringList, visible);
+        build(cameras);
+        QCOMPARE(e->comboCamera->count(), cameras > 1 ? cameras + 1 : 1);
+        w->accessLevel = 1;
+        w->screenState = alarm ? 2 : 3;
+        w->showCamera = 0;
+        w->ChangeCammer();
+        e->Reset(page == 1);
+        if (gSource != source)
+            e->setSource(source);
+        QCOMPARE(gSource, source);
+        QStringList got = visibleControls();
+        std::sort(got.begin(), got.end());
+        std::sort(visible.begin(), visible.end());
+        QCOMPARE(got, visible);
+        QCOMPARE(e->x(), gShowW - 240);
+        QTest::mouseClick(e->btnShowHide, Qt::LeftButton);
+        QCOMPARE(e->x(), 0);
+    }
+
+    // In the alarm the editor opens on the live image; the templates need a
+    // level, and switching to them puts the alarm output off.
+    void alarmTemplateNeedsAccess()
+    {
+        build(1);
+        gpWPara->isPswUsed = 1;
+        w->accessLevel = 0;
+        w->screenState = 2;
+        gpControlIO->IOSetOut(ControlPort::kAlarm, 0);
+        gpControlIO->IOFlashOut();
+        const int alarmOff = outputs();
+        gpControlIO->IOSetOut(ControlPort::kAlarm, 1);
+        gpControlIO->IOFlashOut();
+        const int alarmOn = outputs();
+        QVERIFY(alarmOn != alarmOff);
+        e->Reset(false);
+        QCOMPARE(gSource, 1);
+        QVERIFY(e->btnReturn->isHidden());
+        {
+            ModalScript refuse({false});
+            e->setSource(0);
+        }
+        QCOMPARE(gSource, 1);
+        QCOMPARE(e->comboSource->currentIndex(), 1);
+        QCOMPARE(outputs(), alarmOn);
+        w->accessLevel = 1;
+        e->setSource(0);
+        QCOMPARE(gSource, 0);
+        QCOMPARE(outputs(), alarmOff);
+    }
+
+    void openingStageInModeZero()
+    {
+        build(1);
+        gpWPara->machineMode = 0;
+        gpWPara->isDetectUsed[0] = 0;
+        w->curStage = 0;
+        w->screenState = 3;
+        e->Reset(false);
+        QCOMPARE(w->editDetect, 1);
+        QCOMPARE(e->comboDetect->currentIndex(), 1);
+        QCOMPARE(gSource, 0);
+    }
+
+    void recordPictures()
+    {
+        build(1);
+        QDir ok = w->resultDir[0][0][1];
+        QVERIFY(ok.mkpath("."));
+        const QDateTime base(QDate(2024, 3, 5), QTime(9, 0));
+        const QStringList names{"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+            QImage img(32, 24, QImage::Format_RGB32);
+            img.fill(QColor(i * 100, 0, 0));
+            const QString path = ok.filePath(names[i] + ".jpg");
+            QVERIFY(img.save(path, "JPG"));
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(base.addSecs(3600 * (i == 1 ? 2 : i)), QFileDevice::FileModificationTime));
+        }
+        w->screenState = 3;
+        e->Reset(false);
+        e->setSource(3);
+        QCOMPARE(gRecordPictures.count, 3);
+        QCOMPARE(gRecordPictures.name, QString("b")); // newest
+        QVERIFY(!gRecordPictures.image.isNull());
+        gRecordPictures.index = 1;
+        e->LoadPic();
+        QCOMPARE(gRecordPictures.name, QString("c"));
+        // The NG folder is empty: no picture at all.
+        e->setSource(4);
+        QCOMPARE(gRecordPictures.count, 0);
+        QCOMPARE(gRecordPictures.name, QString());
+        QVERIFY(gRecordPictures.image.isNull());
+    }
+
+    // Each shape drawn with the editor's buttons and touches on the view, an
+    // algorithm chosen on the panel; End Set with YES stores exactly that,
+    // with NO the stored regions stay byte for byte.
+    void drawAndSave_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("saved") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void drawAndSave()
+    {
+        QFETCH(bool, save);
+        folder->editParams([](WizardPara& p) {
+            p.machineMode = 0;
+            p.isDetectUsed[0] = 1;
+            p.isDetectUsed[1] = 1;
+            p.isSamePara = 0;
+            p.isSpotUsed = 1;
+        });
+        build(1);
+        w->screenState = 3;
+        e->Reset(false);
+        QCOMPARE(gSource, 0);
+        const QStringList rowsBefore = tableRows(0);
+        std::unique_ptr<CammerSingleton> savedBefore(new CammerSingleton(0));
+        savedBefore->AssignFrom(*w->cammerWidget[0]->savedStore);
+        CammerWidget* v = w->cammerWidget[0];
+        const int g = w->editDetect;
+        const int start = v->editStore->roiNum[g];
+
+        QTest::mouseClick(e->btnChangeOp, Qt::LeftButton);
+        QTest::mouseClick(e->btnDrawRect, Qt::LeftButton);
+        drag(v, QPoint(60, 60), QPoint(200, 160));
+        QTest::mouseClick(e->btnDrawCircle, Qt::LeftButton);
+        drag(v, QPoint(300, 60), QPoint(400, 160));
+        QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(33));
+        for (QPoint p : {QPoint(100, 300), QPoint(250, 300), QPoint(180, 420)})
+            tap(v, p);
+        QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(53));
+        QCOMPARE(v->editStore->roiNum[g], start + 3);
+        QCOMPARE(v->editStore->roiShape[g][start], int(kShapeRect));
+        QCOMPARE(v->editStore->roiShape[g][start + 1], int(kShapeCircle));
+        QCOMPARE(v->editStore->roiShape[g][start + 2], int(kShapePolygon));
+        // The polygon is selected: change its algorithm on the panel.
+        QCOMPARE(v->selectedROI, start + 2);
+        const int before = v->editStore->roiFunc[g][start + 2];
+        QTest::mouseClick(v->BtnFunc, Qt::LeftButton);
+        QVERIFY(v->editStore->roiFunc[g][start + 2] != before);
+
+        ModalScript answers({save});
+        QTest::mouseClick(e->btnReturn, Qt::LeftButton);
+        QCOMPARE(answers.asked.value(0), PanelStyle::message(72));
+        QCOMPARE(gSource, -1);
+        QVERIFY(e->isHidden());
+        if (save) {
+            std::unique_ptr<CammerSingleton> reread(new CammerSingleton(0));
+            QVERIFY(reread->LoadDatafromFile(nullptr));
+            QCOMPARE(reread->roiNum[g], start + 3);
+            QCOMPARE(reread->roiShape[g][start + 2], int(kShapePolygon));
+            QCOMPARE(reread->roiFunc[g][start + 2], v->editStore->roiFunc[g][start + 2]);
+            QCOMPARE(reread->roiRect[g][start].rect, QRect(QPoint(60, 60), QPoint(200, 160)));
+            QCOMPARE(v->savedStore->roiNum[g], start + 3);
+            QVERIFY(!v->roiMask[g][start + 1].empty());
+        } else {
+            QCOMPARE(tableRows(0), rowsBefore);
+            QVERIFY(std::memcmp(savedBefore.get(), v->savedStore.get(), sizeof(CammerSingleton)) == 0);
+        }
+    }
+
+    // "Del All ROI" answered NO at the save keeps the ignore points, in
+    // memory and in their file; YES clears both.
+    void deleteAllKeepsIgnorePointsUntilSaved_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("not saved") << false;
+        QTest::newRow("saved") << true;
+    }
+    void deleteAllKeepsIgnorePointsUntilSaved()
+    {
+        QFETCH(bool, save);
+        folder->addRegion(0, 0, 0, QRect(100, 100, 200, 200));
+        folder->editParams([](WizardPara& p) {
+            p.machineMode = 0;
+            p.isDetectUsed[0] = 1;
+            p.isSamePara = 0;
+        });
+        build(1);
+        CammerWidget* v = w->cammerWidget[0];
+        uchar* ignore = v->ignoreSlot(0);
+        std::fill(ignore, ignore + v->pixelCount, uchar(255));
+        v->SaveIgnorePoint(0);
+        const QString file = v->stageFile(0, "ignorepoint.bmp");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        f.close();
+        w->curStage = 0;
+        w->screenState = 3;
+        e->Reset(true);
+        QCOMPARE(w->editDetect, 0);
+        {
+            ModalScript yes({true});
+            QTest::mouseClick(e->btnDeleteAllROI, Qt::LeftButton);
+            QCOMPARE(yes.asked, QStringList{PanelStyle::message(67)});
+        }
+        QCOMPARE(v->editStore->roiNum[0], 0);
+        QCOMPARE(ignore[0], uchar(255));
+        ModalScript answer({save});
+        QTest::mouseClick(e->btnReturn, Qt::LeftButton);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (save) {
+            QCOMPARE(ignore[0], uchar(0));
+            QCOMPARE(qGray(QImage(file).pixel(0, 0)), 0);
+            QCOMPARE(v->savedStore->roiNum[0], 0);
+        } else {
+            QCOMPARE(ignore[0], uchar(255));
+            QCOMPARE(after, bytes);
+            QCOMPARE(v->savedStore->roiNum[0], 1);
+        }
+    }
+
+    // The drawing buttons do nothing while the views are tiled or the
+    // source is not Template.
+    void drawingNeedsOneTemplate()
+    {
+        build(3);
+        w->screenState = 3;
+        w->showCamera = 3;
+        w->ChangeCammer();
+        e->Reset(true);
+        // Template needs one camera: the editor took the first.
+        QCOMPARE(w->showCamera, 0);
+        e->setSource(1);
+        e->SlotChangeCamera(3);
+        QCOMPARE(w->showCamera, 3);
+        e->SlotDrawRect();
+        QCOMPARE(w->drawMode, 0);
+        e->setSource(3);
+        QCOMPARE(w->showCamera, 0);
+        e->SlotChangeCamera(3);
+        QCOMPARE(w->showCamera, 2); // "All Camera" with another source: the last one
+        e->SlotDrawRect();
+        QCOMPARE(w->drawMode, 0);
+    }
+};
+
+QTEST_MAIN(TstDrawRoiWidget)
+#include "tst_drawroiwidget.moc"
