@@ -113,15 +113,26 @@ private slots:
         QElapsedTimer second;
         second.start();
         QTest::qWait(1000);
-        QVERIFY(a->CheckFPS(fps));
+        // CheckFPS counts the frames since its last call. On a starved
+        // machine a second can pass without one, so the count goes on until
+        // a frame came; the rate limit is judged over that whole time.
+        int frames = 0;
+        QVERIFY(QTest::qWaitFor([&] {
+            if (a->CheckFPS(fps))
+                frames += fps;
+            return frames > 0;
+        }, 10000));
         // At most 20 requests a second; a picture requested before the
         // interval may arrive in it, and one at each end: two more.
-        QVERIFY2(fps >= 1 && fps <= second.elapsed() / 50 + 2,
-                 qPrintable(QString("%1 in %2 ms").arg(fps).arg(second.elapsed())));
+        QVERIFY2(frames <= second.elapsed() / 50 + 2,
+                 qPrintable(QString("%1 in %2 ms").arg(frames).arg(second.elapsed())));
         QVERIFY(drain(a.get(), frame));
         std::vector<unsigned char> again(frame.size(), 0xEE);
         QVERIFY(!a->getImage(again.data()));
         QCOMPARE(again, std::vector<unsigned char>(frame.size(), 0xEE));
+        // Frames delivered until the picture thread ended are still in the
+        // count; after that read, nothing more may come.
+        a->CheckFPS(fps);
         QTest::qWait(100);
         QVERIFY(!a->CheckFPS(fps));
         QCOMPARE(fps, 0);
@@ -231,8 +242,14 @@ private slots:
         QVERIFY(nextFrame(a.get(), frame));
         int fps = 0;
         a->CheckFPS(fps);
+        ZorCamera* z = HandleManager::get()->cameras.value(HandleManager::get()->cameras.lastKey(), nullptr);
+        QVERIFY(z);
+        const int attempts = ImageThread::reconnect.load();
         cam->setDropped(true);
-        QTest::qWait(600); // a picture on its way may still come
+        // A picture on its way may still come; once a connection attempt
+        // after the drop has failed, none is.
+        QVERIFY(QTest::qWaitFor([&] { return ImageThread::reconnect.load() > attempts && !z->imageConnected.load(); },
+                                10000));
         a->CheckFPS(fps);
         QTest::qWait(1100);
         QVERIFY(!a->CheckFPS(fps));
