@@ -388,6 +388,7 @@ int main(int argc, char** argv)
     };
 
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
+    std::printf("at start: %s\n", qPrintable(benchLoad()));
     for (const SceneSize& sc : scenes) {
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
@@ -471,5 +472,6 @@ int main(int argc, char** argv)
     std::printf("\nalignment, per frame, one core:\n");
     for (const QString& key : timingRows)
         std::printf("  %s: %s\n", qPrintable(key), qPrintable(timing[key].Describe()));
+    std::printf("at end: %s\n", qPrintable(benchLoad()));
     return 0;
 }
