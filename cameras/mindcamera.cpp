@@ -166,7 +166,9 @@ bool MindCamera::CameraOpen()
 void MindCamera::initImage()
 {
     QMutexLocker g(lock);
-    processed.assign(size_t(pixelCount) * 4, 0);
+    // The processing writes what the picture output was set to: 3 bytes a
+    // pixel from a colour sensor in colour, else 1.
+    processed.assign(size_t(pixelCount) * (colourSensor && isColor ? 3 : 1), 0);
     frameBuffer.assign(size_t(frameBytes), 0);
     newFrame = false;
 }
@@ -285,10 +287,15 @@ bool MindCamera::grabOnce()
     {
         // The colour widening writes straight into the frame handed out: one
         // pass over the picture instead of a conversion and a copy.
+        // Both buffers were sized at opening for the output set then; their
+        // sizes say which conversion fits them.
         QMutexLocker g(lock);
-        if (!isColor)
-            std::memcpy(frameBuffer.data(), processed.data(), size_t(frameBytes));
-        else if (colourSensor)
+        if (processed.size() == frameBuffer.size())
+            // A grey frame is already what is handed out: the buffers change
+            // places instead of a copy, and the next frame is processed into
+            // the one getImage has finished with.
+            frameBuffer.swap(processed);
+        else if (processed.size() == size_t(pixelCount) * 3)
             RGB2RGBA(frameBuffer.data(), processed.data(), width, height);
         else
             Gray2RGBA(processed.data(), reinterpret_cast<int*>(frameBuffer.data()), width, height);

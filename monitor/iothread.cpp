@@ -70,33 +70,40 @@ bool IOThread::nap(int us)
 
 bool IOThread::stalled() const
 {
-    return monotonicMs() - protectTime.load() > kStallMs;
+    return clock() - protectTime.load() > kStallMs;
 }
 
 void IOThread::run()
 {
-    protectTime = monotonicMs();
+    protectTime = clock();
     restartHealthWatch();
     while (!stopping) {
-        if (stalled()) {
-            pauseOnce();
-            const qint64 now = monotonicMs();
-            if (now - lastPausedLog >= kPausedLogMs) {
-                lastPausedLog = now;
-                qWarning("controlport_thread - main_thread > 10s will timeout exit");
-            }
+        const qint64 passEnd = clock() + kPassMs;
+        pass();
+        if (paused())
             nap(kPausedLogMs * 1000);
-            continue;
-        }
-        if (isPaused.exchange(false)) {
-            qInfo("IO board exchange resumed: the main thread answers again");
-            restartHealthWatch();
-        }
-        const qint64 passEnd = monotonicMs() + kPassMs;
-        exchange();
-        ++passCount;
-        waitPass(passEnd);
+        else
+            waitPass(passEnd);
     }
+}
+
+void IOThread::pass()
+{
+    if (stalled()) {
+        pauseOnce();
+        const qint64 at = clock();
+        if (at - lastPausedLog >= kPausedLogMs) {
+            lastPausedLog = at;
+            qWarning("controlport_thread - main_thread > 10s will timeout exit");
+        }
+        return;
+    }
+    if (isPaused.exchange(false)) {
+        qInfo("IO board exchange resumed: the main thread answers again");
+        restartHealthWatch();
+    }
+    exchange();
+    ++passCount;
 }
 
 void IOThread::pauseOnce()
@@ -122,20 +129,30 @@ void IOThread::exchange()
         restartHealthWatch();
         return;
     }
+    // Taken before the line is read: whatever the board sent by then is read
+    // below, so a poller that is held up here cannot blame the board.
+    const qint64 lookedAt = clock();
     takeReplies();
-    checkHealth(wantedWord());
+    checkHealth(wantedWord(), lookedAt);
     const int command = schedule.next();
     if (command != IOPollSchedule::kPoll)
         decoder.startValues(IOPollSchedule::firstValueIndex(command));
-    if (ComSend(command, 0) && command == IOPollSchedule::kPoll)
-        openPolls.polled(monotonicMs());
+    if (ComSend(command, 0)) {
+        // Stamped once it is out: a poller held up before the send has not
+        // asked yet.
+        const qint64 sent = clock();
+        if (unansweredSince == 0)
+            unansweredSince = sent;
+        if (command == IOPollSchedule::kPoll)
+            openPolls.polled(sent);
+    }
     sentSincePoll = false;
 }
 
 void IOThread::waitPass(qint64 passEnd)
 {
     for (;;) {
-        const qint64 left = passEnd - monotonicMs();
+        const qint64 left = passEnd - clock();
         if (left <= 0 || stopping)
             return;
         const bool wasWoken = nap(int(qMin<qint64>(left * 1000, 500)));
@@ -167,7 +184,7 @@ void IOThread::takeReplies()
     // old outputs, however late it comes; only the reply to a later poll
     // tells that the board did not take it.
     bool fresh = false;
-    const qint64 now = monotonicMs();
+    const qint64 now = clock();
     for (int i = 0; i < s.statusFrames; ++i)
         fresh = openPolls.answered(now);
     // The last reply tells what the board holds now.
@@ -181,7 +198,7 @@ void IOThread::sendOutputsIfNew()
     if (want == (decoder.echoWord() & IOReplyDecoder::kWordMask) && decoder.echoWord() >= 0)
         return;
     // Just sent: the board's answer to it is on its way.
-    if (sentWord == want && (sentSincePoll || monotonicMs() - sentAt < 2 * kPassMs))
+    if (sentWord == want && (sentSincePoll || clock() - sentAt < 2 * kPassMs))
         return;
     sendOutputs(want);
 }
@@ -192,13 +209,13 @@ void IOThread::sendOutputs(int word)
         sentSincePoll = true;
         openPolls.commanded();
         sentWord = word;
-        sentAt = monotonicMs();
+        sentAt = clock();
     }
 }
 
 void IOThread::restartHealthWatch()
 {
-    lastReplyAt = monotonicMs();
+    unansweredSince = 0;
     mismatchSince = 0;
 }
 
@@ -206,8 +223,8 @@ void IOThread::noteReplies(const IOReplyDecoder::Scan& scan, int want)
 {
     if (scan.frames == 0)
         return;
-    const qint64 now = monotonicMs();
-    lastReplyAt = now;
+    const qint64 now = clock();
+    unansweredSince = 0;
     if (scan.statusFrames == 0)
         return;
     echoSeen = true;
@@ -218,11 +235,10 @@ void IOThread::noteReplies(const IOReplyDecoder::Scan& scan, int want)
         mismatchSince = now;
 }
 
-void IOThread::checkHealth(int want)
+void IOThread::checkHealth(int want, qint64 now)
 {
-    const qint64 now = monotonicMs();
     int next = kBoardAnswers;
-    if (now - lastReplyAt > kBoardQuietMs)
+    if (unansweredSince != 0 && now - unansweredSince > kBoardQuietMs)
         next = kBoardSilent;
     else if (mismatchSince != 0 && now - mismatchSince > kBoardQuietMs)
         next = kBoardIgnoresOutputs;
@@ -237,7 +253,7 @@ void IOThread::checkHealth(int want)
         echoSeen = false;
     switch (next) {
     case kBoardSilent:
-        qCritical("IO board silent: no valid reply for %lld ms; polling goes on", now - lastReplyAt);
+        qCritical("IO board silent: no valid reply for %lld ms; polling goes on", now - unansweredSince);
         break;
     case kBoardIgnoresOutputs:
         qCritical("IO board ignores the output command: its echo 0x%03x has differed from the wanted word 0x%03x "

@@ -18,12 +18,12 @@
 // alarm on, in the electrical levels the port gave it) and then stays silent,
 // logging once a second, until the GUI stamps again.
 //
-// Board health: a board that gives no valid reply for a second, or whose
-// echo has not shown the wanted outputs for a second, holds the outputs it
-// had and tells nobody by itself. The poller logs an error when the board
-// falls silent or ignores the output command, and one line when it answers
-// again (one line per change), tells the GUI (sigBoardHealth) and keeps
-// polling.
+// Board health: a board that leaves a request without a valid reply for a
+// second, or whose echo has not shown the wanted outputs for a second, holds
+// the outputs it had and tells nobody by itself. The poller logs an error
+// when the board falls silent or ignores the output command, and one line
+// when it answers again (one line per change), tells the GUI
+// (sigBoardHealth) and keeps polling.
 #include "iopollschedule.h"
 #include "pollledger.h"
 #include "ioreplydecoder.h"
@@ -31,6 +31,7 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class IOThread : public QThread {
@@ -44,7 +45,7 @@ public:
 
     enum BoardHealth : int {
         kBoardAnswers = 0,        // valid replies, the echo follows the wanted word
-        kBoardSilent = 1,         // no valid reply for kBoardQuietMs
+        kBoardSilent = 1,         // a request unanswered for kBoardQuietMs
         kBoardIgnoresOutputs = 2, // replies, but the echo has differed for kBoardQuietMs
     };
 
@@ -68,6 +69,14 @@ public:
     // Ends the loop (the destructor does this too).
     void stop();
 
+    // The clock the poller reads for its passes, its watchdog and the
+    // board's health (monotonicMs unless set). Set it before start(). A test
+    // drives a poller it did not start with pass() on a clock of its own, so
+    // that only the passes it makes count, however loaded the machine is.
+    void setClock(std::function<qint64()> c) { clock = std::move(c); }
+    // One pass of the loop, without the wait at its end.
+    void pass();
+
     // True while the watchdog holds the exchange.
     bool paused() const { return isPaused.load(); }
     // Passes made so far (for tests and figures).
@@ -85,7 +94,7 @@ protected:
     void run() override;
 
 private:
-    // One request-and-answer pass, without the wait at its end.
+    // One request-and-answer pass.
     void exchange();
     // Waits until the pass is over, answering replies and output changes.
     void waitPass(qint64 passEnd);
@@ -101,8 +110,9 @@ private:
     void restartHealthWatch();
     // Notes what the replies of this scan tell about the board.
     void noteReplies(const IOReplyDecoder::Scan& scan, int want);
-    // Reports a change of the board's health, once.
-    void checkHealth(int want);
+    // Reports a change of the board's health, once; `at` is a time taken
+    // before the line was last read.
+    void checkHealth(int want, qint64 at);
     void pauseOnce();
     // Sleeps up to ms, or until woken; true when it was woken.
     bool nap(int us);
@@ -115,7 +125,11 @@ private:
     int sentWord = -1;          // value of the last command 1
     qint64 sentAt = 0;          // and when it went out
     qint64 lastPausedLog = 0;
-    qint64 lastReplyAt = 0;     // last valid reply
+    // When the first request after the last valid reply went out, 0 while
+    // none waits. A board is silent when a request of its poller got no
+    // answer for a second, not when the poller itself asked nothing for a
+    // second (starved by a loaded machine).
+    qint64 unansweredSince = 0;
     qint64 mismatchSince = 0;   // first echo differing from the wanted word, 0 while they agree
     bool echoSeen = false;      // a status reply came since the board last fell silent
 
@@ -125,6 +139,7 @@ private:
     std::atomic<int> health{kBoardAnswers};
     std::atomic<qint64> passCount{0};
     std::atomic<bool> stopping{false};
+    std::function<qint64()> clock = &IOThread::monotonicMs;
 
     std::mutex wakeLock;
     std::condition_variable wakeUp;

@@ -151,24 +151,31 @@ private slots:
         QVERIFY(cam->CameraOpen());
         QVERIFY(cam->CameraStart());
         const int bpp = colour ? 4 : 1;
-        std::vector<unsigned char> frame(320 * 240 * bpp, 0xEE);
-        QVERIFY(nextFrame(cam.get(), frame));
         const bool colourIn = colour && sensor == "colour";
-        const int n = frame[0]; // pixel (0, 0) holds the frame number either way
-        int bad = 0;
-        for (int y = 0; y < 240; ++y) {
-            for (int x = 0; x < 320; ++x) {
-                const unsigned char* p = frame.data() + (y * 320 + x) * bpp;
-                const int g = (x + y + n) & 255;
-                if (colourIn)
-                    bad += p[0] != n || p[1] != (y & 255) || p[2] != (x & 255) || p[3] != 0;
-                else if (colour)
-                    bad += p[0] != g || p[1] != g || p[2] != g || p[3] != 0;
-                else
-                    bad += p[0] != g;
+        // Several frames in a row: each whole and newer than the one before
+        // (the driver reuses its buffers from frame to frame).
+        int last = -1;
+        for (int k = 0; k < 3; ++k) {
+            std::vector<unsigned char> frame(320 * 240 * bpp, 0xEE);
+            QVERIFY(nextFrame(cam.get(), frame));
+            const int n = frame[0]; // pixel (0, 0) holds the frame number either way
+            QVERIFY2(n != last, qPrintable(QString("frame %1 handed out twice").arg(n)));
+            last = n;
+            int bad = 0;
+            for (int y = 0; y < 240; ++y) {
+                for (int x = 0; x < 320; ++x) {
+                    const unsigned char* p = frame.data() + (y * 320 + x) * bpp;
+                    const int g = (x + y + n) & 255;
+                    if (colourIn)
+                        bad += p[0] != n || p[1] != (y & 255) || p[2] != (x & 255) || p[3] != 0;
+                    else if (colour)
+                        bad += p[0] != g || p[1] != g || p[2] != g || p[3] != 0;
+                    else
+                        bad += p[0] != g;
+                }
             }
+            QCOMPARE(bad, 0);
         }
-        QCOMPARE(bad, 0);
         cam->CameraStop();
         cam->CameraClose();
     }

@@ -17,14 +17,19 @@ using Events = QList<IOBoardSimClient::Event>;
 std::atomic<int> gPausedWarnings{0};
 std::atomic<int> gBoardErrors{0};
 std::atomic<int> gBoardBack{0};
+QMutex gLastBoardErrorLock;
+QString gLastBoardError;
 QtMessageHandler gPreviousHandler = nullptr;
 
 void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type == QtWarningMsg && text.contains("controlport_thread - main_thread > 10s will timeout exit"))
         ++gPausedWarnings;
-    if (type == QtCriticalMsg && text.startsWith("IO board"))
+    if (type == QtCriticalMsg && text.startsWith("IO board")) {
         ++gBoardErrors;
+        QMutexLocker lock(&gLastBoardErrorLock);
+        gLastBoardError = text;
+    }
     if (text.startsWith("IO board answers again"))
         ++gBoardBack;
     gPreviousHandler(type, context, text);
@@ -34,6 +39,18 @@ int inputWord()
 {
     QMutexLocker lock(pMutexIO);
     return gDataIn;
+}
+
+QString lastBoardError()
+{
+    QMutexLocker lock(&gLastBoardErrorLock);
+    return gLastBoardError;
+}
+
+void setWanted(int word)
+{
+    QMutexLocker lock(pMutexIO);
+    gDataOut = word;
 }
 
 int lastCommand1(const IOBoardSimClient& sim)
@@ -50,6 +67,14 @@ class TstIOThread : public QObject {
     IOBoardSimClient* sim = nullptr;
     ControlPort* port = nullptr;
     int inputSignals = 0;
+    // A poller that is not started, driven pass by pass on the test's clock
+    // (clockMs): only the passes the test makes count, so neither a starved
+    // poller nor a starved simulator changes what the test sees.
+    IOThread* driven = nullptr;
+    qint64 clockMs = 0;
+    int clockReads = 0;   // reads of the clock in the current pass
+    int holdUpAtRead = 0; // the read at which the poller is held up, 0 for none
+    qint64 holdUpMs = 0;
 
     // A port on the simulator with its IO thread running.
     bool startPort(const QStringList& options = {})
@@ -65,6 +90,47 @@ class TstIOThread : public QObject {
             return false;
         port->InitIOThread();
         connect(port->ioThread, &IOThread::sigIOChange, this, [this] { ++inputSignals; });
+        return true;
+    }
+
+    bool startDriven()
+    {
+        sim = new IOBoardSimClient;
+        if (!sim->start()) {
+            qWarning() << sim->error();
+            return false;
+        }
+        if (!ComInit(sim->devicePath()))
+            return false;
+        clockMs = 1000000;
+        holdUpAtRead = 0;
+        driven = new IOThread;
+        driven->setClock([this] {
+            if (++clockReads == holdUpAtRead)
+                clockMs += holdUpMs;
+            return clockMs;
+        });
+        return true;
+    }
+    // Makes `count` passes of the driven poller, one every kPassMs of the
+    // test's clock, the test stamping for the GUI. With `answered`, waits
+    // after each until the board's reply is on the line.
+    bool drivePasses(int count, bool answered)
+    {
+        for (int i = 0; i < count; ++i) {
+            clockMs += IOThread::kPassMs;
+            driven->protectTime = clockMs;
+            clockReads = 0;
+            driven->pass();
+            QDeadlineTimer deadline(10000);
+            while (answered && gpCom->bytesAvailable() < IOReplyDecoder::kFrameSize) {
+                if (deadline.hasExpired()) {
+                    qWarning("no reply after pass %d", i);
+                    return false;
+                }
+                QThread::msleep(1);
+            }
+        }
         return true;
     }
 
@@ -85,6 +151,8 @@ private slots:
     {
         delete port;
         port = nullptr;
+        delete driven;
+        driven = nullptr;
         // Signals the IO thread queued before it ended belong to this test,
         // not to the next one.
         QCoreApplication::sendPostedEvents();
@@ -142,47 +210,85 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<int>("health");
-        QTest::newRow("silent board") << "mute" << int(IOThread::kBoardSilent);
-        QTest::newRow("board ignoring command 1") << "stuck" << int(IOThread::kBoardIgnoresOutputs);
+        QTest::addColumn<QString>("message");
+        QTest::newRow("silent board") << "mute" << int(IOThread::kBoardSilent)
+                                      << "IO board silent: no valid reply for 1005 ms; polling goes on";
+        QTest::newRow("board ignoring command 1")
+            << "stuck" << int(IOThread::kBoardIgnoresOutputs)
+            << "IO board ignores the output command: its echo 0x001 has differed from the wanted word 0x003 for 1005 ms";
     }
     // A board that stops answering, or that does not take the outputs, is
-    // reported once with an error line and once more when it is sound again;
-    // the polls go on throughout.
+    // reported once with an error line after a second of it, and once more
+    // when it is sound again; the polls go on throughout.
     void boardFaultIsReported()
     {
         QFETCH(QString, fault);
         QFETCH(int, health);
-        QVERIFY(startPort());
-        QSignalSpy changes(port, &ControlPort::sigBoardHealth);
-        port->IOSetOut(0, 1);
-        port->IOFlashOut();
-        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
+        QFETCH(QString, message);
+        QVERIFY(startDriven());
+        QSignalSpy changes(driven, &IOThread::sigBoardHealth);
+        setWanted(0x001);
         // Sound for well over a second: nothing to report.
-        const qint64 passes = port->ioThread->passes();
-        QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->passes() > passes + 300, 10000);
+        QVERIFY(drivePasses(300, true));
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
         QCOMPARE(changes.count(), 0);
         gBoardErrors = 0;
         gBoardBack = 0;
 
         QVERIFY(sim->command(fault + " on"));
-        port->IOSetOut(1, 1);
-        port->IOFlashOut();
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
+        setWanted(0x003);
+        const bool answered = fault != "mute";
+        // The fault is borne for a second of the poller's clock, no longer.
+        QVERIFY(drivePasses(200, answered));
+        QCOMPARE(changes.count(), 0);
+        QVERIFY(drivePasses(2, answered));
+        QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.at(0).at(0).toInt(), health);
-        QCOMPARE(port->ioThread->boardHealth(), health);
+        QCOMPARE(driven->boardHealth(), health);
+        QCOMPARE(lastBoardError(), message);
         // Still polling, and no second line while the fault lasts.
         const int polls = sim->commands(2).size();
-        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() > polls + 200; }, {}, 10000));
+        QVERIFY(drivePasses(300, answered));
+        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() > polls + 250; }, {}, 10000));
         QCOMPARE(changes.count(), 1);
         QCOMPARE(gBoardErrors.load(), 1);
         QCOMPARE(gBoardBack.load(), 0);
 
         QVERIFY(sim->command(fault + " off"));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, 5000);
+        for (int i = 0; i < 50 && changes.count() < 2; ++i)
+            QVERIFY(drivePasses(1, true));
+        QCOMPARE(changes.count(), 2);
         QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardAnswers));
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x003; }));
         QCOMPARE(gBoardBack.load(), 1);
         QCOMPARE(gBoardErrors.load(), 1);
+    }
+
+    // A poller held up for seconds by a loaded machine, at any point of a
+    // pass, has asked nothing in that time: the board that answers every
+    // request is not called silent.
+    void heldUpPollerIsNoSilentBoard()
+    {
+        QVERIFY(startDriven());
+        QSignalSpy changes(driven, &IOThread::sigBoardHealth);
+        setWanted(0x001);
+        QVERIFY(drivePasses(50, true));
+        gBoardErrors = 0;
+        holdUpMs = 3 * IOThread::kBoardQuietMs;
+        for (int read = 1; read <= 12; ++read) {
+            holdUpAtRead = read;
+            QVERIFY(drivePasses(1, true));
+            holdUpAtRead = 0;
+            QVERIFY(drivePasses(5, true));
+            QVERIFY2(changes.isEmpty(), qPrintable(QString("held up at read %1: %2").arg(read).arg(lastBoardError())));
+        }
+        QCOMPARE(gBoardErrors.load(), 0);
+        QCOMPARE(driven->boardHealth(), int(IOThread::kBoardAnswers));
+        // The same poller still finds a board that falls silent.
+        QVERIFY(sim->command("mute on"));
+        QVERIFY(drivePasses(202, false));
+        QCOMPARE(changes.count(), 1);
+        QCOMPARE(changes.at(0).at(0).toInt(), int(IOThread::kBoardSilent));
     }
 
     // A board that was silent and comes back still ignoring the outputs goes
