@@ -1,4 +1,4 @@
-// bench_cycle [--cycles N] [--size WxH] [--cameras LIST] [--relay off|dead|fake|silent|stuck]
+// bench_cycle [--cycles N] [--size WxH] [--cameras LIST] [--relay off|dead|fake|silent|stuck|hung]
 //
 // Plays machine cycles on the IO-board simulator to mouldpanel guarding the
 // stand-in cameras' synthetic mould (50 defect regions per camera, the mould
@@ -12,8 +12,10 @@
 // --relay switches the panel's monitoring link on and gives it a relay on
 // 127.0.0.1:10431: none listening (dead), the fake relay answering every flag
 // true with the screen video on (fake), one that takes the connection and
-// never answers (silent), or one that stops reading after its first request
-// (stuck). Run it in a network namespace of its own, e.g.
+// never answers (silent), one that stops reading after its first request
+// (stuck), or one that listens and never accepts, its accept queue full, so
+// that every connect waits for the panel's connect limit (hung). Run it in a
+// network namespace of its own, e.g.
 //   unshare -n sh -c 'ip link set lo up && bench_cycle --relay dead'
 #include "benchmachine.h"
 #include "panelrun.h"
@@ -25,9 +27,16 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
+#include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -77,6 +86,38 @@ qint64 recordWallClock(const PanelRun& run, double recordMs)
     return firstWall.toMSecsSinceEpoch() + qint64(recordMs - firstMs);
 }
 
+// A relay that hangs: it listens on 127.0.0.1:10431 with a backlog of 0 and
+// never accepts; one connection of its own fills the accept queue, so the
+// kernel leaves every later connection attempt unanswered.
+class HungRelay {
+public:
+    bool start()
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(10431);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 0) != 0)
+            return false;
+        filler = std::make_unique<QTcpSocket>();
+        filler->connectToHost(QHostAddress::LocalHost, 10431);
+        return filler->waitForConnected(5000);
+    }
+    ~HungRelay()
+    {
+        filler.reset();
+        if (fd >= 0)
+            close(fd);
+    }
+
+private:
+    int fd = -1;
+    std::unique_ptr<QTcpSocket> filler;
+};
+
 // The panel's monitoring link on, with or without the screen video.
 bool switchMonitoringOn(const PanelRun& run, bool video)
 {
@@ -97,6 +138,7 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
 {
     PanelRun run;
     RelaySim relay;
+    HungRelay hung;
     QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", "50", "--stages", "1"};
     for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0", "D1=5",
                           "picNumOK=0", "picNumNG=0"})
@@ -117,7 +159,12 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
                 if (relay.count() == 1)
                     relay.setDelayMs(24 * 3600 * 1000);
             };
-        if (relayMode != "dead" && !relay.start(10431)) {
+        if (relayMode == "hung") {
+            if (!hung.start()) {
+                std::fprintf(stderr, "the hung relay cannot listen on 127.0.0.1:10431\n");
+                return false;
+            }
+        } else if (relayMode != "dead" && !relay.start(10431)) {
             std::fprintf(stderr, "the fake relay cannot listen on 127.0.0.1:10431\n");
             return false;
         }
@@ -157,7 +204,7 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
             run.waitWord(kRest, low, 10000); // let the panel recover its rest word
     }
     out.lost = lost;
-    if (relayMode != "off" && relayMode != "dead")
+    if (relayMode != "off" && relayMode != "dead" && relayMode != "hung")
         std::printf("relay %s: %d requests received\n", qPrintable(relayMode), relay.count());
     relay.stop();
     run.stop();
@@ -185,14 +232,14 @@ int main(int argc, char** argv)
     args.addOption({"cycles", "machine cycles per camera count", "n", "100"});
     args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
     args.addOption({"cameras", "camera counts", "list", "1,2,8"});
-    args.addOption({"relay", "monitoring relay: off, dead, fake, silent or stuck", "mode", "off"});
+    args.addOption({"relay", "monitoring relay: off, dead, fake, silent, stuck or hung", "mode", "off"});
     args.process(app);
     const int cycles = qMax(5, args.value("cycles").toInt());
     std::printf("machine: %s\n", qPrintable(benchMachine()));
     std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
                 qPrintable(args.value("size")), cycles);
     const QString relayMode = args.value("relay");
-    if (!QStringList{"off", "dead", "fake", "silent", "stuck"}.contains(relayMode)) {
+    if (!QStringList{"off", "dead", "fake", "silent", "stuck", "hung"}.contains(relayMode)) {
         std::fprintf(stderr, "unknown relay mode %s\n", qPrintable(relayMode));
         return 1;
     }

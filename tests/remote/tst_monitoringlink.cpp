@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
@@ -378,6 +379,67 @@ private slots:
         QVERIFY(!c->__TimersndHB->isActive());
         QCOMPARE(c->isAllowSnd(), -1);
         QCOMPARE(linesWith("QAM_NETMN::InitStart !__WorkNetFunc -> return").size(), 1);
+    }
+
+    void onThePanelTheCommandsRunInOrderWithoutHoldingUpInitStart()
+    {
+        // On the panel the two killall commands run for real and are waited
+        // for. Stand-ins found first on PATH take their place here: each
+        // records its start, waits until the test releases it, and records
+        // its end; the relay stand-in records its argument.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString record = fx->dir.filePath("record.txt");
+        const QString release = fx->dir.filePath("release");
+        auto script = [](const QString& path, const QByteArray& body) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write("#!/bin/sh\n" + body);
+            f.close();
+            return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        QVERIFY(script(bin.filePath("killall"), "echo \"begin killall $*\" >> \"$H_RECORD\"\n"
+                                                "while [ ! -e \"$H_RELEASE\" ]; do sleep 0.01; done\n"
+                                                "echo \"end killall $*\" >> \"$H_RECORD\"\n"));
+        QVERIFY(QDir().mkpath(fx->dir.filePath("cnt_net")));
+        QVERIFY(script(fx->dir.filePath("cnt_net/pynet_monitor"), "echo \"relay $*\" >> \"$H_RECORD\"\n"));
+        const QByteArray path = qgetenv("PATH");
+        auto restore = qScopeGuard([path] {
+            qunsetenv("MOULDPANEL_ON_PANEL");
+            qputenv("PATH", path);
+        });
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        qputenv("H_RECORD", record.toLocal8Bit());
+        qputenv("H_RELEASE", release.toLocal8Bit());
+        // Never the host's own killall.
+        QCOMPARE(QStandardPaths::findExecutable("killall"), bin.filePath("killall"));
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
+        c->restartGraceTicks = 1000000;
+        qputenv("MOULDPANEL_ON_PANEL", "1");
+        auto lines = [&record] {
+            QFile f(record);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        };
+        c->InitStart();
+        // Returned before the first command could end (it waits for the release).
+        QVERIFY(c->relayWorkUnderWay());
+        QVERIFY(lines().size() <= 1);
+        // The GUI thread's events go on while the command runs.
+        QTRY_COMPARE(lines(), QStringList{"begin killall -9 pynet_monitor"});
+        QFile r(release);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+        r.close();
+        QVERIFY(settled(c));
+        c->__TimersndHB->stop();
+        // The relay starts detached: its stand-in records when it runs.
+        QTRY_COMPARE(lines().size(), 5);
+        const QString config = QCoreApplication::applicationDirPath() + "/cnt_net/config.json";
+        QCOMPARE(lines(), (QStringList{"begin killall -9 pynet_monitor", "end killall -9 pynet_monitor",
+                                       "begin killall -9 hls_avmn", "end killall -9 hls_avmn", "relay " + config}));
+        // On the panel nothing is only recorded.
+        QCOMPARE(commandLog(), QString());
+        QCOMPARE(linesWith("QAM_NETMN::InitStart finish").size(), 1);
     }
 
     void reportsFlowAfterTheReactorReconnectsItself()
