@@ -18,6 +18,7 @@
 // network namespace of its own, e.g.
 //   unshare -n sh -c 'ip link set lo up && bench_cycle --relay dead'
 #include "benchmachine.h"
+#include "hungrelay.h"
 #include "panelrun.h"
 #include "relaysim.h"
 
@@ -27,16 +28,9 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSysInfo>
-#include <QTcpSocket>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
@@ -86,38 +80,6 @@ qint64 recordWallClock(const PanelRun& run, double recordMs)
     return firstWall.toMSecsSinceEpoch() + qint64(recordMs - firstMs);
 }
 
-// A relay that hangs: it listens on 127.0.0.1:10431 with a backlog of 0 and
-// never accepts; one connection of its own fills the accept queue, so the
-// kernel leaves every later connection attempt unanswered.
-class HungRelay {
-public:
-    bool start()
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(10431);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (fd < 0 || bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(fd, 0) != 0)
-            return false;
-        filler = std::make_unique<QTcpSocket>();
-        filler->connectToHost(QHostAddress::LocalHost, 10431);
-        return filler->waitForConnected(5000);
-    }
-    ~HungRelay()
-    {
-        filler.reset();
-        if (fd >= 0)
-            close(fd);
-    }
-
-private:
-    int fd = -1;
-    std::unique_ptr<QTcpSocket> filler;
-};
-
 // The panel's monitoring link on, with or without the screen video.
 bool switchMonitoringOn(const PanelRun& run, bool video)
 {
@@ -160,7 +122,7 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
                     relay.setDelayMs(24 * 3600 * 1000);
             };
         if (relayMode == "hung") {
-            if (!hung.start()) {
+            if (!hung.start(10431, 0, true)) {
                 std::fprintf(stderr, "the hung relay cannot listen on 127.0.0.1:10431\n");
                 return false;
             }

@@ -1,3 +1,4 @@
+#include "hungrelay.h"
 #include "linkfixture.h"
 #include "main.h"
 #include "privatenamespaces.h"
@@ -10,39 +11,9 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace linkfixture;
 
 namespace {
-
-// A hung relay: it listens on 127.0.0.1:10431 and never accepts. With a
-// backlog of 0 the first connection fills the accept queue, and the kernel
-// drops every later connection attempt unanswered.
-class NeverAccepting {
-public:
-    explicit NeverAccepting(int backlog)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(10431);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, backlog) == 0;
-    }
-    ~NeverAccepting()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    int fd = -1;
-    bool ok = false;
-};
 
 // Every log line with whether it was written on the GUI thread.
 struct LogLine {
@@ -301,11 +272,9 @@ private slots:
         // carries on from the failure when it comes, with a restart.
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
         c->restartGraceTicks = 0;
-        NeverAccepting hung(0);
-        QVERIFY(hung.ok);
-        QTcpSocket filler;
-        filler.connectToHost(QHostAddress::LocalHost, 10431);
-        QVERIFY(filler.waitForConnected(10000));
+        // Its accept queue full: connection attempts go unanswered.
+        HungRelay hung;
+        QVERIFY(hung.start(10431, 0, true));
         if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
             QSKIP("the 1200th tick restarts everything");
         LoopWatch watch;
@@ -340,8 +309,8 @@ private slots:
         // completes the connection, so the reconnect succeeds and is followed
         // by the heartbeat and then the video offer.
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
-        NeverAccepting hung(8);
-        QVERIFY(hung.ok);
+        HungRelay hung;
+        QVERIFY(hung.start(10431, 8, false));
         if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
             QSKIP("the 1200th tick restarts everything");
         QStringList made;
