@@ -257,6 +257,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
+public:
+    // The point a zoom step of the enlarged view keeps in place: the touched
+    // point in view pixels (the zoom steps work in the painter's coordinates,
+    // so the picture under the finger stays under it).
+    void MUpdateXYV(int x, int y);
+
 private:
     void releaseEngine();
     void createRegionPanel();

@@ -13,13 +13,17 @@
 #include <QMouseEvent>
 #include <QTimer>
 
+void CammerWidget::MUpdateXYV(int x, int y)
+{
+    win->zoomCentre = QPoint(x, y);
+}
+
 void CammerWidget::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->localPos().toPoint();
     if (win->showCamera == cameraNo) {
-        // The zoom keeps the touched point of the picture where it is.
         win->lastTouch = at;
-        win->zoomCentre = at;
+        MUpdateXYV(at.x(), at.y());
     }
     if (win->indexButton) {
         win->indexButton->hideTimer->start(IndexButton::kAutoHideMs);
@@ -54,7 +58,7 @@ void CammerWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint at = event->localPos().toPoint();
     if (win->showCamera == cameraNo)
-        win->zoomCentre = at;
+        MUpdateXYV(at.x(), at.y());
     if (cameraNo >= numCamera)
         return;
     const bool panning = (gSource == -1 || gSource == 1) && win->zoomToolState == 2 &&

@@ -35,6 +35,8 @@ QAM_NETMN::QAM_NETMN() : TcpManager(QAMT_CLIENT)
     const bool theClient = !__instance;
     if (theClient)
         __instance = this;
+    // One job at a time, in the order given.
+    m_relayThread.setMaxThreadCount(1);
     __TimersndHB = new QTimer(this);
     connect(__TimersndHB, &QTimer::timeout, __TimersndHB, [this] { tick(); });
     __HandlerMap.insert(QStringLiteral("/inline/bymain/heartbeat"), [this](const QString& json) { handle_HeartBeat(json); });
@@ -58,8 +60,11 @@ QAM_NETMN::QAM_NETMN() : TcpManager(QAMT_CLIENT)
 QAM_NETMN::~QAM_NETMN()
 {
     __TimersndHB->stop();
+    // The link's thread uses the reactor and this client: it ends first.
+    m_nextJob.reset();
+    m_relayThread.waitForDone();
     startVideo(false);
-    // The reactor's worker drains this client's queue: it ends first.
+    // The reactor's worker drains this client's queue: it ends before the queue.
     reactor.reset();
     if (__instance == this) {
         __instance = nullptr;
@@ -153,33 +158,105 @@ void QAM_NETMN::InitStart()
     qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart start" << tf(__WorkNetFunc) << tf(__WorkVideo);
     m_lastInitStartTick = times_hb.load();
     if (!__WorkNetFunc) {
-        stopPrograms();
+        // No reconnect attempts from now on.
         __TimersndHB->stop();
-        startVideo(false);
-        destoryVideoShare();
         publishLinkState();
-        qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart !__WorkNetFunc -> return";
+        RelayJob job;
+        job.stopPrograms = true;
+        job.then = [this](bool) {
+            startVideo(false);
+            destoryVideoShare();
+            publishLinkState();
+            qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart !__WorkNetFunc -> return";
+        };
+        runRelayJob(std::move(job));
         return;
     }
-    stopPrograms();
-    startRelay();
-    startReactor(relayAddress, relayPort);
-    if (__WorkVideo) {
-        QSize size(1920, 1080);
-        if (QGuiApplication::primaryScreen())
-            size = QGuiApplication::primaryScreen()->geometry().size();
-        createVideoShare(0, size.width(), size.height());
-        startVideo(true);
-        sndVideoMeminfo();
-    } else {
-        // Video switched off while networking stays on: no copier keeps
-        // grabbing the screen and no segment stays behind.
-        startVideo(false);
-        destoryVideoShare();
+    RelayJob job;
+    job.stopPrograms = true;
+    job.startRelay = true;
+    job.connect = true;
+    job.then = [this](bool) {
+        if (__WorkVideo) {
+            QSize size(1920, 1080);
+            if (QGuiApplication::primaryScreen())
+                size = QGuiApplication::primaryScreen()->geometry().size();
+            createVideoShare(0, size.width(), size.height());
+            startVideo(true);
+            sndVideoMeminfo();
+        } else {
+            // Video switched off while networking stays on: no copier keeps
+            // grabbing the screen and no segment stays behind.
+            startVideo(false);
+            destoryVideoShare();
+        }
+        __TimersndHB->start(1000);
+        publishLinkState();
+        qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart finish";
+    };
+    runRelayJob(std::move(job));
+}
+
+void QAM_NETMN::runRelayJob(RelayJob job)
+{
+    if (m_jobBusy)
+        m_nextJob = std::move(job);
+    else
+        startRelayJob(std::move(job));
+}
+
+void QAM_NETMN::startRelayJob(RelayJob job)
+{
+    m_jobBusy = true;
+    m_jobThen = std::move(job.then);
+    QAMC::TcpReactor* fresh = nullptr;
+    if (job.connect) {
+        // The old link ends here. The new reactor is made on this thread,
+        // where its timers and connections belong, and connected on the
+        // link's thread; nothing here replaces it until the job has ended.
+        reactor.reset();
+        reactor.reset(newReactor());
+        reRecvMethod(Qt::AutoConnection, Qt::AutoConnection);
+        fresh = reactor.data();
     }
-    __TimersndHB->start(1000);
+    const QHostAddress address = relayAddress;
+    const quint16 port = relayPort;
+    const bool stop = job.stopPrograms;
+    const bool start = job.startRelay;
+    m_relayThread.start([this, fresh, address, port, stop, start] {
+        // Both programs are gone before the relay starts again: otherwise
+        // the first command could end the relay just started.
+        if (stop)
+            stopPrograms();
+        if (start)
+            startRelay();
+        bool ok = false;
+        if (fresh) {
+            // Against a relay that does not accept, this waits up to the
+            // reactor's connect limit.
+            ok = fresh->reAction(address, port);
+            qInfo().noquote() << "qambug:" << "TcpManager::startReactor reAction:" << tf(ok);
+        }
+        QMetaObject::invokeMethod(this, [this, ok] { relayJobEnded(ok); }, Qt::QueuedConnection);
+    });
+}
+
+void QAM_NETMN::relayJobEnded(bool connected)
+{
+    m_jobBusy = false;
+    std::function<void(bool)> then = std::move(m_jobThen);
+    m_jobThen = nullptr;
+    if (m_nextJob) {
+        // A later order came meanwhile: it replaces this job's follow-up.
+        RelayJob next = std::move(*m_nextJob);
+        m_nextJob.reset();
+        startRelayJob(std::move(next));
+        publishLinkState();
+        return;
+    }
+    if (then)
+        then(connected);
     publishLinkState();
-    qInfo().noquote() << "qambug:" << "QAM_NETMN::InitStart finish";
 }
 
 quint64 QAM_NETMN::tickCount()
@@ -195,25 +272,40 @@ void QAM_NETMN::tick()
         InitStart();
         return;
     }
+    if (m_jobBusy) {
+        // The relay work under way (a reconnect or a restart) carries on
+        // from its outcome; one attempt at a time.
+        publishLinkState();
+        return;
+    }
     if (!getSoftCnted()) {
         __CntServer = false;
-        const bool ok = startReactor(relayAddress, relayPort);
-        // A relay that stays away would write this line every second for
-        // weeks: failures are told at the first and then every 60th.
-        m_failedReconnects = ok ? 0 : m_failedReconnects + 1;
-        if (ok || m_failedReconnects % 60 == 1)
-            qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted())
-                              << (ok ? QString() : QString("(%1 failed in a row)").arg(m_failedReconnects));
-        if (ok) {
-            sndHeartBeat();
-            sndVideoMeminfo();
-        } else if (n - m_lastInitStartTick >= quint64(restartGraceTicks)) {
-            InitStart();
-        }
+        RelayJob job;
+        job.connect = true;
+        job.then = [this, n](bool ok) { reconnected(n, ok); };
+        runRelayJob(std::move(job));
     } else if (n % 3 == 0) {
         sndHeartBeat();
     }
     publishLinkState();
+}
+
+void QAM_NETMN::reconnected(quint64 tickNumber, bool ok)
+{
+    // A relay that stays away would write this line every second for
+    // weeks: failures are told at the first and then every 60th.
+    m_failedReconnects = ok ? 0 : m_failedReconnects + 1;
+    if (ok)
+        qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted());
+    else if (m_failedReconnects % 60 == 1)
+        qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted())
+                          << QString("(%1 failed in a row)").arg(m_failedReconnects);
+    if (ok) {
+        sndHeartBeat();
+        sndVideoMeminfo();
+    } else if (tickNumber - m_lastInitStartTick >= quint64(restartGraceTicks)) {
+        InitStart();
+    }
 }
 
 void QAM_NETMN::sndHeartBeat()

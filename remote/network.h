@@ -11,6 +11,9 @@
 // bounded queue that the reactor's worker thread drains into the connection,
 // so neither a slow nor a dead relay ever holds up the caller. Other threads
 // read the link state that the GUI thread publishes, never the reactor.
+// What waits for the relay or for programs (ending and starting them,
+// connecting) runs on the link's own thread; the GUI thread gets the outcome
+// by a queued call and carries on from there.
 #include "netconfig.h"
 #include "paramroi.h"
 #include "reportqueue.h"
@@ -23,11 +26,13 @@
 #include <QMutex>
 #include <QSharedPointer>
 #include <QString>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVariant>
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 class VideoThread;
 class QNetworkAccessManager;
@@ -118,6 +123,10 @@ public:
     // The tick, for tests that do not wait for the timer.
     void tick();
     static quint64 tickCount();
+    // Work on the relay (ending the programs, starting the relay, connecting)
+    // is under way on the link's own thread, or its outcome has not reached
+    // this (GUI) thread yet.
+    bool relayWorkUnderWay() const { return m_jobBusy; }
 
 signals:
     // Every report as it is made, whether or not it can be sent now: the
@@ -145,6 +154,22 @@ private:
     void startRelay();
     void stopPrograms();
 
+    // What the link's thread does, in this order, and what follows on the GUI
+    // thread with the connect's outcome (false when there was none).
+    struct RelayJob {
+        bool stopPrograms = false;
+        bool startRelay = false;
+        bool connect = false;
+        std::function<void(bool connected)> then;
+    };
+    // Runs the job now, or after the one under way, whose follow-up it then
+    // replaces (the later order wins).
+    void runRelayJob(RelayJob job);
+    void startRelayJob(RelayJob job);
+    void relayJobEnded(bool connected);
+    // The follow-up of a tick's reconnect.
+    void reconnected(quint64 tickNumber, bool ok);
+
     ReportQueue m_queue;
     std::atomic<int> m_linkState{-1};
     mutable QMutex m_uuidLock;
@@ -155,4 +180,10 @@ private:
     quint64 m_lastInitStartTick = 0;
     quint64 m_failedReconnects = 0;
     QNetworkAccessManager* m_timeNet = nullptr;
+    // The link's thread: commands that wait for programs and the connect's
+    // wait for the relay run here, one job at a time, never on the GUI thread.
+    QThreadPool m_relayThread;
+    bool m_jobBusy = false;
+    std::function<void(bool)> m_jobThen;
+    std::optional<RelayJob> m_nextJob;
 };

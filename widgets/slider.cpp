@@ -6,6 +6,7 @@
 #include "panelstyle.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,6 +14,15 @@ namespace {
 constexpr int kGrooveX = 295;
 constexpr int kValueBoxX = 135;
 constexpr int kValueBoxRight = 214;
+constexpr int kCaptionWidth = 120;
+constexpr int kCaptionPixels = 30;
+constexpr int kSmallestCaptionPixels = 10;
+
+bool fitsIn(const QFontMetrics& m, const QRect& box, int flags, const QString& text)
+{
+    const QRect r = m.boundingRect(box, flags, text);
+    return r.width() <= box.width() && r.height() <= box.height();
+}
 } // namespace
 
 Slider::Slider(int min, int max, int pageStep, int value, QWidget* parent, const QString& caption)
@@ -74,6 +84,36 @@ void Slider::SetText(QString text)
     update();
 }
 
+void Slider::fitCaption()
+{
+    const QString caption = objectName();
+    if (caption == m_fittedCaption && height() == m_fittedHeight)
+        return;
+    m_fittedCaption = caption;
+    m_fittedHeight = height();
+    // The caption stands whole before the value box: 30 px on one line when
+    // it fits, else the largest size at which it fits on one line or broken
+    // at its blanks ("Min Area", "temperature compensation", long
+    // translations).
+    // A blank line of 2 px above and below, as the value box keeps 3 px.
+    const QRect box(0, 2, kCaptionWidth, height() - 4);
+    const int oneLine = Qt::AlignLeft | Qt::AlignVCenter;
+    const int wrapped = oneLine | Qt::TextWordWrap;
+    for (int px = kCaptionPixels; px >= kSmallestCaptionPixels; --px) {
+        const QFont f = PanelStyle::font(px);
+        const QFontMetrics m(f);
+        for (int flags : {oneLine, wrapped}) {
+            if (fitsIn(m, box, flags, caption)) {
+                m_captionFont = f;
+                m_captionFlags = flags;
+                return;
+            }
+        }
+    }
+    m_captionFont = PanelStyle::font(kSmallestCaptionPixels);
+    m_captionFlags = wrapped;
+}
+
 int Slider::fillWidth() const
 {
     const int range = maximum() - minimum();
@@ -87,8 +127,10 @@ void Slider::paintEvent(QPaintEvent*)
     QPainter p(this);
     const int h = height();
     p.setPen(Qt::green);
-    p.setFont(PanelStyle::font(30));
-    p.drawText(QRect(0, 0, 120, h), Qt::AlignLeft | Qt::AlignVCenter, objectName());
+    fitCaption();
+    p.setFont(m_captionFont);
+    p.drawText(QRect(0, 0, kCaptionWidth, h), m_captionFlags, objectName());
+    p.setFont(PanelStyle::font(kCaptionPixels));
 
     const QRect valueBox(kValueBoxX, 3, 80, h - 6);
     PanelStyle::drawPicture(p, valueBox, gpPixmapEdit, QColor(20, 28, 36));

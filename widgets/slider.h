@@ -3,6 +3,7 @@
 // thumb][+ 1], painted from the skin pictures. The thumb is dragged; a touch
 // on the value box opens the keypad for a typed value.
 #include <QAbstractSlider>
+#include <QFont>
 
 class ColorButton;
 class Edit;
@@ -21,6 +22,10 @@ public:
     int thumbX() const { return m_thumbX; }
     int fillSpan() const { return m_fillSpan; }
     bool dragging() const { return m_dragX > 0; }
+    // How the caption was last painted: 30 px on one line unless it needs a
+    // smaller font, or two lines, to stand whole before the value box.
+    QFont captionFont() const { return m_captionFont; }
+    bool captionWrapped() const { return m_captionFlags & Qt::TextWordWrap; }
 
 public slots:
     void Add();
@@ -37,11 +42,16 @@ protected:
 
 private:
     void endDrag();
+    void fitCaption();
     int fillWidth() const;
 
     ColorButton* m_add;
     ColorButton* m_sub;
     Edit* m_edit;
+    QFont m_captionFont;
+    int m_captionFlags = Qt::AlignLeft | Qt::AlignVCenter;
+    QString m_fittedCaption;
+    int m_fittedHeight = -1;
     int m_grooveWidth = 0;
     int m_fillStart = 0;
     int m_fillSpan = 0;

@@ -91,9 +91,12 @@ private slots:
         }
 
         // Off the panel, what start-up would have done to the host is only recorded.
-        QFile commands(work + "/commands.log");
-        QVERIFY(commands.open(QIODevice::ReadOnly));
-        QVERIFY(commands.readAll().contains("killall -9 pynet_monitor\n"));
+        // (The monitoring client ends its programs on a thread of its own.)
+        auto commands = [&work] {
+            QFile f(work + "/commands.log");
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(commands().contains("killall -9 pynet_monitor\n"), 10000);
 
         panel.kill();
         QVERIFY(panel.waitForFinished(10000));

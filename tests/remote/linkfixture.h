@@ -36,6 +36,13 @@ inline QJsonObject allFlags(bool cntserver, bool reg, bool okimg = false, bool v
     return QJsonObject{{"cntserver", cntserver}, {"register", reg}, {"needokimg", okimg}, {"needvideo", video}};
 }
 
+// Waits until the relay work that the client handed to its link thread has
+// ended and its outcome has been taken up.
+inline bool settled(QAM_NETMN* c, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor([c] { return !c->relayWorkUnderWay(); }, timeoutMs);
+}
+
 inline QJsonObject parse(const char* json)
 {
     return QJsonDocument::fromJson(QByteArray(json)).object();
@@ -75,7 +82,7 @@ public:
         if (!client)
             make(R"({"device_worknetfunc": true})");
         client->InitStart();
-        return answeredHeartbeat();
+        return linkfixture::settled(client.get()) && answeredHeartbeat();
     }
 
     // Sends a heartbeat and waits until its answer has been digested.

@@ -3,11 +3,95 @@
 #include "privatenamespaces.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace linkfixture;
+
+namespace {
+
+// A hung relay: it listens on 127.0.0.1:10431 and never accepts. With a
+// backlog of 0 the first connection fills the accept queue, and the kernel
+// drops every later connection attempt unanswered.
+class NeverAccepting {
+public:
+    explicit NeverAccepting(int backlog)
+    {
+        fd = socket(AF_INET, SOCK_STREAM, 0);
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(10431);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, backlog) == 0;
+    }
+    ~NeverAccepting()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+    int fd = -1;
+    bool ok = false;
+};
+
+// Every log line with whether it was written on the GUI thread.
+struct LogLine {
+    QString text;
+    bool guiThread;
+};
+QMutex gLinesLock;
+QList<LogLine> gLines;
+QtMessageHandler gPrevious = nullptr;
+
+void recordLine(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+{
+    {
+        QMutexLocker lock(&gLinesLock);
+        gLines.append({msg, QThread::currentThread() == QCoreApplication::instance()->thread()});
+    }
+    if (gPrevious)
+        gPrevious(type, context, msg);
+}
+
+QList<LogLine> linesWith(const QString& part)
+{
+    QMutexLocker lock(&gLinesLock);
+    QList<LogLine> found;
+    for (const LogLine& l : qAsConst(gLines))
+        if (l.text.contains(part))
+            found << l;
+    return found;
+}
+
+// Counts the GUI thread's event-loop turns through a 1 ms timer and keeps the
+// longest gap between two of them: a figure, printed, never asserted on.
+class LoopWatch {
+public:
+    LoopWatch()
+    {
+        since.start();
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            worst = qMax(worst, since.restart());
+            ++turns;
+        });
+        timer.start(1);
+    }
+    QTimer timer;
+    QElapsedTimer since;
+    qint64 worst = 0;
+    int turns = 0;
+};
+
+} // namespace
 
 // The link to the relay: the switches of the configuration file, the relay's
 // start and stop, heartbeats and the link state they give, reconnection, and
@@ -17,8 +101,14 @@ class TstMonitoringLink : public QObject {
     std::unique_ptr<LinkFixture> fx;
 
 private slots:
+    void initTestCase() { gPrevious = qInstallMessageHandler(recordLine); }
+
     void init()
     {
+        {
+            QMutexLocker lock(&gLinesLock);
+            gLines.clear();
+        }
         qunsetenv("MOULDPANEL_ON_PANEL");
         fx = std::make_unique<LinkFixture>();
         numCamera = 2;
@@ -41,6 +131,7 @@ private slots:
         QFETCH(int, state);
         QAM_NETMN* c = fx->make(config);
         c->InitStart();
+        QVERIFY(settled(c));
         QCOMPARE(c->isAllowSnd(), state);
         const QString log = commandLog();
         QVERIFY(log.startsWith("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
@@ -86,6 +177,7 @@ private slots:
         fx->relay.setFlags(QJsonObject());
         QVERIFY(fx->relay.start(10431));
         c->InitStart();
+        QVERIFY(settled(c));
         // Connected to the relay, no reply yet: the server is not connected.
         QCOMPARE(c->isAllowSnd(), -3);
         struct Step {
@@ -163,6 +255,7 @@ private slots:
         // grace period do not restart (kill) the relay again.
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
         c->InitStart();
+        QVERIFY(settled(c));
         c->__TimersndHB->stop();
         const QString relayStart = "./cnt_net/pynet_monitor ";
         QCOMPARE(commandLog().count(relayStart), 1);
@@ -170,6 +263,7 @@ private slots:
             if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
                 QSKIP("the 1200th tick restarts everything");
             c->tick();
+            QVERIFY(settled(c));
         }
         QCOMPARE(commandLog().count(relayStart), 1);
         QCOMPARE(c->isAllowSnd(), -2);
@@ -187,14 +281,103 @@ private slots:
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
         c->restartGraceTicks = 3;
         c->InitStart();
+        QVERIFY(settled(c));
         c->__TimersndHB->stop();
         for (int i = 0; i < 3; ++i) {
             if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
                 QSKIP("the 1200th tick restarts everything");
             c->tick();
+            QVERIFY(settled(c));
         }
         QCOMPARE(commandLog().count("./cnt_net/pynet_monitor "), 2);
         QCOMPARE(commandLog().count("killall -9 pynet_monitor\n"), 2);
+    }
+
+    void aRelayThatNeverAcceptsDoesNotHoldUpTheTick()
+    {
+        // Networking on, the relay hung with its accept queue full: the tick
+        // hands the connect to the link's thread and returns; the GUI thread
+        // carries on from the failure when it comes, with a restart.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
+        c->restartGraceTicks = 0;
+        NeverAccepting hung(0);
+        QVERIFY(hung.ok);
+        QTcpSocket filler;
+        filler.connectToHost(QHostAddress::LocalHost, 10431);
+        QVERIFY(filler.waitForConnected(10000));
+        if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
+            QSKIP("the 1200th tick restarts everything");
+        LoopWatch watch;
+        c->tick();
+        // Returned with the connect's outcome still to come.
+        QVERIFY(c->relayWorkUnderWay());
+        QVERIFY(linesWith("__TimersndHB reconnect").isEmpty());
+        QVERIFY(!c->__CntServer);
+        QVERIFY(settled(c));
+        const qint64 worst = watch.worst;
+        qInfo("event loop during the reconnect: %d turns, longest gap %lld ms", watch.turns, worst);
+        // The connect waited on the link's thread, and failed.
+        const QList<LogLine> attempts = linesWith("TcpManager::startReactor reAction:");
+        QVERIFY(!attempts.isEmpty());
+        QVERIFY(attempts.first().text.endsWith("false"));
+        QVERIFY(!attempts.first().guiThread);
+        const QList<LogLine> reconnect = linesWith("qambug: __TimersndHB reconnect");
+        QCOMPARE(reconnect.size(), 1);
+        QVERIFY2(reconnect.first().text.startsWith("qambug: __TimersndHB reconnect false false"), qPrintable(reconnect.first().text));
+        QVERIFY(reconnect.first().guiThread);
+        // A failed reconnect restarts the relay (the grace is 0 here), whose
+        // own connect fails as well.
+        QCOMPARE(commandLog().count("killall -9 pynet_monitor\nkillall -9 hls_avmn\n./cnt_net/pynet_monitor "), 1);
+        QVERIFY(c->__TimersndHB->isActive());
+        QCOMPARE(c->isAllowSnd(), -2);
+        QCOMPARE(fx->relay.count(), 0);
+    }
+
+    void aRelayThatConnectsButNeverReadsGetsHeartbeatThenOffer()
+    {
+        // The relay's socket listens and is never accepted from: the kernel
+        // completes the connection, so the reconnect succeeds and is followed
+        // by the heartbeat and then the video offer.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
+        NeverAccepting hung(8);
+        QVERIFY(hung.ok);
+        if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
+            QSKIP("the 1200th tick restarts everything");
+        QStringList made;
+        connect(c, &QAM_NETMN::reportMade, this, [&made](const QString& path) { made << path; });
+        c->tick();
+        QVERIFY(c->relayWorkUnderWay());
+        QVERIFY(made.isEmpty());
+        QVERIFY(settled(c));
+        const QList<LogLine> reconnect = linesWith("qambug: __TimersndHB reconnect");
+        QCOMPARE(reconnect.size(), 1);
+        QCOMPARE(reconnect.first().text, QString("qambug: __TimersndHB reconnect true true"));
+        QCOMPARE(made, (QStringList{kHeartbeat, "/inline/bymain/offervideomem"}));
+        // Connected to the relay; the server is unknown until it answers.
+        QCOMPARE(c->isAllowSnd(), -3);
+        // No restart.
+        QVERIFY(commandLog().isEmpty());
+    }
+
+    void aRestartOrderedDuringAReconnectReplacesItsFollowUp()
+    {
+        // Networking switched off while a reconnect is under way: the
+        // reconnect's outcome starts nothing, the programs are ended, and no
+        // tick follows.
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true})");
+        c->restartGraceTicks = 0;
+        if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
+            QSKIP("the 1200th tick restarts everything");
+        c->tick();
+        QVERIFY(c->relayWorkUnderWay());
+        c->setWorkTask(false, false);
+        c->InitStart();
+        QVERIFY(settled(c));
+        QVERIFY(linesWith("qambug: __TimersndHB reconnect").isEmpty());
+        QCOMPARE(commandLog(), QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
+        QVERIFY(!c->__TimersndHB->isActive());
+        QCOMPARE(c->isAllowSnd(), -1);
+        QCOMPARE(linesWith("QAM_NETMN::InitStart !__WorkNetFunc -> return").size(), 1);
     }
 
     void reportsFlowAfterTheReactorReconnectsItself()

@@ -52,6 +52,7 @@ private slots:
         QFile::remove("commands.log");
         QAM_NETMN client;
         client.InitStart();
+        QTRY_VERIFY(!client.relayWorkUnderWay());
         QFile log("commands.log");
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(log.readAll()), QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));

@@ -7,6 +7,7 @@
 #include "netfixture.h"
 #include "network_carditem.h"
 #include "network_carditem_setdia.h"
+#include "network.h"
 #include "networkmanager.h"
 #include "networksettingdialog.h"
 #include "skinpictures.h"
@@ -113,6 +114,10 @@ private slots:
         writeFile(rootPath("/etc/netplan/wifi_prejson.txt"), kWireless);
         writeConfig(R"({"version":"17.0.4.18","camcount":2,"devicename":"m1","serveraddr":"10.9.8.7",)"
                     R"("serverport":"10432","device_worknetfunc":false,"device_workvideo":true})");
+        // What an earlier test's restart of the monitoring client still had
+        // under way is over before the command log starts afresh.
+        if (QAM_NETMN::__instance)
+            QTRY_VERIFY(!QAM_NETMN::__instance->relayWorkUnderWay());
         QFile::remove(PanelProcess::commandLogPath());
         QFile::remove(shims.filePath("ping.log"));
         NetworkManager::getInstance()->priorityCardName.clear();
@@ -210,6 +215,7 @@ private slots:
             QCOMPARE(written.value("camcount"), QJsonValue(2));
         }
         // The monitoring client restarted: its programs of before are ended.
+        QTRY_VERIFY(!QAM_NETMN::getInstance()->relayWorkUnderWay());
         QVERIFY(loggedCommands().contains("killall -9 pynet_monitor"));
     }
 

@@ -122,6 +122,7 @@ private slots:
         }
         // A restart leaves exactly one holder possible: the value is 1 again.
         c->InitStart();
+        QVERIFY(settled(c));
         QTRY_VERIFY(copier() && copier()->copies() > 0);
         QCOMPARE(semctl(c->__VideoShareMap.value(0).semid, 0, GETVAL), 1);
     }
@@ -161,6 +162,7 @@ private slots:
         QTRY_VERIFY(copier()->semaphoreTimeouts() > 0);
         // A full restart with the reader still holding: it ends while the reader holds on.
         c->InitStart();
+        QVERIFY(settled(c));
         QCOMPARE(reader.state(), QProcess::Running);
         QVERIFY(copier());
         reader.kill();
@@ -186,6 +188,7 @@ private slots:
         QFile::remove("commands.log");
         c->setWorkTask(false, false);
         c->InitStart();
+        QVERIFY(settled(c));
         QVERIFY(!copier());
         const QString log = commandLog();
         QVERIFY2(log.contains(QString("ipcrm -m %1\nipcrm -s %2\n").arg(s.shmid).arg(s.semid)), qPrintable(log));
@@ -196,6 +199,7 @@ private slots:
         QVERIFY(copier());
         c->setWorkTask(true, false);
         c->InitStart();
+        QVERIFY(settled(c));
         QVERIFY(!copier());
         QVERIFY(c->__VideoShareMap.isEmpty());
     }

@@ -151,30 +151,67 @@ private slots:
     }
 
     // The re-check raises the hold of the alarming stage's kind, unless the
-    // settings leave it off; read when the first camera is judged again.
+    // settings leave it off, and waits on that kind's cameras; read when the
+    // first camera is judged again. In machine mode 1 stages 2 and 3 are the
+    // second mould's product and mould stages.
     void recheckHolds_data()
     {
+        QTest::addColumn<int>("mode");
         QTest::addColumn<int>("stage");
+        QTest::addColumn<bool>("cutClose");
         QTest::addColumn<bool>("noEjector");
         QTest::addColumn<int>("hold");
         QTest::addColumn<bool>("set");
-        QTest::newRow("mould stage") << 1 << false << ControlPort::kClampHold << true;
-        QTest::newRow("product stage") << 0 << false << ControlPort::kEjectorHold << true;
-        QTest::newRow("product stage, no ejector hold in product") << 0 << true << ControlPort::kEjectorHold << false;
+        const int clamp = ControlPort::kClampHold;
+        const int ejector = ControlPort::kEjectorHold;
+        QTest::newRow("mould stage") << 0 << 1 << false << false << clamp << true;
+        QTest::newRow("mould stage, clamp cut on alarm") << 0 << 1 << true << false << clamp << false;
+        QTest::newRow("product stage") << 0 << 0 << false << false << ejector << true;
+        QTest::newRow("product stage, no ejector hold in product") << 0 << 0 << false << true << ejector << false;
+        QTest::newRow("product stage, clamp cut on alarm") << 0 << 0 << true << false << ejector << true;
+        QTest::newRow("mode 1, first mould stage") << 1 << 1 << false << false << clamp << true;
+        QTest::newRow("mode 1, second mould stage") << 1 << 3 << false << false << clamp << true;
+        QTest::newRow("mode 1, second mould stage, clamp cut on alarm") << 1 << 3 << true << false << clamp << false;
+        QTest::newRow("mode 1, first product stage") << 1 << 0 << false << false << ejector << true;
+        QTest::newRow("mode 1, second product stage") << 1 << 2 << false << false << ejector << true;
+        QTest::newRow("mode 1, second product stage, no ejector hold in product") << 1 << 2 << false << true << ejector << false;
     }
     void recheckHolds()
     {
+        QFETCH(int, mode);
         QFETCH(int, stage);
+        QFETCH(bool, cutClose);
         QFETCH(bool, noEjector);
         QFETCH(int, hold);
         QFETCH(bool, set);
         alarm([&](WizardPara& p) {
+            // The loaded mode is the one the screen last chose to switch to.
+            p.machineMode = p.newMachineMode = mode;
+            p.subMode = 2; // both moulds
+            p.isProductDetect = 1;
+            p.isCutCloseOnAlarm = cutClose;
             p.isNoThimbleInProduct = noEjector;
             p.isThimblePulse = 0;
             p.isCutThimbleOnAlarm = 0;
         });
+        QCOMPARE(gpWPara->machineMode, mode);
+        QVERIFY(gpWPara->isDetectUsed[stage]);
         QCOMPARE(bool(gpWPara->isNoThimbleInProduct), noEjector);
+        const int kind = mode == 0 ? stage : stage % 2;
         w->curStage = stage;
+        w->resultState[1][stage] = 3;
+        w->waitMask[0] = w->waitMask[1] = 0;
+        int waitWhenJudged[2] = {-1, -1};
+        w->judge = [&](CammerWidget* v, int) {
+            if (judged.isEmpty()) {
+                stateWhenJudged = w->resultState[1][stage];
+                wordWhenJudged = outputs();
+                waitWhenJudged[0] = w->waitMask[0];
+                waitWhenJudged[1] = w->waitMask[1];
+            }
+            judged << v->cameraNo;
+            v->detectOK = judgeOK;
+        };
         e->SlotChangeCamera(1);
         judgeOK = false;
         // The word with the hold off, and with it on.
@@ -188,6 +225,10 @@ private slots:
         QTest::mouseClick(e->btnReCheck, Qt::LeftButton);
         QCOMPARE(wordWhenJudged & (1 << hold), set ? on : off);
         QCOMPARE(judged, (QList<int>{0, 1}));
+        // Camera 1 is judged first; camera 2 still waits, in the stage kind's mask.
+        QCOMPARE(waitWhenJudged[kind], 1 << 1);
+        QCOMPARE(waitWhenJudged[1 - kind], 0);
+        QCOMPARE(stateWhenJudged, 7); // the alarming camera marked re-checked
         QCOMPARE(w->screenState, 2);
         // Still NG: the first NG camera from the one shown on.
         QCOMPARE(w->showCamera, 1);

@@ -190,6 +190,7 @@ private slots:
         QTest::addColumn<int>("clicks"); // on the algorithm button
         QTest::addColumn<QString>("name");
         QTest::newRow("spot (first algorithm)") << 1 << 0 << "editor-panel-spot.png";
+        QTest::newRow("spot, Chinese") << 0 << 0 << "editor-panel-spot-zh.png";
         QTest::newRow("next algorithm, Japanese") << 3 << 1 << "editor-panel-next-ja.png";
     }
     void panelOpen()

@@ -5,10 +5,13 @@
 #include "editdatetime.h"
 #include "editip.h"
 #include "modifytimewidget.h"
+#include "messagetable.h"
+#include "panelstyle.h"
 #include "slider.h"
 #include "widgettest.h"
 
 #include <QDateEdit>
+#include <QPainter>
 #include <QTimeEdit>
 
 using namespace WidgetTest;
@@ -335,6 +338,73 @@ private slots:
         QCOMPARE(s.value(), value);
         QCOMPARE(chg.size(), 1);
         QCOMPARE(chg.at(0).at(0).toInt(), value);
+    }
+
+    // Every slider caption of the region panel, in every language, stands
+    // whole before the value box: the caption's ink equals the same text
+    // drawn unclipped, and keeps clear of the caption box's edges.
+    void sliderCaptionWhole_data()
+    {
+        QTest::addColumn<QString>("caption");
+        fillMessageTable();
+        for (int n : {10, 11, 13, 14, 16, 20, 22, 23, 24, 362, 522, 568, 569, 571, 573, 574})
+            for (int lan = 0; lan < 4; ++lan)
+                QTest::addRow("%d/%d %s", n, lan, qPrintable(PanelStyle::message(n, lan)))
+                    << PanelStyle::message(n, lan);
+    }
+    void sliderCaptionWhole()
+    {
+        QFETCH(QString, caption);
+        QVERIFY(!caption.isEmpty());
+        constexpr int h = 45; // as on the region panel
+        Slider s(0, 255, 1, 0, root, caption);
+        s.setGeometry(0, 0, 900, h);
+        s.show();
+        const QImage painted = s.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(s.captionFont().pixelSize() >= 10 && s.captionFont().pixelSize() <= 30);
+
+        QImage unclipped(400, h, QImage::Format_RGB32);
+        unclipped.fill(painted.pixel(127, 1)); // between caption and value box
+        {
+            QPainter p(&unclipped);
+            p.setPen(Qt::green);
+            p.setFont(s.captionFont());
+            const int wrap = s.captionWrapped() ? int(Qt::TextWordWrap) : 0;
+            p.drawText(QRect(0, 0, 120, h), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextDontClip | wrap, caption);
+        }
+        const auto ink = [](const QImage& img, int width, int* count) {
+            QRect box;
+            *count = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < width; ++x) {
+                    const QRgb c = img.pixel(x, y);
+                    if (qGreen(c) - qMax(qRed(c), qBlue(c)) > 60) {
+                        box |= QRect(x, y, 1, 1);
+                        ++*count;
+                    }
+                }
+            return box;
+        };
+        int paintedCount = 0;
+        int unclippedCount = 0;
+        const QRect paintedInk = ink(painted, 135, &paintedCount);
+        const QRect unclippedInk = ink(unclipped, unclipped.width(), &unclippedCount);
+        QVERIFY(paintedCount > 0);
+        QCOMPARE(paintedInk, unclippedInk);
+        QCOMPARE(paintedCount, unclippedCount);
+        QVERIFY2(paintedInk.right() < 119 && paintedInk.top() > 0 && paintedInk.bottom() < h - 1,
+                 qPrintable(QString("%1,%2 %3x%4").arg(paintedInk.x()).arg(paintedInk.y()).arg(paintedInk.width()).arg(paintedInk.height())));
+    }
+
+    // A caption that fits keeps the 30 px font on one line.
+    void sliderShortCaptionKeepsItsSize()
+    {
+        Slider s(0, 255, 1, 0, root, "Area");
+        s.setGeometry(0, 0, 900, 45);
+        s.show();
+        s.grab();
+        QCOMPARE(s.captionFont().pixelSize(), 30);
+        QVERIFY(!s.captionWrapped());
     }
 };
 
