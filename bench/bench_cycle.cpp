@@ -1,4 +1,4 @@
-// bench_cycle [--cycles N] [--size WxH] [--cameras LIST] [--relay off|dead|fake|silent|stuck]
+// bench_cycle [--cycles N] [--size WxH] [--cameras LIST] [--relay off|dead|fake|silent|stuck|hung]
 //
 // Plays machine cycles on the IO-board simulator to mouldpanel guarding the
 // stand-in cameras' synthetic mould (50 defect regions per camera, the mould
@@ -12,10 +12,13 @@
 // --relay switches the panel's monitoring link on and gives it a relay on
 // 127.0.0.1:10431: none listening (dead), the fake relay answering every flag
 // true with the screen video on (fake), one that takes the connection and
-// never answers (silent), or one that stops reading after its first request
-// (stuck). Run it in a network namespace of its own, e.g.
+// never answers (silent), one that stops reading after its first request
+// (stuck), or one that listens and never accepts, its accept queue full, so
+// that every connect waits for the panel's connect limit (hung). Run it in a
+// network namespace of its own, e.g.
 //   unshare -n sh -c 'ip link set lo up && bench_cycle --relay dead'
 #include "benchmachine.h"
+#include "hungrelay.h"
 #include "panelrun.h"
 #include "relaysim.h"
 
@@ -97,6 +100,7 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
 {
     PanelRun run;
     RelaySim relay;
+    HungRelay hung;
     QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", "50", "--stages", "1"};
     for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0", "D1=5",
                           "picNumOK=0", "picNumNG=0"})
@@ -117,7 +121,12 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
                 if (relay.count() == 1)
                     relay.setDelayMs(24 * 3600 * 1000);
             };
-        if (relayMode != "dead" && !relay.start(10431)) {
+        if (relayMode == "hung") {
+            if (!hung.start(10431, 0, true)) {
+                std::fprintf(stderr, "the hung relay cannot listen on 127.0.0.1:10431\n");
+                return false;
+            }
+        } else if (relayMode != "dead" && !relay.start(10431)) {
             std::fprintf(stderr, "the fake relay cannot listen on 127.0.0.1:10431\n");
             return false;
         }
@@ -157,7 +166,7 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
             run.waitWord(kRest, low, 10000); // let the panel recover its rest word
     }
     out.lost = lost;
-    if (relayMode != "off" && relayMode != "dead")
+    if (relayMode != "off" && relayMode != "dead" && relayMode != "hung")
         std::printf("relay %s: %d requests received\n", qPrintable(relayMode), relay.count());
     relay.stop();
     run.stop();
@@ -185,14 +194,14 @@ int main(int argc, char** argv)
     args.addOption({"cycles", "machine cycles per camera count", "n", "100"});
     args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
     args.addOption({"cameras", "camera counts", "list", "1,2,8"});
-    args.addOption({"relay", "monitoring relay: off, dead, fake, silent or stuck", "mode", "off"});
+    args.addOption({"relay", "monitoring relay: off, dead, fake, silent, stuck or hung", "mode", "off"});
     args.process(app);
     const int cycles = qMax(5, args.value("cycles").toInt());
     std::printf("machine: %s\n", qPrintable(benchMachine()));
     std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
                 qPrintable(args.value("size")), cycles);
     const QString relayMode = args.value("relay");
-    if (!QStringList{"off", "dead", "fake", "silent", "stuck"}.contains(relayMode)) {
+    if (!QStringList{"off", "dead", "fake", "silent", "stuck", "hung"}.contains(relayMode)) {
         std::fprintf(stderr, "unknown relay mode %s\n", qPrintable(relayMode));
         return 1;
     }

@@ -34,7 +34,7 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
     }
 
     isHotCamera = camera->isHotCamera();
-    displayFrame.assign(size_t(frameBytes), 0);
+    showLive(); // black until the first frame
 
     detectOK = true;
     blinkPhase = 0;
@@ -237,6 +237,11 @@ bool CammerWidget::UpdateImage()
 {
     if (!isOpen)
         return false;
+    const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger;
+    // A live picture that no longer follows the camera stays as it is: it is
+    // kept before the next frame replaces it.
+    if (liveShown && !live)
+        showPicture(rawFrame.data(), shownSerial);
     const bool ok = camera->getImage(rawFrame.data());
     if (ok) {
         frameSerial = ++lastFrameSerial();
@@ -246,14 +251,41 @@ bool CammerWidget::UpdateImage()
         const qint64 taken = camera->frameTakenMs();
         frameAtMs = taken >= 0 ? qMin(taken, clockMs()) : clockMs();
     }
-    // The live picture is copied and repainted once per frame: only when the
-    // shown one is not already the newest.
-    if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger && frameSerial != shownSerial) {
-        std::memcpy(displayFrame.data(), rawFrame.data(), size_t(frameBytes));
-        shownSerial = frameSerial;
+    // The live picture is repainted once per frame: only when the shown one
+    // is not already the newest.
+    if (live && frameSerial != shownSerial) {
+        showLive();
         update();
     }
     return ok;
+}
+
+void CammerWidget::showLive()
+{
+    liveShown = true;
+    shownSerial = frameSerial;
+    std::vector<uchar>().swap(displayFrame);
+}
+
+void CammerWidget::showPicture(const uchar* bytes, quint64 serial)
+{
+    if (frameBytes <= 0)
+        return;
+    if (displayFrame.size() != size_t(frameBytes))
+        displayFrame.resize(size_t(frameBytes));
+    if (bytes)
+        std::memcpy(displayFrame.data(), bytes, size_t(frameBytes));
+    else
+        std::fill(displayFrame.begin(), displayFrame.end(), uchar(0));
+    liveShown = false;
+    shownSerial = serial;
+}
+
+const uchar* CammerWidget::shownFrame() const
+{
+    if (liveShown)
+        return rawFrame.size() == size_t(frameBytes) && frameBytes > 0 ? rawFrame.data() : nullptr;
+    return displayFrame.size() == size_t(frameBytes) && frameBytes > 0 ? displayFrame.data() : nullptr;
 }
 
 quint64& CammerWidget::lastFrameSerial()

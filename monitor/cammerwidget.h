@@ -183,11 +183,20 @@ public:
     float showSW = 1.0f, showSH = 1.0f; // view pixels per image pixel
     float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit
 
-    std::vector<uchar> displayFrame;    // the frame shown (frameBytes)
-    // Serial of the raw frame displayFrame holds; kOtherPicture when it holds
-    // something else, which the next live frame copy replaces.
+    // The picture shown: the live frame is shown straight from rawFrame (no
+    // copy); any other picture (a template, an NG frame, a judged frame that
+    // stays while the camera moves on) is put in displayFrame, which holds
+    // memory only while it is shown.
+    std::vector<uchar> displayFrame;    // frameBytes while it is shown, else empty
+    // Serial of the raw frame shown; kOtherPicture when something else is
+    // shown, which the next live frame replaces.
     static constexpr quint64 kOtherPicture = ~quint64(0);
     quint64 shownSerial = kOtherPicture;
+    // The frameBytes shown now, or null before the first picture.
+    const uchar* shownFrame() const;
+    // Shows a picture of frameBytes bytes (black for null) in place of the
+    // live frame, copied; `serial` is the raw frame it is, if it is one.
+    void showPicture(const uchar* bytes, quint64 serial = kOtherPicture);
     // 32-bit pixels painted when marks are drawn into the picture; taken by
     // the first such repaint.
     std::vector<uint> showBuffer;
@@ -299,7 +308,11 @@ private:
     void editMove(QPoint p);
     void editRelease();
 
+    // Shows rawFrame as it is: it follows the camera from now on.
+    void showLive();
+
     MoJuWizard* win;
+    bool liveShown = false; // the picture shown is rawFrame itself
     cv::Mat viewFrame; // the shown frame at the view's size, 32-bit
     cv::Mat viewGrey;  // a grey shown frame at the view's size
     // The parameter copy the camera settings come from.
@@ -315,7 +328,7 @@ private:
     void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour);
     void beginZoom(QPainter& p) const;
     // The shown frame over the whole view: from showBuffer when pixels are
-    // marked in it, else scaled straight from displayFrame.
+    // marked in it, else scaled straight from the shown frame.
     void drawFrame(QPainter& p, bool marked);
     void paintRecords(QPainter& p);
     void paintRecentNG(QPainter& p);

@@ -23,9 +23,12 @@ void CammerWidget::Inspect(int stage)
     recong->HomoTransShape(stage);
     qInfo("ShapeMatch start");
     recong->ShapeMatch();
-    const std::vector<uchar>& shown = gisUseSimulateCamera ? inspectImage : rawFrame;
-    std::memcpy(displayFrame.data(), shown.data(), size_t(frameBytes));
-    shownSerial = gisUseSimulateCamera ? kOtherPicture : frameSerial;
+    if (gisUseSimulateCamera)
+        showPicture(inspectImage.data());
+    else if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger)
+        showLive(); // the live picture is this raw frame until the next one
+    else
+        showPicture(rawFrame.data(), frameSerial);
     qInfo("pCamRecong Run start");
     recong->Run(stage);
     if (!recong->JudgesStage(stage))

@@ -78,16 +78,17 @@ void fullScreenText(QPainter& p, float sx, float sy, int x, int y, int pixelSize
 
 void CammerWidget::fillShowBuffer()
 {
-    if (displayFrame.size() < size_t(frameBytes) || pixelCount <= 0)
+    const uchar* shown = shownFrame();
+    if (!shown || pixelCount <= 0)
         return;
     if (showBuffer.size() != size_t(pixelCount)) {
         showBuffer.assign(size_t(pixelCount), 0xFF000000u);
         showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
     }
     if (frameBytes == 4 * pixelCount) {
-        std::memcpy(showBuffer.data(), displayFrame.data(), size_t(frameBytes));
+        std::memcpy(showBuffer.data(), shown, size_t(frameBytes));
     } else {
-        const uchar* g = displayFrame.data();
+        const uchar* g = shown;
         uint* out = showBuffer.data();
         for (int i = 0; i < pixelCount; ++i)
             out[i] = 0xFF000000u | uint(g[i]) * 0x010101u;
@@ -102,10 +103,11 @@ void CammerWidget::drawFrame(QPainter& p, bool marked)
     }
     // Without marks the frame is scaled to the view first and made 32-bit
     // after, so a repaint spends little of the GUI thread on the picture.
-    if (displayFrame.size() < size_t(frameBytes) || imageWidth <= 0 || imageHeight <= 0)
+    const uchar* shown = shownFrame();
+    if (!shown || imageWidth <= 0 || imageHeight <= 0)
         return;
     const bool colour = frameBytes == 4 * pixelCount;
-    const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, displayFrame.data());
+    const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, const_cast<uchar*>(shown));
     // Both buffers keep their memory from one repaint to the next (a
     // conversion into the Mat it reads would take a new one every frame).
     const cv::Size size(qMax(1, width()), qMax(1, height()));
@@ -149,7 +151,7 @@ void CammerWidget::paintEvent(QPaintEvent*)
         paintRecentNG(p);
         return;
     }
-    if (cameraNo >= numCamera || displayFrame.empty())
+    if (cameraNo >= numCamera || !shownFrame())
         return;
     paintLive(p);
 }

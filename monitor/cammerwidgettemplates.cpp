@@ -111,8 +111,7 @@ void CammerWidget::SaveReTrainImage(int stage)
         return;
     }
     std::memcpy(inspectImage.data(), rawFrame.data(), size_t(frameBytes));
-    std::memcpy(displayFrame.data(), inspectImage.data(), size_t(frameBytes));
-    shownSerial = frameSerial;
+    showPicture(inspectImage.data(), frameSerial);
     std::memcpy(slot, inspectImage.data(), size_t(frameBytes));
     const QString file = stageFile(stage, QStringLiteral("template0.bmp"));
     if (!frameImage(slot).save(file))

@@ -70,7 +70,10 @@ VersionDownloadDialog::VersionDownloadDialog(QWidget* parent) : QDialog(parent)
     connect(lastPageButtons, &QButtonGroup::idClicked, this, &VersionDownloadDialog::slotToLastPage);
     connect(nextPageButtons, &QButtonGroup::idClicked, this, &VersionDownloadDialog::slotToNextPage);
 
-    setWindowFlags(Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    // A window of its own even with the main window as parent: without
+    // Qt::Dialog it would be laid into the main window as a child, and exec()
+    // would neither block the screen around it nor be sure to show above it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     CComp_DialogFrame::setDefaultWgt(this, QString());
 }
 

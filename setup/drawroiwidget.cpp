@@ -274,11 +274,7 @@ void DrawROIWidget::SlotChangeSource(int source)
         if (v) {
             v->ngHistoryIndex = 0;
             const std::vector<uchar>& ng = v->ngHistory[g][0];
-            if (ng.size() == v->displayFrame.size())
-                std::copy(ng.begin(), ng.end(), v->displayFrame.begin());
-            else
-                std::fill(v->displayFrame.begin(), v->displayFrame.end(), uchar(0));
-            v->shownSerial = CammerWidget::kOtherPicture;
+            v->showPicture(ng.size() == size_t(v->frameBytes) ? ng.data() : nullptr);
             v->update();
         }
         break;

@@ -31,11 +31,7 @@ void DrawROIWidget::GetTempTIme(int camera, int stage, int slot)
 
 void DrawROIWidget::showTemplate(CammerWidget* v, int stage)
 {
-    if (const uchar* t = v->templateSlot(stage, v->templateShown))
-        std::memcpy(v->displayFrame.data(), t, size_t(v->frameBytes));
-    else
-        std::fill(v->displayFrame.begin(), v->displayFrame.end(), uchar(0));
-    v->shownSerial = CammerWidget::kOtherPicture;
+    v->showPicture(v->templateSlot(stage, v->templateShown));
     GetTempTIme(v->cameraNo, stage, v->templateShown);
 }
 
@@ -63,11 +59,7 @@ void DrawROIWidget::browse(int step)
         const int n = std::min(v->ngHistoryCount[g], 3);
         v->ngHistoryIndex = n == 0 ? 0 : (v->ngHistoryIndex + step + n) % n;
         const std::vector<uchar>& ng = v->ngHistory[g][v->ngHistoryIndex];
-        if (ng.size() == v->displayFrame.size())
-            std::copy(ng.begin(), ng.end(), v->displayFrame.begin());
-        else
-            std::fill(v->displayFrame.begin(), v->displayFrame.end(), uchar(0));
-        v->shownSerial = CammerWidget::kOtherPicture;
+        v->showPicture(ng.size() == size_t(v->frameBytes) ? ng.data() : nullptr);
         break;
     }
     case 3:

@@ -13,18 +13,22 @@
 #include "editdatetime.h"
 #include "main.h"
 #include "mapplication.h"
+#include "networksettingdialog.h"
 #include "modifytimewidget.h"
 #include "operationrecord.h"
 #include "panelwindow.h"
 #include "panelstyle.h"
 #include "process.h"
 #include "resultcounters.h"
+#include "versiondownloaddialog.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
+
+#include <memory>
 
 using PanelStyle::message;
 
@@ -194,21 +198,31 @@ void WizardParaWidget::ResetTotal()
 
 void WizardParaWidget::SlotToNetwork()
 {
-    // The network settings dialog is not part of this build yet; the button
-    // only ends a long press that its own dialog would have swallowed.
+    {
+        NetworkSettingDialog dialog(nullptr);
+        if (dialog.exec() == QDialog::Accepted)
+            dialog.slotUpdatePPY();
+    }
+    // The dialog swallowed the release of the press that opened it.
     if (MApplication::_instance)
         MApplication::_instance->manualStopTscTimeup();
 }
 
 void WizardParaWidget::SlotToVerion()
 {
-    // The update-package download is not part of this build yet: it answers
-    // as with the server out of reach, and the button stays usable.
     BtnVersion->setEnabled(false);
-    if (gpWarnBox) {
+    // Its construction reads the download server's listing.
+    std::unique_ptr<VersionDownloadDialog> dialog(
+        new VersionDownloadDialog(win ? static_cast<QWidget*>(win) : this));
+    if (dialog->networkOk) {
+        dialog->exec();
+    } else if (gpWarnBox) {
         gpWarnBox->setText(QString::fromUtf8("网络异常无法访问"));
         gpWarnBox->exec();
     }
+    // However the box was left (an Esc included), the button stays usable and
+    // no dialog is left behind for the rest of the run.
+    dialog.reset();
     BtnVersion->setEnabled(true);
 }
 

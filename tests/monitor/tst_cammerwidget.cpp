@@ -202,7 +202,7 @@ private slots:
         const QByteArray raw(reinterpret_cast<const char*>(v->rawFrame.data()), v->frameBytes);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 0)), v->frameBytes), raw);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->inspectImage.data()), v->frameBytes), raw);
-        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->displayFrame.data()), v->frameBytes), raw);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->shownFrame()), v->frameBytes), raw);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 2)), v->frameBytes), slot2);
         QCOMPARE(v->templateCount[0], count);
         QVERIFY(v->templateValid[0] == valid);
@@ -244,12 +244,77 @@ private slots:
         FakeCameraState& cam = FakeCamera::state(0);
         std::fill(cam.frame.begin(), cam.frame.end(), 50);
         QVERIFY(v->UpdateImage());
-        QCOMPARE(int(v->displayFrame[100]), 50);
+        QCOMPARE(int(v->shownFrame()[100]), 50);
         gpWPara->isExtTrigger = 1;
         std::fill(cam.frame.begin(), cam.frame.end(), 90);
         QVERIFY(v->UpdateImage());
         QCOMPARE(int(v->rawFrame[100]), 90);
-        QCOMPARE(int(v->displayFrame[100]), 50);
+        QCOMPARE(int(v->shownFrame()[100]), 50);
+        // Back to free run: the next frame is shown.
+        gpWPara->isExtTrigger = 0;
+        std::fill(cam.frame.begin(), cam.frame.end(), 120);
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(int(v->shownFrame()[100]), 120);
+    }
+
+    // The live picture is the raw frame itself: no copy, and no memory held
+    // for another picture. A template shown in its place is a copy that
+    // stays while frames come in, until the view shows live frames again.
+    // A view that is hidden still takes every frame for the cycle.
+    void shownPicture_data()
+    {
+        QTest::addColumn<bool>("hidden");
+        QTest::newRow("shown") << false;
+        QTest::newRow("hidden") << true;
+    }
+    void shownPicture()
+    {
+        QFETCH(bool, hidden);
+        build(2);
+        w->show();
+        CammerWidget* v = w->cammerWidget[1];
+        v->setVisible(!hidden);
+        QCOMPARE(v->isVisible(), !hidden);
+        FakeCameraState& cam = FakeCamera::state(1);
+        QVERIFY(v->shownFrame());
+        QCOMPARE(int(v->shownFrame()[100]), 0); // black before the first frame
+
+        std::fill(cam.frame.begin(), cam.frame.end(), 50);
+        const quint64 before = v->frameSerial;
+        QVERIFY(v->UpdateImage());
+        QVERIFY(v->frameSerial > before);
+        QCOMPARE(int(v->rawFrame[100]), 50);
+        QCOMPARE(v->shownFrame(), v->rawFrame.data());
+        QCOMPARE(v->shownSerial, v->frameSerial);
+        QVERIFY(v->displayFrame.empty());
+
+        // The editor shows template 0 of stage 0 in place of the live frame.
+        gSource = 0;
+        uchar* t = v->takeTemplateSlot(0, 0);
+        std::fill(t, t + v->frameBytes, uchar(7));
+        v->showPicture(t);
+        QCOMPARE(v->shownSerial, CammerWidget::kOtherPicture);
+        std::fill(cam.frame.begin(), cam.frame.end(), 60);
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(int(v->rawFrame[100]), 60);
+        QCOMPARE(int(v->shownFrame()[100]), 7);
+        QCOMPARE(v->displayFrame.size(), size_t(v->frameBytes));
+
+        // Live again: the newest frame, and the copy's memory given back.
+        gSource = 1;
+        std::fill(cam.frame.begin(), cam.frame.end(), 70);
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(int(v->shownFrame()[100]), 70);
+        QVERIFY(v->displayFrame.empty());
+
+        // The live picture stops following the camera without a picture put
+        // in its place: the frame shown then stays, the next one is judged.
+        gSource = 0;
+        std::fill(cam.frame.begin(), cam.frame.end(), 80);
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(int(v->rawFrame[100]), 80);
+        QCOMPARE(int(v->shownFrame()[100]), 70);
+        gSource = 1;
     }
 
     // A stall while connected raises nothing; a disconnect raises the clamp

@@ -866,7 +866,7 @@ private slots:
         v->UpdateImage();
         const int stage = 1;
         w->curStage = stage;
-        std::memcpy(v->inspectImage.data(), v->displayFrame.data(), size_t(v->frameBytes));
+        std::memcpy(v->inspectImage.data(), v->shownFrame(), size_t(v->frameBytes));
         QRect partBox;
         for (int y = 0; y < kH; ++y)
             for (int x = 0; x < kW; ++x) {

@@ -1,3 +1,4 @@
+#include "hungrelay.h"
 #include "linkfixture.h"
 #include "main.h"
 #include "privatenamespaces.h"
@@ -5,43 +6,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace linkfixture;
 
 namespace {
-
-// A hung relay: it listens on 127.0.0.1:10431 and never accepts. With a
-// backlog of 0 the first connection fills the accept queue, and the kernel
-// drops every later connection attempt unanswered.
-class NeverAccepting {
-public:
-    explicit NeverAccepting(int backlog)
-    {
-        fd = socket(AF_INET, SOCK_STREAM, 0);
-        const int one = 1;
-        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(10431);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ok = fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, backlog) == 0;
-    }
-    ~NeverAccepting()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-    int fd = -1;
-    bool ok = false;
-};
 
 // Every log line with whether it was written on the GUI thread.
 struct LogLine {
@@ -300,11 +272,9 @@ private slots:
         // carries on from the failure when it comes, with a restart.
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
         c->restartGraceTicks = 0;
-        NeverAccepting hung(0);
-        QVERIFY(hung.ok);
-        QTcpSocket filler;
-        filler.connectToHost(QHostAddress::LocalHost, 10431);
-        QVERIFY(filler.waitForConnected(10000));
+        // Its accept queue full: connection attempts go unanswered.
+        HungRelay hung;
+        QVERIFY(hung.start(10431, 0, true));
         if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
             QSKIP("the 1200th tick restarts everything");
         LoopWatch watch;
@@ -339,8 +309,8 @@ private slots:
         // completes the connection, so the reconnect succeeds and is followed
         // by the heartbeat and then the video offer.
         QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
-        NeverAccepting hung(8);
-        QVERIFY(hung.ok);
+        HungRelay hung;
+        QVERIFY(hung.start(10431, 8, false));
         if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
             QSKIP("the 1200th tick restarts everything");
         QStringList made;
@@ -378,6 +348,67 @@ private slots:
         QVERIFY(!c->__TimersndHB->isActive());
         QCOMPARE(c->isAllowSnd(), -1);
         QCOMPARE(linesWith("QAM_NETMN::InitStart !__WorkNetFunc -> return").size(), 1);
+    }
+
+    void onThePanelTheCommandsRunInOrderWithoutHoldingUpInitStart()
+    {
+        // On the panel the two killall commands run for real and are waited
+        // for. Stand-ins found first on PATH take their place here: each
+        // records its start, waits until the test releases it, and records
+        // its end; the relay stand-in records its argument.
+        QTemporaryDir bin;
+        QVERIFY(bin.isValid());
+        const QString record = fx->dir.filePath("record.txt");
+        const QString release = fx->dir.filePath("release");
+        auto script = [](const QString& path, const QByteArray& body) {
+            QFile f(path);
+            if (!f.open(QIODevice::WriteOnly))
+                return false;
+            f.write("#!/bin/sh\n" + body);
+            f.close();
+            return f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        };
+        QVERIFY(script(bin.filePath("killall"), "echo \"begin killall $*\" >> \"$H_RECORD\"\n"
+                                                "while [ ! -e \"$H_RELEASE\" ]; do sleep 0.01; done\n"
+                                                "echo \"end killall $*\" >> \"$H_RECORD\"\n"));
+        QVERIFY(QDir().mkpath(fx->dir.filePath("cnt_net")));
+        QVERIFY(script(fx->dir.filePath("cnt_net/pynet_monitor"), "echo \"relay $*\" >> \"$H_RECORD\"\n"));
+        const QByteArray path = qgetenv("PATH");
+        auto restore = qScopeGuard([path] {
+            qunsetenv("MOULDPANEL_ON_PANEL");
+            qputenv("PATH", path);
+        });
+        qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+        qputenv("H_RECORD", record.toLocal8Bit());
+        qputenv("H_RELEASE", release.toLocal8Bit());
+        // Never the host's own killall.
+        QCOMPARE(QStandardPaths::findExecutable("killall"), bin.filePath("killall"));
+        QAM_NETMN* c = fx->make(R"({"device_worknetfunc": true, "device_workvideo": false})");
+        c->restartGraceTicks = 1000000;
+        qputenv("MOULDPANEL_ON_PANEL", "1");
+        auto lines = [&record] {
+            QFile f(record);
+            return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts) : QStringList();
+        };
+        c->InitStart();
+        // Returned before the first command could end (it waits for the release).
+        QVERIFY(c->relayWorkUnderWay());
+        QVERIFY(lines().size() <= 1);
+        // The GUI thread's events go on while the command runs.
+        QTRY_COMPARE(lines(), QStringList{"begin killall -9 pynet_monitor"});
+        QFile r(release);
+        QVERIFY(r.open(QIODevice::WriteOnly));
+        r.close();
+        QVERIFY(settled(c));
+        c->__TimersndHB->stop();
+        // The relay starts detached: its stand-in records when it runs.
+        QTRY_COMPARE(lines().size(), 5);
+        const QString config = QCoreApplication::applicationDirPath() + "/cnt_net/config.json";
+        QCOMPARE(lines(), (QStringList{"begin killall -9 pynet_monitor", "end killall -9 pynet_monitor",
+                                       "begin killall -9 hls_avmn", "end killall -9 hls_avmn", "relay " + config}));
+        // On the panel nothing is only recorded.
+        QCOMPARE(commandLog(), QString());
+        QCOMPARE(linesWith("QAM_NETMN::InitStart finish").size(), 1);
     }
 
     void reportsFlowAfterTheReactorReconnectsItself()

@@ -1,8 +1,10 @@
 #pragma once
 // Answers the modal boxes a test expects, in turn, as they show: YES
-// (accept) or NO (reject) each, collecting their texts. The answers belong to
+// (accept) or NO (reject) each, collecting their texts, or each by a
+// function of the test. The answers belong to
 // the test function that gave them: endAnswers() (in cleanup) drops what is
 // left, so a box that never came cannot be answered in a later function.
+#include "ccomp_diawait.h"
 #include "choosebox.h"
 #include "warnbox.h"
 
@@ -13,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 
 namespace panel {
 
@@ -29,13 +32,31 @@ inline void endAnswers()
     delete answerScope().data();
 }
 
-inline void answerModals(QList<bool> answers, QStringList* texts = nullptr)
+// Answers the modal windows a test expects, in turn, as they show: each by
+// its own function, called with the window. A busy box is passed over: it
+// closes itself when its job ends.
+inline void answerModalsWith(QList<std::function<void(QDialog*)>> answers)
 {
     auto* poll = new QTimer(answerScope());
     QElapsedTimer since;
     since.start();
     QObject::connect(poll, &QTimer::timeout, poll, [=]() mutable {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (box && !qobject_cast<CComp_DiaWait*>(box) && !answers.isEmpty()) {
+            answers.takeFirst()(box);
+            since.restart();
+        }
+        if (answers.isEmpty() || since.elapsed() > 10000)
+            poll->deleteLater();
+    });
+    poll->start(10);
+}
+
+inline void answerModals(QList<bool> answers, QStringList* texts = nullptr)
+{
+    QList<std::function<void(QDialog*)>> each;
+    for (bool yes : answers)
+        each << [yes, texts](QDialog* box) {
             if (texts) {
                 if (auto* question = dynamic_cast<ChooseBox*>(box))
                     *texts << question->text();
@@ -44,13 +65,9 @@ inline void answerModals(QList<bool> answers, QStringList* texts = nullptr)
                 else
                     *texts << box->property("text").toString();
             }
-            answers.takeFirst() ? box->accept() : box->reject();
-            since.restart();
-        }
-        if (answers.isEmpty() || since.elapsed() > 10000)
-            poll->deleteLater();
-    });
-    poll->start(10);
+            yes ? box->accept() : box->reject();
+        };
+    answerModalsWith(each);
 }
 
 } // namespace panel

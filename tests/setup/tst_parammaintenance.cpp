@@ -277,16 +277,6 @@ private slots:
         QCOMPARE(exitStatus, -1);
         QVERIFY(!databasesClosed());
     }
-
-    void versionButtonStaysUsable()
-    {
-        open();
-        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        ModalAnswers answers({true});
-        QTest::mouseClick(s->BtnVersion, Qt::LeftButton);
-        QCOMPARE(answers.texts.size(), 1);
-        QVERIFY(s->BtnVersion->isEnabled());
-    }
 };
 
 QTEST_MAIN(TstParamMaintenance)
