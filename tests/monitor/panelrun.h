@@ -247,10 +247,17 @@ private:
         error = why;
         return false;
     }
-    // Keeps the panel's output flowing while the test waits on the board.
+    // Keeps the panel's output flowing while the test waits on the board; a
+    // panel built in the test's own process (no mouldpanel started) gets its
+    // event loop turned instead.
     std::function<void()> keepPanelOutput()
     {
-        return [this] { panel.waitForReadyRead(2); };
+        return [this] {
+            if (panel.state() == QProcess::NotRunning)
+                QTest::qWait(2);
+            else
+                panel.waitForReadyRead(2);
+        };
     }
 
     QTemporaryDir tmp;
