@@ -1,6 +1,8 @@
 // A colour camera widens every frame to 4-byte pixels before the panel sees
 // it: 20 frames a second for each of up to 8 cameras. This compares the
-// widening the driver uses with a plain per-pixel loop doing the same.
+// widening the driver uses with a plain per-pixel loop doing the same, alone
+// and in 8 threads at once as the cameras' grab threads run. CPU time is the
+// whole process's (threads OpenCV hands work to included), per picture.
 #include "conversions.h"
 
 #include <benchmark/benchmark.h>
@@ -36,7 +38,7 @@ void PlainLoopColour(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(PlainLoopColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoopColour)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Threads(1)->Threads(8);
 
 void WidenColour(benchmark::State& state)
 {
@@ -47,7 +49,7 @@ void WidenColour(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(WidenColour)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidenColour)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Threads(1)->Threads(8);
 
 void PlainLoopGrey(benchmark::State& state)
 {
@@ -62,7 +64,7 @@ void PlainLoopGrey(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(PlainLoopGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainLoopGrey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Threads(1)->Threads(8);
 
 void WidenGrey(benchmark::State& state)
 {
@@ -73,7 +75,7 @@ void WidenGrey(benchmark::State& state)
         benchmark::DoNotOptimize(out.data());
     }
 }
-BENCHMARK(WidenGrey)->Unit(benchmark::kMillisecond);
+BENCHMARK(WidenGrey)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Threads(1)->Threads(8);
 
 } // namespace
 

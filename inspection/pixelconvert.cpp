@@ -28,6 +28,28 @@ bool usable(const void* a, const void* b, int width, int height)
     return a && b && width > 0 && height > 0;
 }
 
+// Widens a picture of `inChannels` bytes a pixel into 4-byte pixels with
+// OpenCV's vectorised conversion `code`, the fourth byte cleared (stored
+// pictures and templates carry 0 there). Done in bands of rows small enough
+// that OpenCV converts each in the calling thread and the clearing pass finds
+// the band still in cache: the grab threads of up to eight cameras widen
+// their frames at once, and spreading every frame over all cores as well
+// costs more in hand-over and waiting than it saves.
+void widen(const uchar* in, int inChannels, uchar* out, int width, int height, int code)
+{
+    constexpr int kBandPixels = 32 * 1024;
+    const int rows = std::max(1, kBandPixels / width);
+    const int inType = inChannels == 1 ? CV_8UC1 : CV_8UC3;
+    const cv::Scalar keepColour(255, 255, 255, 0);
+    for (int y = 0; y < height; y += rows) {
+        const int h = std::min(rows, height - y);
+        const cv::Mat src(h, width, inType, const_cast<uchar*>(in) + size_t(y) * size_t(width) * size_t(inChannels));
+        cv::Mat dst(h, width, CV_8UC4, out + size_t(y) * size_t(width) * 4);
+        cv::cvtColor(src, dst, code);
+        cv::bitwise_and(dst, keepColour, dst);
+    }
+}
+
 } // namespace
 
 const int (&gaRGB2Gray)[3][256] = kGrayTable.v;
@@ -82,12 +104,7 @@ void Gray2RGB(const uchar* gray, int* pixels, int width, int height)
 {
     if (!usable(gray, pixels, width, height))
         return;
-    // OpenCV's vectorised widening, then the fourth byte cleared: stored
-    // pictures and templates carry 0 there.
-    const cv::Mat in(height, width, CV_8UC1, const_cast<uchar*>(gray));
-    cv::Mat out(height, width, CV_8UC4, pixels);
-    cv::cvtColor(in, out, cv::COLOR_GRAY2BGRA);
-    cv::bitwise_and(out, cv::Scalar(255, 255, 255, 0), out);
+    widen(gray, 1, reinterpret_cast<uchar*>(pixels), width, height, cv::COLOR_GRAY2BGRA);
 }
 
 void Gray2RGBA(const uchar* gray, int* pixels, int width, int height)
@@ -99,8 +116,5 @@ void RGB2RGBA(uchar* dst, const uchar* src, int width, int height)
 {
     if (!usable(dst, src, width, height))
         return;
-    const cv::Mat in(height, width, CV_8UC3, const_cast<uchar*>(src));
-    cv::Mat out(height, width, CV_8UC4, dst);
-    cv::cvtColor(in, out, cv::COLOR_RGB2BGRA);
-    cv::bitwise_and(out, cv::Scalar(255, 255, 255, 0), out);
+    widen(src, 3, dst, width, height, cv::COLOR_RGB2BGRA);
 }

@@ -140,6 +140,43 @@ private slots:
         QVERIFY(none.untouched());
     }
 
+    // Pictures of many rows and of very wide rows are widened whole: every
+    // pixel, the last rows too, and nothing past the end.
+    void wideningLargePictures_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("1920x1080") << 1920 << 1080;
+        QTest::newRow("rows not a multiple of a band") << 1000 << 70;
+        QTest::newRow("one row wider than a band") << 40000 << 3;
+        QTest::newRow("odd width") << 333 << 517;
+    }
+    void wideningLargePictures()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const size_t n = size_t(width) * size_t(height);
+        std::vector<uchar> rgb(3 * n), grey(n);
+        for (size_t i = 0; i < n; ++i) {
+            grey[i] = uchar(i * 13 + i / 7);
+            for (int k = 0; k < 3; ++k)
+                rgb[3 * i + size_t(k)] = uchar(i * 7 + size_t(k) * 31 + i / 251);
+        }
+        Guarded wide(4 * n), widened(4 * n);
+        RGB2RGBA(wide.data(), rgb.data(), width, height);
+        Gray2RGBA(grey.data(), reinterpret_cast<int*>(widened.data()), width, height);
+        size_t bad = 0, badGrey = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const uchar* p = wide.data() + 4 * i;
+            bad += p[0] != rgb[3 * i + 2] || p[1] != rgb[3 * i + 1] || p[2] != rgb[3 * i] || p[3] != 0;
+            const uchar* g = widened.data() + 4 * i;
+            badGrey += g[0] != grey[i] || g[1] != grey[i] || g[2] != grey[i] || g[3] != 0;
+        }
+        QCOMPARE(bad, size_t(0));
+        QCOMPARE(badGrey, size_t(0));
+        QVERIFY(wide.canaryIntact() && widened.canaryIntact());
+    }
+
     void yv12Colours_data()
     {
         QTest::addColumn<int>("y");

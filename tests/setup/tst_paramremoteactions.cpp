@@ -16,6 +16,8 @@
 #include "edit.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
@@ -255,6 +257,42 @@ private slots:
         if (listed)
             QVERIFY(shown.isNull());
         QVERIFY(s->isVisible());
+    }
+
+    // Pictures for a person to look at (skipped unless MP_SHOT_DIR is set; run
+    // under Xvfb at 1920x1080): the advanced page with the version button,
+    // and each dialog as the screen opens it.
+    void dialogsPictured()
+    {
+        const QString dir = qEnvironmentVariable("MP_SHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("pictures only with MP_SHOT_DIR");
+        QVERIFY(startServer());
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        QStringList saved;
+        bool exposed = true;
+        auto shoot = [&](const QString& name) {
+            QCoreApplication::processEvents();
+            const QString file = QString("%1/remote-%2.png").arg(dir, name);
+            if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
+                saved << name;
+        };
+        shoot("0-advanced-page");
+        answerModalsWith({[&](QDialog* box) {
+                              exposed = QTest::qWaitForWindowExposed(box) && exposed;
+                              shoot("1-network");
+                              box->reject();
+                          },
+                          [&](QDialog* box) {
+                              exposed = QTest::qWaitForWindowExposed(box) && exposed;
+                              shoot("2-version");
+                              box->reject();
+                          }});
+        QTest::mouseClick(s->BtnToNetwork, Qt::LeftButton);
+        QTest::mouseClick(s->BtnVersion, Qt::LeftButton);
+        QVERIFY(exposed);
+        QCOMPARE(saved, (QStringList{"0-advanced-page", "1-network", "2-version"}));
     }
 };
 
