@@ -124,6 +124,9 @@ private slots:
     void init()
     {
         gLan = 1;
+        // The listing must be read, however slow the machine; the silent
+        // server's rows give the wait back its panel value.
+        VersionDownloadDialog::listingWaitMs = 60000;
         start(1);
         layNetwork();
     }
@@ -218,8 +221,10 @@ private slots:
         QFETCH(QStringList, headings);
         // Takes the connection and never answers: the listing times out.
         QTcpServer silent;
-        if (server == "silent")
+        if (server == "silent") {
             QVERIFY2(silent.listen(QHostAddress::LocalHost, 10440), qPrintable(silent.errorString()));
+            VersionDownloadDialog::listingWaitMs = 1000;
+        }
         if (server == "listing")
             QVERIFY(startServer());
         open();
