@@ -25,18 +25,19 @@ cv::Mat Smoothed(const cv::Mat& m)
     return s;
 }
 
-// Median of smoothed part / mean smoothed sample over inspected pixels of a
-// sparse grid, held within the allowed gain.
-double Gain(const cv::Mat& smoothPart, const cv::Mat& smoothMean, const cv::Mat& mask)
+// Median of smoothed part / mean smoothed sample (the sum of count samples)
+// over inspected pixels of a sparse grid, held within the allowed gain.
+double Gain(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count, const cv::Mat& mask)
 {
+    const float least = kLeastGainLevel * float(count);
     std::vector<float> ratios;
     for (int y = 0; y < smoothPart.rows; y += kGainStep) {
         const float* p = smoothPart.ptr<float>(y);
-        const float* m = smoothMean.ptr<float>(y);
+        const float* m = smoothSum.ptr<float>(y);
         const uchar* k = mask.ptr<uchar>(y);
         for (int x = 0; x < smoothPart.cols; x += kGainStep)
-            if (k[x] && m[x] >= kLeastGainLevel)
-                ratios.push_back(p[x] / m[x]);
+            if (k[x] && m[x] >= least)
+                ratios.push_back(p[x] * float(count) / m[x]);
     }
     if (ratios.empty())
         return 1.0;
@@ -82,8 +83,8 @@ void GrayMatch::Clear()
     rawMax.release();
     lower.release();
     upper.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothRawMin, &smoothRawMax, &smoothSum, &smoothMean, &patchLower,
-                       &patchUpper, &pixelLower, &pixelUpper, &sampleMin, &sampleMax})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothRawMin, &smoothRawMax, &smoothSum, &patchLower,
+                       &patchUpper})
         m->release();
     samples = 0;
     created = false;
@@ -157,7 +158,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     hi.convertTo(upper, CV_8U);
 
     patchTolerance = kPatchShare * sensitivity;
-    smoothMean = smoothSum / double(samples);
+    const cv::Mat smoothMean = smoothSum / double(samples);
     cv::Mat gx, gy, gradient;
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
@@ -166,10 +167,6 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     const cv::Mat patchSpan = cv::Mat((smoothRawMax - smoothRawMin) * amplify + gradient) + patchTolerance;
     patchLower = smoothMin - patchSpan;
     patchUpper = smoothMax + patchSpan;
-    rawMin.convertTo(sampleMin, CV_32F);
-    rawMax.convertTo(sampleMax, CV_32F);
-    pixelLower = sampleMin - patchTolerance / 2;
-    pixelUpper = sampleMax + patchTolerance / 2;
     valid = true;
     return true;
 }
@@ -186,14 +183,19 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     cv::bitwise_or(dark, bright, out);
 
     const cv::Mat smoothPart = Smoothed(part);
-    const double gain = Gain(smoothPart, smoothMean, mask);
+    const double gain = Gain(smoothPart, smoothSum, samples, mask);
     const cv::Mat smooth = smoothPart / gain;
     cv::Mat pixel;
     part.convertTo(pixel, CV_32F, 1.0 / gain);
     const double rim = patchTolerance * kRimShare;
     cv::Mat strong, weak, darkPixel, brightPixel, side;
-    cv::compare(pixel, pixelLower, darkPixel, cv::CMP_LT);
-    cv::compare(pixel, pixelUpper, brightPixel, cv::CMP_GT);
+    // Built here rather than kept: the model's memory is what limits cameras
+    // and stages on the panel.
+    cv::Mat sampleMin, sampleMax;
+    rawMin.convertTo(sampleMin, CV_32F);
+    rawMax.convertTo(sampleMax, CV_32F);
+    cv::compare(pixel, sampleMin - patchTolerance / 2, darkPixel, cv::CMP_LT);
+    cv::compare(pixel, sampleMax + patchTolerance / 2, brightPixel, cv::CMP_GT);
     cv::compare(smooth, patchLower, strong, cv::CMP_LT);
     cv::compare(smooth, patchLower + rim, weak, cv::CMP_LT);
     cv::bitwise_and(strong, darkPixel, strong);

@@ -91,7 +91,7 @@ private:
     // Patch rule (float): smoothed samples folded as they are added, and the
     // limits built from them by Train.
     cv::Mat smoothMin, smoothMax, smoothRawMin, smoothRawMax, smoothSum;
-    cv::Mat smoothMean, patchLower, patchUpper, pixelLower, pixelUpper, sampleMin, sampleMax;
+    cv::Mat patchLower, patchUpper;
     double patchTolerance = 0;   // ts
     int samples = 0;
     bool created = false;
