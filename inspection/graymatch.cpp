@@ -14,6 +14,8 @@ constexpr double kPatchShare = 1.0 / 3.0;   // patch tolerance per unit of sensi
 constexpr double kMaxGain = 1.2;
 constexpr float kLeastGainLevel = 16.f;
 constexpr int kGainStep = 4;
+constexpr double kRimShare = 0.7;   // rim: within this share of ts of the strong limit
+constexpr double kOwnShare = 0.5;
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -81,7 +83,7 @@ void GrayMatch::Clear()
     lower.release();
     upper.release();
     for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothRawMin, &smoothRawMax, &smoothSum, &smoothMean, &patchLower,
-                       &patchUpper, &pixelLower, &pixelUpper})
+                       &patchUpper, &pixelLower, &pixelUpper, &sampleMin, &sampleMax})
         m->release();
     samples = 0;
     created = false;
@@ -164,8 +166,10 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     const cv::Mat patchSpan = cv::Mat((smoothRawMax - smoothRawMin) * amplify + gradient) + patchTolerance;
     patchLower = smoothMin - patchSpan;
     patchUpper = smoothMax + patchSpan;
-    erodedMin.convertTo(pixelLower, CV_32F, 1.0, -patchTolerance / 2);
-    dilatedMax.convertTo(pixelUpper, CV_32F, 1.0, patchTolerance / 2);
+    rawMin.convertTo(sampleMin, CV_32F);
+    rawMax.convertTo(sampleMax, CV_32F);
+    pixelLower = sampleMin - patchTolerance / 2;
+    pixelUpper = sampleMax + patchTolerance / 2;
     valid = true;
     return true;
 }
@@ -186,7 +190,7 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     const cv::Mat smooth = smoothPart / gain;
     cv::Mat pixel;
     part.convertTo(pixel, CV_32F, 1.0 / gain);
-    const double rim = patchTolerance / 2;
+    const double rim = patchTolerance * kRimShare;
     cv::Mat strong, weak, darkPixel, brightPixel, side;
     cv::compare(pixel, pixelLower, darkPixel, cv::CMP_LT);
     cv::compare(pixel, pixelUpper, brightPixel, cv::CMP_GT);
@@ -200,6 +204,17 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     cv::compare(smooth, patchUpper - rim, side, cv::CMP_GT);
     cv::bitwise_and(side, brightPixel, side);
     cv::bitwise_or(weak, side, weak);
+    // A pixel departs itself by at least half as much as its neighbourhood
+    // does: a good pixel beside a strong defect, whose neighbourhood the
+    // defect drags along, is not marked.
+    cv::Mat darkOwn, brightOwn, own;
+    cv::compare(cv::Mat(sampleMin - pixel), cv::Mat((smoothRawMin - smooth) * kOwnShare), darkOwn, cv::CMP_GE);
+    cv::compare(cv::Mat(pixel - sampleMax), cv::Mat((smooth - smoothRawMax) * kOwnShare), brightOwn, cv::CMP_GE);
+    cv::bitwise_and(darkOwn, darkPixel, darkOwn);
+    cv::bitwise_and(brightOwn, brightPixel, brightOwn);
+    cv::bitwise_or(darkOwn, brightOwn, own);
+    cv::bitwise_and(weak, own, weak);
+    cv::bitwise_and(strong, own, strong);
     cv::bitwise_and(weak, mask, weak);
     cv::bitwise_or(out, Hysteresis(weak, strong), out);
     cv::bitwise_and(out, mask, out);

@@ -36,10 +36,11 @@
 // lamp or exposure change of 15% is not a defect while a region wholly darker
 // or brighter beyond 20% still is. A pixel is then
 //   strong  when the smoothed part leaves slo - T .. shi + T,
-//   weak    when it leaves slo - T + ts/2 .. shi + T - ts/2 on the same side,
+//   weak    when it leaves slo - T + 0.7 ts .. shi + T - 0.7 ts on the same side,
 // each only where the pixel itself (raw, gain applied) also lies more than
-// ts/2 beyond the pixel rule's lo or hi on that side (so the smoothing's
-// spill onto good pixels beside a defect is not marked). Weak pixels joined
+// ts/2 beyond the raw samples' range at p on that side, by at least half as
+// much as the smoothed part lies beyond the smoothed samples' range (so the
+// smoothing's spill onto good pixels beside a defect is not marked). Weak pixels joined
 // (8-connected) to a strong one are defects: the strong core proves the
 // defect, the weak rim gives its extent, which the alarm area measures.
 //
@@ -90,7 +91,7 @@ private:
     // Patch rule (float): smoothed samples folded as they are added, and the
     // limits built from them by Train.
     cv::Mat smoothMin, smoothMax, smoothRawMin, smoothRawMax, smoothSum;
-    cv::Mat smoothMean, patchLower, patchUpper, pixelLower, pixelUpper;
+    cv::Mat smoothMean, patchLower, patchUpper, pixelLower, pixelUpper, sampleMin, sampleMax;
     double patchTolerance = 0;   // ts
     int samples = 0;
     bool created = false;

@@ -117,6 +117,38 @@ private slots:
             QVERIFY2(inside >= square.area() / 2, qPrintable(QString("%1 defect pixels").arg(inside)));
     }
 
+    void faintRoundStain_data()
+    {
+        QTest::addColumn<int>("stain");
+        QTest::newRow("dark") << -20;
+        QTest::newRow("bright") << 20;
+    }
+    // A faint round stain with a soft rim, 16 px across (about 201 px), on the
+    // textured plate: nearly all of it is found, rim included, not only its
+    // core, so that the alarm area measures what is there; nothing beside it.
+    void faintRoundStain()
+    {
+        QFETCH(int, stain);
+        const GrayMatch g = Trained(40, 0);
+        cv::Mat shape = cv::Mat::zeros(scene.size(), CV_32F);
+        const cv::Point centre(130, 100);
+        cv::circle(shape, centre, 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+        cv::Mat live;
+        scene.convertTo(live, CV_32F);
+        live += shape * stain;
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, 3.0, 79);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const cv::Rect box(centre.x - 11, centre.y - 11, 23, 23);
+        const int found = cv::countNonZero(out(box));
+        out(box).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= 190, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
     // Only inspected pixels can be defects.
     void maskedOut()
     {
