@@ -76,7 +76,10 @@ qint64 recordWallClock(const PanelRun& run, double recordMs)
     const QStringList cols = first.split(' ');
     const double firstMs = cols.value(0).toDouble();
     const QTime firstTime = QTime::fromString(cols.value(1), "hh:mm:ss.zzz");
-    const QDateTime firstWall(QDate::currentDate(), firstTime);
+    QDateTime firstWall(QDate::currentDate(), firstTime);
+    // A run that went past midnight began on the day before.
+    if (firstWall > QDateTime::currentDateTime().addSecs(3600))
+        firstWall = firstWall.addDays(-1);
     return firstWall.toMSecsSinceEpoch() + qint64(recordMs - firstMs);
 }
 

@@ -1,5 +1,6 @@
 #include "EnsureDeviceReach.h"
 
+#include "main.h"
 #include "process.h"
 
 #include <QByteArray>
@@ -8,12 +9,22 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cstring>
+
 int RepairAllCameraIP()
 {
-    return RepairAllCameraIP(GigeRepairLimits());
+    // The cameras of the stored positions ("0" or nothing: none).
+    QStringList expected;
+    for (const auto& stored : gSerialNB) {
+        const QString serial = QString::fromLatin1(stored, int(strnlen(stored, sizeof stored))).trimmed();
+        if (!serial.isEmpty() && serial != "0")
+            expected << serial;
+    }
+    expected.removeDuplicates();
+    return RepairAllCameraIP(GigeRepairLimits(), expected);
 }
 
-int RepairAllCameraIP(const GigeRepairLimits& limits)
+int RepairAllCameraIP(const GigeRepairLimits& limits, const QStringList& expectedSerials)
 {
     const QDeadlineTimer deadline(limits.budgetMs);
     if (!PanelProcess::onPanel()) {
@@ -26,7 +37,7 @@ int RepairAllCameraIP(const GigeRepairLimits& limits)
         return -1;
     }
     config.setDeadline(deadline);
-    const int devices = config.RefreshDevList();
+    const int devices = config.RefreshDevList(expectedSerials);
     if (devices == 0)
         return 0;
     // A card with several addresses finds the same camera once per address:

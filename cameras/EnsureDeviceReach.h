@@ -31,12 +31,15 @@ struct GigeRepairLimits {
 
 // -1: no usable interface (or not on the panel); 0: no device discovered;
 // otherwise the number of devices whose move was acknowledged (0 when none
-// needed moving). Blocks its caller: about 200 ms when nothing needs moving,
+// needed moving). The discovery waits up to a second for the answers, less
+// once every camera of expectedSerials (serial numbers) has answered; the
+// driver's repair expects the cameras of the stored positions (gSerialNB).
+// Blocks its caller: up to about 1 s when nothing needs moving,
 // about 1 s per camera moved, at most about 7 s per camera that cannot be
 // moved (five address probes and a force-IP command without answer), and
 // never much beyond the limits; the cameras left untried are logged.
 int RepairAllCameraIP();
-int RepairAllCameraIP(const GigeRepairLimits& limits);
+int RepairAllCameraIP(const GigeRepairLimits& limits, const QStringList& expectedSerials = {});
 
 // ---------------------------------------------------------------------------
 // The older repair through the camera-control library (MvCameraControl).

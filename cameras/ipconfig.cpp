@@ -5,6 +5,7 @@
 #include "gevforceip.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QHostAddress>
 
 #include <arpa/inet.h>
@@ -142,11 +143,36 @@ int CIpConfig::DeviceEnumeInit()
     return interfaceCount();
 }
 
-int CIpConfig::RefreshDevList()
+int CIpConfig::RefreshDevList(const QStringList& expectedSerials)
 {
     for (auto& d : m_discovery)
         d->SendDiscovery();
-    std::this_thread::sleep_for(std::chrono::milliseconds(kDiscoveryWaitMs));
+    QElapsedTimer waited;
+    waited.start();
+    // Within the repair's time too.
+    const QDeadlineTimer window = qMin(QDeadlineTimer(kDiscoveryWindowMs), m_deadline);
+    for (;;) {
+        collectDevices();
+        if (!expectedSerials.isEmpty() && missingSerials(expectedSerials).isEmpty()) {
+            qInfo().noquote() << QString("GigE discovery: every expected camera answered within %1 ms")
+                                     .arg(waited.elapsed());
+            break;
+        }
+        if (window.hasExpired())
+            break;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(qBound<qint64>(1, window.remainingTime(), kDiscoveryLookMs)));
+    }
+    const QStringList missing = missingSerials(expectedSerials);
+    if (!missing.isEmpty())
+        qInfo().noquote() << QString("GigE discovery: no answer within %1 ms from %2")
+                                 .arg(waited.elapsed())
+                                 .arg(missing.join(", "));
+    return deviceCount();
+}
+
+void CIpConfig::collectDevices()
+{
     m_devices.clear();
     std::vector<gvcp_discovery_ack_s> found(CGevDiscovery::kMaxDevices);
     for (int i = 0; i < static_cast<int>(m_discovery.size()); ++i) {
@@ -154,7 +180,16 @@ int CIpConfig::RefreshDevList()
         for (int k = 0; k < n; ++k)
             m_devices.push_back(Device{found[static_cast<size_t>(k)], i});
     }
-    return deviceCount();
+}
+
+QStringList CIpConfig::missingSerials(const QStringList& expected) const
+{
+    QStringList missing = expected;
+    for (const Device& d : m_devices) {
+        const char* s = d.ack.serialNumber;
+        missing.removeAll(QString::fromLatin1(s, int(strnlen(s, sizeof d.ack.serialNumber))).trimmed());
+    }
+    return missing;
 }
 
 int CIpConfig::GetDeviceList(MV_GE_DISCOVERY_ACK_* out) const

@@ -8,6 +8,7 @@
 #include <QDeadlineTimer>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <set>
@@ -52,8 +53,12 @@ public:
     static constexpr int kMaxInterfaces = 32;
     static constexpr int kMaxDevices = kMaxInterfaces * 250;
     static constexpr int kMaxTries = 5;
-    // How long the devices get to answer a discovery.
-    static constexpr int kDiscoveryWaitMs = 200;
+    // How long the devices get to answer a discovery at most: a camera busy
+    // with its start, or a loaded panel, can answer later than a fifth of a
+    // second, and a camera not found stays unrepaired until the next start.
+    static constexpr int kDiscoveryWindowMs = 1000;
+    // How often the answers are looked at within the window.
+    static constexpr int kDiscoveryLookMs = 20;
     static constexpr const char* kManufacturerFilter = "F622";
 
     struct Interface {
@@ -74,8 +79,11 @@ public:
     // each; returns their number.
     int DeviceEnumeInit();
     // Discovers the devices on every interface into the device table;
-    // returns their number.
-    int RefreshDevList();
+    // returns their number. Waits for the answers up to kDiscoveryWindowMs
+    // (and not past the deadline), and no longer once every serial number of
+    // expectedSerials has answered on some interface; with none expected,
+    // the whole window.
+    int RefreshDevList(const QStringList& expectedSerials = {});
     // Copies the device table into out (room for kMaxDevices); returns its size.
     int GetDeviceList(MV_GE_DISCOVERY_ACK_* out) const;
     // The reachability test; false for an index outside the table.
@@ -107,6 +115,11 @@ private:
     };
 
     void dropDiscovery();
+    // Copies the lists of the interfaces, in interface order, into the
+    // device table.
+    void collectDevices();
+    // The serial numbers of expected that no device of the table has.
+    QStringList missingSerials(const QStringList& expected) const;
     bool forceIp(int device, const unsigned char* ip, const unsigned char* mask, const unsigned char* gateway);
 
     std::vector<std::unique_ptr<CGevDiscovery>> m_discovery; // one per interface

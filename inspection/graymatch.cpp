@@ -5,6 +5,72 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr double kSmoothSigma = 1.0;
+constexpr double kPatchShare = 1.0 / 3.0;   // patch tolerance per unit of sensitivity
+constexpr double kMaxGain = 1.2;
+constexpr float kLeastGainLevel = 16.f;
+constexpr int kGainStep = 4;
+constexpr double kRimShare = 0.7;   // rim: within this share of ts of the strong limit
+constexpr double kOwnShare = 0.5;
+
+cv::Mat Smoothed(const cv::Mat& m)
+{
+    cv::Mat f, s;
+    m.convertTo(f, CV_32F);
+    cv::GaussianBlur(f, s, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+    return s;
+}
+
+// Median of smoothed part / mean smoothed sample over inspected pixels of a
+// sparse grid, held within the allowed gain.
+double Gain(const cv::Mat& smoothPart, const cv::Mat& smoothMean, const cv::Mat& mask)
+{
+    std::vector<float> ratios;
+    for (int y = 0; y < smoothPart.rows; y += kGainStep) {
+        const float* p = smoothPart.ptr<float>(y);
+        const float* m = smoothMean.ptr<float>(y);
+        const uchar* k = mask.ptr<uchar>(y);
+        for (int x = 0; x < smoothPart.cols; x += kGainStep)
+            if (k[x] && m[x] >= kLeastGainLevel)
+                ratios.push_back(p[x] / m[x]);
+    }
+    if (ratios.empty())
+        return 1.0;
+    std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
+    return std::clamp(double(ratios[ratios.size() / 2]), 1.0 / kMaxGain, kMaxGain);
+}
+
+// Keeps the 8-connected components of weak that hold a pixel of strong.
+cv::Mat Hysteresis(const cv::Mat& weak, const cv::Mat& strong)
+{
+    cv::Mat kept = cv::Mat::zeros(weak.size(), CV_8UC1);
+    if (cv::countNonZero(strong) == 0)
+        return kept;
+    cv::Mat labels;
+    const int n = cv::connectedComponents(weak, labels, 8, CV_32S);
+    std::vector<uchar> keep(size_t(n), 0);
+    for (int y = 0; y < weak.rows; ++y) {
+        const uchar* s = strong.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < weak.cols; ++x)
+            if (s[x])
+                keep[size_t(l[x])] = 1;
+    }
+    for (int y = 0; y < weak.rows; ++y) {
+        uchar* k = kept.ptr<uchar>(y);
+        const int* l = labels.ptr<int>(y);
+        for (int x = 0; x < weak.cols; ++x)
+            if (l[x] > 0 && keep[size_t(l[x])])
+                k[x] = 255;
+    }
+    return kept;
+}
+
+} // namespace
 
 void GrayMatch::Clear()
 {
@@ -16,6 +82,9 @@ void GrayMatch::Clear()
     rawMax.release();
     lower.release();
     upper.release();
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothRawMin, &smoothRawMax, &smoothSum, &smoothMean, &patchLower,
+                       &patchUpper, &pixelLower, &pixelUpper, &sampleMin, &sampleMax})
+        m->release();
     samples = 0;
     created = false;
     valid = false;
@@ -50,6 +119,23 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
         cv::min(rawMin, sample, rawMin);
         cv::max(rawMax, sample, rawMax);
     }
+    const cv::Mat smooth = Smoothed(sample);
+    cv::Mat smoothEroded, smoothDilated;
+    cv::erode(smooth, smoothEroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::dilate(smooth, smoothDilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    if (samples == 0) {
+        smoothMin = smoothEroded;
+        smoothMax = smoothDilated;
+        smoothRawMin = smooth.clone();
+        smoothRawMax = smooth.clone();
+        smoothSum = smooth.clone();
+    } else {
+        cv::min(smoothMin, smoothEroded, smoothMin);
+        cv::max(smoothMax, smoothDilated, smoothMax);
+        cv::min(smoothRawMin, smooth, smoothRawMin);
+        cv::max(smoothRawMax, smooth, smoothRawMax);
+        smoothSum += smooth;
+    }
     ++samples;
     return true;
 }
@@ -69,6 +155,21 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::add(dilatedMax, tolerance, hi, cv::noArray(), CV_16S);
     lo.convertTo(lower, CV_8U);
     hi.convertTo(upper, CV_8U);
+
+    patchTolerance = kPatchShare * sensitivity;
+    smoothMean = smoothSum / double(samples);
+    cv::Mat gx, gy, gradient;
+    cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::magnitude(gx, gy, gradient);
+    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    const cv::Mat patchSpan = cv::Mat((smoothRawMax - smoothRawMin) * amplify + gradient) + patchTolerance;
+    patchLower = smoothMin - patchSpan;
+    patchUpper = smoothMax + patchSpan;
+    rawMin.convertTo(sampleMin, CV_32F);
+    rawMax.convertTo(sampleMax, CV_32F);
+    pixelLower = sampleMin - patchTolerance / 2;
+    pixelUpper = sampleMax + patchTolerance / 2;
     valid = true;
     return true;
 }
@@ -83,6 +184,39 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     cv::compare(part, lower, dark, cv::CMP_LT);
     cv::compare(part, upper, bright, cv::CMP_GT);
     cv::bitwise_or(dark, bright, out);
+
+    const cv::Mat smoothPart = Smoothed(part);
+    const double gain = Gain(smoothPart, smoothMean, mask);
+    const cv::Mat smooth = smoothPart / gain;
+    cv::Mat pixel;
+    part.convertTo(pixel, CV_32F, 1.0 / gain);
+    const double rim = patchTolerance * kRimShare;
+    cv::Mat strong, weak, darkPixel, brightPixel, side;
+    cv::compare(pixel, pixelLower, darkPixel, cv::CMP_LT);
+    cv::compare(pixel, pixelUpper, brightPixel, cv::CMP_GT);
+    cv::compare(smooth, patchLower, strong, cv::CMP_LT);
+    cv::compare(smooth, patchLower + rim, weak, cv::CMP_LT);
+    cv::bitwise_and(strong, darkPixel, strong);
+    cv::bitwise_and(weak, darkPixel, weak);
+    cv::compare(smooth, patchUpper, side, cv::CMP_GT);
+    cv::bitwise_and(side, brightPixel, side);
+    cv::bitwise_or(strong, side, strong);
+    cv::compare(smooth, patchUpper - rim, side, cv::CMP_GT);
+    cv::bitwise_and(side, brightPixel, side);
+    cv::bitwise_or(weak, side, weak);
+    // A pixel departs itself by at least half as much as its neighbourhood
+    // does: a good pixel beside a strong defect, whose neighbourhood the
+    // defect drags along, is not marked.
+    cv::Mat darkOwn, brightOwn, own;
+    cv::compare(cv::Mat(sampleMin - pixel), cv::Mat((smoothRawMin - smooth) * kOwnShare), darkOwn, cv::CMP_GE);
+    cv::compare(cv::Mat(pixel - sampleMax), cv::Mat((smooth - smoothRawMax) * kOwnShare), brightOwn, cv::CMP_GE);
+    cv::bitwise_and(darkOwn, darkPixel, darkOwn);
+    cv::bitwise_and(brightOwn, brightPixel, brightOwn);
+    cv::bitwise_or(darkOwn, brightOwn, own);
+    cv::bitwise_and(weak, own, weak);
+    cv::bitwise_and(strong, own, strong);
+    cv::bitwise_and(weak, mask, weak);
+    cv::bitwise_or(out, Hysteresis(weak, strong), out);
     cv::bitwise_and(out, mask, out);
     return true;
 }

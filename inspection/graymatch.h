@@ -13,8 +13,36 @@
 // spread term widens the envelope where the good samples themselves differ
 // (noise, flicker), by the operator's difference multiple.
 //
-// Matching: a pixel p is a defect (255) when it is inspected (mask non-zero)
-// and part(p) < lo(p) - t(p) or part(p) > hi(p) + t(p); otherwise 0.
+// Matching, pixel rule: a pixel p is a defect (255) when it is inspected (mask
+// non-zero) and part(p) < lo(p) - t(p) or part(p) > hi(p) + t(p).
+//
+// Matching, patch rule: a faint defect of some size departs from the good
+// samples by less than the pixel rule's tolerance, which has to stand single
+// pixels' noise; averaged over a small neighbourhood the noise drops to about
+// a third, and so does the tolerance. With S = the samples and the part
+// smoothed by a Gaussian of sigma 1:
+//   slo(p), shi(p) = min / max over the samples of smoothed S eroded / dilated
+//                    with a 3x3 square (a placement one pixel off passes)
+//   ts             = sensitivity / 3
+//   T(p)           = ts + amplify x (spread of smoothed S at p) + g(p),
+//                    g = gradient magnitude (grey levels per pixel) of the
+//                    mean smoothed sample, dilated twice with a 3x3 square:
+//                    along edges a fraction of a pixel of misplacement or a
+//                    softer focus changes the grey a lot, in flat and
+//                    gently textured areas hardly at all
+// The part is first brought to the samples' brightness: its gain is the median
+// ratio of the smoothed part to the mean smoothed sample (every fourth pixel
+// each way, where the sample is at least 16), held within 1/1.2 .. 1.2, so a
+// lamp or exposure change of 15% is not a defect while a region wholly darker
+// or brighter beyond 20% still is. A pixel is then
+//   strong  when the smoothed part leaves slo - T .. shi + T,
+//   weak    when it leaves slo - T + 0.7 ts .. shi + T - 0.7 ts on the same side,
+// each only where the pixel itself (raw, gain applied) also lies more than
+// ts/2 beyond the raw samples' range at p on that side, by at least half as
+// much as the smoothed part lies beyond the smoothed samples' range (so the
+// smoothing's spill onto good pixels beside a defect is not marked). Weak pixels joined
+// (8-connected) to a strong one are defects: the strong core proves the
+// defect, the weak rim gives its extent, which the alarm area measures.
 //
 // Parameters
 //   sensitivity  grey levels of departure tolerated beyond the envelope,
@@ -27,7 +55,7 @@
 //
 // The samples are folded into running minimum and maximum images as they are
 // added, so the model keeps its own data (the caller's buffers may be reused)
-// at a fixed cost of four images whatever the number of samples.
+// at a fixed cost of a few images whatever the number of samples.
 #include <opencv2/core.hpp>
 
 class GrayMatch {
@@ -60,6 +88,11 @@ private:
     cv::Mat mask;
     cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
     cv::Mat lower, upper;   // lo - t and hi + t, saturated
+    // Patch rule (float): smoothed samples folded as they are added, and the
+    // limits built from them by Train.
+    cv::Mat smoothMin, smoothMax, smoothRawMin, smoothRawMax, smoothSum;
+    cv::Mat smoothMean, patchLower, patchUpper, pixelLower, pixelUpper, sampleMin, sampleMax;
+    double patchTolerance = 0;   // ts
     int samples = 0;
     bool created = false;
     bool valid = false;

@@ -229,10 +229,13 @@ void IOThread::noteReplies(const IOReplyDecoder::Scan& scan, int want)
         return;
     echoSeen = true;
     // The last status frame tells what the board holds now.
-    if (decoder.echoWord() == (want & IOReplyDecoder::kWordMask))
+    if (decoder.echoWord() == (want & IOReplyDecoder::kWordMask)) {
         mismatchSince = 0;
-    else if (mismatchSince == 0)
+        return;
+    }
+    if (mismatchSince == 0)
         mismatchSince = now;
+    mismatchSeenAt = now;
 }
 
 void IOThread::checkHealth(int want, qint64 now)
@@ -240,7 +243,7 @@ void IOThread::checkHealth(int want, qint64 now)
     int next = kBoardAnswers;
     if (unansweredSince != 0 && now - unansweredSince > kBoardQuietMs)
         next = kBoardSilent;
-    else if (mismatchSince != 0 && now - mismatchSince > kBoardQuietMs)
+    else if (mismatchSince != 0 && mismatchSeenAt - mismatchSince > kBoardQuietMs)
         next = kBoardIgnoresOutputs;
     const int was = health.load();
     // A board that answers again is called sound only once a status reply
@@ -258,7 +261,7 @@ void IOThread::checkHealth(int want, qint64 now)
     case kBoardIgnoresOutputs:
         qCritical("IO board ignores the output command: its echo 0x%03x has differed from the wanted word 0x%03x "
                   "for %lld ms",
-                  decoder.echoWord(), want & IOReplyDecoder::kWordMask, now - mismatchSince);
+                  decoder.echoWord(), want & IOReplyDecoder::kWordMask, mismatchSeenAt - mismatchSince);
         break;
     default:
         qInfo("IO board answers again and holds the wanted outputs 0x%03x", want & IOReplyDecoder::kWordMask);

@@ -131,6 +131,10 @@ private:
     // second (starved by a loaded machine).
     qint64 unansweredSince = 0;
     qint64 mismatchSince = 0;   // first echo differing from the wanted word, 0 while they agree
+    // The last status reply that still showed it: a board proves that it
+    // ignores the outputs by answering, not by falling silent after one
+    // differing echo.
+    qint64 mismatchSeenAt = 0;
     bool echoSeen = false;      // a status reply came since the board last fell silent
 
     std::atomic<int> safeSet{1 | 4};

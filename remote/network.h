@@ -109,6 +109,9 @@ public:
 
     // The folder whose ftok keys name the video segment and semaphore.
     static QString videoKeyPath;
+    // How long the one request for the server's time may take (ms); the
+    // request goes out from the constructor, hence process-wide.
+    static int timeWaitMs;
     // Where the relay listens.
     QHostAddress relayAddress = QHostAddress(QHostAddress::LocalHost);
     quint16 relayPort = 10431;

@@ -14,8 +14,9 @@
 
 namespace {
 std::atomic<quint64> timeSyncCounter{0};
-constexpr int kTimeWaitMs = 1000;
 } // namespace
+
+int QAM_NETMN::timeWaitMs = 1000;
 
 // Asynchronous: the request goes out and the answer is dealt with when it
 // comes (or aborted at 1000 ms); the caller, the main window's construction,
@@ -37,7 +38,7 @@ void QAM_NETMN::getNTP_Timing_sync()
     const quint64 n = ++timeSyncCounter;
     QNetworkReply* reply = m_timeNet->get(QNetworkRequest(url));
     qInfo().noquote() << "qambug:" << "*** QAM_NETMN::getNTP_Timing_sync before" << n;
-    QTimer::singleShot(kTimeWaitMs, reply, [reply] {
+    QTimer::singleShot(timeWaitMs, reply, [reply] {
         if (reply->isRunning())
             reply->abort();
     });

@@ -70,6 +70,10 @@ public:
     static QString listingRoot();
     // The largest package accepted (bytes).
     static qint64 maxPackageBytes;
+    // How long one listing may take before the network counts as not
+    // reachable (ms). Tests that must read the listing on a loaded machine
+    // give it longer; a silent server is still told by this wait.
+    static int listingWaitMs;
 
     bool networkOk = true;
     QString currentUrl;

@@ -36,6 +36,8 @@ QString packageName(const QString& entry)
 
 } // namespace
 
+int VersionDownloadDialog::listingWaitMs = 1000;
+
 QString VersionDownloadDialog::serverAddress()
 {
     const QString configured = QString::fromLocal8Bit(qgetenv("MOULDPANEL_UPDATE_SERVER"));
@@ -57,7 +59,7 @@ void VersionDownloadDialog::getNodeInfos(const QString& url)
     QByteArray body;
     const int call = ++gListingCalls;
     qInfo().noquote() << "qambug:" << "*** VersionDownloadDialog::getNodeInfos before" << call;
-    const HttpFetch::Reply reply = HttpFetch::get(QUrl(url), 3000, 1000, [&](const QByteArray& piece, qint64) {
+    const HttpFetch::Reply reply = HttpFetch::get(QUrl(url), 3000, listingWaitMs, [&](const QByteArray& piece, qint64) {
         body += piece;
         return body.size() <= kMaxListingBytes;
     });

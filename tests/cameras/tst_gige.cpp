@@ -179,18 +179,23 @@ private slots:
         QTest::addColumn<QString>("camIp");
         QTest::addColumn<QString>("camMask");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("foreign subnet") << "172.20.2.50" << "255.255.255.0" << true;
-        QTest::newRow("same subnet") << "10.99.1.50" << "255.255.255.0" << false;
-        QTest::newRow("same subnet, wider mask") << "10.99.1.50" << "255.255.0.0" << true;
-        QTest::newRow("subnet's broadcast address") << "10.99.1.255" << "255.255.255.0" << true;
+        QTest::addColumn<QStringList>("camExtra");
+        QTest::newRow("foreign subnet") << "172.20.2.50" << "255.255.255.0" << true << QStringList();
+        QTest::newRow("same subnet") << "10.99.1.50" << "255.255.255.0" << false << QStringList();
+        QTest::newRow("same subnet, wider mask") << "10.99.1.50" << "255.255.0.0" << true << QStringList();
+        QTest::newRow("subnet's broadcast address") << "10.99.1.255" << "255.255.255.0" << true << QStringList();
+        // A camera busy with its own start answers late; it is still found.
+        QTest::newRow("foreign subnet, answer after 300 ms")
+            << "172.20.2.50" << "255.255.255.0" << true << QStringList{"--discovery-delay", "300"};
     }
     void repairMovesUnreachableCamera()
     {
         QFETCH(QString, camIp);
         QFETCH(QString, camMask);
         QFETCH(bool, moved);
+        QFETCH(QStringList, camExtra);
         QVERIFY(setPanel({"10.99.1.10/24"}));
-        SimCamera cam(lab, {"--mac", kCamMac, "--ip", camIp, "--mask", camMask});
+        SimCamera cam(lab, QStringList{"--mac", kCamMac, "--ip", camIp, "--mask", camMask} + camExtra);
         QVERIFY2(cam.waitReady(), qPrintable(cam.errors()));
 
         const RepairRun run = runRepair(lab.panelNs(), true);
@@ -244,6 +249,32 @@ private slots:
         QVERIFY2(again.result == 0, qPrintable(again.log));
         syncWith(cam);
         QCOMPARE(cam.linesStarting("forceip").size(), 1);
+    }
+
+    void discoveryWaitsForExpectedCameras_data()
+    {
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QString>("logLine");
+        QTest::newRow("the expected camera answers late")
+            << "SIM0001" << "GigE discovery: every expected camera answered within \\d+ ms$";
+        QTest::newRow("an expected camera never answers")
+            << "SIM0001,SN-ABSENT" << "GigE discovery: no answer within \\d+ ms from SN-ABSENT$";
+    }
+    // The discovery ends once every expected camera has answered, and waits
+    // its whole window for one that does not: a late answer is found either way.
+    void discoveryWaitsForExpectedCameras()
+    {
+        QFETCH(QString, expected);
+        QFETCH(QString, logLine);
+        QVERIFY(setPanel({"10.99.1.10/24"}));
+        SimCamera cam(lab, {"--mac", kCamMac, "--ip", "172.20.2.50", "--discovery-delay", "300"});
+        QVERIFY2(cam.waitReady(), qPrintable(cam.errors()));
+        const RepairRun run = runRepair(lab.panelNs(), true, "--repair-expecting", {expected});
+        QVERIFY2(run.result == 1, qPrintable(QString::number(run.result) + "\n" + run.log));
+        QVERIFY2(run.log.contains(QRegularExpression(logLine, QRegularExpression::MultilineOption)),
+                 qPrintable(run.log));
+        syncWith(cam);
+        QCOMPARE(cam.linesStarting("moved ip=10.99.1.").size(), 1);
     }
 
     // Addresses in use are skipped: in a /29 only one of five candidates is free.
@@ -322,9 +353,10 @@ private slots:
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("mostTried");
         QTest::newRow("moves") << "ok" << 3 << 60000 << 2 << 2 << 2;
-        // The first camera is tried (about 3 s without an answer); the time
-        // is up before any other.
-        QTest::newRow("time") << "silent" << 4 << 1000 << 8 << 0 << 1;
+        // The discovery takes its window of a second (no camera is
+        // expected), the first camera is tried (about 3 s without an
+        // answer); the time is up before any other.
+        QTest::newRow("time") << "silent" << 4 << 2500 << 8 << 0 << 1;
     }
     void repairIsLimited()
     {
@@ -584,6 +616,11 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const bool unprivileged = argc > 1 && std::strcmp(argv[1], "--repair-without-probe") == 0;
+    if (argc > 2 && std::strcmp(argv[1], "--repair-expecting") == 0) {
+        const QStringList expected = QString::fromLocal8Bit(argv[2]).split(',');
+        std::printf("repair-result %d\n", RepairAllCameraIP(GigeRepairLimits(), expected));
+        return 0;
+    }
     if (argc > 3 && std::strcmp(argv[1], "--repair-limited") == 0) {
         GigeRepairLimits limits;
         limits.budgetMs = std::atoi(argv[2]);

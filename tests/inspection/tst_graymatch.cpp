@@ -71,6 +71,84 @@ private slots:
         QCOMPARE(cv::countNonZero(out(inner)) == 0, clean);
     }
 
+    void faintDefects_data()
+    {
+        QTest::addColumn<int>("stain");     // grey levels added over the square (0: none)
+        QTest::addColumn<double>("gain");   // lamp or exposure change of the whole frame
+        QTest::addColumn<double>("noise");  // sensor noise of the live frame
+        QTest::newRow("clean") << 0 << 1.0 << 3.0;
+        QTest::newRow("brighter by 15%") << 0 << 1.15 << 3.0;
+        QTest::newRow("darker by 15%") << 0 << 0.85 << 3.0;
+        QTest::newRow("noise sigma 8") << 0 << 1.0 << 8.0;
+        QTest::newRow("dark stain of 20") << -20 << 1.0 << 3.0;
+        QTest::newRow("bright stain of 20") << 20 << 1.0 << 3.0;
+        QTest::newRow("dark stain of 20, brighter by 15%") << -20 << 1.15 << 3.0;
+        QTest::newRow("bright stain of 20, darker by 15%") << 20 << 0.85 << 3.0;
+        QTest::newRow("bright stain of 20, noise sigma 8") << 20 << 1.0 << 8.0;
+    }
+    // With the set-up tool's sensitivity of 40, a 16 x 16 stain only 20 grey
+    // levels off the good samples is found, over at least half of it and
+    // nowhere else, while brightness changes of 15% and stronger noise pass.
+    // Findings are counted after the engine's opening with the factory filter
+    // size 3: at 15% brighter a lone bright pixel (200 -> 245 with noise) may
+    // leave the pixel rule's tolerance, as it always could.
+    void faintDefects()
+    {
+        QFETCH(int, stain);
+        QFETCH(double, gain);
+        QFETCH(double, noise);
+        const GrayMatch g = Trained(40, 0);
+        cv::Mat live = scene.clone();
+        const cv::Rect square(60, 50, 16, 16);
+        live(square) += cv::Scalar(stain > 0 ? stain : 0);
+        live(square) -= cv::Scalar(stain < 0 ? -stain : 0);
+        live.convertTo(live, CV_8U, gain);
+        live = synth::Noisy(live, noise, 78);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const cv::Rect near(square.x - 1, square.y - 1, square.width + 2, square.height + 2);
+        const int inside = cv::countNonZero(out(near));
+        out(near).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        if (stain == 0)
+            QCOMPARE(inside, 0);
+        else
+            QVERIFY2(inside >= square.area() / 2, qPrintable(QString("%1 defect pixels").arg(inside)));
+    }
+
+    void faintRoundStain_data()
+    {
+        QTest::addColumn<int>("stain");
+        QTest::newRow("dark") << -20;
+        QTest::newRow("bright") << 20;
+    }
+    // A faint round stain with a soft rim, 16 px across (about 201 px), on the
+    // textured plate: nearly all of it is found, rim included, not only its
+    // core, so that the alarm area measures what is there; nothing beside it.
+    void faintRoundStain()
+    {
+        QFETCH(int, stain);
+        const GrayMatch g = Trained(40, 0);
+        cv::Mat shape = cv::Mat::zeros(scene.size(), CV_32F);
+        const cv::Point centre(130, 100);
+        cv::circle(shape, centre, 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+        cv::Mat live;
+        scene.convertTo(live, CV_32F);
+        live += shape * stain;
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, 3.0, 79);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const cv::Rect box(centre.x - 11, centre.y - 11, 23, 23);
+        const int found = cv::countNonZero(out(box));
+        out(box).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= 190, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
     // Only inspected pixels can be defects.
     void maskedOut()
     {

@@ -70,6 +70,7 @@ class TstIOThread : public QObject {
     // A poller that is not started, driven pass by pass on the test's clock
     // (clockMs): only the passes the test makes count, so neither a starved
     // poller nor a starved simulator changes what the test sees.
+    QTimer* guiStamp = nullptr; // belongs to port
     IOThread* driven = nullptr;
     qint64 clockMs = 0;
     int clockReads = 0;   // reads of the clock in the current pass
@@ -90,6 +91,11 @@ class TstIOThread : public QObject {
             return false;
         port->InitIOThread();
         connect(port->ioThread, &IOThread::sigIOChange, this, [this] { ++inputSignals; });
+        // The test stands for the GUI's cycle passes: a test slowed past ten
+        // seconds by a loaded machine must not meet the watchdog's pause.
+        guiStamp = new QTimer(port);
+        connect(guiStamp, &QTimer::timeout, port, &ControlPort::updateThreadProtectTiming);
+        guiStamp->start(100);
         return true;
     }
 
@@ -151,6 +157,7 @@ private slots:
     {
         delete port;
         port = nullptr;
+        guiStamp = nullptr;
         delete driven;
         driven = nullptr;
         // Signals the IO thread queued before it ended belong to this test,
@@ -189,10 +196,21 @@ private slots:
         // Many polls later the board still holds it and got it once.
         const qint64 passes = port->ioThread->passes();
         QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->passes() > passes + 40, 5000);
+        // The simulator's record may lag behind the poller on a loaded
+        // machine: look once it shows 40 polls after the command.
+        QVERIFY(sim->waitFor([](const Events& e) {
+            int pollsAfter = -1;
+            for (const auto& c : e) {
+                if (c.kind == "cmd" && c.command == 1 && c.value == 0x003 && pollsAfter < 0)
+                    pollsAfter = 0;
+                else if (c.kind == "cmd" && c.command == 2 && pollsAfter >= 0)
+                    ++pollsAfter;
+            }
+            return pollsAfter >= 40;
+        }));
         const Events words = sim->commands(1);
         QCOMPARE(int(std::count_if(words.begin(), words.end(), [](const auto& c) { return c.value == 0x003; })), 1);
         QCOMPARE(inputSignals, 2);
-        QVERIFY(sim->commands(2).size() >= 40);
     }
 
     // A board that does not take command 1 is told again pass after pass.
@@ -291,21 +309,47 @@ private slots:
         QCOMPARE(changes.at(0).at(0).toInt(), int(IOThread::kBoardSilent));
     }
 
-    // A board that was silent and comes back still ignoring the outputs goes
-    // straight from one fault to the other, without a sound line between.
+    // A board that falls silent right after a reply that still showed the
+    // old outputs is silent, not ignoring them: one line, however the
+    // poller's pass is held up around that reply. When it comes back still
+    // ignoring the outputs it goes straight from one fault to the other,
+    // without a sound line between.
     void silentThenIgnoring()
     {
-        QVERIFY(startPort());
-        QSignalSpy changes(port, &ControlPort::sigBoardHealth);
-        QVERIFY(sim->command("mute on"));
-        QVERIFY(sim->command("stuck on"));
-        port->IOSetOut(2, 1);
-        port->IOFlashOut();
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 1, 5000);
-        QVERIFY(sim->command("mute off"));
-        QTRY_COMPARE_WITH_TIMEOUT(changes.count(), 2, 5000);
-        QCOMPARE(changes.at(0).at(0).toInt(), int(IOThread::kBoardSilent));
-        QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardIgnoresOutputs));
+        QVERIFY(startDriven());
+        QSignalSpy changes(driven, &IOThread::sigBoardHealth);
+        setWanted(0x000);
+        QVERIFY(drivePasses(20, true));
+        holdUpMs = 10;
+        for (int read = 0; read <= 8; ++read) {
+            const QString at = QString("held up at read %1").arg(read);
+            QCOMPARE(driven->boardHealth(), int(IOThread::kBoardAnswers));
+            changes.clear();
+            gBoardErrors = 0;
+            QVERIFY(sim->command("mute on"));
+            QVERIFY(sim->command("stuck on"));
+            setWanted(read % 2 ? 0x002 : 0x004);
+            holdUpAtRead = read;
+            QVERIFY(drivePasses(1, false));
+            holdUpAtRead = 0;
+            QVERIFY(drivePasses(210, false));
+            QVERIFY2(changes.count() == 1 && gBoardErrors == 1, qPrintable(at + ": " + lastBoardError()));
+            QCOMPARE(changes.at(0).at(0).toInt(), int(IOThread::kBoardSilent));
+
+            QVERIFY(sim->command("mute off"));
+            for (int i = 0; i < 250 && changes.count() < 2; ++i)
+                QVERIFY(drivePasses(1, true));
+            QVERIFY2(changes.count() == 2, qPrintable(at));
+            QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardIgnoresOutputs));
+
+            // The polls lost in the silence are given up a second after they
+            // went out; replies until then may answer them, not the command.
+            QVERIFY(sim->command("stuck off"));
+            for (int i = 0; i < 300 && changes.count() < 3; ++i)
+                QVERIFY(drivePasses(1, true));
+            QVERIFY2(changes.count() == 3, qPrintable(at));
+            QCOMPARE(changes.at(2).at(0).toInt(), int(IOThread::kBoardAnswers));
+        }
     }
 
     // The board changing its outputs by itself is corrected.
@@ -408,6 +452,7 @@ private slots:
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == wanted; }));
 
         gPausedWarnings = 0;
+        guiStamp->stop();
         port->ioThread->protectTime = IOThread::monotonicMs() - IOThread::kStallMs - 1000;
         QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->paused(), 5000);
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == safe; }));

@@ -81,6 +81,7 @@ private slots:
         server.start("python3", {QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py"), "--root",
                                  serve.path()});
         QVERIFY(server.waitForReadyRead(20000));
+        VersionDownloadDialog::listingWaitMs = 60000; // however busy the machine
         VersionDownloadDialog dialog;
         server.terminate();
         server.waitForFinished(5000);

@@ -14,7 +14,8 @@ using namespace linkfixture;
 namespace {
 
 // A loopback time server: answers "/monitor17/api/time" with a scripted body,
-// after a scripted delay.
+// after a scripted delay. "NOW" in the body becomes the time of the answer
+// (ms since the epoch).
 class TimeServer : public QObject {
 public:
     QTcpServer server;
@@ -30,6 +31,8 @@ public:
                     const QByteArray req = s->readAll();
                     paths << QString::fromLatin1(req.split(' ').value(1));
                     QTimer::singleShot(delayMs, s, [this, s] {
+                        QByteArray body = this->body;
+                        body.replace("NOW", QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
                         s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
                                  QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                         s->disconnectFromHost();
@@ -63,7 +66,7 @@ class TstServerTime : public QObject {
         fx->client = std::make_unique<QAM_NETMN>();
         // The constructor sent the request without waiting; the answer comes here.
         QSignalSpy done(fx->client.get(), &QAM_NETMN::serverTimeDone);
-        if (!done.wait(5000))
+        if (!done.wait(QAM_NETMN::timeWaitMs + 10000))
             return false;
         return done.first().first().toBool();
     }
@@ -79,6 +82,9 @@ private slots:
     void init()
     {
         qunsetenv("MOULDPANEL_ON_PANEL");
+        // The answer must count however busy the machine; the row of a late
+        // answer gives the wait back its panel value.
+        QAM_NETMN::timeWaitMs = 60000;
         fx = std::make_unique<LinkFixture>();
         ts = std::make_unique<TimeServer>();
         QVERIFY(ts->listen());
@@ -146,8 +152,7 @@ private slots:
         QTest::newRow("time as a string") << QByteArray("{\"result\":{\"time\":\"" + hourAhead + "\"}}") << 0 << QByteArray() << true;
         QTest::newRow("time zero") << QByteArray(R"({"result":{"time":0}})") << 0 << QByteArray() << true;
         QTest::newRow("far future") << QByteArray(R"({"result":{"time":9999999999999}})") << 0 << QByteArray() << true;
-        QTest::newRow("within 2 s") << QByteArray(R"({"result":{"time":)" + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + "}}")
-                                    << 0 << QByteArray() << true;
+        QTest::newRow("within 2 s") << QByteArray(R"({"result":{"time":NOW}})") << 0 << QByteArray() << true;
         QTest::newRow("not JSON") << QByteArray("time=now") << 0 << QByteArray() << true;
         QTest::newRow("no result object") << QByteArray(R"({"time":)" + hourAhead + "}") << 0 << QByteArray() << true;
         QTest::newRow("port as a number") << QByteArray(R"({"result":{"time":)" + hourAhead + "}}") << 0 << QByteArray("number") << false;
@@ -160,6 +165,8 @@ private slots:
         QFETCH(bool, asked);
         ts->body = body;
         ts->delayMs = delayMs;
+        if (delayMs > 0)
+            QAM_NETMN::timeWaitMs = 1000;
         QByteArray cfg = config();
         if (port == "number")
             cfg = QJsonDocument(QJsonObject{{"device_worknetfunc", true}, {"serveraddr", "127.0.0.1"},

@@ -130,6 +130,9 @@ private slots:
     void init()
     {
         VersionDownloadDialog::maxPackageBytes = qint64(2) << 30;
+        // The listing must be read, however slow the machine: a second may
+        // not be enough for the local server on a busy test machine.
+        VersionDownloadDialog::listingWaitMs = 60000;
         resetPanel();
     }
 
@@ -302,6 +305,7 @@ private slots:
         stopServer();
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost, 10440));
+        VersionDownloadDialog::listingWaitMs = 1000;
         VersionDownloadDialog dialog;
         QVERIFY(!dialog.networkOk);
         QVERIFY(dialog.packageSets.isEmpty());

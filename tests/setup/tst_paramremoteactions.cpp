@@ -98,6 +98,17 @@ class TstParamRemoteActions : public QObject, public ParamScreenFixture {
         }
     }
 
+    // The panel's cards under the fixture's root (the dialog finds its card
+    // files and does not run the card script) and the monitoring settings.
+    static void layNetwork()
+    {
+        const QString root = QString::fromLocal8Bit(qgetenv("MOULDPANEL_ROOT"));
+        writeFile(root + "/proc/net/dev", procNetDev({{"eth0", 1000}}));
+        writeFile(root + "/etc/netplan/netplan_prejson.txt", cardFile({wiredCardObject("eth0", "10.20.30.5")}));
+        writeFile("cnt_net/config.json", kConfig);
+        QFile::remove("commands.log");
+    }
+
 private slots:
     void initTestCase()
     {
@@ -113,14 +124,11 @@ private slots:
     void init()
     {
         gLan = 1;
+        // The listing must be read, however slow the machine; the silent
+        // server's rows give the wait back its panel value.
+        VersionDownloadDialog::listingWaitMs = 60000;
         start(1);
-        // The panel's cards under the fixture's root: the dialog finds its
-        // card files and does not run the card script.
-        const QString root = QString::fromLocal8Bit(qgetenv("MOULDPANEL_ROOT"));
-        writeFile(root + "/proc/net/dev", procNetDev({{"eth0", 1000}}));
-        writeFile(root + "/etc/netplan/netplan_prejson.txt", cardFile({wiredCardObject("eth0", "10.20.30.5")}));
-        writeFile("cnt_net/config.json", kConfig);
-        QFile::remove("commands.log");
+        layNetwork();
     }
     void cleanup()
     {
@@ -213,8 +221,10 @@ private slots:
         QFETCH(QStringList, headings);
         // Takes the connection and never answers: the listing times out.
         QTcpServer silent;
-        if (server == "silent")
+        if (server == "silent") {
             QVERIFY2(silent.listen(QHostAddress::LocalHost, 10440), qPrintable(silent.errorString()));
+            VersionDownloadDialog::listingWaitMs = 1000;
+        }
         if (server == "listing")
             QVERIFY(startServer());
         open();
@@ -262,19 +272,30 @@ private slots:
     // Pictures for a person to look at (skipped unless MP_SHOT_DIR is set; run
     // under Xvfb at 1920x1080): the advanced page with the version button,
     // and each dialog as the screen opens it.
+    void dialogsPictured_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Chinese") << 0;
+        QTest::newRow("English") << 1;
+    }
     void dialogsPictured()
     {
+        QFETCH(int, language);
         const QString dir = qEnvironmentVariable("MP_SHOT_DIR");
         if (dir.isEmpty())
             QSKIP("pictures only with MP_SHOT_DIR");
         QVERIFY(startServer());
+        stop();
+        start(1, {}, [language](Folder& f) { f.editParams([](WizardPara&) {}, language); });
+        layNetwork();
+        QCOMPARE(gLan, language);
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
         QStringList saved;
         bool exposed = true;
         auto shoot = [&](const QString& name) {
             QCoreApplication::processEvents();
-            const QString file = QString("%1/remote-%2.png").arg(dir, name);
+            const QString file = QString("%1/remote-%2-%3.png").arg(dir, language ? "en" : "zh", name);
             if (QGuiApplication::primaryScreen()->grabWindow(0).save(file))
                 saved << name;
         };

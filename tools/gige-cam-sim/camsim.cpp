@@ -97,11 +97,11 @@ bool CamSim::open()
 
 int CamSim::run(int lifetimeMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < lifetimeMs) {
+    m_clock.start();
+    while (m_clock.elapsed() < lifetimeMs) {
+        const int due = sendDue();
         pollfd p[2] = {{m_fd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
-        const int r = ::poll(p, 2, 200);
+        const int r = ::poll(p, 2, due < 0 ? 200 : qMin(due, 200));
         if (r < 0 && errno != EINTR)
             return 1;
         if (p[1].revents & (POLLIN | POLLHUP)) {
@@ -119,6 +119,15 @@ int CamSim::run(int lifetimeMs)
             onFrame(frame, int(n));
     }
     return 0;
+}
+
+int CamSim::sendDue()
+{
+    while (!m_delayed.isEmpty() && m_delayed.first().dueMs <= m_clock.elapsed()) {
+        const Delayed d = m_delayed.takeFirst();
+        sendUdp(d.broadcast ? nullptr : d.mac, d.ip, d.port, d.payload);
+    }
+    return m_delayed.isEmpty() ? -1 : int(m_delayed.first().dueMs - m_clock.elapsed());
 }
 
 bool CamSim::holds(uint32_t ip) const
@@ -208,8 +217,16 @@ void CamSim::onGvcp(const uint8_t* srcMac, uint32_t srcIp, uint16_t srcPort, con
 
     if (code == 0x0002) {
         report("discovery " + head);
-        if (flags & 0x01)
+        if (!(flags & 0x01))
+            return;
+        if (m_cfg.discoveryDelayMs <= 0) {
             sendUdp(replyMac, replyIp, srcPort, discoveryAck(id));
+            return;
+        }
+        Delayed d{m_clock.elapsed() + m_cfg.discoveryDelayMs, replyMac == nullptr, {}, replyIp, srcPort, discoveryAck(id)};
+        if (replyMac)
+            std::memcpy(d.mac, replyMac, 6);
+        m_delayed.append(d);
         return;
     }
     if (code != 0xF008 && code != 0x0004) {

@@ -7,6 +7,7 @@
 // further addresses it is told to hold. Everything it receives is reported as
 // one line on standard output for the tests.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -24,6 +25,7 @@ struct CamSimConfig {
     QList<uint32_t> holds; // further addresses defended by ARP only
     enum ForceIpMode { AckOk, Silent, WrongId, Refuse } forceIpMode = AckOk;
     uint16_t refuseStatus = 0x8006;
+    int discoveryDelayMs = 0; // a camera slow to answer discovery
 };
 
 class CamSim {
@@ -45,6 +47,20 @@ private:
     void sendUdp(const uint8_t* dstMac, uint32_t dstIp, uint16_t dstPort, const QByteArray& payload);
     void sendFrame(const QByteArray& frame);
     bool holds(uint32_t ip) const;
+    // Sends the delayed answers that are due; the milliseconds until the
+    // next one, or -1 for none.
+    int sendDue();
+
+    struct Delayed {
+        qint64 dueMs;
+        bool broadcast;
+        uint8_t mac[6];
+        uint32_t ip;
+        uint16_t port;
+        QByteArray payload;
+    };
+    QList<Delayed> m_delayed; // in the order they are due
+    QElapsedTimer m_clock;
 
     CamSimConfig m_cfg;
     int m_fd = -1;

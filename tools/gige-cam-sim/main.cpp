@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     p.addOption({"hold", "A further address to defend by ARP (repeatable).", "a.b.c.d"});
     p.addOption({"forceip", "Answer to force-IP: ok, silent, wrongid or status=N.", "mode", "ok"});
     p.addOption({"lifetime", "Seconds after which to stop at the latest.", "s", "300"});
+    p.addOption({"discovery-delay", "Answer discovery this many milliseconds late.", "ms", "0"});
     p.process(app);
 
     CamSimConfig c;
@@ -73,6 +74,9 @@ int main(int argc, char** argv)
     c.makerPrefix = p.value("maker").toLatin1();
     c.model = p.value("model").toLatin1();
     c.serial = p.value("serial").toLatin1();
+    bool delayOk = false;
+    c.discoveryDelayMs = p.value("discovery-delay").toInt(&delayOk);
+    ok = ok && delayOk && c.discoveryDelayMs >= 0;
     const QString mode = p.value("forceip");
     if (mode == "silent") {
         c.forceIpMode = CamSimConfig::Silent;
