@@ -78,6 +78,7 @@ void VideoThread::run()
         } else {
             QThread::msleep(kIdleMs);
         }
+        ++m_passes;
     }
 }
 

@@ -36,6 +36,9 @@ public:
     // Frames written, and frames skipped because the semaphore stayed taken.
     quint64 copies() const { return m_copies.load(); }
     quint64 semaphoreTimeouts() const { return m_timeouts.load(); }
+    // Passes of the copy loop completed: a pass that ends after a change of
+    // `wanted` began before it, the one after it saw the change.
+    quint64 passes() const { return m_passes.load(); }
 
 public slots:
     void updateData_main2cache();
@@ -53,4 +56,5 @@ private:
     QMutex m_cacheLock;
     std::atomic<quint64> m_copies{0};
     std::atomic<quint64> m_timeouts{0};
+    std::atomic<quint64> m_passes{0};
 };

@@ -143,11 +143,12 @@ private slots:
         fx->relay.setFlags(allFlags(true, true, false, false));
         QVERIFY(fx->answeredHeartbeat());
         const VideoShareInfo s = c->__VideoShareMap.value(0);
-        // Whatever copy was under way has ended after two passes.
-        QTest::qWait(200);
+        // The pass under way may still copy; the next one has seen the flag.
+        const quint64 passes = copier()->passes();
+        QTRY_VERIFY(copier()->passes() >= passes + 1);
         const quint64 copies = copier()->copies();
         std::memset(s.address, 0x55, 1000);
-        QTest::qWait(500);
+        QTRY_VERIFY(copier()->passes() >= passes + 6);
         QCOMPARE(copier()->copies(), copies);
         QCOMPARE(QByteArray(static_cast<const char*>(s.address), 1000), QByteArray(1000, 0x55));
     }
