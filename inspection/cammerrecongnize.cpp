@@ -509,7 +509,7 @@ void CammerRecong::VarTrain(int g)
                                     .arg(j)
                                     .arg(why);
     }
-    if (!FrameReady() || view->ignoreImage[g].size() != size_t(view->pixelCount)) {
+    if (!FrameReady()) {
         validMask[g].release();
         qWarning("camera %d stage %d: no frame buffers, stage not trained", view->cameraNo, g);
         return;
@@ -517,7 +517,9 @@ void CammerRecong::VarTrain(int g)
 
     const int w = view->imageWidth, h = view->imageHeight;
     try {
-        cv::Mat ignored = cv::Mat(h, w, CV_8UC1, view->ignoreImage[g].data()).clone();
+        // An ignore image without memory ignores nothing.
+        const uchar* points = view->ignoreSlot(g);
+        cv::Mat ignored = points ? cv::Mat(h, w, CV_8UC1, const_cast<uchar*>(points)).clone() : cv::Mat::zeros(h, w, CV_8UC1);
         // Ignore areas add to the operator's painted ignore points.
         for (int j = 0; j < n; ++j) {
             if (store->roiFunc[g][j] != kAlgIgnore)

@@ -63,14 +63,13 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
     blobImage.assign(size_t(pixelCount), 0);
 
     for (int s = 0; s < kStages; ++s) {
+        std::vector<uchar>().swap(ignoreImage[s]);
         if (s < stages) {
-            ignoreImage[s].assign(size_t(pixelCount), 0);
             templates[s].clear();
             templates[s].resize(size_t(templateSlots));
             templates[s].shrink_to_fit();
             templateValid[s].assign(size_t(templateSlots), 0);
         } else {
-            std::vector<uchar>().swap(ignoreImage[s]);
             std::vector<std::vector<uchar>>().swap(templates[s]);
             std::vector<int>().swap(templateValid[s]);
         }
@@ -108,7 +107,22 @@ void CammerWidgetBase::releaseTemplateSlot(int stage, int slot)
 
 uchar* CammerWidgetBase::ignoreSlot(int stage)
 {
-    if (stage < 0 || stage >= stagesAllocated)
+    if (stage < 0 || stage >= stagesAllocated || ignoreImage[stage].size() != size_t(pixelCount))
         return nullptr;
     return ignoreImage[stage].data();
+}
+
+uchar* CammerWidgetBase::takeIgnoreSlot(int stage)
+{
+    if (stage < 0 || stage >= stagesAllocated)
+        return nullptr;
+    if (ignoreImage[stage].size() != size_t(pixelCount))
+        ignoreImage[stage].assign(size_t(pixelCount), 0);
+    return ignoreImage[stage].data();
+}
+
+void CammerWidgetBase::releaseIgnoreSlot(int stage)
+{
+    if (stage >= 0 && stage < kStages)
+        std::vector<uchar>().swap(ignoreImage[stage]);
 }

@@ -51,11 +51,12 @@ public:
 
     // Sizes every buffer from the camera image: rawFrame, alignedImage and
     // inspectImage of frameBytes (4 bytes a pixel when colour, else 1),
-    // convertBuffer (colour only) and blobImage of pixelCount, the ignore
-    // images of the first `stages` stages (1..8), and templateSlots empty
-    // template slots for each of them: a slot takes its frameBytes when a
-    // template is put in it (takeTemplateSlot), so slots never filled cost
-    // nothing. Buffers are zeroed. Sets imageWidth, imageHeight, pixelCount,
+    // convertBuffer (colour only) and blobImage of pixelCount, and for each
+    // of the first `stages` stages (1..8) an empty ignore image and
+    // templateSlots empty template slots: an ignore image takes its
+    // pixelCount when a point is put in it (takeIgnoreSlot), a slot its
+    // frameBytes when a template is (takeTemplateSlot), so what is never
+    // filled costs nothing. Buffers are zeroed. Sets imageWidth, imageHeight, pixelCount,
     // frameBytes and the display scale factors gShowW / width and gShowH /
     // height (1.0 while gShowW or gShowH is not set). False, and nothing
     // changed, for a size that is not positive or beyond 64 Mpixel.
@@ -69,8 +70,14 @@ public:
     uchar* takeTemplateSlot(int stage, int slot);
     // Gives the slot's memory back (its flag is the caller's).
     void releaseTemplateSlot(int stage, int slot);
-    // The ignore image of a stage (pixelCount bytes), or null when not allocated.
+    // The ignore image of a stage (pixelCount bytes), or null when the stage
+    // does not exist or its image holds no memory (nothing is ignored).
     uchar* ignoreSlot(int stage);
+    // The stage's ignore image to put points in, taken now (zeroed) when it
+    // holds none; null when the stage does not exist.
+    uchar* takeIgnoreSlot(int stage);
+    // Gives the image's memory back: nothing ignored on that stage.
+    void releaseIgnoreSlot(int stage);
     // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
     // mask edits (saved masks over the edited ones); RestorMask commits them,
     // except on the stages CopyPara fills from a partner when the parameters
@@ -111,7 +118,7 @@ public:
     std::vector<uchar> alignedImage;
     std::vector<uchar> inspectImage;
     std::vector<uchar> convertBuffer;  // grey or hue of a colour frame; colour only
-    std::vector<uchar> ignoreImage[kStages];  // non-zero = ignored point
+    std::vector<uchar> ignoreImage[kStages];  // non-zero = ignored point; empty = none
 
     // Templates: per stage templateSlotCount() slots, each frameBytes once a
     // template is put in it, else empty.

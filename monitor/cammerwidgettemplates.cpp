@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QImage>
+#include <algorithm>
 #include <cstring>
 
 QString CammerWidget::stageFile(int stage, const QString& name) const
@@ -71,23 +72,36 @@ void CammerWidget::LoadTemplates()
 void CammerWidget::LoadIgnorePoint()
 {
     for (int s = 0; s < allocatedStages(); ++s) {
-        uchar* mask = ignoreSlot(s);
+        releaseIgnoreSlot(s);
         const QImage picture(stageFile(s, QStringLiteral("ignorepoint.bmp")));
-        if (!copyPicture(picture, mask, 1)) {
+        const bool usable = picture.width() == imageWidth && picture.height() == imageHeight && picture.depth() == 8;
+        if (!usable) {
             if (!picture.isNull())
                 qWarning().noquote() << stageFile(s, QStringLiteral("ignorepoint.bmp"))
                                      << "is not an 8-bit picture of the camera's size: nothing ignored";
-            std::memset(mask, 0, size_t(pixelCount));
+            continue;
         }
+        // Only a picture with a point in it takes memory.
+        bool anyPoint = false;
+        for (int y = 0; y < imageHeight && !anyPoint; ++y) {
+            const uchar* row = picture.constScanLine(y);
+            anyPoint = std::any_of(row, row + imageWidth, [](uchar b) { return b != 0; });
+        }
+        if (anyPoint)
+            copyPicture(picture, takeIgnoreSlot(s), 1);
     }
 }
 
 void CammerWidget::SaveIgnorePoint(int stage)
 {
-    const uchar* mask = ignoreSlot(stage);
-    if (!mask)
+    if (stage < 0 || stage >= allocatedStages())
         return;
-    QImage image(mask, imageWidth, imageHeight, imageWidth, QImage::Format_Indexed8);
+    // A stage without points is written as a black picture, as always.
+    const uchar* mask = ignoreSlot(stage);
+    QImage image = mask ? QImage(mask, imageWidth, imageHeight, imageWidth, QImage::Format_Indexed8)
+                        : QImage(imageWidth, imageHeight, QImage::Format_Indexed8);
+    if (!mask)
+        image.fill(0);
     image.setColorTable(win ? win->grayTable : QVector<QRgb>());
     if (!image.save(stageFile(stage, QStringLiteral("ignorepoint.bmp"))))
         qWarning().noquote() << "cannot write" << stageFile(stage, QStringLiteral("ignorepoint.bmp"));

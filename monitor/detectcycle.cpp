@@ -633,8 +633,8 @@ void MoJuWizard::SlotReTrain()
         CammerWidget* v = cammerWidget[i];
         for (int s = 0; s < gDNum; ++s) {
             v->sampleWanted[s] = stageUsed(s);
-            if (uchar* mask = v->ignoreSlot(s)) {
-                std::memset(mask, 0, size_t(v->pixelCount));
+            if (s < v->allocatedStages()) {
+                v->releaseIgnoreSlot(s);
                 v->SaveIgnorePoint(s);
             }
         }

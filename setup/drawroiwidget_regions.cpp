@@ -125,8 +125,8 @@ void DrawROIWidget::applyIgnoreClears(int camera)
         if (!ignoreClearPending[camera][g])
             continue;
         ignoreClearPending[camera][g] = false;
-        if (uchar* mask = v ? v->ignoreSlot(g) : nullptr) {
-            std::fill(mask, mask + v->pixelCount, uchar(0));
+        if (v && g < v->allocatedStages()) {
+            v->releaseIgnoreSlot(g);
             v->SaveIgnorePoint(g);
         }
     }

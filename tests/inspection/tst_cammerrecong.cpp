@@ -497,6 +497,7 @@ private slots:
     // square that the operator painted stay ignored.
     void ignoreAreaAddsToPaintedPoints()
     {
+        QVERIFY(view->takeIgnoreSlot(0));
         cv::Mat painted = Mat(view->ignoreImage[0]);
         painted(cv::Rect(100, 100, 10, 10)).setTo(255);
         CammerSingleton& s = *view->savedStore;

@@ -53,10 +53,24 @@ private slots:
         QCOMPARE(view.allocatedStages(), stagesAllocated);
         for (int s = 0; s < kStages; ++s) {
             const bool present = s < stagesAllocated;
-            QCOMPARE(view.ignoreImage[s].size(), present ? pixels : size_t(0));
             QCOMPARE(view.templates[s].size(), present ? size_t(slotCount) : size_t(0));
             QCOMPARE(view.templateValid[s].size(), present ? size_t(slotCount) : size_t(0));
-            QCOMPARE(view.ignoreSlot(s) != nullptr, present);
+            // The ignore image holds no memory until a point is put in it.
+            QCOMPARE(view.ignoreImage[s].capacity(), size_t(0));
+            QVERIFY(!view.ignoreSlot(s));
+            uchar* ignore = view.takeIgnoreSlot(s);
+            QCOMPARE(ignore != nullptr, present);
+            if (present) {
+                QCOMPARE(view.ignoreImage[s].size(), pixels);
+                QCOMPARE(std::count(ignore, ignore + pixels, 0), long(pixels));
+                ignore[pixels - 1] = 9;
+                QCOMPARE(view.takeIgnoreSlot(s), ignore); // kept, not zeroed again
+                QCOMPARE(view.ignoreSlot(s), ignore);
+                QCOMPARE(int(ignore[pixels - 1]), 9);
+                view.releaseIgnoreSlot(s);
+                QVERIFY(!view.ignoreSlot(s));
+                QCOMPARE(view.ignoreImage[s].capacity(), size_t(0));
+            }
             // Slots exist but hold no memory until a template is put in.
             for (int k = -1; k <= slotCount; ++k) {
                 QVERIFY(!view.templateSlot(s, k));

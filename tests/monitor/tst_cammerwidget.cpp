@@ -176,11 +176,24 @@ private slots:
         } else
             QVERIFY(greyPicture(kW + 4, kH, 0).save(file));
         build();
-        const uchar* ignore = w->cammerWidget[0]->ignoreSlot(1);
+        CammerWidget* v = w->cammerWidget[0];
+        const uchar* ignore = v->ignoreSlot(1);
         if (accepted)
             QCOMPARE(int(ignore[5 * kW + 7]), 7 + 15);
         else if (kind != "four")
-            QCOMPARE(std::count(ignore, ignore + kW * kH, 0), long(kW * kH));
+            QVERIFY2(!ignore, "nothing ignored, and no memory for it");
+        // Stage 1 has no ignore file: nothing ignored, no memory.
+        QVERIFY(!v->ignoreSlot(0));
+        // Cleared, it is written as a black picture of the camera's size.
+        v->releaseIgnoreSlot(1);
+        v->SaveIgnorePoint(1);
+        const QImage saved(file);
+        QCOMPARE(saved.size(), QSize(kW, kH));
+        QCOMPARE(saved.format(), QImage::Format_Indexed8);
+        for (int y = 0; y < kH; ++y) {
+            const uchar* row = saved.constScanLine(y);
+            QCOMPARE(std::count(row, row + kW, 0), long(kW));
+        }
     }
 
     // Camera 3, stage 0: the raw frame becomes template 0 in memory and in

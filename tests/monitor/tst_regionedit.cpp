@@ -369,7 +369,7 @@ private slots:
             v->editStore->roiPara1[0][j] = 10 + j;
             v->editStore->roiOut[j] = j % 4;
         }
-        uchar* ignore = v->ignoreSlot(0);
+        uchar* ignore = v->takeIgnoreSlot(0);
         QVERIFY(ignore);
         std::memset(ignore, 255, size_t(v->pixelCount));
         const QRect box = v->editStore->RegionImageRect(0, 2);
@@ -404,7 +404,7 @@ private slots:
         c.UpdateRect();
         c.setShowA(v->showScaleX, v->showScaleY);
         c.setImageRect();
-        uchar* ignore = v->ignoreSlot(0);
+        uchar* ignore = v->takeIgnoreSlot(0);
         std::memset(ignore, 255, size_t(v->pixelCount));
         v->DeleteROI(0);
         QCOMPARE(s.roiNum[0], 0);

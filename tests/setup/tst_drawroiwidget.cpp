@@ -287,7 +287,7 @@ private slots:
         });
         build(1);
         CammerWidget* v = w->cammerWidget[0];
-        uchar* ignore = v->ignoreSlot(0);
+        uchar* ignore = v->takeIgnoreSlot(0);
         std::fill(ignore, ignore + v->pixelCount, uchar(255));
         v->SaveIgnorePoint(0);
         const QString file = v->stageFile(0, "ignorepoint.bmp");
@@ -311,7 +311,8 @@ private slots:
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray after = f.readAll();
         if (save) {
-            QCOMPARE(ignore[0], uchar(0));
+            // Nothing ignored any more: the image gave its memory back.
+            QVERIFY(!v->ignoreSlot(0));
             QCOMPARE(qGray(QImage(file).pixel(0, 0)), 0);
             QCOMPARE(v->savedStore->roiNum[0], 0);
         } else {
