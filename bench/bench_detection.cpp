@@ -393,9 +393,9 @@ int main(int argc, char** argv)
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
             regions.emplace_back(r.x(), r.y(), r.width(), r.height());
-        const auto specs = evalset::Specs(kRegions, okRepeats, ngRepeats);
+        const auto plans = evalset::Specs(kRegions, okRepeats, ngRepeats);
         std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name, sc.size.width, sc.size.height,
-                    specs.size(), kRegions);
+                    plans.size(), kRegions);
         std::fflush(stdout);
         for (bool colour : {false, true}) {
             const evalset::Scene scene = evalset::MakeScene(sc.name, sc.size, colour);
@@ -409,22 +409,22 @@ int main(int argc, char** argv)
             std::unique_ptr<Baseline> baseline;
             if (!colour)
                 baseline = std::make_unique<Baseline>(scene, regions);
-            for (const evalset::FrameSpec& spec : specs) {
-                const evalset::Frame frame = evalset::Render(scene, regions, spec);
+            for (const evalset::FrameSpec& plan : plans) {
+                const evalset::Frame frame = evalset::Render(scene, regions, plan);
                 std::vector<std::pair<int, Outcome>> outcomes;
                 for (size_t r = 0; r < rigs.size(); ++r)
                     outcomes.emplace_back(rigColumn[r], rigs[r]->Judge(frame));
                 if (baseline)
                     outcomes.emplace_back(columns - 1, baseline->Judge(frame));
                 for (const auto& [c, o] : outcomes) {
-                    if (spec.ng()) {
+                    if (plan.ng()) {
                         tally(misses, missRows,
-                              QString("%1 px %2 contrast").arg(spec.objectSize, 2).arg(spec.highContrast ? "high" : "low "),
+                              QString("%1 px %2 contrast").arg(plan.objectSize, 2).arg(plan.highContrast ? "high" : "low "),
                               c, !o.ng);
                         allNg[size_t(c)].Add(!o.ng);
                     } else {
                         tally(falseAlarms, faRows,
-                              QString("%1 %2").arg(evalset::PerturbationName(spec.perturbation)).arg(spec.strength),
+                              QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength),
                               c, o.ng);
                         allOk[size_t(c)].Add(o.ng);
                     }
@@ -435,8 +435,8 @@ int main(int argc, char** argv)
                         Timing& tm = timing[key];
                         tm.ms.push_back(o.alignMs);
                         tm.refused += o.refused ? 1 : 0;
-                        const bool moved = spec.perturbation == evalset::Perturbation::Shift
-                            || spec.perturbation == evalset::Perturbation::Rotation;
+                        const bool moved = plan.perturbation == evalset::Perturbation::Shift
+                            || plan.perturbation == evalset::Perturbation::Rotation;
                         if (moved && o.cornerError >= 0)
                             tm.corner.push_back(o.cornerError);
                     }

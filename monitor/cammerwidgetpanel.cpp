@@ -97,15 +97,15 @@ void CammerWidget::rangeSliders()
     const int j = selectedROI;
     const CammerSingleton& e = *editStore;
     const WizardPara& p = *gpWPara;
-    const auto specs = RegionParams::sliders(e.roiFunc[g][j], e.roiPara1[g][j], e.roiPara2[g][j],
+    const auto ranges = RegionParams::sliders(e.roiFunc[g][j], e.roiPara1[g][j], e.roiPara2[g][j],
                                              e.roiPara3[g][j], paraPage, p.isRegionKernel != 0);
     Slider* sliders[3] = {SliderSensitivity, SliderArea, SliderMinWH};
     for (int k = 0; k < 3; ++k) {
         // Showing a region's values is not a change of them: the region
         // keeps what it stores even where the slider clamps it.
         const QSignalBlocker quiet(sliders[k]);
-        sliders[k]->Reset(specs[size_t(k)].min, specs[size_t(k)].max, 1, specs[size_t(k)].value,
-                          PanelStyle::message(specs[size_t(k)].caption));
+        sliders[k]->Reset(ranges[size_t(k)].min, ranges[size_t(k)].max, 1, ranges[size_t(k)].value,
+                          PanelStyle::message(ranges[size_t(k)].caption));
     }
 }
 
@@ -198,10 +198,10 @@ void CammerWidget::ShowHideROIPara()
         for (QWidget* w : params)
             w->hide();
     } else {
-        const auto specs = RegionParams::sliders(func, 0, 0, 0, false, kernel);
-        SliderSensitivity->setVisible(specs[0].shown);
-        SliderArea->setVisible(specs[1].shown);
-        SliderMinWH->setVisible(specs[2].shown);
+        const auto ranges = RegionParams::sliders(func, 0, 0, 0, false, kernel);
+        SliderSensitivity->setVisible(ranges[0].shown);
+        SliderArea->setVisible(ranges[1].shown);
+        SliderMinWH->setVisible(ranges[2].shown);
         const bool choosable = RegionParams::otherThanDefect(p);
         BtnFunc->setVisible(choosable);
         LabelFunc->setVisible(choosable);

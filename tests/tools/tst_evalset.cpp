@@ -30,15 +30,15 @@ private slots:
     {
         const cv::Size size(320, 256);
         const auto regions = Regions(size);
-        const auto specs = evalset::Specs(24, 1, 1);
-        QCOMPARE(int(specs.size()), 20 + 16);
+        const auto plans = evalset::Specs(24, 1, 1);
+        QCOMPARE(int(plans.size()), 20 + 16);
         for (const std::string name : {"mould", "castings"}) {
             const evalset::Scene a = evalset::MakeScene(name, size, false), b = evalset::MakeScene(name, size, false);
             QCOMPARE(int(a.templates.size()), 3);
             QCOMPARE(cv::norm(a.clean, b.clean, cv::NORM_INF), 0.0);
             QVERIFY(cv::norm(a.templates[0], a.templates[1], cv::NORM_INF) > 0); // each its own noise
-            for (size_t i : {size_t(0), size_t(7), specs.size() - 1}) {
-                const evalset::Frame f = evalset::Render(a, regions, specs[i]), g = evalset::Render(b, regions, specs[i]);
+            for (size_t i : {size_t(0), size_t(7), plans.size() - 1}) {
+                const evalset::Frame f = evalset::Render(a, regions, plans[i]), g = evalset::Render(b, regions, plans[i]);
                 QCOMPARE(cv::norm(f.image, g.image, cv::NORM_INF), 0.0);
             }
         }
@@ -66,13 +66,13 @@ private slots:
         const cv::Size frameSize(640, 512);
         const auto regions = Regions(frameSize);
         const evalset::Scene scene = evalset::MakeScene("castings", frameSize, colour);
-        evalset::FrameSpec spec;
-        spec.objectSize = size;
-        spec.highContrast = high;
-        spec.bright = bright;
-        spec.region = 9;
-        spec.seed = 4;
-        const evalset::Frame f = evalset::Render(scene, regions, spec);
+        evalset::FrameSpec plan;
+        plan.objectSize = size;
+        plan.highContrast = high;
+        plan.bright = bright;
+        plan.region = 9;
+        plan.seed = 4;
+        const evalset::Frame f = evalset::Render(scene, regions, plan);
         QCOMPARE(f.object.size(), cv::Size(size, size));
         QCOMPARE(f.object & regions[9], f.object);
         cv::Mat inside = cv::Mat::zeros(frameSize, CV_8UC1);
@@ -91,11 +91,11 @@ private slots:
         const cv::Size size(640, 512);
         const evalset::Scene scene = evalset::MakeScene("castings", size, false);
         for (auto p : {evalset::Perturbation::Shift, evalset::Perturbation::Rotation}) {
-            evalset::FrameSpec spec;
-            spec.perturbation = p;
-            spec.strength = p == evalset::Perturbation::Shift ? 5 : 1;
-            spec.seed = 9;
-            const evalset::Frame f = evalset::Render(scene, {}, spec);
+            evalset::FrameSpec plan;
+            plan.perturbation = p;
+            plan.strength = p == evalset::Perturbation::Shift ? 5 : 1;
+            plan.seed = 9;
+            const evalset::Frame f = evalset::Render(scene, {}, plan);
             cv::Mat moved;
             cv::warpAffine(scene.clean, moved, f.templateToFrame, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
             const cv::Rect centre(80, 64, 480, 384);
