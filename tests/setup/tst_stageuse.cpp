@@ -127,7 +127,6 @@ private slots:
     void init() { gLan = 1; }
     void cleanup()
     {
-        endAnswers();
         stop();
         v = nullptr;
     }
