@@ -1,7 +1,7 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick]
+//   build/bench/bench_detection [--quick] [--colour]
 //
 // The set: the stand-in's synthetic mould (1920 x 1080) and the generator's
 // cast-metal texture (1280 x 1024), each with three good templates; OK frames
@@ -30,7 +30,8 @@
 // NG frames by size and contrast, for every set-up and the chain; the
 // alignment time per frame and the corner error (how far a frame corner lands
 // from where it belongs after the alignment) on shifted and turned frames.
-// OpenCV runs on one thread: every time is for one core.
+// OpenCV runs on one thread: every time is for one core. --colour judges the
+// colour frames alone.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
@@ -357,6 +358,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     cv::setNumThreads(1);
     const bool quick = app.arguments().contains("--quick");
+    const bool colourOnly = app.arguments().contains("--colour");
     const int okRepeats = quick ? 1 : 3, ngRepeats = quick ? 1 : 3;
 
     struct SceneSize {
@@ -398,6 +400,8 @@ int main(int argc, char** argv)
                     plans.size(), kRegions);
         std::fflush(stdout);
         for (bool colour : {false, true}) {
+            if (colourOnly && !colour)
+                continue;
             const evalset::Scene scene = evalset::MakeScene(sc.name, sc.size, colour);
             std::vector<std::unique_ptr<EngineRig>> rigs;
             std::vector<int> rigColumn;
