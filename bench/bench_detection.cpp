@@ -1,7 +1,7 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick] [--colour]
+//   build/bench/bench_detection [--quick] [--misses] [--colour]
 //
 // The set: the stand-in's synthetic mould (1920 x 1080) and the generator's
 // cast-metal texture (1280 x 1024), each with three good templates; OK frames
@@ -30,8 +30,9 @@
 // NG frames by size and contrast, for every set-up and the chain; the
 // alignment time per frame and the corner error (how far a frame corner lands
 // from where it belongs after the alignment) on shifted and turned frames.
-// OpenCV runs on one thread: every time is for one core. --colour judges the
-// colour frames alone.
+// OpenCV runs on one thread: every time is for one core. --misses lists every
+// NG frame an engine set-up passed, with the value of the object's region.
+// --colour judges the colour frames alone.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
@@ -82,6 +83,7 @@ struct Outcome {
     double alignMs = -1;
     double cornerError = -1;
     bool refused = false;   // the alignment refused the frame
+    int value = -1;         // the value of the region holding the object (engine, NG frames)
 };
 
 double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame, cv::Size size)
@@ -145,6 +147,8 @@ public:
         engine->ShapeMatch();
         engine->Run(0);
         o.ng = !view->detectOK;
+        if (frame.spec.ng())
+            o.value = view->regionValue[0][frame.spec.region];
         if (setup.homography) {
             o.alignMs = ms;
             o.refused = !engine->homo[0].lastReason().isEmpty();
@@ -358,6 +362,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     cv::setNumThreads(1);
     const bool quick = app.arguments().contains("--quick");
+    const bool listMisses = app.arguments().contains("--misses");
     const bool colourOnly = app.arguments().contains("--colour");
     const int okRepeats = quick ? 1 : 3, ngRepeats = quick ? 1 : 3;
 
@@ -426,6 +431,9 @@ int main(int argc, char** argv)
                               QString("%1 px %2 contrast").arg(plan.objectSize, 2).arg(plan.highContrast ? "high" : "low "),
                               c, !o.ng);
                         allNg[size_t(c)].Add(!o.ng);
+                        if (listMisses && !o.ng && c < columns - 1)
+                            std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name,
+                                        plan.Describe().c_str(), o.value);
                     } else {
                         tally(falseAlarms, faRows,
                               QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength),

@@ -172,6 +172,7 @@ int CammerRecong::FirstTemplateSlot(int g)
 
 std::vector<int> CammerRecong::TrainingSlots(int g, bool warn)
 {
+    view->useStage(g); // the flags and counts say nothing until it is read
     std::vector<int> chosen;
     std::vector<cv::Mat> small;
     const int slotCount = std::min<int>(gTempNum, int(view->templateValid[g].size()));
@@ -486,6 +487,7 @@ void CammerRecong::VarTrain(int g)
 {
     if (!ValidStage(g) || !view || !store)
         return;
+    view->useStage(g); // templates and ignore image of a stage trained
     for (int j = 0; j < 50; ++j) {
         if (grayMatch[g][j].IsValid())
             grayMatch[g][j].Clear();
@@ -814,6 +816,7 @@ void CammerRecong::RunTest(int g, int j)
 {
     if (!ValidStage(g) || j < 0 || j >= 50 || !view || !view->editStore || !FrameReady())
         return;
+    view->useStage(g); // the shown template of the stage
     CammerWidgetBase& v = *view;
     const CammerSingleton& edit = *v.editStore;
     cv::Mat image;

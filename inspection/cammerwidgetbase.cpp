@@ -74,11 +74,30 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
             std::vector<int>().swap(templateValid[s]);
         }
         templateCount[s] = 0;
+        loaded[s] = false;
     }
     stagesAllocated = stages;
     slotsPerStage = templateSlots;
     templateShown = 0;
     return true;
+}
+
+void CammerWidgetBase::useStage(int stage)
+{
+    if (stage < 0 || stage >= stagesAllocated || loaded[stage])
+        return;
+    // Marked first: the load puts its pictures in through the take calls.
+    loaded[stage] = true;
+    loadStage(stage);
+}
+
+bool CammerWidgetBase::stageLoaded(int stage) const
+{
+    return stage >= 0 && stage < stagesAllocated && loaded[stage];
+}
+
+void CammerWidgetBase::loadStage(int)
+{
 }
 
 uchar* CammerWidgetBase::templateSlot(int stage, int slot)
@@ -93,6 +112,7 @@ uchar* CammerWidgetBase::takeTemplateSlot(int stage, int slot)
 {
     if (stage < 0 || stage >= stagesAllocated || slot < 0 || slot >= slotsPerStage)
         return nullptr;
+    useStage(stage);
     std::vector<uchar>& bytes = templates[stage][size_t(slot)];
     if (bytes.size() != size_t(frameBytes))
         bytes.assign(size_t(frameBytes), 0);
@@ -116,6 +136,7 @@ uchar* CammerWidgetBase::takeIgnoreSlot(int stage)
 {
     if (stage < 0 || stage >= stagesAllocated)
         return nullptr;
+    useStage(stage);
     if (ignoreImage[stage].size() != size_t(pixelCount))
         ignoreImage[stage].assign(size_t(pixelCount), 0);
     return ignoreImage[stage].data();

@@ -66,7 +66,9 @@ public:
     // does not exist or holds no memory (nothing was put in it).
     uchar* templateSlot(int stage, int slot);
     // The slot's frameBytes to put a template in, taken now when the slot
-    // holds none (zeroed then); null when the slot does not exist.
+    // holds none (zeroed then); null when the slot does not exist. The stage
+    // is used first (useStage), so a later load never overwrites what is put
+    // in.
     uchar* takeTemplateSlot(int stage, int slot);
     // Gives the slot's memory back (its flag is the caller's).
     void releaseTemplateSlot(int stage, int slot);
@@ -74,10 +76,21 @@ public:
     // does not exist or its image holds no memory (nothing is ignored).
     uchar* ignoreSlot(int stage);
     // The stage's ignore image to put points in, taken now (zeroed) when it
-    // holds none; null when the stage does not exist.
+    // holds none; null when the stage does not exist. The stage is used
+    // first, as for takeTemplateSlot.
     uchar* takeIgnoreSlot(int stage);
     // Gives the image's memory back: nothing ignored on that stage.
     void releaseIgnoreSlot(int stage);
+    // A stage's templates and ignore image are read from their files only
+    // when the stage is used: judged, trained, shown by the editor or changed
+    // by the template library. Until then templateValid, templateCount, the
+    // slots and the ignore image of that stage are empty and say nothing
+    // about the files. Every path that reads or changes them calls useStage
+    // first; it loads the stage once (loadStage) and is free afterwards. A
+    // stage stays loaded until the buffers are allocated anew.
+    void useStage(int stage);
+    bool stageLoaded(int stage) const;
+
     // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
     // mask edits (saved masks over the edited ones); RestorMask commits them,
     // except on the stages CopyPara fills from a partner when the parameters
@@ -137,8 +150,15 @@ public:
     std::vector<uchar> blobImage;  // opened binary image of the judged regions
     bool showBlobs = false;
 
+protected:
+    // Reads a stage's templates and ignore image from wherever they are
+    // kept; called once per stage by useStage. The base keeps nothing.
+    virtual void loadStage(int stage);
+
 private:
     void CopyStage(int from, int to);
+
+    bool loaded[kStages] = {};
 
     int stagesAllocated = 0;
     int slotsPerStage = 0;

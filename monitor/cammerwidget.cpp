@@ -38,7 +38,6 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
 
     detectOK = true;
     blinkPhase = 0;
-    LoadTemplates();
     for (int s = 0; s < kStages; ++s) {
         ngHistoryCount[s] = 0;
         skipCheck[s] = false;
@@ -48,7 +47,8 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
             std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
-    LoadIgnorePoint();
+    for (int s = 0; s < allocatedStages(); ++s)
+        useStage(s);
 
     savedStore->LoadDatafromFile(this);
     RebuildModels(-1);

@@ -87,10 +87,14 @@ public:
     // Rebuilds the engine's models of a stage from the current templates.
     void RebuildModels(int stage);
 
-    // Template and ignore files.
-    void LoadTemplates();
-    void LoadIgnorePoint();
+    // Template and ignore files of one stage, read when the stage is first
+    // used (loadStage). SaveIgnorePoint writes the stage's ignore image,
+    // reading the stage first; ClearIgnorePoint gives its memory back and
+    // writes it black, with or without reading it.
+    void LoadTemplates(int stage);
+    void LoadIgnorePoint(int stage);
     void SaveIgnorePoint(int stage);
+    void ClearIgnorePoint(int stage);
     // Writes template slot `slot` of a stage to its file; false when the
     // slot holds nothing or the file could not be written.
     bool SaveTemplate(int stage, int slot);
@@ -257,6 +261,8 @@ public:
     ColorButton* BtnMoveAll = nullptr;
 
 protected:
+    // Reads the stage's template and ignore files (useStage).
+    void loadStage(int stage) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Touches that navigate (cammerwidgettouch.cpp): the zoom centre and drag
@@ -323,6 +329,8 @@ private:
     // Copies a picture of the camera's size and of bytesPerPixel bytes a
     // pixel row by row into dst; false when its size or depth is not that.
     bool copyPicture(const QImage& picture, uchar* dst, int bytesPerPixel) const;
+    // Writes the stage's ignore image as it is in memory.
+    void writeIgnorePoint(int stage);
     // Painting (cammerwidgetpaint.cpp).
     void fillShowBuffer();
     void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour);

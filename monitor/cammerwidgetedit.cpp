@@ -513,6 +513,7 @@ void CammerWidget::DeleteROI(int j)
         // Only the pixels of the camera frame: a circle's box may reach past
         // its border when the two scale factors differ.
         const QRect box = e.RegionImageRect(g, j).intersected(QRect(0, 0, imageWidth, imageHeight));
+        useStage(g); // its points are rewritten below
         if (uchar* mask = ignoreSlot(g)) {
             for (int y = box.top(); y <= box.bottom(); ++y)
                 std::memset(mask + size_t(y) * size_t(imageWidth) + size_t(box.left()), 0, size_t(box.width()));

@@ -39,63 +39,87 @@ bool CammerWidget::copyPicture(const QImage& picture, uchar* dst, int bytesPerPi
     return true;
 }
 
-void CammerWidget::LoadTemplates()
+void CammerWidget::LoadTemplates(int s)
 {
+    if (s < 0 || s >= allocatedStages())
+        return;
     const int bytesPerPixel = gisColor ? 4 : 1;
-    for (int s = 0; s < allocatedStages(); ++s) {
-        templateCount[s] = 0;
-        for (int k = 0; k < templateSlotCount(); ++k) {
-            const QImage picture(stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
-            const bool usable = picture.width() == imageWidth && picture.height() == imageHeight
-                && picture.depth() == 8 * bytesPerPixel;
-            // Only a slot that gets a template takes memory.
-            const bool valid = usable && copyPicture(picture, takeTemplateSlot(s, k), bytesPerPixel);
-            if (!valid && !picture.isNull())
-                qWarning().noquote() << stageFile(s, QStringLiteral("template%1.bmp").arg(k)) << "is" << picture.width()
-                                     << "x" << picture.height() << "at" << picture.depth() << "bits, not" << imageWidth
-                                     << "x" << imageHeight << "at" << 8 * bytesPerPixel << "bits: not used";
-            if (!valid)
-                releaseTemplateSlot(s, k);
-            templateValid[s][size_t(k)] = valid ? 1 : 0;
-            templateCount[s] += valid ? 1 : 0;
-        }
-        if (templateValid[s][0])
-            continue;
-        // Every stage needs a template; training leaves this one out beside
-        // real ones.
-        FillTemplatePlaceholder(takeTemplateSlot(s, 0), imageWidth, imageHeight, gisColor != 0);
-        templateValid[s][0] = 1;
-        ++templateCount[s];
+    templateCount[s] = 0;
+    for (int k = 0; k < templateSlotCount(); ++k) {
+        const QImage picture(stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
+        const bool usable = picture.width() == imageWidth && picture.height() == imageHeight
+            && picture.depth() == 8 * bytesPerPixel;
+        // Only a slot that gets a template takes memory.
+        const bool valid = usable && copyPicture(picture, takeTemplateSlot(s, k), bytesPerPixel);
+        if (!valid && !picture.isNull())
+            qWarning().noquote() << stageFile(s, QStringLiteral("template%1.bmp").arg(k)) << "is" << picture.width()
+                                 << "x" << picture.height() << "at" << picture.depth() << "bits, not" << imageWidth
+                                 << "x" << imageHeight << "at" << 8 * bytesPerPixel << "bits: not used";
+        if (!valid)
+            releaseTemplateSlot(s, k);
+        templateValid[s][size_t(k)] = valid ? 1 : 0;
+        templateCount[s] += valid ? 1 : 0;
     }
+    if (templateValid[s][0])
+        return;
+    // Every stage needs a template; training leaves this one out beside
+    // real ones.
+    FillTemplatePlaceholder(takeTemplateSlot(s, 0), imageWidth, imageHeight, gisColor != 0);
+    templateValid[s][0] = 1;
+    ++templateCount[s];
 }
 
-void CammerWidget::LoadIgnorePoint()
+void CammerWidget::LoadIgnorePoint(int s)
 {
-    for (int s = 0; s < allocatedStages(); ++s) {
-        releaseIgnoreSlot(s);
-        const QImage picture(stageFile(s, QStringLiteral("ignorepoint.bmp")));
-        const bool usable = picture.width() == imageWidth && picture.height() == imageHeight && picture.depth() == 8;
-        if (!usable) {
-            if (!picture.isNull())
-                qWarning().noquote() << stageFile(s, QStringLiteral("ignorepoint.bmp"))
-                                     << "is not an 8-bit picture of the camera's size: nothing ignored";
-            continue;
-        }
-        // Only a picture with a point in it takes memory.
-        bool anyPoint = false;
-        for (int y = 0; y < imageHeight && !anyPoint; ++y) {
-            const uchar* row = picture.constScanLine(y);
-            anyPoint = std::any_of(row, row + imageWidth, [](uchar b) { return b != 0; });
-        }
-        if (anyPoint)
-            copyPicture(picture, takeIgnoreSlot(s), 1);
+    if (s < 0 || s >= allocatedStages())
+        return;
+    releaseIgnoreSlot(s);
+    const QImage picture(stageFile(s, QStringLiteral("ignorepoint.bmp")));
+    const bool usable = picture.width() == imageWidth && picture.height() == imageHeight && picture.depth() == 8;
+    if (!usable) {
+        if (!picture.isNull())
+            qWarning().noquote() << stageFile(s, QStringLiteral("ignorepoint.bmp"))
+                                 << "is not an 8-bit picture of the camera's size: nothing ignored";
+        return;
     }
+    // Only a picture with a point in it takes memory.
+    bool anyPoint = false;
+    for (int y = 0; y < imageHeight && !anyPoint; ++y) {
+        const uchar* row = picture.constScanLine(y);
+        anyPoint = std::any_of(row, row + imageWidth, [](uchar b) { return b != 0; });
+    }
+    if (anyPoint)
+        copyPicture(picture, takeIgnoreSlot(s), 1);
+}
+
+void CammerWidget::loadStage(int stage)
+{
+    LoadTemplates(stage);
+    LoadIgnorePoint(stage);
 }
 
 void CammerWidget::SaveIgnorePoint(int stage)
 {
     if (stage < 0 || stage >= allocatedStages())
         return;
+    // The points of a stage not read yet are in its file only; writing the
+    // empty memory would wipe them.
+    useStage(stage);
+    writeIgnorePoint(stage);
+}
+
+void CammerWidget::ClearIgnorePoint(int stage)
+{
+    if (stage < 0 || stage >= allocatedStages())
+        return;
+    // No need to read the old points first: the black file is what a later
+    // load of a stage not read yet will find.
+    releaseIgnoreSlot(stage);
+    writeIgnorePoint(stage);
+}
+
+void CammerWidget::writeIgnorePoint(int stage)
+{
     // A stage without points is written as a black picture, as always.
     const uchar* mask = ignoreSlot(stage);
     QImage image = mask ? QImage(mask, imageWidth, imageHeight, imageWidth, QImage::Format_Indexed8)
@@ -109,6 +133,7 @@ void CammerWidget::SaveIgnorePoint(int stage)
 
 bool CammerWidget::SaveTemplate(int stage, int slot)
 {
+    useStage(stage);
     const uchar* t = templateSlot(stage, slot);
     const QString file = stageFile(stage, QStringLiteral("template%1.bmp").arg(slot));
     if (t && frameImage(t).save(file))
@@ -119,6 +144,7 @@ bool CammerWidget::SaveTemplate(int stage, int slot)
 
 void CammerWidget::SaveReTrainImage(int stage)
 {
+    useStage(stage);
     uchar* slot = isOpen ? takeTemplateSlot(stage, 0) : nullptr;
     if (!isOpen || !slot) {
         qWarning() << "camera" << cameraNo + 1 << ": no template slot for stage" << stage + 1;

@@ -633,10 +633,7 @@ void MoJuWizard::SlotReTrain()
         CammerWidget* v = cammerWidget[i];
         for (int s = 0; s < gDNum; ++s) {
             v->sampleWanted[s] = stageUsed(s);
-            if (s < v->allocatedStages()) {
-                v->releaseIgnoreSlot(s);
-                v->SaveIgnorePoint(s);
-            }
+            v->ClearIgnorePoint(s);
         }
     }
     InsertRecord(message(139));

@@ -12,6 +12,7 @@ namespace {
 // A template as an 8-bit grey image (colour templates converted).
 cv::Mat greyTemplate(CammerWidget* v, int stage)
 {
+    v->useStage(stage);
     uchar* t = v->templateSlot(stage, 0);
     if (!t)
         return cv::Mat();

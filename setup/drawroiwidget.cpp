@@ -244,6 +244,11 @@ void DrawROIWidget::SlotChangeSource(int source)
     btnTempNext->setText(PanelStyle::message(62));
     CammerWidget* v = shownView();
     const int g = std::clamp(w->editDetect, 0, kStages - 1);
+    // The stage the editor works on is used on every camera: its templates
+    // are shown and counted, its ignore points painted and saved.
+    for (int c = 0; c < numCamera && c < 8; ++c)
+        if (CammerWidget* view = w->cammerWidget[c])
+            view->useStage(g);
     switch (source) {
     case 0:
         btnDrawPolygon->setText(PanelStyle::message(53));

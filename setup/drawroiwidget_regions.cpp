@@ -125,9 +125,7 @@ void DrawROIWidget::applyIgnoreClears(int camera)
         if (!ignoreClearPending[camera][g])
             continue;
         ignoreClearPending[camera][g] = false;
-        if (v && g < v->allocatedStages()) {
-            v->releaseIgnoreSlot(g);
-            v->SaveIgnorePoint(g);
-        }
+        if (v)
+            v->ClearIgnorePoint(g);
     }
 }

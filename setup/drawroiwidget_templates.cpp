@@ -31,6 +31,7 @@ void DrawROIWidget::GetTempTIme(int camera, int stage, int slot)
 
 void DrawROIWidget::showTemplate(CammerWidget* v, int stage)
 {
+    v->useStage(stage);
     v->showPicture(v->templateSlot(stage, v->templateShown));
     GetTempTIme(v->cameraNo, stage, v->templateShown);
 }
@@ -43,6 +44,7 @@ void DrawROIWidget::browse(int step)
     const int slotCount = std::min(gTempNum, v ? v->templateSlotCount() : 0);
     if (!v || v->templateShown < 0 || v->templateShown >= std::max(slotCount, 1) || g < 0 || g >= gDNum)
         return;
+    v->useStage(g);
     switch (gSource) {
     case 0: {
         int k = v->templateShown;
@@ -103,6 +105,7 @@ void DrawROIWidget::SlotTempDeleteCur()
     const int k = v->templateShown;
     if (g < 0 || g >= v->allocatedStages() || k <= 0 || k >= v->templateSlotCount())
         return;
+    v->useStage(g);
     v->templateValid[g][size_t(k)] = 0;
     v->templateCount[g] -= 1;
     isRetrain[w->showCamera] = true;
@@ -168,7 +171,9 @@ void DrawROIWidget::SlotAddTemp()
     if (!v || !offered || s < 0 || s >= v->allocatedStages())
         return;
 
-    // The slot: the lowest free one, or the oldest template file's.
+    // The slot: the lowest free one, or the oldest template file's. Which
+    // slots are free is known only once the stage's files are read.
+    v->useStage(s);
     int k = -1;
     const bool grows = v->templateCount[s] < gTempNum;
     if (grows) {
@@ -232,10 +237,14 @@ void DrawROIWidget::SlotTempDeleteAll()
         v->templateShown = 0;
         isRetrain[c] = true;
         for (int s = 0; s < gDNum && s < v->allocatedStages(); ++s) {
-            v->templateCount[s] = 1;
-            for (int k = 1; k < v->templateSlotCount(); ++k) {
-                v->templateValid[s][size_t(k)] = 0;
-                v->releaseTemplateSlot(s, k);
+            // A stage not read yet loses its files only: read later, it holds
+            // what a start on the emptied folder gives (the synthetic slot 0).
+            if (v->stageLoaded(s)) {
+                v->templateCount[s] = 1;
+                for (int k = 1; k < v->templateSlotCount(); ++k) {
+                    v->templateValid[s][size_t(k)] = 0;
+                    v->releaseTemplateSlot(s, k);
+                }
             }
             // Slot 0 keeps its picture in memory until the resample replaces it.
             QDir dir(v->stageFile(s, QString()));
