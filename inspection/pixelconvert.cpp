@@ -1,7 +1,7 @@
 #include "conversions.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgproc.hpp>
+#include <opencv2/core/hal/intrin.hpp>
 
 #include <algorithm>
 
@@ -28,25 +28,48 @@ bool usable(const void* a, const void* b, int width, int height)
     return a && b && width > 0 && height > 0;
 }
 
-// Widens a picture of `inChannels` bytes a pixel into 4-byte pixels with
-// OpenCV's vectorised conversion `code`, the fourth byte cleared (stored
-// pictures and templates carry 0 there). Done in bands of rows small enough
-// that OpenCV converts each in the calling thread and the clearing pass finds
-// the band still in cache: the grab threads of up to eight cameras widen
-// their frames at once, and spreading every frame over all cores as well
-// costs more in hand-over and waiting than it saves.
-void widen(const uchar* in, int inChannels, uchar* out, int width, int height, int code)
+// Widens grey or 3-byte pixels into 4-byte ones in one pass over the
+// picture, the fourth byte cleared (stored pictures and templates carry 0
+// there): grey g gives (g, g, g, 0), 3-byte (a, b, c) gives (c, b, a, 0).
+// Sixteen pixels at a time with the vector unit where OpenCV has one, the
+// rest one by one. Runs in the calling thread: the grab threads of up to
+// eight cameras widen their frames at once, and spreading every frame over
+// all cores as well costs more in hand-over and waiting than it saves.
+void widenGrey(const uchar* in, uchar* out, size_t n)
 {
-    constexpr int kBandPixels = 32 * 1024;
-    const int rows = std::max(1, kBandPixels / width);
-    const int inType = inChannels == 1 ? CV_8UC1 : CV_8UC3;
-    const cv::Scalar keepColour(255, 255, 255, 0);
-    for (int y = 0; y < height; y += rows) {
-        const int h = std::min(rows, height - y);
-        const cv::Mat src(h, width, inType, const_cast<uchar*>(in) + size_t(y) * size_t(width) * size_t(inChannels));
-        cv::Mat dst(h, width, CV_8UC4, out + size_t(y) * size_t(width) * 4);
-        cv::cvtColor(src, dst, code);
-        cv::bitwise_and(dst, keepColour, dst);
+    size_t i = 0;
+#if CV_SIMD128
+    const cv::v_uint8x16 zero = cv::v_setzero_u8();
+    for (; i + 16 <= n; i += 16) {
+        const cv::v_uint8x16 g = cv::v_load(in + i);
+        cv::v_store_interleave(out + 4 * i, g, g, g, zero);
+    }
+#endif
+    for (; i < n; ++i) {
+        uchar* p = out + 4 * i;
+        p[0] = p[1] = p[2] = in[i];
+        p[3] = 0;
+    }
+}
+
+void widenThree(const uchar* in, uchar* out, size_t n)
+{
+    size_t i = 0;
+#if CV_SIMD128
+    const cv::v_uint8x16 zero = cv::v_setzero_u8();
+    for (; i + 16 <= n; i += 16) {
+        cv::v_uint8x16 a, b, c;
+        cv::v_load_deinterleave(in + 3 * i, a, b, c);
+        cv::v_store_interleave(out + 4 * i, c, b, a, zero);
+    }
+#endif
+    for (; i < n; ++i) {
+        const uchar* s = in + 3 * i;
+        uchar* p = out + 4 * i;
+        p[0] = s[2];
+        p[1] = s[1];
+        p[2] = s[0];
+        p[3] = 0;
     }
 }
 
@@ -104,7 +127,7 @@ void Gray2RGB(const uchar* gray, int* pixels, int width, int height)
 {
     if (!usable(gray, pixels, width, height))
         return;
-    widen(gray, 1, reinterpret_cast<uchar*>(pixels), width, height, cv::COLOR_GRAY2BGRA);
+    widenGrey(gray, reinterpret_cast<uchar*>(pixels), size_t(width) * size_t(height));
 }
 
 void Gray2RGBA(const uchar* gray, int* pixels, int width, int height)
@@ -116,5 +139,5 @@ void RGB2RGBA(uchar* dst, const uchar* src, int width, int height)
 {
     if (!usable(dst, src, width, height))
         return;
-    widen(src, 3, dst, width, height, cv::COLOR_RGB2BGRA);
+    widenThree(src, dst, size_t(width) * size_t(height));
 }

@@ -141,40 +141,56 @@ private slots:
     }
 
     // Pictures of many rows and of very wide rows are widened whole: every
-    // pixel, the last rows too, and nothing past the end.
+    // pixel, the last rows too, and nothing before the start or past the end;
+    // also pictures shorter than one vector step or ending in part of one,
+    // and buffers that do not start on an aligned address.
     void wideningLargePictures_data()
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<int>("height");
-        QTest::newRow("1920x1080") << 1920 << 1080;
-        QTest::newRow("rows not a multiple of a band") << 1000 << 70;
-        QTest::newRow("one row wider than a band") << 40000 << 3;
-        QTest::newRow("odd width") << 333 << 517;
+        QTest::addColumn<int>("offset");
+        QTest::newRow("1920x1080") << 1920 << 1080 << 0;
+        QTest::newRow("rows not a multiple of a band") << 1000 << 70 << 0;
+        QTest::newRow("one row wider than a band") << 40000 << 3 << 0;
+        QTest::newRow("odd width") << 333 << 517 << 0;
+        QTest::newRow("one pixel") << 1 << 1 << 0;
+        QTest::newRow("fifteen pixels") << 15 << 1 << 0;
+        QTest::newRow("sixteen pixels") << 16 << 1 << 0;
+        QTest::newRow("seventeen pixels") << 17 << 1 << 0;
+        QTest::newRow("three rows of eleven") << 11 << 3 << 0;
+        QTest::newRow("unaligned, odd width") << 333 << 17 << 1;
+        QTest::newRow("unaligned by 3, 1920x4") << 1920 << 4 << 3;
     }
     void wideningLargePictures()
     {
         QFETCH(int, width);
         QFETCH(int, height);
+        QFETCH(int, offset);
         const size_t n = size_t(width) * size_t(height);
-        std::vector<uchar> rgb(3 * n), grey(n);
+        const size_t at = size_t(offset);
+        std::vector<uchar> rgb(3 * n + at), grey(n + at);
         for (size_t i = 0; i < n; ++i) {
-            grey[i] = uchar(i * 13 + i / 7);
+            grey[at + i] = uchar(i * 13 + i / 7);
             for (int k = 0; k < 3; ++k)
-                rgb[3 * i + size_t(k)] = uchar(i * 7 + size_t(k) * 31 + i / 251);
+                rgb[at + 3 * i + size_t(k)] = uchar(i * 7 + size_t(k) * 31 + i / 251);
         }
-        Guarded wide(4 * n), widened(4 * n);
-        RGB2RGBA(wide.data(), rgb.data(), width, height);
-        Gray2RGBA(grey.data(), reinterpret_cast<int*>(widened.data()), width, height);
+        Guarded wide(4 * n + at), widened(4 * n + at);
+        RGB2RGBA(wide.data() + at, rgb.data() + at, width, height);
+        Gray2RGBA(grey.data() + at, reinterpret_cast<int*>(widened.data() + at), width, height);
         size_t bad = 0, badGrey = 0;
         for (size_t i = 0; i < n; ++i) {
-            const uchar* p = wide.data() + 4 * i;
-            bad += p[0] != rgb[3 * i + 2] || p[1] != rgb[3 * i + 1] || p[2] != rgb[3 * i] || p[3] != 0;
-            const uchar* g = widened.data() + 4 * i;
-            badGrey += g[0] != grey[i] || g[1] != grey[i] || g[2] != grey[i] || g[3] != 0;
+            const uchar* p = wide.data() + at + 4 * i;
+            const uchar* s = rgb.data() + at + 3 * i;
+            bad += p[0] != s[2] || p[1] != s[1] || p[2] != s[0] || p[3] != 0;
+            const uchar* g = widened.data() + at + 4 * i;
+            const uchar v = grey[at + i];
+            badGrey += g[0] != v || g[1] != v || g[2] != v || g[3] != 0;
         }
         QCOMPARE(bad, size_t(0));
         QCOMPARE(badGrey, size_t(0));
         QVERIFY(wide.canaryIntact() && widened.canaryIntact());
+        for (size_t i = 0; i < at; ++i)
+            QVERIFY(wide.bytes[i] == kCanary && widened.bytes[i] == kCanary);
     }
 
     void yv12Colours_data()

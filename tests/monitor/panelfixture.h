@@ -8,6 +8,7 @@
 #include "fakecamera.h"
 #include "main.h"
 #include "messagetable.h"
+#include "modalanswers.h"
 #include "mojuwizard.h"
 #include "paramcheck.h"
 #include "paramstore.h"
@@ -25,47 +26,6 @@
 #include <functional>
 
 namespace panel {
-
-// The answers waiting for a box (see answerNextModal).
-inline QObject* modalAnswers()
-{
-    static QObject* holder = new QObject; // outlives the application on purpose
-    return holder;
-}
-
-// Answers the next modal box with YES (accept) or NO (reject) as soon as it
-// shows; gives up after ten seconds, or when the test's window is destroyed
-// (an answer left over from one test must not answer the next test's box,
-// nor write into its text, which is gone by then).
-inline void answerNextModal(bool yes, QString* text = nullptr)
-{
-    auto* poll = new QTimer(modalAnswers());
-    QElapsedTimer deadline;
-    deadline.start();
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QDialog*>(w)) {
-            if (text)
-                *text = box->property("text").toString();
-            yes ? box->accept() : box->reject();
-        } else if (deadline.elapsed() < 10000) {
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-    });
-    poll->start(10);
-}
-
-// Drops the answers no box has taken.
-inline void dropModalAnswers()
-{
-    const QList<QTimer*> left = modalAnswers()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QTimer* poll : left)
-        if (poll->isActive())
-            qWarning("a box this test was to answer never came");
-    qDeleteAll(modalAnswers()->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly));
-}
 
 // The process-wide things a window needs, once per test program.
 inline void initProcess()

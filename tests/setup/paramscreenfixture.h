@@ -10,42 +10,6 @@
 
 namespace panel {
 
-// Answers the next modal boxes in turn (true: YES or OK, false: NO) and
-// notes the text of each; gives up ten seconds after the last answer.
-class ModalAnswers : public QObject {
-public:
-    explicit ModalAnswers(QList<bool> answers) : answers(std::move(answers))
-    {
-        connect(&poll, &QTimer::timeout, this, &ModalAnswers::tick);
-        poll.start(10);
-        idle.start();
-    }
-    QStringList texts;
-    int left() const { return answers.size(); }
-
-private:
-    void tick()
-    {
-        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || answers.isEmpty()) {
-            if (answers.isEmpty() || idle.elapsed() > 10000)
-                poll.stop();
-            return;
-        }
-        if (auto* c = dynamic_cast<ChooseBox*>(box))
-            texts << c->text();
-        else if (auto* w = dynamic_cast<WarnBox*>(box))
-            texts << w->text();
-        else
-            texts << QString();
-        answers.takeFirst() ? box->accept() : box->reject();
-        idle.restart();
-    }
-    QList<bool> answers;
-    QTimer poll;
-    QElapsedTimer idle;
-};
-
 inline QStringList records()
 {
     QStringList out;

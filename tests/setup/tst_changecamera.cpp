@@ -55,7 +55,6 @@ private slots:
     }
     void cleanup()
     {
-        endAnswers();
         fx.stop();
     }
 

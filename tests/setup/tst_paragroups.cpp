@@ -83,7 +83,7 @@ private slots:
     }
     void cleanup()
     {
-        endAnswers();
+        dropModalAnswers();
         QDir::setCurrent(QDir::tempPath());
         delete dir;
         dir = nullptr;
@@ -237,7 +237,6 @@ private slots:
     }
     void cleanup()
     {
-        endAnswers();
         fx.stop();
     }
 

@@ -75,9 +75,10 @@ private slots:
         QFETCH(bool, restart);
         QFETCH(QString, command);
         open();
-        ModalAnswers answers({true, restart});
+        QStringList asked;
+        answerModals({true, restart}, &asked);
         QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
-        QCOMPARE(answers.texts, (QStringList{PanelStyle::message(291), PanelStyle::message(293)}));
+        QCOMPARE(asked, (QStringList{PanelStyle::message(291), PanelStyle::message(293)}));
         QVERIFY(databasesClosed());
         QCOMPARE(commands(), QStringList{command});
         QCOMPARE(records().last(), QString("Turning the power off Manually "));
@@ -91,9 +92,10 @@ private slots:
         for (CheckBox* b : {s->CBoxDefect, s->CBoxSpot, s->CBoxWhite, s->CBoxWhiteNum, s->CBoxBlack, s->CBoxSimilar,
                             s->CBoxTempAlarm})
             b->setValue(0);
-        ModalAnswers answers({true, true, true});
+        QStringList asked;
+        answerModals({true, true, true}, &asked);
         QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
-        QCOMPARE(answers.texts,
+        QCOMPARE(asked,
                  (QStringList{PanelStyle::message(291), PanelStyle::message(232), PanelStyle::message(293)}));
         QCOMPARE(commands(), QStringList{"reboot"});
         QCOMPARE(stored("trigInDelay").value(1), QString("10"));
@@ -104,9 +106,10 @@ private slots:
     {
         open();
         const int before = records().size();
-        ModalAnswers answers({false});
+        QStringList asked;
+        answerModals({false}, &asked);
         QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
-        QCOMPARE(answers.texts, QStringList{PanelStyle::message(291)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(291)});
         QVERIFY(commands().isEmpty());
         QCOMPARE(records().size(), before);
         QVERIFY(s->isVisible());
@@ -115,9 +118,10 @@ private slots:
     void changeLanguage()
     {
         open();
-        ModalAnswers answers({true});
+        QStringList asked;
+        answerModals({true}, &asked);
         s->ComBoxLanguage->setCurrentIndex(0);
-        QCOMPARE(answers.texts, QStringList{PanelStyle::message(318, 1)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(318, 1)});
         QCOMPARE(gLan, 0);
         QVERIFY(databasesClosed());
         QCOMPARE(commands(), QStringList{"reboot"});
@@ -150,9 +154,10 @@ private slots:
         gAllNum[7] = 9;
         open();
         const int before = records().size();
-        ModalAnswers answers({yes});
+        QStringList asked;
+        answerModals({yes}, &asked);
         QTest::mouseClick(s->BtnResetCount, Qt::LeftButton);
-        QCOMPARE(answers.texts, QStringList{PanelStyle::message(616)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(616)});
         QCOMPARE(int(gAllNum[0]), yes ? 0 : 5);
         QCOMPARE(int(gAllNum[7]), yes ? 0 : 9);
         QCOMPARE(int(gFailNum[0]), yes ? 0 : 2);
@@ -171,9 +176,10 @@ private slots:
     {
         open();
         w->InsertRecord("something before");
-        ModalAnswers answers({true});
+        QStringList asked;
+        answerModals({true}, &asked);
         QVERIFY(QMetaObject::invokeMethod(s, "SlotClearRecord"));
-        QCOMPARE(answers.texts, QStringList{PanelStyle::message(297)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(297)});
         QCOMPARE(records(), QStringList{"Clear system operation record Manually"});
     }
 
@@ -181,9 +187,10 @@ private slots:
     {
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        ModalAnswers answers({true, true});
+        QStringList asked;
+        answerModals({true, true}, &asked);
         QTest::mouseClick(s->BtnModifyTime, Qt::LeftButton);
-        QCOMPARE(answers.texts.value(1), PanelStyle::message(402));
+        QCOMPARE(asked.value(1), PanelStyle::message(402));
         const QStringList c = commands();
         QCOMPARE(c.size(), 3);
         QVERIFY2(c[0].startsWith("date -s '"), qPrintable(c[0]));
@@ -197,9 +204,9 @@ private slots:
     {
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        ModalAnswers answers({false});
+        answerModals({false});
         QTest::mouseClick(s->BtnModifyTime, Qt::LeftButton);
-        QCOMPARE(answers.left(), 0);
+        QCOMPARE(modalAnswersLeft(), 0);
         QVERIFY(commands().isEmpty());
     }
 
@@ -239,12 +246,13 @@ private slots:
             QVERIFY(QDir().mkpath(QFileInfo(queued).path()));
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        ModalAnswers answers({true, true});
+        QStringList asked;
+        answerModals({true, true}, &asked);
         QTest::mouseClick(s->BtnRestoreFactory, Qt::LeftButton);
-        QCOMPARE(answers.texts.value(0), PanelStyle::message(551) + "?");
+        QCOMPARE(asked.value(0), PanelStyle::message(551) + "?");
         QCOMPARE(commands(), restarts ? QStringList{"reboot"} : QStringList());
         QCOMPARE(databasesClosed(), restarts);
-        QCOMPARE(answers.texts.size(), restarts ? 1 : 2); // a failure is told
+        QCOMPARE(asked.size(), restarts ? 1 : 2); // a failure is told
         QFile q(queued);
         if (restarts) {
             QVERIFY(q.open(QIODevice::ReadOnly));
@@ -259,9 +267,10 @@ private slots:
     {
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        ModalAnswers answers({true, true});
+        QStringList asked;
+        answerModals({true, true}, &asked);
         QTest::mouseClick(s->BtnExit, Qt::LeftButton);
-        QCOMPARE(answers.texts, (QStringList{PanelStyle::message(294), PanelStyle::message(296)}));
+        QCOMPARE(asked, (QStringList{PanelStyle::message(294), PanelStyle::message(296)}));
         QCOMPARE(exitStatus, 0);
         QVERIFY(databasesClosed());
         QVERIFY(records().contains("Exiting monitor system Manually"));
@@ -272,7 +281,7 @@ private slots:
     {
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        ModalAnswers answers({false});
+        answerModals({false});
         QTest::mouseClick(s->BtnExit, Qt::LeftButton);
         QCOMPARE(exitStatus, -1);
         QVERIFY(!databasesClosed());

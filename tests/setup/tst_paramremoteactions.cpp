@@ -58,7 +58,7 @@ class TstParamRemoteActions : public QObject, public ParamScreenFixture {
     void boundTheDialogs()
     {
         strayDialog = false;
-        auto* bound = new QTimer(answerScope());
+        auto* bound = new QTimer(modalAnswers());
         bound->setSingleShot(true);
         connect(bound, &QTimer::timeout, this, [this] {
             for (QWidget* widget : QApplication::allWidgets()) {
@@ -132,7 +132,6 @@ private slots:
     }
     void cleanup()
     {
-        endAnswers();
         stopServer();
         stop();
         gLan = 1;

@@ -60,7 +60,6 @@ private slots:
     }
     void cleanup()
     {
-        endAnswers();
         fx.stop();
         qunsetenv("MOULDPANEL_USB_DISK");
         delete usb;

@@ -212,10 +212,11 @@ private slots:
                 b->setValue(0);
             s->CBoxTempAlarm->setValue(1);
         }
-        ModalAnswers answers(QList<bool>() << true << true << true << true << true);
+        QStringList asked;
+        answerModals(QList<bool>() << true << true << true << true << true, &asked);
         QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
         QVERIFY(!s->isVisible());
-        QCOMPARE(answers.texts.value(0), PanelStyle::message(234));
+        QCOMPARE(asked.value(0), PanelStyle::message(234));
         WizardPara loaded = *gpWPara;
         int language = gLan;
         ParamCheck::applyRangeChecks(loaded, language);
