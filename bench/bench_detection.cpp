@@ -1,7 +1,7 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick] [--misses]
+//   build/bench/bench_detection [--quick] [--misses] [--colour]
 //
 // The set: the stand-in's synthetic mould (1920 x 1080) and the generator's
 // cast-metal texture (1280 x 1024), each with three good templates; OK frames
@@ -32,6 +32,7 @@
 // from where it belongs after the alignment) on shifted and turned frames.
 // OpenCV runs on one thread: every time is for one core. --misses lists every
 // NG frame an engine set-up passed, with the value of the object's region.
+// --colour judges the colour frames alone.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
@@ -362,6 +363,7 @@ int main(int argc, char** argv)
     cv::setNumThreads(1);
     const bool quick = app.arguments().contains("--quick");
     const bool listMisses = app.arguments().contains("--misses");
+    const bool colourOnly = app.arguments().contains("--colour");
     const int okRepeats = quick ? 1 : 3, ngRepeats = quick ? 1 : 3;
 
     struct SceneSize {
@@ -403,6 +405,8 @@ int main(int argc, char** argv)
                     plans.size(), kRegions);
         std::fflush(stdout);
         for (bool colour : {false, true}) {
+            if (colourOnly && !colour)
+                continue;
             const evalset::Scene scene = evalset::MakeScene(sc.name, sc.size, colour);
             std::vector<std::unique_ptr<EngineRig>> rigs;
             std::vector<int> rigColumn;

@@ -21,15 +21,18 @@ void SURF::Clear()
     count = 0;
     created = false;
     valid = false;
+    hueImages = false;
+    hue.Clear();
 }
 
-bool SURF::Create(int w, int h, const cv::Mat& m)
+bool SURF::Create(int w, int h, const cv::Mat& m, bool hueModel)
 {
     Clear();
     if (!RegionModelMask(w, h, m, mask))
         return false;
     size = cv::Size(w, h);
     created = true;
+    hueImages = hueModel;
     return true;
 }
 
@@ -51,6 +54,10 @@ bool SURF::Train(int, int, int, int)
     prepared.clear();
     if (!created || samples.empty())
         return false;
+    if (hueImages) {
+        valid = cv::countNonZero(mask) > 0 && hue.Train(samples, mask);
+        return valid;
+    }
     radius = std::min({shift, (size.width - 1) / 2, (size.height - 1) / 2});
     const cv::Rect inner(radius, radius, size.width - 2 * radius, size.height - 2 * radius);
     innerMask = mask(inner).clone();
@@ -77,6 +84,8 @@ float SURF::Match(cv::Mat& part, cv::Mat& out) const
     out.setTo(0);
     if (!usable)
         return 0.f;
+    if (hueImages)
+        return hue.Match(part, out);
 
     const cv::Size innerSize(size.width - 2 * radius, size.height - 2 * radius);
     const double n = count;

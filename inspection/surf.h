@@ -24,6 +24,12 @@
 //             1..255 (the engine passes 50);
 //   minScore  the region's minimum score, kept for the caller (MinScore()).
 // Train's four arguments are accepted and have no effect.
+//
+// A model created for hue images (a colour camera judging hue) scores and
+// finds as HueSimilarity states instead: correlation of hue is meaningless
+// where the surface is grey.
+#include "huesimilarity.h"
+
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -34,7 +40,8 @@ public:
 
     // Starts an empty model of a w x h region; mask: 8-bit w x h, non-zero =
     // inspected (empty = every pixel). False and no model for a bad size/mask.
-    bool Create(int w, int h, const cv::Mat& mask);
+    // hue: the samples and parts are hue images (RGBA2Hue).
+    bool Create(int w, int h, const cv::Mat& mask, bool hue = false);
     // Adds a deep copy of one good sample (8-bit single channel, w x h).
     bool AddTemp(const cv::Mat& sample, int shift, int diff, int minScore);
     // Prepares the samples. False (model invalid) without samples or when the
@@ -70,4 +77,6 @@ private:
     int minScore = 0;
     bool created = false;
     bool valid = false;
+    bool hueImages = false;
+    HueSimilarity hue;
 };

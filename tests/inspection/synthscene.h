@@ -34,11 +34,12 @@ inline cv::Mat Scene(int w, int h, uint64_t seed = 1, int shapes = -1)
     return img;
 }
 
-// img plus zero-mean Gaussian noise of the given standard deviation.
+// img plus zero-mean Gaussian noise of the given standard deviation, on
+// every channel.
 inline cv::Mat Noisy(const cv::Mat& img, double sigma, uint64_t seed)
 {
     cv::RNG rng(seed);
-    cv::Mat noise(img.size(), CV_16S);
+    cv::Mat noise(img.size(), CV_MAKETYPE(CV_16S, img.channels()));
     rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
     cv::Mat out;
     cv::add(img, noise, out, cv::noArray(), CV_8U);
