@@ -47,8 +47,11 @@ CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& i
             std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
+    // Only the stages that are judged read their templates and ignore points
+    // now; any other is read when something first uses it (useStage).
     for (int s = 0; s < allocatedStages(); ++s)
-        useStage(s);
+        if (gpWPara && gpWPara->isDetectUsed[s])
+            useStage(s);
 
     savedStore->LoadDatafromFile(this);
     RebuildModels(-1);

@@ -36,8 +36,9 @@ class CammerWidget : public QWidget, public CammerWidgetBase {
 public:
     // Opens the camera of `info` (through the camera registry); when it does
     // not open, only isOpen (false) is meaningful and the caller discards the
-    // view. Otherwise loads the templates, ignore masks and regions of every
-    // stage and starts the camera.
+    // view. Otherwise loads the regions of every stage, the templates and
+    // ignore masks of the stages in use (the others when first used) and
+    // starts the camera.
     CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& info);
     ~CammerWidget() override;
 

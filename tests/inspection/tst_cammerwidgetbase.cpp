@@ -4,6 +4,26 @@
 #include <QtTest>
 #include <algorithm>
 
+namespace {
+
+// A view whose stage loads are counted; each load puts its stage number
+// into slot 0, as a file would.
+class CountingView : public CammerWidgetBase {
+public:
+    int loads[kStages] = {};
+
+protected:
+    void loadStage(int stage) override
+    {
+        ++loads[stage];
+        std::fill_n(takeTemplateSlot(stage, 0), frameBytes, uchar(stage + 1));
+        templateValid[stage][0] = 1;
+        templateCount[stage] = 1;
+    }
+};
+
+} // namespace
+
 // What a camera view holds for the engine, sized from the camera image.
 class TstCammerWidgetBase : public QObject {
     Q_OBJECT
@@ -141,6 +161,57 @@ private slots:
         QCOMPARE(view.templates[1][0].capacity(), size_t(0));
         QVERIFY(view.takeTemplateSlot(1, 0));
         QCOMPARE(view.templates[1][0].size(), size_t(128));
+    }
+
+    void stageReadOnceWhenUsed_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::newRow("used") << "use";
+        QTest::newRow("a template put in") << "takeTemplate";
+        QTest::newRow("an ignore point put in") << "takeIgnore";
+    }
+    // A stage is read the first time it is used, once; whatever is put in
+    // afterwards stays. Reading flags or slots does not read the stage.
+    void stageReadOnceWhenUsed()
+    {
+        QFETCH(QString, first);
+        CountingView v;
+        QVERIFY(v.AllocateImageBuffers(32, 16, false, 4, 3));
+        QVERIFY(!v.templateSlot(2, 0));
+        QVERIFY(!v.ignoreSlot(2));
+        QCOMPARE(v.templateCount[2], 0);
+        QCOMPARE(v.loads[2], 0);
+        QVERIFY(!v.stageLoaded(2));
+        if (first == "use")
+            v.useStage(2);
+        else if (first == "takeTemplate")
+            std::fill_n(v.takeTemplateSlot(2, 1), v.frameBytes, uchar(99));
+        else
+            v.takeIgnoreSlot(2)[5] = 255;
+        QVERIFY(v.stageLoaded(2));
+        QCOMPARE(v.loads[2], 1);
+        QCOMPARE(int(v.templateSlot(2, 0)[0]), 3);
+        v.useStage(2);
+        std::fill_n(v.takeTemplateSlot(2, 0), v.frameBytes, uchar(42));
+        QCOMPARE(v.loads[2], 1);
+        QCOMPARE(int(v.templateSlot(2, 0)[0]), 42);
+        if (first == "takeTemplate")
+            QCOMPARE(int(v.templateSlot(2, 1)[0]), 99);
+        if (first == "takeIgnore")
+            QCOMPARE(int(v.ignoreSlot(2)[5]), 255);
+        // The other stages stay unread; stages that do not exist are never read.
+        for (int s : {0, 1, 3})
+            QCOMPARE(v.loads[s], 0);
+        v.useStage(4);
+        v.useStage(-1);
+        QCOMPARE(v.loads[4], 0);
+        QVERIFY(!v.stageLoaded(4));
+        // New buffers: every stage is unread again.
+        QVERIFY(v.AllocateImageBuffers(32, 16, false, 4, 3));
+        QVERIFY(!v.stageLoaded(2));
+        QVERIFY(!v.templateSlot(2, 0));
+        v.useStage(2);
+        QCOMPARE(v.loads[2], 2);
     }
 
     void scaleIsOneWithoutDisplaySize()

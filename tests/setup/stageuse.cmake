@@ -1,0 +1,2 @@
+mp_add_test(tst_stageuse SOURCES tst_stageuse.cpp ../monitor/modalscript.h LIBS monitor setup)
+target_include_directories(tst_stageuse PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)
