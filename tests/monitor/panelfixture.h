@@ -130,6 +130,20 @@ inline void destroyWindow(MoJuWizard*& w)
     gisReTrain = gisReShape = false;
 }
 
+// A test's window in its own fresh folder: the fixtures start them their
+// way; stop() ends both.
+struct WindowFixture {
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+
+    void stop()
+    {
+        destroyWindow(w);
+        delete folder;
+        folder = nullptr;
+    }
+};
+
 inline int outputs()
 {
     QMutexLocker lock(pMutexIO);
