@@ -56,6 +56,22 @@ bool BufferedCamera::getImage(unsigned char* dst)
     return true;
 }
 
+bool BufferedCamera::takeImage(std::vector<unsigned char>& frame)
+{
+    if (!lock)
+        return false;
+    QMutexLocker g(lock);
+    if (!newFrame || frame.size() < size_t(frameBytes))
+        return false;
+    if (frame.size() == frameBuffer.size() && frameBuffer.size() == size_t(frameBytes))
+        frame.swap(frameBuffer);
+    else
+        std::memcpy(frame.data(), frameBuffer.data(), size_t(frameBytes));
+    newFrame = false;
+    handedTakenMs = frameTakenAt;
+    return true;
+}
+
 bool BufferedCamera::CheckFPS(int& fps)
 {
     const int now = frameCounter.load();

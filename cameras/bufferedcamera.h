@@ -1,7 +1,8 @@
 #pragma once
 // What the drivers of real cameras share: a thread of the camera's own leaves
 // the newest frame in a frame buffer under the camera's lock, and the GUI
-// thread copies it out with getImage and counts the frames with CheckFPS.
+// thread takes it with takeImage (or copies it out with getImage) and counts
+// the frames with CheckFPS.
 // A family's prototype has no lock and never has a frame.
 #include "camerainterface.h"
 
@@ -15,6 +16,10 @@ public:
     ~BufferedCamera() override;
 
     bool getImage(unsigned char* dst) override;
+    // Trades frameBuffer with frame when both are a frame's size: the GUI
+    // thread takes a new frame without copying it, and the camera's thread
+    // writes the next one into the buffer it gave back.
+    bool takeImage(std::vector<unsigned char>& frame) override;
     qint64 frameTakenMs() override { return handedTakenMs; }
     bool CheckFPS(int& fps) override;
     void getImageResolution(int& w, int& h) override;
@@ -58,5 +63,5 @@ protected:
     std::atomic<bool> runFlag {false}; // the camera's thread runs while set
 
 private:
-    qint64 handedTakenMs = -1; // frameTakenAt of the frame getImage copied last
+    qint64 handedTakenMs = -1; // frameTakenAt of the frame handed out last
 };

@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 class WizardPara;
 typedef unsigned char BYTE;
@@ -78,6 +79,13 @@ public:
     // (width x height bytes in grey, x 4 in colour) and returns true;
     // otherwise false and dst is left alone.
     virtual bool getImage(unsigned char* dst) = 0;
+    // The same hand-over into a buffer the caller keeps from frame to frame.
+    // A driver may trade buffers instead of copying when frame is exactly the
+    // size of a frame: frame then holds the new frame, and the driver keeps
+    // the caller's old buffer to fill with a later one. A frame is handed out
+    // once either way. False, frame left alone, when no frame arrived since
+    // the previous call (or frame is too small to hold one).
+    virtual bool takeImage(std::vector<unsigned char>& frame) { return !frame.empty() && getImage(frame.data()); }
     // When the frame the last successful getImage copied came from the
     // camera, in frameClockMs(); -1 when the driver cannot tell (the frame
     // then counts as taken when it was copied). A frame can wait in the

@@ -16,6 +16,17 @@ constexpr float kLeastGainLevel = 16.f;
 constexpr int kGainStep = 4;
 constexpr double kRimShare = 0.7;   // rim: within this share of ts of the strong limit
 constexpr double kOwnShare = 0.5;
+// Edge tolerance: grey levels allowed per unit of edge strength, measured per
+// part (EdgeShare) and held within floor .. ceiling; the ceiling, taken where a
+// region has too few edges to measure, is as wide as the fixed allowance of
+// one pixel's misplacement plus the whole edge strength used to be.
+constexpr double kEdgeFloor = 0.3;
+constexpr double kEdgeCeiling = 2.0;
+constexpr double kEdgeQuantile = 0.9;
+constexpr double kEdgeMargin = 1.5;
+constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
+constexpr int kEdgeStep = 2;
+constexpr size_t kEdgeLeastCount = 20;
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -43,6 +54,31 @@ double Gain(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count, cons
         return 1.0;
     std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
     return std::clamp(double(ratios[ratios.size() / 2]), 1.0 / kMaxGain, kMaxGain);
+}
+
+// How many grey levels per unit of the mean sample's edge strength the part
+// departs from the samples along edges: a part placed a fraction of a pixel
+// off, or seen softer, departs there in proportion to the edge. Read as a high
+// quantile of departure / edge over the region's edge pixels, so the few edge
+// pixels a foreign object covers do not set it.
+double EdgeShare(const cv::Mat& smooth, const cv::Mat& lo, const cv::Mat& hi, const cv::Mat& edge, const cv::Mat& mask)
+{
+    std::vector<float> ratios;
+    for (int y = 0; y < smooth.rows; y += kEdgeStep) {
+        const float* p = smooth.ptr<float>(y);
+        const float* a = lo.ptr<float>(y);
+        const float* b = hi.ptr<float>(y);
+        const float* e = edge.ptr<float>(y);
+        const uchar* k = mask.ptr<uchar>(y);
+        for (int x = 0; x < smooth.cols; x += kEdgeStep)
+            if (k[x] && e[x] >= kEdgeLeast)
+                ratios.push_back(std::max({0.f, a[x] - p[x], p[x] - b[x]}) / e[x]);
+    }
+    if (ratios.size() < kEdgeLeastCount)
+        return kEdgeCeiling;
+    const auto at = ratios.begin() + long(double(ratios.size() - 1) * kEdgeQuantile);
+    std::nth_element(ratios.begin(), at, ratios.end());
+    return std::clamp(double(*at) * kEdgeMargin, kEdgeFloor, kEdgeCeiling);
 }
 
 // Keeps the 8-connected components of weak that hold a pixel of strong.
@@ -83,8 +119,7 @@ void GrayMatch::Clear()
     rawMax.release();
     lower.release();
     upper.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothRawMin, &smoothRawMax, &smoothSum, &patchLower,
-                       &patchUpper})
+    for (cv::Mat* m : {&smoothRawMin, &smoothRawMax, &smoothSum, &edge})
         m->release();
     samples = 0;
     created = false;
@@ -121,18 +156,11 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
         cv::max(rawMax, sample, rawMax);
     }
     const cv::Mat smooth = Smoothed(sample);
-    cv::Mat smoothEroded, smoothDilated;
-    cv::erode(smooth, smoothEroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
-    cv::dilate(smooth, smoothDilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
     if (samples == 0) {
-        smoothMin = smoothEroded;
-        smoothMax = smoothDilated;
         smoothRawMin = smooth.clone();
         smoothRawMax = smooth.clone();
         smoothSum = smooth.clone();
     } else {
-        cv::min(smoothMin, smoothEroded, smoothMin);
-        cv::max(smoothMax, smoothDilated, smoothMax);
         cv::min(smoothRawMin, smooth, smoothRawMin);
         cv::max(smoothRawMax, smooth, smoothRawMax);
         smoothSum += smooth;
@@ -163,10 +191,8 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::magnitude(gx, gy, gradient);
-    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
-    const cv::Mat patchSpan = cv::Mat((smoothRawMax - smoothRawMin) * amplify + gradient) + patchTolerance;
-    patchLower = smoothMin - patchSpan;
-    patchUpper = smoothMax + patchSpan;
+    cv::dilate(gradient, edge, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    patchAmplify = amplify;
     valid = true;
     return true;
 }
@@ -196,6 +222,9 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     rawMax.convertTo(sampleMax, CV_32F);
     cv::compare(pixel, sampleMin - patchTolerance / 2, darkPixel, cv::CMP_LT);
     cv::compare(pixel, sampleMax + patchTolerance / 2, brightPixel, cv::CMP_GT);
+    const double share = EdgeShare(smooth, smoothRawMin, smoothRawMax, edge, mask);
+    const cv::Mat span = cv::Mat((smoothRawMax - smoothRawMin) * patchAmplify + edge * share) + patchTolerance;
+    const cv::Mat patchLower = smoothRawMin - span, patchUpper = smoothRawMax + span;
     cv::compare(smooth, patchLower, strong, cv::CMP_LT);
     cv::compare(smooth, patchLower + rim, weak, cv::CMP_LT);
     cv::bitwise_and(strong, darkPixel, strong);

@@ -21,15 +21,24 @@
 // pixels' noise; averaged over a small neighbourhood the noise drops to about
 // a third, and so does the tolerance. With S = the samples and the part
 // smoothed by a Gaussian of sigma 1:
-//   slo(p), shi(p) = min / max over the samples of smoothed S eroded / dilated
-//                    with a 3x3 square (a placement one pixel off passes)
+//   slo(p), shi(p) = min / max over the samples of smoothed S
 //   ts             = sensitivity / 3
-//   T(p)           = ts + amplify x (spread of smoothed S at p) + g(p),
+//   T(p)           = ts + amplify x (spread of smoothed S at p) + f x g(p),
 //                    g = gradient magnitude (grey levels per pixel) of the
 //                    mean smoothed sample, dilated twice with a 3x3 square:
 //                    along edges a fraction of a pixel of misplacement or a
 //                    softer focus changes the grey a lot, in flat and
 //                    gently textured areas hardly at all
+//   f              = how far this part departs along edges, measured on the
+//                    part itself: 1.5 x the 90th percentile of the smoothed
+//                    part's departure beyond slo .. shi divided by g, over
+//                    the inspected pixels where g >= 4 (every second pixel
+//                    each way), held within 0.3 .. 2 (2 with fewer than 20
+//                    such pixels). A well placed, sharp part keeps the edge
+//                    allowance small, so an object lying across an edge is
+//                    found there too; a part a pixel off or softer widens it
+//                    as far as its own edges need. The few edge pixels a
+//                    foreign object covers do not move the percentile.
 // The part is first brought to the samples' brightness: its gain is the median
 // ratio of the smoothed part to the mean smoothed sample (every fourth pixel
 // each way, where the sample is at least 16), held within 1/1.2 .. 1.2, so a
@@ -89,10 +98,10 @@ private:
     cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
     cv::Mat lower, upper;   // lo - t and hi + t, saturated
     // Patch rule (float): smoothed samples folded as they are added, and the
-    // limits built from them by Train.
-    cv::Mat smoothMin, smoothMax, smoothRawMin, smoothRawMax, smoothSum;
-    cv::Mat patchLower, patchUpper;
+    // edge strength g built by Train.
+    cv::Mat smoothRawMin, smoothRawMax, smoothSum, edge;
     double patchTolerance = 0;   // ts
+    int patchAmplify = 0;
     int samples = 0;
     bool created = false;
     bool valid = false;

@@ -245,7 +245,9 @@ bool CammerWidget::UpdateImage()
     // kept before the next frame replaces it.
     if (liveShown && !live)
         showPicture(rawFrame.data(), shownSerial);
-    const bool ok = camera->getImage(rawFrame.data());
+    // Taken, not copied, where the driver can trade buffers: rawFrame may be
+    // another buffer afterwards, so nothing keeps its address across calls.
+    const bool ok = camera->takeImage(rawFrame);
     if (ok) {
         frameSerial = ++lastFrameSerial();
         // A frame that waited in the driver while this thread was busy is

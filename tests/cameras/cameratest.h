@@ -23,6 +23,19 @@ inline bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
     return false;
 }
 
+// The same through takeImage, which may trade buffers with buf.
+inline bool nextTaken(CameraInterface* cam, std::vector<unsigned char>& buf)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 5000) {
+        if (cam->takeImage(buf))
+            return true;
+        QTest::qWait(5);
+    }
+    return false;
+}
+
 // The frames a camera delivered, added up over calls of CheckFPS: it resets
 // its count on every call, and QTRY evaluates its condition more than once.
 class FrameTally {

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 #include <vector>
 
 using CameraTest::nextFrame;
+using CameraTest::nextTaken;
 
 // The GigE camera driver on the SDK stand-in: enumeration, opening, frames in
 // the system's byte order, settings on the camera's ranges, and a camera that
@@ -132,19 +134,26 @@ private slots:
 
     // The pattern's pixel (x, y) of frame n leaves the SDK as bytes (x, y, n)
     // or grey x + y + n; colour frames reach the view as (n, y, x, 0).
+    // Frames are copied out (getImage) or taken by trading buffers with the
+    // caller (takeImage); either way each is whole and handed out once.
     void framesInSystemByteOrder_data()
     {
         QTest::addColumn<QByteArray>("sensor");
         QTest::addColumn<bool>("colour");
-        QTest::newRow("colour sensor, colour") << QByteArray("colour") << true;
-        QTest::newRow("colour sensor, grey") << QByteArray("colour") << false;
-        QTest::newRow("grey sensor, grey") << QByteArray("mono") << false;
-        QTest::newRow("grey sensor, colour") << QByteArray("mono") << true;
+        QTest::addColumn<bool>("trade");
+        for (const bool trade : {false, true}) {
+            const char* how = trade ? ", traded" : ", copied";
+            QTest::addRow("colour sensor, colour%s", how) << QByteArray("colour") << true << trade;
+            QTest::addRow("colour sensor, grey%s", how) << QByteArray("colour") << false << trade;
+            QTest::addRow("grey sensor, grey%s", how) << QByteArray("mono") << false << trade;
+            QTest::addRow("grey sensor, colour%s", how) << QByteArray("mono") << true << trade;
+        }
     }
     void framesInSystemByteOrder()
     {
         QFETCH(QByteArray, sensor);
         QFETCH(bool, colour);
+        QFETCH(bool, trade);
         configure("P1,size=320x240,source=pattern,sensor=" + sensor);
         auto cam = create("P1");
         cam->setColor(colour);
@@ -153,11 +162,16 @@ private slots:
         const int bpp = colour ? 4 : 1;
         const bool colourIn = colour && sensor == "colour";
         // Several frames in a row: each whole and newer than the one before
-        // (the driver reuses its buffers from frame to frame).
+        // (the driver reuses its buffers from frame to frame; traded, it
+        // writes into the buffers the caller gave back).
         int last = -1;
-        for (int k = 0; k < 3; ++k) {
-            std::vector<unsigned char> frame(320 * 240 * bpp, 0xEE);
-            QVERIFY(nextFrame(cam.get(), frame));
+        std::vector<unsigned char> frame(320 * 240 * bpp, 0xEE);
+        for (int k = 0; k < 4; ++k) {
+            const unsigned char* given = frame.data();
+            std::fill(frame.begin(), frame.end(), 0xEE);
+            QVERIFY(trade ? nextTaken(cam.get(), frame) : nextFrame(cam.get(), frame));
+            QCOMPARE(frame.size(), size_t(320 * 240 * bpp));
+            QCOMPARE(frame.data() != given, trade);
             const int n = frame[0]; // pixel (0, 0) holds the frame number either way
             QVERIFY2(n != last, qPrintable(QString("frame %1 handed out twice").arg(n)));
             last = n;
@@ -176,8 +190,51 @@ private slots:
             }
             QCOMPARE(bad, 0);
         }
+        // Stopped, with the last frame taken: nothing more is handed out, and
+        // the caller's buffer stays as it was.
         cam->CameraStop();
         cam->CameraClose();
+        cam->takeImage(frame);
+        const std::vector<unsigned char> kept = frame;
+        const unsigned char* keptAt = frame.data();
+        QVERIFY(!cam->takeImage(frame));
+        QVERIFY(!cam->getImage(frame.data()));
+        QVERIFY(frame == kept);
+        QCOMPARE(frame.data(), keptAt);
+    }
+
+    // A buffer of another size than a frame is never traded: a larger one
+    // gets a copy in its first bytes, a smaller one nothing, and the frame
+    // waits for a buffer that fits.
+    void handOverIntoOtherSizes()
+    {
+        configure("S1,size=64x48,source=pattern,sensor=colour");
+        auto cam = create("S1");
+        cam->setColor(true);
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        // A frame comes and nobody takes it.
+        CameraTest::FrameTally count(cam.get());
+        QTRY_VERIFY_WITH_TIMEOUT(count() > 0, 5000);
+        cam->CameraStop();
+        cam->CameraClose();
+
+        std::vector<unsigned char> small(64 * 48 * 4 - 1, 0x11);
+        const unsigned char* smallAt = small.data();
+        QVERIFY(!cam->takeImage(small));
+        QCOMPARE(small.data(), smallAt);
+        QVERIFY(std::all_of(small.begin(), small.end(), [](unsigned char b) { return b == 0x11; }));
+
+        std::vector<unsigned char> large(64 * 48 * 4 + 64, 0x22);
+        const unsigned char* largeAt = large.data();
+        QVERIFY(cam->takeImage(large));
+        QCOMPARE(large.data(), largeAt);
+        QCOMPARE(large.size(), size_t(64 * 48 * 4 + 64));
+        const int n = large[0];
+        QCOMPARE(int(large[4 * (47 * 64 + 63) + 2]), 63); // last pixel: x in byte 2
+        QCOMPARE(int(large[4 * (47 * 64 + 63)]), n);
+        QVERIFY(std::all_of(large.end() - 64, large.end(), [](unsigned char b) { return b == 0x22; }));
+        QVERIFY(!cam->takeImage(large));
     }
 
     // Frames flow at most at the grab loop's pace (one pass sleeps 50 ms).
@@ -502,8 +559,15 @@ private slots:
     // A frame that waits in the driver while nobody copies it (the panel busy
     // elsewhere) keeps the time the camera took it, so that its age shows how
     // old the picture of the mould is when it is judged.
+    void frameKeepsItsCaptureTime_data()
+    {
+        QTest::addColumn<bool>("trade");
+        QTest::newRow("copied") << false;
+        QTest::newRow("traded") << true;
+    }
     void frameKeepsItsCaptureTime()
     {
+        QFETCH(bool, trade);
         configure("C1,size=64x48");
         auto cam = create("C1");
         QVERIFY(cam->CameraOpen());
@@ -529,7 +593,7 @@ private slots:
                 break;
             QVERIFY(!deadline.hasExpired());
         }
-        QVERIFY(cam->getImage(frame.data()));
+        QVERIFY(trade ? cam->takeImage(frame) : cam->getImage(frame.data()));
         QVERIFY2(cam->frameTakenMs() >= 0 && cam->frameTakenMs() <= quietFrom,
                  qPrintable(QString("taken %1, quiet from %2").arg(cam->frameTakenMs()).arg(quietFrom)));
         cam->CameraStop();

@@ -149,6 +149,84 @@ private slots:
         QVERIFY2(found >= 190, qPrintable(QString("%1 defect pixels").arg(found)));
     }
 
+    // The textured plate with hard structure of a mould: a dark cavity whose
+    // edge is a step of about 100 grey levels, and a bright 3 px rib.
+    cv::Mat EdgeScene() const
+    {
+        cv::Mat m = scene.clone();
+        m(cv::Rect(100, 0, 100, 160)).setTo(30);
+        cv::line(m, cv::Point(0, 40), cv::Point(99, 40), cv::Scalar(230), 3);
+        cv::GaussianBlur(m, m, cv::Size(3, 3), 0.8);
+        return m;
+    }
+
+    void objectOnEdge_data()
+    {
+        QTest::addColumn<QPoint>("at");        // the object's centre (none: x < 0)
+        QTest::addColumn<int>("contrast");     // against the mean grey under it
+        QTest::addColumn<double>("shift");     // px the live frame lies off the samples
+        QTest::addColumn<double>("blur");      // Gaussian sigma of a softer focus
+        QTest::addColumn<int>("least");        // defect pixels at least found on the object
+        QTest::newRow("dark over the cavity's edge") << QPoint(100, 110) << -20 << 0.0 << 0.0 << 180;
+        QTest::newRow("bright over the cavity's edge") << QPoint(100, 110) << 20 << 0.0 << 0.0 << 180;
+        QTest::newRow("dark across the rib") << QPoint(50, 40) << -20 << 0.0 << 0.0 << 100;
+        QTest::newRow("bright across the rib, high contrast") << QPoint(50, 40) << 90 << 0.0 << 0.0 << 200;
+        QTest::newRow("bright over the cavity's edge, high contrast") << QPoint(100, 110) << 90 << 0.0 << 0.0 << 210;
+        QTest::newRow("clean") << QPoint(-1, 0) << 0 << 0.0 << 0.0 << 0;
+        QTest::newRow("clean, half a pixel off") << QPoint(-1, 0) << 0 << 0.5 << 0.0 << 0;
+        QTest::newRow("clean, a pixel off") << QPoint(-1, 0) << 0 << 1.0 << 0.0 << 0;
+        QTest::newRow("clean, softer by 1.5") << QPoint(-1, 0) << 0 << 0.0 << 1.5 << 0;
+        QTest::newRow("clean, softer by 2.5") << QPoint(-1, 0) << 0 << 0.0 << 2.5 << 0;
+    }
+    // A foreign object of 16 px (about 201 px) lying across a strong edge of
+    // the mould is found over most of it: the tolerance along edges follows
+    // how far the part is really misplaced or softened, measured on the
+    // region's own edges, instead of always allowing for the worst; frames
+    // placed up to a pixel off or seen softer still pass. The object is flat
+    // at its contrast against the mean grey under it, as a part left in the
+    // mould covers the structure beneath.
+    void objectOnEdge()
+    {
+        QFETCH(QPoint, at);
+        QFETCH(int, contrast);
+        QFETCH(double, shift);
+        QFETCH(double, blur);
+        QFETCH(int, least);
+        const cv::Mat plate = EdgeScene();
+        GrayMatch g;
+        g.Create(plate.cols, plate.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k)
+            g.AddTemp(synth::Noisy(plate, 2.0, 20 + k));
+        QVERIFY(g.Train(40, 1, 100, 150));
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        const cv::Rect box(at.x() - 11, at.y() - 11, 23, 23);
+        if (at.x() >= 0) {
+            cv::Mat shape = cv::Mat::zeros(plate.size(), CV_32F);
+            cv::circle(shape, cv::Point(at.x(), at.y()), 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+            cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+            const double level = cv::mean(plate(box))[0] + contrast;
+            live = live.mul(1.0 - shape) + shape * level;
+        }
+        if (blur > 0)
+            cv::GaussianBlur(live, live, cv::Size(0, 0), blur);
+        if (shift > 0)
+            live = synth::Turned(live, cv::Point2f(100, 80), 0.0, cv::Point2f(float(shift), float(shift)));
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, 2.0, 80);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const cv::Rect inner(3, 3, plate.cols - 6, plate.rows - 6);
+        int found = 0;
+        if (at.x() >= 0) {
+            found = cv::countNonZero(out(box));
+            out(box).setTo(0);
+        }
+        QCOMPARE(cv::countNonZero(out(inner)), 0);
+        QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
     // Only inspected pixels can be defects.
     void maskedOut()
     {

@@ -22,6 +22,9 @@ struct FakeCameraState {
     bool restartWorks = true;
     bool opens = true;
     bool colour = false;
+    // takeImage trades buffers with the view, as the GigE driver does, when
+    // frame is exactly the size the view asks for; otherwise it copies.
+    bool trades = false;
     int frames = 0;                     // frames counted for CheckFPS
     int exposure = -1;                  // last SetExposeTime
     int losses = 0;                     // CameraLost calls
@@ -115,6 +118,18 @@ public:
         st.newFrame = false;
         ++st.frames;
         std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 4 : 1));
+        return true;
+    }
+    bool takeImage(std::vector<unsigned char>& dst) override
+    {
+        FakeCameraState& st = s();
+        if (!st.trades || dst.size() != st.frame.size())
+            return CameraInterface::takeImage(dst);
+        if (!st.connected || !(st.newFrame || st.always))
+            return false;
+        st.newFrame = false;
+        ++st.frames;
+        dst.swap(st.frame);
         return true;
     }
     void RestoreDefaultSettings(WizardPara* p, int c) override

@@ -274,21 +274,30 @@ private slots:
     // for another picture. A template shown in its place is a copy that
     // stays while frames come in, until the view shows live frames again.
     // A view that is hidden still takes every frame for the cycle.
+    // The same whether the camera copies its frames into the view or trades
+    // buffers with it (the camera then writes its next frame into the buffer
+    // the view showed before).
     void shownPicture_data()
     {
         QTest::addColumn<bool>("hidden");
-        QTest::newRow("shown") << false;
-        QTest::newRow("hidden") << true;
+        QTest::addColumn<bool>("trades");
+        QTest::newRow("shown") << false << false;
+        QTest::newRow("hidden") << true << false;
+        QTest::newRow("shown, camera trades buffers") << false << true;
+        QTest::newRow("hidden, camera trades buffers") << true << true;
     }
     void shownPicture()
     {
         QFETCH(bool, hidden);
+        QFETCH(bool, trades);
         build(2);
         w->show();
         CammerWidget* v = w->cammerWidget[1];
         v->setVisible(!hidden);
         QCOMPARE(v->isVisible(), !hidden);
         FakeCameraState& cam = FakeCamera::state(1);
+        cam.trades = trades;
+        cam.frame.resize(size_t(v->frameBytes));
         QVERIFY(v->shownFrame());
         QCOMPARE(int(v->shownFrame()[100]), 0); // black before the first frame
 
@@ -327,6 +336,11 @@ private slots:
         QVERIFY(v->UpdateImage());
         QCOMPARE(int(v->rawFrame[100]), 80);
         QCOMPARE(int(v->shownFrame()[100]), 70);
+        // The camera's next frame lands in whatever buffer it holds now; the
+        // picture shown does not change under the operator.
+        std::fill(cam.frame.begin(), cam.frame.end(), 90);
+        QCOMPARE(int(v->shownFrame()[100]), 70);
+        QCOMPARE(int(v->rawFrame[100]), 80);
         gSource = 1;
     }
 

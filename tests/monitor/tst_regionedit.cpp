@@ -28,22 +28,15 @@ bool inside(CammerWidget* v, int g, int j)
 
 } // namespace
 
-class TstRegionEdit : public QObject {
+class TstRegionEdit : public QObject, public RegionWindowFixture {
     Q_OBJECT
-
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    CammerWidget* v = nullptr;
 
 private slots:
     void initTestCase() { initProcess(); }
     void init()
     {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-        FakeCamera::install(1, 320, 240);
-        w = buildWindow();
-        v = w->cammerWidget[0];
+        start();
+        QVERIFY(w);
         w->showCamera = 0;
         w->ChangeCammer();
         w->editDetect = 0;
@@ -59,10 +52,7 @@ private slots:
     {
         if (gpWarnBox)
             gpWarnBox->hide();
-        destroyWindow(w);
-        v = nullptr;
-        delete folder;
-        folder = nullptr;
+        stop();
     }
 
     void drawBox_data()

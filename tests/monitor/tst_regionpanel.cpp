@@ -24,12 +24,8 @@ bool shown(QWidget* w)
 
 } // namespace
 
-class TstRegionPanel : public QObject {
+class TstRegionPanel : public QObject, public RegionWindowFixture {
     Q_OBJECT
-
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    CammerWidget* v = nullptr;
 
     void select(int g, int j)
     {
@@ -42,22 +38,13 @@ private slots:
     void initTestCase() { initProcess(); }
     void init()
     {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-        FakeCamera::install(1, 320, 240);
-        w = buildWindow();
-        v = w->cammerWidget[0];
+        start();
+        QVERIFY(w);
         gpWPara->isRegionKernel = 1;
         gpWPara->isThimblePulse = 0;
         gLan = 1;
     }
-    void cleanup()
-    {
-        destroyWindow(w);
-        v = nullptr;
-        delete folder;
-        folder = nullptr;
-    }
+    void cleanup() { stop(); }
 
     // Selecting a region after one whose slider showed another value leaves
     // the selected region's parameters as stored, even where the slider

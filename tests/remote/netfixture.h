@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtTest>
 
 namespace NetFixture {
 
@@ -66,5 +68,69 @@ inline QByteArray cardFile(const QList<QByteArray>& objects)
         list += (list.isEmpty() ? "" : ",") + o;
     return "{\"netcard_info\":[" + list + "]}";
 }
+
+// A card file as the manager writes it (Qt's indented form), from each
+// card's lines in key order, `"key": value`.
+inline QByteArray indentedCardFile(const QList<QStringList>& cards)
+{
+    QByteArray text = "{\n    \"netcard_info\": [\n";
+    for (int c = 0; c < cards.size(); ++c) {
+        text += "        {\n";
+        for (int k = 0; k < cards[c].size(); ++k)
+            text += "            " + cards[c][k].toUtf8() + (k + 1 < cards[c].size() ? ",\n" : "\n");
+        text += c + 1 < cards.size() ? "        },\n" : "        }\n";
+    }
+    return text + "    ]\n}\n";
+}
+
+// The lines of the wireless card "wlan0" on "hall 2" (DHCP, password
+// "secret12", in use) as the manager writes them.
+inline QStringList hallTwoCard(const QString& describe, const QString& mac)
+{
+    return {R"("address": "")",      QString(R"("describe": "%1")").arg(describe),
+            R"("dns": "")",          R"("gateway": "")",
+            R"("hotname": "hall 2")", R"("isdhcp": true)",
+            R"("ispriority": false)", R"("iswifi": true)",
+            QString(R"("mac": "%1")").arg(mac), R"("name": "wlan0")",
+            R"("netmask": "")",      R"("passwd": "secret12")",
+            R"("status": "")",       R"("use": true)"};
+}
+
+// The fake panel root, off the panel, and a folder of stand-in programs put
+// first on PATH, for one test program.
+struct FakePanel {
+    QTemporaryDir root;
+    QTemporaryDir shims;
+    QByteArray oldPath;
+
+    QString rootPath(const QString& p) const { return root.path() + p; }
+    QString shimLog() const { return shims.filePath("shim.log"); }
+
+    // In initTestCase: the stand-in `program` (a shell script that may note
+    // its calls in "$SHIM_LOG") found before the host's.
+    void enter(const QString& program, const QByteArray& script)
+    {
+        QVERIFY(root.isValid() && shims.isValid());
+        freshRoot();
+        writeFile(shims.filePath(program), script, true);
+        oldPath = qgetenv("PATH");
+        qputenv("PATH", shims.path().toLocal8Bit() + ":" + oldPath);
+        qputenv("SHIM_LOG", shimLog().toLocal8Bit());
+        QCOMPARE(QStandardPaths::findExecutable(program), shims.filePath(program));
+    }
+    // In init too (a test may have moved it): the root again, without its "/etc".
+    void freshRoot()
+    {
+        qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
+        qunsetenv("MOULDPANEL_ON_PANEL");
+        QDir(rootPath("/etc")).removeRecursively();
+    }
+    void leave()
+    {
+        qputenv("PATH", oldPath);
+        qunsetenv("MOULDPANEL_ROOT");
+        qunsetenv("MOULDPANEL_ON_PANEL");
+    }
+};
 
 } // namespace NetFixture

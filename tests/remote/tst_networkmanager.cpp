@@ -16,14 +16,10 @@ Q_DECLARE_METATYPE(stu_netinfo)
 // the card records, the card files it writes, the speed sampling and the
 // wireless scan. Off the panel the card script and the scan only reach
 // "commands.log".
-class TstNetworkManager : public QObject {
+class TstNetworkManager : public QObject, public FakePanel {
     Q_OBJECT
-    QTemporaryDir root;
-    QTemporaryDir shims; // a fake "iwlist", first on PATH
-    QByteArray oldPath;
     NetworkManager* nm = nullptr;
 
-    QString rootPath(const QString& p) const { return root.path() + p; }
     void setInterfaces(const QList<QPair<QString, quint64>>& cards)
     {
         writeFile(rootPath("/proc/net/dev"), procNetDev(cards));
@@ -32,38 +28,23 @@ class TstNetworkManager : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(root.isValid() && shims.isValid());
-        qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
-        qunsetenv("MOULDPANEL_ON_PANEL");
-        writeFile(shims.filePath("iwlist"),
-                  "#!/bin/sh\n"
-                  "echo \"iwlist $*\" >> \"$SHIM_LOG\"\n"
-                  "printf '%s\\n' 'wlan0     Scan completed :' '          Cell 01 - Address: 00:11:22:33:44:55' "
-                  "'                    ESSID:\"plant-a\"' '                    ESSID:\"\"' "
-                  "'                    ESSID:\"hall 2\"' '                    ESSID:\"plant-a\"'\n",
-                  true);
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", shims.path().toLocal8Bit() + ":" + oldPath);
-        qputenv("SHIM_LOG", shims.filePath("shim.log").toLocal8Bit());
-        QCOMPARE(QStandardPaths::findExecutable("iwlist"), shims.filePath("iwlist"));
+        // A fake "iwlist".
+        enter("iwlist", "#!/bin/sh\n"
+                        "echo \"iwlist $*\" >> \"$SHIM_LOG\"\n"
+                        "printf '%s\\n' 'wlan0     Scan completed :' '          Cell 01 - Address: 00:11:22:33:44:55' "
+                        "'                    ESSID:\"plant-a\"' '                    ESSID:\"\"' "
+                        "'                    ESSID:\"hall 2\"' '                    ESSID:\"plant-a\"'\n");
         setInterfaces({{"eth0", 0}});
         writeFile(rootPath("/etc/netplan/netplan_prejson.txt"), cardFile({wiredCardObject("eth0", "10.20.30.5")}));
         nm = NetworkManager::getInstance();
         QCOMPARE(nm->cardArray.size(), 1);
     }
-    void cleanupTestCase()
-    {
-        qputenv("PATH", oldPath);
-        qunsetenv("MOULDPANEL_ROOT");
-        qunsetenv("MOULDPANEL_ON_PANEL");
-    }
+    void cleanupTestCase() { leave(); }
     void init()
     {
-        qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
-        qunsetenv("MOULDPANEL_ON_PANEL");
+        freshRoot();
         QFile::remove(PanelProcess::commandLogPath());
-        QFile::remove(shims.filePath("shim.log"));
-        QDir(rootPath("/etc")).removeRecursively();
+        QFile::remove(shimLog());
         nm->priorityCardName.clear();
         nm->speedMap.clear();
         nm->NDSpeed_Touch(false, 500);
@@ -207,43 +188,11 @@ private slots:
         QString problem;
         QVERIFY(nm->writeCardFiles({wired, wifi}, &problem));
         QCOMPARE(problem, QString());
-        const QByteArray wiredText = "{\n"
-                                     "    \"netcard_info\": [\n"
-                                     "        {\n"
-                                     "            \"address\": \"10.20.30.5\",\n"
-                                     "            \"describe\": \"LAN1\",\n"
-                                     "            \"dns\": \"10.20.30.2\",\n"
-                                     "            \"gateway\": \"10.20.30.1\",\n"
-                                     "            \"isdhcp\": false,\n"
-                                     "            \"ispriority\": true,\n"
-                                     "            \"iswifi\": false,\n"
-                                     "            \"mac\": \"00:11:22:33:44:55\",\n"
-                                     "            \"name\": \"eth0\",\n"
-                                     "            \"netmask\": \"255.255.255.0\",\n"
-                                     "            \"status\": \"\"\n"
-                                     "        }\n"
-                                     "    ]\n"
-                                     "}\n";
-        const QByteArray wirelessText = "{\n"
-                                        "    \"netcard_info\": [\n"
-                                        "        {\n"
-                                        "            \"address\": \"\",\n"
-                                        "            \"describe\": \"\",\n"
-                                        "            \"dns\": \"\",\n"
-                                        "            \"gateway\": \"\",\n"
-                                        "            \"hotname\": \"hall 2\",\n"
-                                        "            \"isdhcp\": true,\n"
-                                        "            \"ispriority\": false,\n"
-                                        "            \"iswifi\": true,\n"
-                                        "            \"mac\": \"\",\n"
-                                        "            \"name\": \"wlan0\",\n"
-                                        "            \"netmask\": \"\",\n"
-                                        "            \"passwd\": \"secret12\",\n"
-                                        "            \"status\": \"\",\n"
-                                        "            \"use\": true\n"
-                                        "        }\n"
-                                        "    ]\n"
-                                        "}\n";
+        const QByteArray wiredText = indentedCardFile({{
+            R"("address": "10.20.30.5")", R"("describe": "LAN1")", R"("dns": "10.20.30.2")",
+            R"("gateway": "10.20.30.1")", R"("isdhcp": false)", R"("ispriority": true)", R"("iswifi": false)",
+            R"("mac": "00:11:22:33:44:55")", R"("name": "eth0")", R"("netmask": "255.255.255.0")", R"("status": "")"}});
+        const QByteArray wirelessText = indentedCardFile({hallTwoCard("", "")});
         QCOMPARE(readFile(rootPath("/etc/netplan/netplan_prejson.txt")), wiredText);
         QCOMPARE(readFile(rootPath("/etc/netplan/wifi_prejson.txt")), wirelessText);
         struct stat st;
@@ -416,7 +365,7 @@ private slots:
     {
         QVERIFY(nm->getHotPoints("wlan0").isEmpty());
         QCOMPARE(loggedCommands(), QStringList({"iwlist wlan0 scan"}));
-        QVERIFY(!QFile::exists(shims.filePath("shim.log")));
+        QVERIFY(!QFile::exists(shimLog()));
         QVERIFY(nm->getHotPoints("").isEmpty());
         QCOMPARE(loggedCommands().size(), 1);
     }
@@ -428,7 +377,7 @@ private slots:
         qunsetenv("MOULDPANEL_ON_PANEL");
         QCOMPARE(names, QList<QString>({"plant-a", "hall 2"}));
         QCOMPARE(nm->hotPoints, names);
-        QCOMPARE(QString::fromUtf8(readFile(shims.filePath("shim.log"))), QString("iwlist wlan0 scan\n"));
+        QCOMPARE(QString::fromUtf8(readFile(shimLog())), QString("iwlist wlan0 scan\n"));
     }
 
     // A card name is never part of a shell line: a hostile one runs nothing.
@@ -438,7 +387,7 @@ private slots:
         QVERIFY(nm->getHotPoints("wlan0;touch x").isEmpty());
         QVERIFY(nm->getHotPoints("$(reboot)").isEmpty());
         qunsetenv("MOULDPANEL_ON_PANEL");
-        QVERIFY(!QFile::exists(shims.filePath("shim.log")));
+        QVERIFY(!QFile::exists(shimLog()));
         QVERIFY(loggedCommands().isEmpty());
     }
 

@@ -61,13 +61,9 @@ const char* const kWireless =
 // link state, the monitoring settings written to "cnt_net/config.json", the
 // card editor writing both card files and running the card script (recorded
 // in "commands.log"), and the ping tool.
-class TstNetworkSettingDialog : public QObject {
+class TstNetworkSettingDialog : public QObject, public FakePanel {
     Q_OBJECT
-    QTemporaryDir root;
-    QTemporaryDir shims; // a fake "ping", first on PATH
-    QByteArray oldPath;
 
-    QString rootPath(const QString& p) const { return root.path() + p; }
     void writeConfig(const QByteArray& text)
     {
         writeFile("cnt_net/config.json", text);
@@ -76,9 +72,11 @@ class TstNetworkSettingDialog : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(root.isValid() && shims.isValid());
-        qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
-        qunsetenv("MOULDPANEL_ON_PANEL");
+        // A ping that notes its pid and target and answers until it is ended.
+        enter("ping", "#!/bin/sh\n"
+                      "echo \"$$ $*\" >> \"$SHIM_LOG\"\n"
+                      "echo \"PING $1 56(84) bytes of data.\"\n"
+                      "while true; do echo \"64 bytes from $1: icmp_seq=1 ttl=64 time=0.04 ms\"; sleep 0.2; done\n");
         fillMessageTable();
         gShowW = 1920;
         gShowH = 1080;
@@ -88,27 +86,11 @@ private slots:
         for (const char* picture : {"Rotate.png", "error.png", "modify.png", "wifi.png"})
             QFile::copy(QStringLiteral(MP_BINARY_DIR "/workdir-template/images/") + picture,
                         QStringLiteral("images/") + picture);
-        // A ping that notes its pid and target and answers until it is ended.
-        writeFile(shims.filePath("ping"),
-                  "#!/bin/sh\n"
-                  "echo \"$$ $*\" >> \"$PING_LOG\"\n"
-                  "echo \"PING $1 56(84) bytes of data.\"\n"
-                  "while true; do echo \"64 bytes from $1: icmp_seq=1 ttl=64 time=0.04 ms\"; sleep 0.2; done\n",
-                  true);
-        oldPath = qgetenv("PATH");
-        qputenv("PATH", shims.path().toLocal8Bit() + ":" + oldPath);
-        qputenv("PING_LOG", shims.filePath("ping.log").toLocal8Bit());
-        QCOMPARE(QStandardPaths::findExecutable("ping"), shims.filePath("ping"));
     }
-    void cleanupTestCase()
-    {
-        qputenv("PATH", oldPath);
-        qunsetenv("MOULDPANEL_ROOT");
-    }
+    void cleanupTestCase() { leave(); }
     void init()
     {
-        qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
-        QDir(rootPath("/etc")).removeRecursively();
+        freshRoot();
         writeFile(rootPath("/proc/net/dev"), procNetDev({{"eth0", 0}, {"eth1", 0}, {"wlan0", 0}}));
         writeFile(rootPath("/etc/netplan/netplan_prejson.txt"), kWired);
         writeFile(rootPath("/etc/netplan/wifi_prejson.txt"), kWireless);
@@ -119,7 +101,7 @@ private slots:
         if (QAM_NETMN::__instance)
             QTRY_VERIFY(!QAM_NETMN::__instance->relayWorkUnderWay());
         QFile::remove(PanelProcess::commandLogPath());
-        QFile::remove(shims.filePath("ping.log"));
+        QFile::remove(shimLog());
         NetworkManager::getInstance()->priorityCardName.clear();
     }
 
@@ -273,56 +255,14 @@ private slots:
         QCOMPARE(eth1->cardInfo.address, QString("10.20.31.6"));
         QCOMPARE(NetworkManager::getInstance()->priorityCardName, QString("eth1"));
         QTRY_COMPARE_WITH_TIMEOUT(loggedCommands(), QStringList({"python3 ./cnt_net/zorkd41_upnetcard.py"}), 5000);
-        const QByteArray wired = "{\n"
-                                 "    \"netcard_info\": [\n"
-                                 "        {\n"
-                                 "            \"address\": \"10.20.30.5\",\n"
-                                 "            \"describe\": \"LAN1(cameras)\",\n"
-                                 "            \"dns\": \"\",\n"
-                                 "            \"gateway\": \"10.20.30.1\",\n"
-                                 "            \"isdhcp\": false,\n"
-                                 "            \"ispriority\": false,\n"
-                                 "            \"iswifi\": false,\n"
-                                 "            \"mac\": \"00:11:22:33:44:00\",\n"
-                                 "            \"name\": \"eth0\",\n"
-                                 "            \"netmask\": \"255.255.255.0\",\n"
-                                 "            \"status\": \"up\"\n"
-                                 "        },\n"
-                                 "        {\n"
-                                 "            \"address\": \"10.20.31.6\",\n"
-                                 "            \"describe\": \"LAN2\",\n"
-                                 "            \"dns\": \"10.20.31.2\",\n"
-                                 "            \"gateway\": \"10.20.31.1\",\n"
-                                 "            \"isdhcp\": false,\n"
-                                 "            \"ispriority\": true,\n"
-                                 "            \"iswifi\": false,\n"
-                                 "            \"mac\": \"00:11:22:33:44:01\",\n"
-                                 "            \"name\": \"eth1\",\n"
-                                 "            \"netmask\": \"255.255.255.0\",\n"
-                                 "            \"status\": \"up\"\n"
-                                 "        }\n"
-                                 "    ]\n"
-                                 "}\n";
-        const QByteArray wireless = "{\n"
-                                    "    \"netcard_info\": [\n"
-                                    "        {\n"
-                                    "            \"address\": \"\",\n"
-                                    "            \"describe\": \"WLAN\",\n"
-                                    "            \"dns\": \"\",\n"
-                                    "            \"gateway\": \"\",\n"
-                                    "            \"hotname\": \"hall 2\",\n"
-                                    "            \"isdhcp\": true,\n"
-                                    "            \"ispriority\": false,\n"
-                                    "            \"iswifi\": true,\n"
-                                    "            \"mac\": \"00:11:22:33:44:02\",\n"
-                                    "            \"name\": \"wlan0\",\n"
-                                    "            \"netmask\": \"\",\n"
-                                    "            \"passwd\": \"secret12\",\n"
-                                    "            \"status\": \"\",\n"
-                                    "            \"use\": true\n"
-                                    "        }\n"
-                                    "    ]\n"
-                                    "}\n";
+        const QByteArray wired = indentedCardFile(
+            {{R"("address": "10.20.30.5")", R"x("describe": "LAN1(cameras)")x", R"("dns": "")",
+              R"("gateway": "10.20.30.1")", R"("isdhcp": false)", R"("ispriority": false)", R"("iswifi": false)",
+              R"("mac": "00:11:22:33:44:00")", R"("name": "eth0")", R"("netmask": "255.255.255.0")", R"("status": "up")"},
+             {R"("address": "10.20.31.6")", R"("describe": "LAN2")", R"("dns": "10.20.31.2")",
+              R"("gateway": "10.20.31.1")", R"("isdhcp": false)", R"("ispriority": true)", R"("iswifi": false)",
+              R"("mac": "00:11:22:33:44:01")", R"("name": "eth1")", R"("netmask": "255.255.255.0")", R"("status": "up")"}});
+        const QByteArray wireless = indentedCardFile({hallTwoCard("WLAN", "00:11:22:33:44:02")});
         QCOMPARE(readFile(rootPath("/etc/netplan/netplan_prejson.txt")), wired);
         QCOMPARE(readFile(rootPath("/etc/netplan/wifi_prejson.txt")), wireless);
         QCOMPARE(QFile(rootPath("/etc/netplan/wifi_prejson.txt")).permissions(),
@@ -417,8 +357,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog.pingOutput->textBrowser->toPlainText().contains("64 bytes from 127.0.0.1"), 10000);
         QVERIFY(dialog.pingOutput->isVisible());
         dialog.pingButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(shims.filePath("ping.log"))).split('\n', Qt::SkipEmptyParts).size(), 2, 10000);
-        const QStringList runs = QString::fromUtf8(readFile(shims.filePath("ping.log"))).split('\n', Qt::SkipEmptyParts);
+        QTRY_COMPARE_WITH_TIMEOUT(QString::fromUtf8(readFile(shimLog())).split('\n', Qt::SkipEmptyParts).size(), 2, 10000);
+        const QStringList runs = QString::fromUtf8(readFile(shimLog())).split('\n', Qt::SkipEmptyParts);
         const qint64 first = runs[0].section(' ', 0, 0).toLongLong();
         const qint64 second = runs[1].section(' ', 0, 0).toLongLong();
         QCOMPARE(runs[1].section(' ', 1), QString("127.0.0.1")); // one argument, the address
@@ -444,7 +384,7 @@ private slots:
         dialog.pingAddrEdit->setText(text);
         dialog.pingButton->click();
         QCOMPARE(dialog.pingProcess->state(), QProcess::NotRunning);
-        QVERIFY(!QFile::exists(shims.filePath("ping.log")));
+        QVERIFY(!QFile::exists(shimLog()));
     }
 };
 

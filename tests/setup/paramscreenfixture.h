@@ -4,6 +4,7 @@
 // parameters shown; the stored rows and records as the tests read them.
 #include "panelfixture.h"
 #include "choosebox.h"
+#include "colorbutton.h"
 #include "paramdatabases.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
@@ -30,9 +31,7 @@ inline QStringList stored(const QString& name)
     return q.next() ? q.value(0).toString().split(' ', Qt::SkipEmptyParts) : QStringList();
 }
 
-struct ParamScreenFixture {
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
+struct ParamScreenFixture : WindowFixture {
     WizardParaWidget* s = nullptr;
 
     // Lays out the folder, changes its stored parameters, builds and shows the window.
@@ -60,12 +59,6 @@ struct ParamScreenFixture {
         // waiting; the operator has read it.
         gpWarnBox->hide();
     }
-    void stop()
-    {
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
-    }
     // The screen as the operator opens it, administrator level held.
     void open()
     {
@@ -75,6 +68,13 @@ struct ParamScreenFixture {
         w->accessLevel = 2;
         QVERIFY(s->isVisible());
         QCOMPARE(s->curPage, 0);
+    }
+    // Its Advanced page, administrator level held.
+    void openAdvanced()
+    {
+        open();
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        QCOMPARE(s->curPage, 4);
     }
 };
 

@@ -17,11 +17,8 @@
 
 using namespace panel;
 
-class TstChangeCamera : public QObject {
+class TstChangeCamera : public QObject, public ParamScreenFixture {
     Q_OBJECT
-    ParamScreenFixture fx;
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
     WidgetChangeCamera* c = nullptr;
 
     static QString serial(int slot)
@@ -46,17 +43,12 @@ private slots:
     }
     void init()
     {
-        fx.start(2);
-        folder = fx.folder;
-        w = fx.w;
+        start(2);
         c = w->widgetChangeCamera;
         c->show();
         c->raise();
     }
-    void cleanup()
-    {
-        fx.stop();
-    }
+    void cleanup() { stop(); }
 
     void builtForTheViews()
     {

@@ -21,12 +21,8 @@
 
 using namespace panel;
 
-class TstIOWidget : public QObject {
+class TstIOWidget : public QObject, public ParamScreenFixture {
     Q_OBJECT
-    ParamScreenFixture fx;
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    WizardParaWidget* s = nullptr;
     IOWidget* io = nullptr;
 
     // The stored layout, then the page loaded from it and shown.
@@ -59,17 +55,11 @@ private slots:
     }
     void init()
     {
-        fx.start(2);
-        folder = fx.folder;
-        w = fx.w;
-        s = w->wizardParaWidget;
+        start(2);
         io = s->ioWidget;
         QVERIFY(!io->isVisible());
     }
-    void cleanup()
-    {
-        fx.stop();
-    }
+    void cleanup() { stop(); }
 
     void storeDefaultsShowTwoStages()
     {

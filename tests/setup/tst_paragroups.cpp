@@ -204,20 +204,13 @@ private slots:
 };
 
 // The controls on the Advanced page of a whole main window.
-class TstParaGroupScreen : public QObject {
+class TstParaGroupScreen : public QObject, public ParamScreenFixture {
     Q_OBJECT
-    ParamScreenFixture fx;
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    WizardParaWidget* s = nullptr;
     ParaGroupPanel* g = nullptr;
 
     void openAdvanced()
     {
-        w->SlotSystemPara();
-        w->accessLevel = 2;
-        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
-        QCOMPARE(s->curPage, 4);
+        ParamScreenFixture::openAdvanced();
         QVERIFY(g->BtnGroupBackup->isVisible());
     }
 private slots:
@@ -228,17 +221,11 @@ private slots:
     }
     void init()
     {
-        fx.start(2);
-        folder = fx.folder;
-        w = fx.w;
-        s = w->wizardParaWidget;
+        start(2);
         g = s->paraGroups;
         QFile::remove("commands.log");
     }
-    void cleanup()
-    {
-        fx.stop();
-    }
+    void cleanup() { stop(); }
 
     void backupSelectsTheNewGroupAndKeepsItsPlace()
     {

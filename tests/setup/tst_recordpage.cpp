@@ -17,12 +17,8 @@
 
 using namespace panel;
 
-class TstRecordPage : public QObject {
+class TstRecordPage : public QObject, public ParamScreenFixture {
     Q_OBJECT
-    ParamScreenFixture fx;
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    WizardParaWidget* s = nullptr;
     RecordPage* r = nullptr;
 
     static void archive(const QString& day, const QStringList& times)
@@ -62,9 +58,7 @@ class TstRecordPage : public QObject {
     }
     void openRecords()
     {
-        w->SlotSystemPara();
-        w->accessLevel = 2;
-        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        openAdvanced();
         QVERIFY(r->BtnToRecord->isVisible());
         QTest::mouseClick(r->BtnToRecord, Qt::LeftButton);
         QCOMPARE(s->curPage, 5);
@@ -87,18 +81,12 @@ private slots:
     }
     void init()
     {
-        fx.start(2);
-        folder = fx.folder;
-        w = fx.w;
+        start(2);
         archive("2024-01-02", {"08.00.00", "09.30.00"});
         archive("2024-01-03", {"07.15.00", "12.00.00", "10.05.30"});
-        s = w->wizardParaWidget;
         r = s->recordPage;
     }
-    void cleanup()
-    {
-        fx.stop();
-    }
+    void cleanup() { stop(); }
 
     void todayThenArchivesNewestFirst()
     {

@@ -17,12 +17,9 @@
 
 using namespace panel;
 
-class TstUsbPanel : public QObject {
+class TstUsbPanel : public QObject, public ParamScreenFixture {
     Q_OBJECT
-    ParamScreenFixture fx;
-    Folder* folder = nullptr;
     QTemporaryDir* usb = nullptr;
-    MoJuWizard* w = nullptr;
     UsbPanel* u = nullptr;
 
     QString root(const QString& path) const { return folder->dir.path() + "/root" + path; }
@@ -34,9 +31,7 @@ class TstUsbPanel : public QObject {
     }
     void openAdvanced()
     {
-        w->SlotSystemPara();
-        w->accessLevel = 2;
-        QTest::mouseClick(w->wizardParaWidget->BtnToAdvance, Qt::LeftButton);
+        ParamScreenFixture::openAdvanced();
         QVERIFY(u->BtnExportData->isVisible());
         QVERIFY(u->BtnUpdateApp->isVisible());
     }
@@ -49,18 +44,16 @@ private slots:
     }
     void init()
     {
-        fx.start(2);
-        folder = fx.folder;
-        w = fx.w;
+        start(2);
         usb = new QTemporaryDir;
         qputenv("MOULDPANEL_USB_DISK", usb->path().toLocal8Bit());
-        u = w->wizardParaWidget->usbPanel;
+        u = s->usbPanel;
         QFile::remove("commands.log");
         rawFrames();
     }
     void cleanup()
     {
-        fx.stop();
+        stop();
         qunsetenv("MOULDPANEL_USB_DISK");
         delete usb;
         usb = nullptr;
