@@ -17,12 +17,10 @@
 // that every connect waits for the panel's connect limit (hung). Run it in a
 // network namespace of its own, e.g.
 //   unshare -n sh -c 'ip link set lo up && bench_cycle --relay dead'
-#include "benchmachine.h"
+#include "benchrun.h"
 #include "hungrelay.h"
-#include "panelrun.h"
 #include "relaysim.h"
 
-#include <QCommandLineParser>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -34,8 +32,7 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
+using namespace benchrun;
 
 struct Figures {
     QVector<double> hold;
@@ -104,14 +101,8 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
     PanelRun run;
     RelaySim relay;
     HungRelay hung;
-    QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", "50", "--stages", "1"};
-    for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0", "D1=5",
-                          "picNumOK=0", "picNumNG=0"})
-        setup << "--set" << s;
-    if (!run.prepare(setup)) {
-        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+    if (!told(run, run.prepare(setupArgs(cameras, size, 50, "1", {"D1=5"}))))
         return false;
-    }
     if (relayMode != "off") {
         if (!switchMonitoringOn(run, relayMode == "fake")) {
             std::fprintf(stderr, "cannot write the network configuration\n");
@@ -134,13 +125,8 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
             return false;
         }
     }
-    QStringList standins;
-    for (int c = 0; c < cameras; ++c)
-        standins << QString("BENCH%1,size=%2,sensor=mono").arg(c + 1).arg(size);
-    if (!run.start(standins.join(';'), kRest)) {
-        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+    if (!told(run, run.start(standins(cameras, size, "sensor=mono"), kRest)))
         return false;
-    }
     QVector<qint64> verdictWall;
     int lost = 0;
     for (int i = 0; i < cycles; ++i) {
@@ -190,17 +176,14 @@ bool measure(int cameras, const QString& size, int cycles, const QString& relayM
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCommandLineParser args;
-    args.addHelpOption();
+    Program program(argc, argv);
+    QCommandLineParser& args = program.args;
     args.addOption({"cycles", "machine cycles per camera count", "n", "100"});
     args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
     args.addOption({"cameras", "camera counts", "list", "1,2,8"});
     args.addOption({"relay", "monitoring relay: off, dead, fake, silent, stuck or hung", "mode", "off"});
-    args.process(app);
+    program.begin();
     const int cycles = qMax(5, args.value("cycles").toInt());
-    std::printf("machine: %s\n", qPrintable(benchMachine()));
     std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
                 qPrintable(args.value("size")), cycles);
     const QString relayMode = args.value("relay");

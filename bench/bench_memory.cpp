@@ -14,11 +14,9 @@
 //           that costs is measured alone in this process (the same scene
 //           rendering and copies at the same rate) and kept out of the
 //           panel's own figure.
-#include "benchmachine.h"
-#include "panelrun.h"
+#include "benchrun.h"
 #include "simscene.h"
 
-#include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSysInfo>
@@ -32,8 +30,8 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
+using namespace benchrun;
+
 constexpr int kAlarm = 0x004;
 constexpr int kFps = 20;
 
@@ -67,24 +65,17 @@ double cpuSeconds(qint64 pid)
     return (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
-QStringList setupArgs(int cameras, const QString& size, bool colour, int regions, int templates, const QStringList& more)
+// The panel with `regions` defect regions and `templates` templates on
+// stages 0 and 1, and its stand-ins at kFps frames a second.
+bool startPanel(PanelRun& run, int cameras, const QString& size, bool colour, int regions, int templates,
+                const QStringList& more)
 {
-    QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", QString::number(regions),
-                      "--stages", "0,1", "--templates", QString::number(templates)};
+    QStringList setup = setupArgs(cameras, size, regions, "0,1", more) << "--templates" << QString::number(templates);
     if (colour)
         setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
-    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0",
-                                        "picNumOK=0", "picNumNG=0"} + more)
-        setup << "--set" << s;
-    return setup;
-}
-
-QString standins(int cameras, const QString& size, bool colour)
-{
-    QStringList list;
-    for (int c = 0; c < cameras; ++c)
-        list << QString("BENCH%1,size=%2,sensor=%3,fps=%4").arg(c + 1).arg(size).arg(colour ? "colour" : "mono").arg(kFps);
-    return list.join(';');
+    return told(run, run.prepare(setup))
+           && told(run, run.start(standins(cameras, size, QString("sensor=%1,fps=%2").arg(colour ? "colour" : "mono").arg(kFps)),
+                                  kRest));
 }
 
 // Waits until resident memory has moved less than 2 % over the last five
@@ -134,10 +125,8 @@ bool memoryRow(int cameras, const QString& size, bool colour, int regions, int t
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
     PanelRun run;
-    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {})) || !run.start(standins(cameras, size, colour), kRest)) {
-        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+    if (!startPanel(run, cameras, size, colour, regions, templates, {}))
         return false;
-    }
     double rss = 0, peak = 0;
     waitSteady(run, rss, peak);
     const double frameMB = double(w) * h * (colour ? 4 : 1) / 1048576.0;
@@ -157,11 +146,8 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
     const double standin = standinCostPerCamera(w, h, colour) * cameras;
     PanelRun run;
     // The mould stage (1) judged 0.1 s after the clamp input.
-    if (!run.prepare(setupArgs(cameras, size, colour, regions, templates, {"D1=1"}))
-        || !run.start(standins(cameras, size, colour), kRest)) {
-        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+    if (!startPanel(run, cameras, size, colour, regions, templates, {"D1=1"}))
         return false;
-    }
     double rss = 0, peak = 0;
     waitSteady(run, rss, peak);
     const qint64 pid = run.panel.processId();
@@ -213,10 +199,8 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCommandLineParser args;
-    args.addHelpOption();
+    Program program(argc, argv);
+    QCommandLineParser& args = program.args;
     args.addOption({"cameras", "camera counts of the memory table", "list", "1,2,8"});
     args.addOption({"sizes", "picture sizes of the memory table", "list", "1920x1080,2592x1944"});
     args.addOption({"sensors", "sensors of the memory table", "list", "mono,colour"});
@@ -226,10 +210,9 @@ int main(int argc, char** argv)
     args.addOption({"cpu-seconds", "seconds measured idle and judging", "s", "20"});
     args.addOption({"no-memory", "skip the memory table"});
     args.addOption({"no-cpu", "skip the CPU table"});
-    args.process(app);
+    program.begin();
     const int templates = args.value("templates").toInt();
     const int regions = args.value("regions").toInt();
-    std::printf("machine: %s\n", qPrintable(benchMachine()));
     std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions and %d templates on each of "
                 "stages 0 and 1\n\n", kFps, regions, templates);
     if (!args.isSet("no-memory")) {

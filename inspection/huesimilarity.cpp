@@ -12,9 +12,11 @@ constexpr float kKnown = 0.15f;           // sample coherence from which a colou
 constexpr float kSteady = 0.8f;           // live coherence of a steady colour
 constexpr float kBaseTolerance = 0.12f;   // radians (about 5 hue steps)
 constexpr float kSpreadGain = 4.0f;       // times the samples' own straying
-constexpr float kFaintGain = 0.6f;        // radians at no sample coherence
+constexpr float kFaintGain = 0.7f;        // times the samples' per-pixel hue noise
+constexpr float kMostTolerance = 1.2f;    // radians (about 49 hue steps)
 constexpr float kSpreadCap = 0.15f;       // radians: beyond, straying is the samples' noise
 constexpr float kPi = float(CV_PI);
+constexpr double kLeastMatch = 0.1;       // normalised match of a move at all
 
 struct Lut {
     cv::Mat cosine, sine;
@@ -45,6 +47,24 @@ float Turn(float du, float dv, float u, float v)
     return std::atan2(du * v - dv * u, du * u + dv * v);
 }
 
+// img moved by (dx, dy): out(p) = img(p - (dx, dy)), the nearest edge
+// pixel where that lies outside.
+cv::Mat Moved(const cv::Mat& img, cv::Point d)
+{
+    if (d == cv::Point())
+        return img;
+    const int ax = std::abs(d.x), ay = std::abs(d.y);
+    cv::Mat pad;
+    cv::copyMakeBorder(img, pad, ay, ay, ax, ax, cv::BORDER_REPLICATE);
+    return pad(cv::Rect(ax - d.x, ay - d.y, img.cols, img.rows));
+}
+
+// Half the search for a field of w x h (keeps the matched inner part large).
+int HalfSearch(cv::Size size)
+{
+    return std::min(HueSimilarity::kSearch, (std::min(size.width, size.height) - 1) / 4) / 2;
+}
+
 } // namespace
 
 void HueSimilarity::Clear()
@@ -56,6 +76,8 @@ void HueSimilarity::Clear()
     below.release();
     above.release();
     areaShare.release();
+    meanHalf.release();
+    selfMatch = 0;
 }
 
 bool HueSimilarity::Train(const std::vector<cv::Mat>& samples, const cv::Mat& m)
@@ -120,10 +142,28 @@ bool HueSimilarity::Train(const std::vector<cv::Mat>& samples, const cv::Mat& m)
             }
         }
     // A faint colour of the samples gives its direction only roughly.
-    cv::Mat straying = cv::min(spread, kSpreadCap);
-    const cv::Mat tolerance = kBaseTolerance + kSpreadGain * straying + kFaintGain * (1.0 - coh);
+    // A faint colour gives its hue only roughly: the samples' coherence c
+    // (the mean of unit vectors) says how much a pixel's hue scatters,
+    // sqrt(-2 ln c) radians, and a frame's colour errors (JPEG, another
+    // noise) move the hue in proportion.
+    cv::Mat scatter, logC;
+    cv::log(cv::max(coh, 1e-3), logC);
+    cv::sqrt(-2.0 * logC, scatter);
+    // Bounded, so that a clearly other colour is still seen on the faintest
+    // tint.
+    const cv::Mat tolerance =
+        cv::min(kBaseTolerance + kSpreadGain * cv::min(spread, kSpreadCap) + kFaintGain * scatter, kMostTolerance);
     below = lo - tolerance;
     above = hi + tolerance;
+
+    const int h = HalfSearch(size);
+    if (h > 0) {
+        cv::Mat mean;
+        cv::merge(std::vector<cv::Mat>{sumU / n, sumV / n}, mean);
+        cv::pyrDown(mean, meanHalf);
+        const cv::Mat inner = meanHalf(cv::Rect(h, h, meanHalf.cols - 2 * h, meanHalf.rows - 2 * h));
+        selfMatch = inner.dot(inner);
+    }
 
     mask = m.clone();
     meanU = du;
@@ -136,21 +176,43 @@ bool HueSimilarity::Train(const std::vector<cv::Mat>& samples, const cv::Mat& m)
     return true;
 }
 
-float HueSimilarity::Match(const cv::Mat& part, cv::Mat& findings) const
+cv::Point HueSimilarity::Offset(const cv::Mat& u, const cv::Mat& v) const
 {
-    findings = cv::Mat::zeros(part.size(), CV_8UC1);
-    if (!IsValid() || part.type() != CV_8UC1 || part.size() != mask.size())
-        return 0.f;
-    cv::Mat u, v;
-    Field(part, u, v);
-    for (int y = 0; y < part.rows; ++y) {
+    const int h = HalfSearch(mask.size());
+    if (h <= 0 || meanHalf.empty() || selfMatch <= 0)
+        return cv::Point();
+    cv::Mat live, liveHalf, result;
+    cv::merge(std::vector<cv::Mat>{u, v}, live);
+    cv::pyrDown(live, liveHalf, meanHalf.size());
+    // result(y, x): the samples' inner part against the live field moved by
+    // (x - h, y - h) half-size pixels.
+    cv::matchTemplate(liveHalf, meanHalf(cv::Rect(h, h, meanHalf.cols - 2 * h, meanHalf.rows - 2 * h)), result,
+                      cv::TM_CCOEFF_NORMED);
+    double best = 0;
+    cv::Point at;
+    cv::minMaxLoc(result, nullptr, &best, nullptr, &at);
+    if (best < kLeastMatch || best <= result.at<float>(h, h))
+        return cv::Point();
+    return cv::Point(2 * (at.x - h), 2 * (at.y - h));
+}
+
+void HueSimilarity::Findings(const cv::Mat& u, const cv::Mat& v, cv::Point off, cv::Mat& findings) const
+{
+    // The samples brought to where the live part lies.
+    const cv::Mat dirU = Moved(meanU, off), dirV = Moved(meanV, off), coh = Moved(coherence, off);
+    const cv::Mat lower = Moved(below, off), upper = Moved(above, off);
+    findings = cv::Mat::zeros(u.size(), CV_8UC1);
+    // Where the samples' counterpart of a pixel lies outside the region, the
+    // samples say nothing about it: that band is not judged in this placement.
+    const cv::Rect known = cv::Rect(off, u.size()) & cv::Rect(cv::Point(), u.size());
+    for (int y = 0; y < u.rows; ++y) {
         const float *pu = u.ptr<float>(y), *pv = v.ptr<float>(y);
-        const float *mu = meanU.ptr<float>(y), *mv = meanV.ptr<float>(y), *c = coherence.ptr<float>(y);
-        const float *lo = below.ptr<float>(y), *hi = above.ptr<float>(y);
+        const float *mu = dirU.ptr<float>(y), *mv = dirV.ptr<float>(y), *c = coh.ptr<float>(y);
+        const float *lo = lower.ptr<float>(y), *hi = upper.ptr<float>(y);
         const uchar* m = mask.ptr<uchar>(y);
         uchar* f = findings.ptr<uchar>(y);
-        for (int x = 0; x < part.cols; ++x) {
-            if (!m[x] || std::hypot(pu[x], pv[x]) < kSteady)
+        for (int x = 0; x < u.cols; ++x) {
+            if (!m[x] || !known.contains(cv::Point(x, y)) || std::hypot(pu[x], pv[x]) < kSteady)
                 continue;
             bool found = c[x] < kKnown;
             if (!found && hi[x] - lo[x] < 2 * kPi) {
@@ -162,6 +224,12 @@ float HueSimilarity::Match(const cv::Mat& part, cv::Mat& findings) const
             f[x] = found ? 255 : 0;
         }
     }
+}
+
+double HueSimilarity::Score(cv::Mat& findings) const
+{
+    // Specks of a few pixels are the frame's colour noise, not an object.
+    cv::morphologyEx(findings, findings, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
     cv::Mat found, count;
     findings.convertTo(found, CV_32F, 1.0 / 255.0);
     cv::boxFilter(found, count, CV_32F, cv::Size(kWindow, kWindow), cv::Point(-1, -1), false, cv::BORDER_CONSTANT);
@@ -171,11 +239,35 @@ float HueSimilarity::Match(const cv::Mat& part, cv::Mat& findings) const
     cv::minMaxLoc(areaShare, nullptr, &least);
     least = std::max(1.0, std::min(least, double(kWindow * kWindow)) / 2.0);
     double worst = 0;
-    for (int y = 0; y < part.rows; ++y) {
+    for (int y = 0; y < findings.rows; ++y) {
         const float *k = count.ptr<float>(y), *a = areaShare.ptr<float>(y);
-        for (int x = 0; x < part.cols; ++x)
+        for (int x = 0; x < findings.cols; ++x)
             if (a[x] >= least)
                 worst = std::max(worst, double(k[x]) / double(a[x]));
     }
-    return float(100.0 * (1.0 - std::min(1.0, worst)));
+    return 100.0 * (1.0 - std::min(1.0, worst));
+}
+
+float HueSimilarity::Match(const cv::Mat& part, cv::Mat& findings) const
+{
+    findings = cv::Mat::zeros(part.size(), CV_8UC1);
+    if (!IsValid() || part.type() != CV_8UC1 || part.size() != mask.size())
+        return 0.f;
+    cv::Mat u, v;
+    Field(part, u, v);
+    Findings(u, v, cv::Point(), findings);
+    double score = Score(findings);
+    // The frame in place, or moved where it matches the samples best,
+    // whichever leaves fewer findings.
+    const cv::Point off = Offset(u, v);
+    if (off != cv::Point() && score < 100) {
+        cv::Mat moved;
+        Findings(u, v, off, moved);
+        const double movedScore = Score(moved);
+        if (movedScore > score) {
+            score = movedScore;
+            findings = moved;
+        }
+    }
+    return float(score);
 }

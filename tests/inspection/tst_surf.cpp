@@ -159,6 +159,7 @@ private slots:
         QTest::newRow("blur 2.5") << "blur 2.5" << true;
         QTest::newRow("jpeg 50") << "jpeg 50" << true;
         QTest::newRow("shifted 3 px") << "shift 3" << true;
+        QTest::newRow("shifted 12 px") << "shift 12" << true;
         QTest::newRow("red object on grey steel") << "object 40 70 0 0 150" << false;
         QTest::newRow("faint orange object on grey steel") << "object 40 70 100 112 125" << false;
         QTest::newRow("green object on bronze") << "object 150 40 60 150 60" << false;
@@ -183,7 +184,7 @@ private slots:
         if (w[0] == "object") {
             const cv::Point at(w[1].toInt(), w[2].toInt());
             PutObject(frame, at, 8, cv::Vec3b(uchar(w[3].toInt()), uchar(w[4].toInt()), uchar(w[5].toInt())));
-            object = cv::Rect(at - cv::Point(10, 10), cv::Size(21, 21));
+            object = cv::Rect(at - cv::Point(12, 12), cv::Size(25, 25));   // the disc and the smoothing's reach
         } else if (w[0] == "gain") {
             frame.convertTo(frame, -1, a);
         } else if (w[0] == "shift") {

@@ -128,6 +128,12 @@ inline void destroyWindow(MoJuWizard*& w)
     gSource = -1;
     gFromTrain = 0;
     gisReTrain = gisReShape = false;
+    // The line's words are the process's (the window's IO thread ended with
+    // it): the next test's window must not take this one's open mould or
+    // held outputs for its own before it has read a board.
+    QMutexLocker lock(pMutexIO);
+    gDataIn = 0;
+    gDataOut = 0;
 }
 
 // A test's window in its own fresh folder: the fixtures start them their

@@ -110,10 +110,6 @@ private slots:
         qunsetenv("MOULDPANEL_MVSIM_EPOCH_FILE");
         MvSim_Configure();
         cameraList.clear(); // the registry is the process's: found once on the panel
-        // The line's state is the process's too: a window after the first
-        // must not take the last run's open mould for a new cycle start
-        // before its IO thread has read this board.
-        panel::setInputs(0);
         gisSafeDoorOpen = false;
         MoJuWizard* w = new MoJuWizard;
         gpWin = w;

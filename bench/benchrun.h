@@ -1,0 +1,69 @@
+#pragma once
+// What the benchmarks that run the whole panel share: its output words,
+// mouldsetup's arguments for a quiet machine, the stand-in cameras' list,
+// the steps that say why they failed, and the program's frame.
+#include "benchmachine.h"
+#include "panelrun.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+#include <cstdio>
+
+namespace benchrun {
+
+constexpr int kRest = 0x0F0;  // the outputs at rest, as the panel's start sets them
+constexpr int kClamp = 0x001; // the clamp held
+
+// `cameras` of `size` with `regions` defect regions on `stages`; the alarm
+// active high, no input confirmation or watchdog, no product stage, no
+// pictures kept; then `more` settings.
+inline QStringList setupArgs(int cameras, const QString& size, int regions, const QString& stages,
+                             const QStringList& more = {})
+{
+    QStringList setup{"--cameras", QString::number(cameras), "--size", size, "--regions", QString::number(regions),
+                      "--stages", stages};
+    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "isProductDetect=0",
+                                        "picNumOK=0", "picNumNG=0"} + more)
+        setup << "--set" << s;
+    return setup;
+}
+
+// The stand-in cameras BENCH1, BENCH2, ... of `size`, each with `settings`
+// ("sensor=mono", ...).
+inline QString standins(int cameras, const QString& size, const QString& settings)
+{
+    QStringList list;
+    for (int c = 0; c < cameras; ++c)
+        list << QString("BENCH%1,size=%2,%3").arg(c + 1).arg(size, settings);
+    return list.join(';');
+}
+
+// A step of the run that failed says why on standard error.
+inline bool told(const PanelRun& run, bool ok)
+{
+    if (!ok)
+        std::fprintf(stderr, "%s\n", qPrintable(run.error));
+    return ok;
+}
+
+struct OffscreenPlatform {
+    OffscreenPlatform() { qputenv("QT_QPA_PLATFORM", "offscreen"); }
+};
+
+// The offscreen application and its options (help among them); begin()
+// reads them and prints the machine.
+class Program : OffscreenPlatform {
+public:
+    Program(int& argc, char** argv) : app(argc, argv) { args.addHelpOption(); }
+    void begin()
+    {
+        args.process(app);
+        std::printf("machine: %s\n", qPrintable(benchMachine()));
+    }
+    QCommandLineParser args;
+
+private:
+    QGuiApplication app;
+};
+
+} // namespace benchrun
