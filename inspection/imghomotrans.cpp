@@ -11,6 +11,19 @@
 
 namespace {
 
+// Root mean square distance, in template pixels, of h(live) from templ.
+double Residual(const cv::Mat& h, const std::vector<cv::Point2f>& live, const std::vector<cv::Point2f>& templ)
+{
+    std::vector<cv::Point2f> mapped;
+    cv::perspectiveTransform(live, mapped, h);
+    double sum = 0;
+    for (size_t i = 0; i < mapped.size(); ++i) {
+        const cv::Point2f d = mapped[i] - templ[i];
+        sum += double(d.dot(d));
+    }
+    return mapped.empty() ? 0.0 : std::sqrt(sum / double(mapped.size()));
+}
+
 // Twice the signed area of triangle a b c.
 double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c)
 {
@@ -155,6 +168,23 @@ cv::Mat ImgHomoTrans::Refine(const cv::Mat& grey, const cv::Mat& h)
     if (fine.empty() || kept < kMinPatches)
         return h;
     patchesFound = kept;
+    // A camera that shifted or turned in its mount moves the picture by an
+    // affine map; the homography's two perspective terms then only fit the
+    // patches' noise. The affine map fitted to the same patches is kept when
+    // it fits them as well (it is warped in half the time, too).
+    std::vector<cv::Point2f> liveIn, templIn;
+    for (size_t i = 0; i < inliers.size(); ++i)
+        if (inliers[i]) {
+            liveIn.push_back(live[i]);
+            templIn.push_back(templ[i]);
+        }
+    const cv::Mat affine = cv::estimateAffine2D(liveIn, templIn, cv::noArray(), cv::LMEDS);
+    if (affine.empty())
+        return fine;
+    cv::Mat flat = cv::Mat::eye(3, 3, CV_64F);
+    affine.copyTo(flat.rowRange(0, 2));
+    if (Residual(flat, liveIn, templIn) <= Residual(fine, liveIn, templIn) + kAffineSlack)
+        return flat;
     return fine;
 }
 
@@ -288,12 +318,19 @@ bool ImgHomoTrans::transImageHomo(cv::Mat image, cv::Mat& out, float matchConf)
     }
     reason.clear();
     homography = h.clone();
+    const bool flat = h.at<double>(2, 0) == 0.0 && h.at<double>(2, 1) == 0.0 && h.at<double>(2, 2) == 1.0;
+    auto warp = [&](cv::Mat& to) {
+        if (flat)
+            cv::warpAffine(image, to, h.rowRange(0, 2), image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        else
+            cv::warpPerspective(image, to, h, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    };
     if (!out.empty() && out.data == image.data) {
         cv::Mat warped;
-        cv::warpPerspective(image, warped, h, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        warp(warped);
         warped.copyTo(out);
     } else {
-        cv::warpPerspective(image, out, h, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+        warp(out);
     }
     return true;
 }

@@ -13,7 +13,10 @@
 // around the places the coarse homography gives them (kReach pixels either
 // way, on the frame warped by it, normalised correlation, peak to a fraction
 // of a pixel); the homography fitted to the patches that are found replaces
-// the coarse one. The frame is warped at full size.
+// the coarse one - or the affine map fitted to the same patches, when it fits
+// them as well (within kAffineSlack px): a camera that shifted or turned is an
+// affine motion, and the affine map is warped in half the time. The frame is
+// warped at full size.
 //
 // The work per frame is one SIFT pass on the reduced frame, the index look-up,
 // a few small correlations and the warp; everything of the template is built
@@ -58,6 +61,9 @@ public:
     static constexpr double kMinPatchScore = 0.8;
     static constexpr int kMinPatches = 8;
     static constexpr int kMinCoarseInliers = 8;
+    // An affine fit to the patches is preferred to the homography when its
+    // residual is at most this many pixels larger.
+    static constexpr double kAffineSlack = 0.02;
 
     ImgHomoTrans();
 

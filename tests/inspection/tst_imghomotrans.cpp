@@ -71,44 +71,53 @@ private slots:
 
     // Found on the reduced frame and refined on full-size patches: a turned
     // and shifted frame is put back to a fraction of a pixel at its corners.
+    // A camera that shifted or turned moves the picture by an affine map, and
+    // the alignment gives one (no perspective terms fitted to the patches'
+    // noise); a tilted camera keeps its perspective.
     void refinedToAFractionOfAPixel_data()
     {
         QTest::addColumn<double>("angle");
         QTest::addColumn<double>("dx");
         QTest::addColumn<double>("dy");
-        QTest::newRow("shift") << 0.0 << 7.3 << -4.6;
-        QTest::newRow("turn 1.5 degrees and shift") << 1.5 << -12.4 << 6.8;
-        QTest::newRow("turn -3 degrees") << -3.0 << 0.0 << 0.0;
+        QTest::addColumn<double>("tilt");   // perspective term of the camera's motion (1/px)
+        QTest::newRow("shift") << 0.0 << 7.3 << -4.6 << 0.0;
+        QTest::newRow("turn 1.5 degrees and shift") << 1.5 << -12.4 << 6.8 << 0.0;
+        QTest::newRow("turn -3 degrees") << -3.0 << 0.0 << 0.0 << 0.0;
+        QTest::newRow("tilt") << 0.0 << 3.0 << 2.0 << 3e-5;
+        QTest::newRow("tilt and turn 1 degree") << 1.0 << 0.0 << 0.0 << -2e-5;
     }
     void refinedToAFractionOfAPixel()
     {
         QFETCH(double, angle);
         QFETCH(double, dx);
         QFETCH(double, dy);
+        QFETCH(double, tilt);
         const cv::Mat big = synth::Scene(1280, 720, 33);
         ImgHomoTrans a;
         cv::Mat mask = cv::Mat::zeros(big.size(), CV_8UC1);
         mask(cv::Rect(320, 180, 960, 540)).setTo(255);  // the default window
         a.setTemplate(big, mask, 300);
-        cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(640, 360), angle, 1.0);
+        cv::Mat m = cv::Mat::eye(3, 3, CV_64F);
+        cv::getRotationMatrix2D(cv::Point2f(640, 360), angle, 1.0).copyTo(m.rowRange(0, 2));
         m.at<double>(0, 2) += dx;
         m.at<double>(1, 2) += dy;
+        m.at<double>(2, 0) = tilt;
         cv::Mat live, out;
-        cv::warpAffine(synth::Noisy(big, 2.0, 5), live, m, big.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        cv::warpPerspective(synth::Noisy(big, 2.0, 5), live, m, big.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
         QVERIFY2(a.transImageHomo(live, out, 0.4f), qPrintable(a.lastReason()));
         QVERIFY(a.lastPatches() >= ImgHomoTrans::kMinInliers);
         const cv::Mat h = a.lastHomography();
         double worst = 0;
         for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(1280, 0), cv::Point2d(1280, 720), cv::Point2d(0, 720)}) {
             // template point -> live -> back through the homography
-            const cv::Point2d q(m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2),
-                                m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2));
-            const double z = h.at<double>(2, 0) * q.x + h.at<double>(2, 1) * q.y + h.at<double>(2, 2);
-            const cv::Point2d b((h.at<double>(0, 0) * q.x + h.at<double>(0, 1) * q.y + h.at<double>(0, 2)) / z,
-                                (h.at<double>(1, 0) * q.x + h.at<double>(1, 1) * q.y + h.at<double>(1, 2)) / z);
-            worst = std::max(worst, std::hypot(b.x - p.x, b.y - p.y));
+            std::vector<cv::Point2d> q{p}, b;
+            cv::perspectiveTransform(q, q, m);
+            cv::perspectiveTransform(q, b, h);
+            worst = std::max(worst, std::hypot(b[0].x - p.x, b[0].y - p.y));
         }
         QVERIFY2(worst < 0.3, qPrintable(QString("corner error %1 px").arg(worst)));
+        const bool affine = h.at<double>(2, 0) == 0.0 && h.at<double>(2, 1) == 0.0;
+        QCOMPARE(affine, tilt == 0.0);
     }
 
     void refused_data()
