@@ -544,7 +544,7 @@ void CammerRecong::VarTrain(int g)
             cv::Mat m;
             cv::bitwise_and(validMask[g](part.rect), part.mask, m);
             if (alg == kAlgSimilarity)
-                surf[g][j].Create(part.rect.width, part.rect.height, m.clone());
+                surf[g][j].Create(part.rect.width, part.rect.height, m.clone(), gisColor && !gisGrayHue);
             else
                 grayMatch[g][j].Create(part.rect.width, part.rect.height, m, 0);
             models.push_back(j);

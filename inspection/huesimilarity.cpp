@@ -10,13 +10,12 @@ namespace {
 constexpr double kSmooth = 1.5;           // Gaussian sigma of the vector field, px
 constexpr float kKnown = 0.15f;           // sample coherence from which a colour is known
 constexpr float kSteady = 0.8f;           // live coherence of a steady colour
-constexpr float kBaseTolerance = 0.08f;   // radians (about 5 hue steps)
+constexpr float kBaseTolerance = 0.12f;   // radians (about 5 hue steps)
 constexpr float kSpreadGain = 4.0f;       // times the samples' own straying
 constexpr float kFaintGain = 0.7f;        // times the samples' per-pixel hue noise
 constexpr float kMostTolerance = 1.2f;    // radians (about 49 hue steps)
 constexpr float kSpreadCap = 0.15f;       // radians: beyond, straying is the samples' noise
 constexpr float kPi = float(CV_PI);
-constexpr double kClearlyBetter = 0.01;   // normalised match a move must gain
 constexpr double kLeastMatch = 0.1;       // normalised match of a move at all
 
 struct Lut {
@@ -192,7 +191,7 @@ cv::Point HueSimilarity::Offset(const cv::Mat& u, const cv::Mat& v) const
     double best = 0;
     cv::Point at;
     cv::minMaxLoc(result, nullptr, &best, nullptr, &at);
-    if (best < kLeastMatch || best < result.at<float>(h, h) + kClearlyBetter)
+    if (best < kLeastMatch || best <= result.at<float>(h, h))
         return cv::Point();
     return cv::Point(2 * (at.x - h), 2 * (at.y - h));
 }
@@ -227,8 +226,10 @@ void HueSimilarity::Findings(const cv::Mat& u, const cv::Mat& v, cv::Point off, 
     }
 }
 
-double HueSimilarity::Score(const cv::Mat& findings) const
+double HueSimilarity::Score(cv::Mat& findings) const
 {
+    // Specks of a few pixels are the frame's colour noise, not an object.
+    cv::morphologyEx(findings, findings, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
     cv::Mat found, count;
     findings.convertTo(found, CV_32F, 1.0 / 255.0);
     cv::boxFilter(found, count, CV_32F, cv::Size(kWindow, kWindow), cv::Point(-1, -1), false, cv::BORDER_CONSTANT);

@@ -18,14 +18,16 @@
 //   - A live pixel is a finding where the live hue is coherent and its
 //     direction lies outside what the samples allow there: beyond the
 //     directions met nearby by more than a tolerance that grows with the
-//     samples' own spread; where the samples show no steady colour at all, any
-//     steady colour is a finding (a coloured object on grey steel).
+//     samples' own spread and their hue scatter (a faint tint gives its hue
+//     only roughly; bounded, so a clearly other colour is still seen there);
+//     where the samples show no steady colour at all, any steady colour is a
+//     finding (a coloured object on grey steel).
 //   - Noise stays incoherent and is never a finding, so grey steel under
 //     noise, blur, JPEG or another brightness stays OK.
-// Score: 100 x (1 - the largest share of findings in any kWindow x kWindow
-// neighbourhood of the inspected pixels), on the 0..100 scale of the region's
-// minimum score: a coloured object covering a fifth of such a neighbourhood
-// brings the score to 80.
+// Score: 100 x (1 - the largest share of findings, less specks of a few
+// pixels, in any kWindow x kWindow neighbourhood of the inspected pixels), on
+// the 0..100 scale of the region's minimum score: a coloured object covering
+// a fifth of such a neighbourhood brings the score to 80.
 #include <opencv2/core.hpp>
 
 #include <vector>
@@ -49,7 +51,7 @@ public:
 private:
     cv::Point Offset(const cv::Mat& u, const cv::Mat& v) const;
     void Findings(const cv::Mat& u, const cv::Mat& v, cv::Point off, cv::Mat& findings) const;
-    double Score(const cv::Mat& findings) const;
+    double Score(cv::Mat& findings) const;
 
     cv::Mat mask;                 // 0/255
     cv::Mat meanU, meanV;         // unit mean direction of the samples (0 where none)

@@ -5,7 +5,9 @@
 #include "panelstyle.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
 #include <algorithm>
 
@@ -35,7 +37,7 @@ QString HelpWidget::folderFor(int language)
     return language == 0 ? QStringLiteral("./help/") : QStringLiteral("./help-en/");
 }
 
-QVector<QPixmap> HelpWidget::loadPages(const QString& folder)
+QVector<QByteArray> HelpWidget::loadPages(const QString& folder)
 {
     QStringList names;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden);
@@ -45,13 +47,17 @@ QVector<QPixmap> HelpWidget::loadPages(const QString& folder)
     }
     // Plain character order, whatever the locale.
     std::sort(names.begin(), names.end());
-    QVector<QPixmap> out;
+    QVector<QByteArray> out;
     for (const QString& name : names) {
         if (out.size() >= kMaxPages)
             break;
-        QPixmap page(QDir(folder).filePath(name));
-        if (!page.isNull())
-            out << page;
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        // Read once as a picture, so that only pages that show are counted.
+        if (!QImage::fromData(bytes).isNull())
+            out << bytes;
     }
     return out;
 }
@@ -101,12 +107,25 @@ void HelpWidget::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
 }
 
+void HelpWidget::hideEvent(QHideEvent* e)
+{
+    shownPicture = QPixmap();
+    shownIndex = -1;
+    QWidget::hideEvent(e);
+}
+
 void HelpWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (pages.isEmpty())
+    if (pages.isEmpty()) {
         p.fillRect(rect(), Qt::white);
-    else if (gHelpC >= 0 && gHelpC < pages.size())
-        p.drawPixmap(0, 0, pages[gHelpC]);
+    } else if (gHelpC >= 0 && gHelpC < pages.size()) {
+        if (shownIndex != gHelpC) {
+            shownPicture = QPixmap(); // one page held at a time
+            shownPicture.loadFromData(pages[gHelpC]);
+            shownIndex = gHelpC;
+        }
+        p.drawPixmap(0, 0, shownPicture);
+    }
     p.fillRect(QRect(0, 0, 630, 70), Qt::gray);
 }

@@ -5,6 +5,9 @@
 // read then ("./help/" in Simplified Chinese, "./help-en/" in every other
 // language: readable "*.png" in any letter case, in plain file-name order, at
 // most 50). The page shown is gHelpC, kept while the viewer is hidden.
+// A page is kept as its file's bytes, as read then; only the page on screen
+// is held as a picture, from its paint until the viewer hides (a full-screen
+// picture is 8 MB, its file a few hundred KB).
 //
 // Without any page the viewer paints a blank page and the paging buttons do
 // nothing; the page index is always kept inside the pages there are, so the
@@ -26,14 +29,18 @@ public:
 
     // The folder of the language: "./help/" for 0, else "./help-en/".
     static QString folderFor(int language);
-    // The page pictures of `folder` in the viewer's order (see above).
-    static QVector<QPixmap> loadPages(const QString& folder);
+    // The page files of `folder` in the viewer's order (see above): the
+    // bytes of each file that reads as a picture.
+    static QVector<QByteArray> loadPages(const QString& folder);
 
     int pageCount() const { return pages.size(); }
     ColorButton* previousButton() const { return btnLast; }
     ColorButton* nextButton() const { return btnNext; }
     ColorButton* alarmButton() const { return btnAlarm; }
     ColorButton* returnButton() const { return btnReturn; }
+    // Pages held as pictures now: the one painted last until the viewer
+    // hides, else none.
+    int picturesHeld() const { return shownPicture.isNull() ? 0 : 1; }
 
 public slots:
     void SlotReturn();
@@ -44,12 +51,15 @@ public slots:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
 
 private:
     // Brings gHelpC inside 0..pageCount()-1 (0 without pages).
     void keepPageInRange();
 
-    QVector<QPixmap> pages;
+    QVector<QByteArray> pages;
+    QPixmap shownPicture; // page shownIndex, made when painted
+    int shownIndex = -1;
     ColorButton* btnReturn;
     ColorButton* btnNext;
     ColorButton* btnLast;

@@ -926,6 +926,60 @@ private slots:
         QCOMPARE(view->regionValue[0][j], 361);
         QVERIFY(!view->detectOK);
     }
+
+    // A colour camera judging hue with a similarity region over grey steel and
+    // a bronze plate: good frames are OK, a coloured part left on either is NG.
+    void colourHueSimilarity_data()
+    {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<double>("noise");
+        QTest::addColumn<int>("objectX");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("same") << 1.0 << 2.0 << -1 << true;
+        QTest::newRow("darker 15%") << 0.85 << 2.0 << -1 << true;
+        QTest::newRow("brighter 15%") << 1.15 << 2.0 << -1 << true;
+        QTest::newRow("noise 8") << 1.0 << 8.0 << -1 << true;
+        QTest::newRow("part on grey steel") << 1.0 << 2.0 << 100 << false;
+        QTest::newRow("part on bronze") << 1.0 << 2.0 << 220 << false;
+    }
+    void colourHueSimilarity()
+    {
+        QFETCH(double, gain);
+        QFETCH(double, noise);
+        QFETCH(int, objectX);
+        QFETCH(bool, ok);
+        gisColor = 1;
+        gisGrayHue = 0;
+        MakeView(320, 240, true);
+        // Grey steel left (hue noise), bronze right; bytes in the buffer's order.
+        const cv::Mat grey = synth::Scene(320, 240, 9);
+        cv::Mat scene(240, 320, CV_8UC3);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const double g = 40 + 0.7 * grey.at<uchar>(y, x);
+                scene.at<cv::Vec3b>(y, x) = x < 160 ? cv::Vec3b(uchar(g + 3), uchar(g), uchar(g))
+                                                    : cv::Vec3b(uchar(0.55 * g), uchar(0.85 * g), uchar(1.2 * g));
+            }
+        auto toBuffer = [](const cv::Mat& bytes3, uchar* dst) {
+            cv::Mat rgba(bytes3.size(), CV_8UC4, dst);
+            cv::cvtColor(bytes3, rgba, cv::COLOR_BGR2BGRA);
+        };
+        for (int k = 0; k < 3; ++k) {
+            toBuffer(synth::Noisy(scene, 2.0, 50 + k), view->takeTemplateSlot(0, k));
+            view->templateValid[0][k] = 1;
+        }
+        view->templateCount[0] = 3;
+        const int j = AddRect(0, kAlgSimilarity, cv::Rect(20, 20, 280, 200), 80);
+        auto engine = Engine();
+        cv::Mat frame;
+        scene.convertTo(frame, -1, gain);
+        if (objectX >= 0)
+            cv::circle(frame, cv::Point(objectX, 120), 10, cv::Scalar(40, 160, 60), cv::FILLED, cv::LINE_AA);
+        toBuffer(synth::Noisy(frame, noise, 7), view->inspectImage.data());
+        engine->Run(0);
+        QVERIFY2(view->detectOK == ok, qPrintable(QString::number(view->regionValue[0][j])));
+        QCOMPARE(view->regionValue[0][j] >= 80, ok);
+    }
 };
 
 QTEST_MAIN(TstCammerRecong)

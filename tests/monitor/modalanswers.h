@@ -30,10 +30,12 @@ inline QObject* modalAnswers()
     return holder;
 }
 
-// The answers of one call, given to the boxes as they show.
+// The answers of one call, given to the boxes as they show; then, when
+// given, `afterwards` answers every further box.
 class WaitingAnswers : public QTimer {
 public:
-    explicit WaitingAnswers(QList<ModalAnswer> answers) : QTimer(modalAnswers()), answers(std::move(answers))
+    explicit WaitingAnswers(QList<ModalAnswer> answers, ModalAnswer afterwards = {})
+        : QTimer(modalAnswers()), answers(std::move(answers)), afterwards(std::move(afterwards))
     {
         connect(this, &QTimer::timeout, this, [this] { tick(); });
         start(10);
@@ -44,19 +46,25 @@ private:
     void tick()
     {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || qobject_cast<CComp_DiaWait*>(box) || answers.isEmpty())
+        if (!box || !box->isVisible() || qobject_cast<CComp_DiaWait*>(box))
             return;
+        if (answers.isEmpty()) {
+            if (afterwards)
+                afterwards(box);
+            return;
+        }
         const ModalAnswer answer = answers.takeFirst();
-        if (answers.isEmpty())
+        if (answers.isEmpty() && !afterwards)
             stop();
         answer(box);
     }
     QList<ModalAnswer> answers;
+    ModalAnswer afterwards;
 };
 
-inline void answerModalsWith(QList<ModalAnswer> answers)
+inline WaitingAnswers* answerModalsWith(QList<ModalAnswer> answers, ModalAnswer afterwards = {})
 {
-    new WaitingAnswers(std::move(answers));
+    return new WaitingAnswers(std::move(answers), std::move(afterwards));
 }
 
 // The text a box asks or tells.
@@ -69,16 +77,21 @@ inline QString modalText(QDialog* box)
     return box->property("text").toString();
 }
 
-// true: YES or OK, false: NO; the text of each box answered is appended to `texts`.
+// true: YES or OK, false: NO; the box's text is appended to `texts`.
+inline ModalAnswer answerNoting(bool yes, QStringList* texts)
+{
+    return [yes, texts](QDialog* box) {
+        if (texts)
+            *texts << modalText(box);
+        yes ? box->accept() : box->reject();
+    };
+}
+
 inline void answerModals(const QList<bool>& answers, QStringList* texts = nullptr)
 {
     QList<ModalAnswer> each;
     for (bool yes : answers)
-        each << [yes, texts](QDialog* box) {
-            if (texts)
-                *texts << modalText(box);
-            yes ? box->accept() : box->reject();
-        };
+        each << answerNoting(yes, texts);
     answerModalsWith(each);
 }
 

@@ -1,39 +1,31 @@
 #pragma once
-// Answers every modal box in turn from a script (true YES, false NO) and
-// keeps the texts asked; boxes beyond the script are answered NO.
-#include "choosebox.h"
-#include "warnbox.h"
+// While it lives, answers every modal box in turn from a script (true YES,
+// false NO) and keeps the texts asked; boxes beyond the script are answered
+// NO, so that a box the test did not expect shows in `asked` instead of
+// blocking. Its answers end with it (or with the test's window).
+#include "modalanswers.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QTimer>
+#include <QPointer>
 
 namespace panel {
 
-class ModalScript : public QObject {
+class ModalScript {
 public:
-    explicit ModalScript(QList<bool> answers) : script(std::move(answers))
+    explicit ModalScript(const QList<bool>& script)
     {
-        connect(&poll, &QTimer::timeout, this, [this] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            QString text;
-            if (box == gpChooseBox)
-                text = gpChooseBox->text();
-            else if (box == gpWarnBox)
-                text = gpWarnBox->text();
-            asked << text;
-            const bool yes = script.isEmpty() ? false : script.takeFirst();
-            yes ? box->accept() : box->reject();
-        });
-        poll.start(5);
+        QList<ModalAnswer> each;
+        for (bool yes : script)
+            each << answerNoting(yes, &asked);
+        waiting = answerModalsWith(each, answerNoting(false, &asked));
     }
+    ~ModalScript() { delete waiting.data(); }
+    ModalScript(const ModalScript&) = delete;
+    ModalScript& operator=(const ModalScript&) = delete;
+
     QStringList asked;
 
 private:
-    QList<bool> script;
-    QTimer poll;
+    QPointer<WaitingAnswers> waiting;
 };
 
 } // namespace panel

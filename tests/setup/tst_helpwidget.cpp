@@ -23,7 +23,7 @@ class TstHelpWidget : public QObject {
         img.fill(QColor(tag, 255 - tag, 7));
         QVERIFY(img.save(path, "PNG"));
     }
-    static int tagOf(const QPixmap& p) { return p.toImage().pixelColor(0, 0).red(); }
+    static int tagOf(const QByteArray& file) { return QImage::fromData(file).pixelColor(0, 0).red(); }
     // The tag of the page the viewer paints now.
     static int shownTag(HelpWidget& h)
     {
@@ -71,11 +71,45 @@ private slots:
     void pngInAnyCaseInNameOrder()
     {
         folder("help-en", {"c.png", "a.png", "d.txt", "b.PNG"});
-        const QVector<QPixmap> pages = HelpWidget::loadPages("./help-en/");
+        const QVector<QByteArray> pages = HelpWidget::loadPages("./help-en/");
         QCOMPARE(pages.size(), 3);
         QCOMPARE(tagOf(pages[0]), 20); // a.png
         QCOMPARE(tagOf(pages[1]), 40); // b.PNG
         QCOMPARE(tagOf(pages[2]), 10); // c.png
+    }
+
+    // A file named as a page that is no picture is not a page.
+    void fileThatIsNoPictureIsNoPage()
+    {
+        folder("help-en", {"a.png", "b.png"});
+        QFile broken("help-en/ab.png");
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("\x89PNG but nothing more");
+        broken.close();
+        const QVector<QByteArray> pages = HelpWidget::loadPages("./help-en/");
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(tagOf(pages[1]), 20); // b.png
+    }
+
+    // The pages are read when the viewer is built; only the page on screen is
+    // held as a picture, from its paint until the viewer hides.
+    void onlyThePageOnScreenIsAPicture()
+    {
+        folder("help-en", {"a.png", "b.png", "c.png"});
+        HelpWidget h;
+        QCOMPARE(h.picturesHeld(), 0);
+        // Changes to the folder wait for the next start.
+        QVERIFY(QDir("help-en").removeRecursively());
+        h.show();
+        QCOMPARE(shownTag(h), 10);
+        QCOMPARE(h.picturesHeld(), 1);
+        QTest::mouseClick(h.nextButton(), Qt::LeftButton);
+        QCOMPARE(shownTag(h), 20);
+        QCOMPARE(h.picturesHeld(), 1);
+        h.hide();
+        QCOMPARE(h.picturesHeld(), 0);
+        h.show();
+        QCOMPARE(shownTag(h), 20);
     }
 
     void folderOfTheLanguage_data()

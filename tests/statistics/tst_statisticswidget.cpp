@@ -1,3 +1,4 @@
+#include "../monitor/modalanswers.h"
 #include "camerastatisticswidget.h"
 #include "camereatabwidget.h"
 #include "choosebox.h"
@@ -11,46 +12,13 @@
 #include "warnbox.h"
 #include "wizardpara.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
-#include <QTimer>
 
 using namespace StatisticsFixture;
+using panel::answerModals;
 
 namespace {
-
-// Answers the modal boxes as they come, in order: true YES, false NO; the
-// texts they showed are collected.
-void answerModals(QList<bool> answers, QStringList* texts)
-{
-    auto* poll = new QTimer;
-    auto* deadline = new QElapsedTimer;
-    deadline->start();
-    const auto finish = [=] {
-        poll->stop();
-        poll->deleteLater();
-        delete deadline;
-    };
-    QObject::connect(poll, &QTimer::timeout, [=]() mutable {
-        if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            if (auto* choose = dynamic_cast<ChooseBox*>(box))
-                *texts << choose->text();
-            else if (auto* warn = dynamic_cast<WarnBox*>(box))
-                *texts << warn->text();
-            answers.takeFirst() ? box->accept() : box->reject();
-            deadline->restart();
-            // Done once every answer is given: a later box is not this test's.
-            if (answers.isEmpty())
-                finish();
-        } else if (deadline->elapsed() > 10000) {
-            finish();
-        }
-    });
-    poll->start(20);
-}
 
 // An archived day with `ok` OK and `ng` NG verdicts of camera 0, stage 0, hour 9.
 void archive(const QString& day, int ok, int ng)
@@ -136,6 +104,7 @@ private slots:
 
     void cleanup()
     {
+        panel::dropModalAnswers();
         delete window;
         window = nullptr;
         StatisticsWidget::instance = nullptr;
