@@ -33,6 +33,7 @@ public:
     qint64 bytesAvailable() override;
     qint64 read(char* data, qint64 maxSize) override;
     qint64 write(const char* data, qint64 size) override;
+    int descriptor() const override { return fd; }
 
 private:
     void apply();

@@ -59,6 +59,9 @@ public:
     // Writes all bytes, waiting at most the time-out for room; the number
     // written, or -1 on an error or a closed port.
     virtual qint64 write(const char* data, qint64 size) = 0;
+    // The open device's descriptor, for a poller that sleeps until bytes
+    // arrive; -1 when closed or when the port has none to wait on.
+    virtual int descriptor() const { return -1; }
 
 protected:
     QString port;

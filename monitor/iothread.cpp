@@ -2,10 +2,16 @@
 
 #include "comlink.h"
 #include "main.h"
+#include "qextserialbase.h"
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -17,14 +23,19 @@ int wantedWord()
 
 } // namespace
 
-IOThread::IOThread(QObject* parent) : QThread(parent)
+IOThread::IOThread(QObject* parent) : QThread(parent), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
+    if (wakeFd < 0)
+        qWarning("IO poller: no event descriptor (%s); it looks at the line every half millisecond",
+                 strerror(errno));
 }
 
 IOThread::~IOThread()
 {
     stop();
     wait();
+    if (wakeFd >= 0)
+        ::close(wakeFd);
 }
 
 qint64 IOThread::monotonicMs()
@@ -46,11 +57,12 @@ int IOThread::safeWord(int wanted) const
 
 void IOThread::wake()
 {
-    {
-        std::lock_guard<std::mutex> lock(wakeLock);
-        woken = true;
+    woken = true;
+    if (wakeFd >= 0) {
+        const std::uint64_t one = 1;
+        // A full counter is still readable: nothing is lost when this fails.
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
-    wakeUp.notify_one();
 }
 
 void IOThread::stop()
@@ -59,13 +71,25 @@ void IOThread::stop()
     wake();
 }
 
-bool IOThread::nap(int us)
+IOThread::Woke IOThread::nap(qint64 us, int line)
 {
-    std::unique_lock<std::mutex> lock(wakeLock);
-    wakeUp.wait_for(lock, std::chrono::microseconds(us), [this] { return woken; });
-    const bool was = woken;
-    woken = false;
-    return was;
+    Woke w;
+    if (!woken.load()) {
+        if (wakeFd < 0)
+            us = qMin<qint64>(us, 500);
+        pollfd fds[2] = {{wakeFd, POLLIN, 0}, {line, POLLIN, 0}};
+        // Whole milliseconds, rounded up: a pass ends on a millisecond.
+        const int ms = int(qBound<qint64>(0, (us + 999) / 1000, 60 * 60 * 1000));
+        if (::poll(fds, 2, ms) > 0)
+            w.line = line >= 0 && fds[1].revents != 0;
+        ++wakeCount;
+    }
+    if (wakeFd >= 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(wakeFd, &count, sizeof count);
+    }
+    w.woken = woken.exchange(false);
+    return w;
 }
 
 bool IOThread::stalled() const
@@ -78,10 +102,10 @@ void IOThread::run()
     protectTime = clock();
     restartHealthWatch();
     while (!stopping) {
-        const qint64 passEnd = clock() + kPassMs;
+        const qint64 passEnd = clock() + passMs;
         pass();
         if (paused())
-            nap(kPausedLogMs * 1000);
+            nap(qint64(kPausedLogMs) * 1000);
         else
             waitPass(passEnd);
     }
@@ -151,24 +175,34 @@ void IOThread::exchange()
 
 void IOThread::waitPass(qint64 passEnd)
 {
+    // A line that says it has bytes and yields none (the decoder full, say)
+    // is looked at every half millisecond for the rest of the pass instead
+    // of waking the poller without end.
+    bool watchLine = true;
     for (;;) {
         const qint64 left = passEnd - clock();
         if (left <= 0 || stopping)
             return;
-        const bool wasWoken = nap(int(qMin<qint64>(left * 1000, 500)));
+        // The line is watched only while its bytes are taken; without a
+        // descriptor it is looked at every half millisecond.
+        const bool taking = ComIsOpen() && !stalled();
+        const int line = taking && watchLine ? gpCom->descriptor() : -1;
+        const qint64 us = taking && line < 0 ? qMin<qint64>(left * 1000, 500) : left * 1000;
+        const Woke w = nap(us, line);
         if (!ComIsOpen() || stalled())
             continue;
-        takeReplies();
-        if (wasWoken)
+        if (takeReplies() == 0 && w.line)
+            watchLine = false;
+        if (w.woken)
             sendOutputsIfNew();
     }
 }
 
-void IOThread::takeReplies()
+int IOThread::takeReplies()
 {
-    decoder.readFrom(gpCom);
+    const int got = decoder.readFrom(gpCom);
     if (decoder.pending() < IOReplyDecoder::kFrameSize)
-        return;
+        return got;
     const int want = wantedWord();
     const IOReplyDecoder::Scan s = decoder.scan(want);
     noteReplies(s, want);
@@ -190,6 +224,7 @@ void IOThread::takeReplies()
     // The last reply tells what the board holds now.
     if (fresh && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))
         sendOutputs(want);
+    return got;
 }
 
 void IOThread::sendOutputsIfNew()

@@ -8,9 +8,10 @@
 // another one, and sends the next request: a poll, or one of the two
 // measured-value requests (see IOPollSchedule).
 //
-// Within a pass it keeps looking at the line until the pass is over, so a
-// reply is decoded as soon as it arrives and not one pass later; and a new
-// output word published by the GUI thread wakes it and goes out at once.
+// Within a pass it sleeps until bytes arrive on the line, the GUI wakes it or
+// the pass is over, so a reply is decoded as soon as it arrives and not one
+// pass later, a new output word published by the GUI thread goes out at
+// once, and an idle line costs no wake-ups between passes.
 //
 // Watchdog: the GUI thread stamps protectTime after every cycle pass. When
 // the stamp is more than 10 s old the GUI is hung and nobody guards the
@@ -30,9 +31,7 @@
 
 #include <QThread>
 #include <atomic>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 
 class IOThread : public QThread {
     Q_OBJECT
@@ -81,6 +80,11 @@ public:
     bool paused() const { return isPaused.load(); }
     // Passes made so far (for tests and figures).
     qint64 passes() const { return passCount.load(); }
+    // Times the poller woke up within its passes (for tests and figures).
+    qint64 wakeUps() const { return wakeCount.load(); }
+    // The length of a pass (kPassMs unless set). Set it before start(); a
+    // test lengthens it to see what happens within one pass.
+    void setPassMs(int ms) { passMs = ms; }
     // The board's health as last reported.
     int boardHealth() const { return health.load(); }
 
@@ -99,8 +103,8 @@ private:
     // Waits until the pass is over, answering replies and output changes.
     void waitPass(qint64 passEnd);
     // Reads and decodes what is waiting; corrects the board's outputs when
-    // its echo disagrees with the wanted word.
-    void takeReplies();
+    // its echo disagrees with the wanted word. The bytes read.
+    int takeReplies();
     // Sends the wanted output word when the board does not hold it already.
     void sendOutputsIfNew();
     void sendOutputs(int word);
@@ -114,8 +118,13 @@ private:
     // before the line was last read.
     void checkHealth(int want, qint64 at);
     void pauseOnce();
-    // Sleeps up to ms, or until woken; true when it was woken.
-    bool nap(int us);
+    // Sleeps up to us microseconds, until woken, or (line >= 0) until the
+    // descriptor line has bytes to read or fails. Tells what ended it.
+    struct Woke {
+        bool woken = false; // wake() was called
+        bool line = false;  // the line has something to read
+    };
+    Woke nap(qint64 us, int line = -1);
 
     IOReplyDecoder decoder;
     IOPollSchedule schedule;
@@ -142,10 +151,13 @@ private:
     std::atomic<bool> isPaused{false};
     std::atomic<int> health{kBoardAnswers};
     std::atomic<qint64> passCount{0};
+    std::atomic<qint64> wakeCount{0};
+    int passMs = kPassMs;
     std::atomic<bool> stopping{false};
     std::function<qint64()> clock = &IOThread::monotonicMs;
 
-    std::mutex wakeLock;
-    std::condition_variable wakeUp;
-    bool woken = false;
+    // wake() sets the flag and makes the event descriptor readable (when
+    // the system gave one: without it, naps are cut to half a millisecond).
+    std::atomic<bool> woken{false};
+    int wakeFd = -1;
 };

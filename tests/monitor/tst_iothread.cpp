@@ -72,6 +72,7 @@ class TstIOThread : public QObject {
     // poller nor a starved simulator changes what the test sees.
     QTimer* guiStamp = nullptr; // belongs to port
     IOThread* driven = nullptr;
+    IOThread* running = nullptr; // started by the test itself, with a pass of its choice
     qint64 clockMs = 0;
     int clockReads = 0;   // reads of the clock in the current pass
     int holdUpAtRead = 0; // the read at which the poller is held up, 0 for none
@@ -160,6 +161,8 @@ private slots:
         guiStamp = nullptr;
         delete driven;
         driven = nullptr;
+        delete running;
+        running = nullptr;
         // Signals the IO thread queued before it ended belong to this test,
         // not to the next one.
         QCoreApplication::sendPostedEvents();
@@ -464,6 +467,46 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!port->ioThread->paused(), 5000);
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == wanted; }));
         QVERIFY(sim->waitFor([&](const Events& e) { return sim->commands(2).size() > 0 && e.size() > commandsWhenPaused + 3; }));
+    }
+
+    // Within one pass (made an hour long here) the poller sleeps until the
+    // line has bytes or the GUI wakes it: the board's reply to the pass's
+    // poll is decoded when it arrives, a new output word goes out when it is
+    // published, and a quiet line wakes the poller no more than that.
+    void sleepsUntilTheLineOrTheGui()
+    {
+        sim = new IOBoardSimClient;
+        QVERIFY(sim->start());
+        QVERIFY(sim->command("inputs 0x283"));
+        QVERIFY(ComInit(sim->devicePath()));
+        running = new IOThread;
+        running->setPassMs(60 * 60 * 1000);
+        connect(running, &IOThread::sigIOChange, this, [this] { ++inputSignals; });
+        // The test stands for the GUI's cycle passes.
+        QTimer stamp;
+        connect(&stamp, &QTimer::timeout, this, [this] { running->protectTime = IOThread::monotonicMs(); });
+        running->protectTime = IOThread::monotonicMs();
+        stamp.start(100);
+        running->start();
+
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x283, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(inputSignals, 1, 30000);
+        QCOMPARE(running->passes(), qint64(1));
+
+        setWanted(0x005);
+        running->wake();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x005; }));
+        QCOMPARE(running->passes(), qint64(1));
+
+        // Nothing more comes on the line: the poller stays asleep (it would
+        // have looked some six hundred times in this while every half
+        // millisecond). A slower machine only wakes it less.
+        const qint64 wokenBefore = running->wakeUps();
+        QTest::qWait(300);
+        QVERIFY2(running->wakeUps() - wokenBefore <= 3,
+                 qPrintable(QString("%1 wake-ups on a quiet line").arg(running->wakeUps() - wokenBefore)));
+        QCOMPARE(running->passes(), qint64(1));
+        QCOMPARE(sim->commands(2).size(), 1);
     }
 
     // The port's own start: an unopened device is reported once; the thread
