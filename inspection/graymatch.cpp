@@ -27,6 +27,10 @@ constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
 constexpr size_t kEdgeLeastCount = 20;
+// The smoothed samples' range and the edge strength are kept as 16-bit fixed
+// point in 1/64 grey level: half the memory of float, far finer than any
+// tolerance.
+constexpr double kFixed = 64.0;
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -156,13 +160,15 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
         cv::max(rawMax, sample, rawMax);
     }
     const cv::Mat smooth = Smoothed(sample);
+    cv::Mat fixed;
+    smooth.convertTo(fixed, CV_16U, kFixed);
     if (samples == 0) {
-        smoothRawMin = smooth.clone();
-        smoothRawMax = smooth.clone();
+        smoothRawMin = fixed;
+        smoothRawMax = fixed.clone();
         smoothSum = smooth.clone();
     } else {
-        cv::min(smoothRawMin, smooth, smoothRawMin);
-        cv::max(smoothRawMax, smooth, smoothRawMax);
+        cv::min(smoothRawMin, fixed, smoothRawMin);
+        cv::max(smoothRawMax, fixed, smoothRawMax);
         smoothSum += smooth;
     }
     ++samples;
@@ -191,7 +197,8 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::magnitude(gx, gy, gradient);
-    cv::dilate(gradient, edge, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    gradient.convertTo(edge, CV_16U, kFixed);
     patchAmplify = amplify;
     valid = true;
     return true;
@@ -222,9 +229,13 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     rawMax.convertTo(sampleMax, CV_32F);
     cv::compare(pixel, sampleMin - patchTolerance / 2, darkPixel, cv::CMP_LT);
     cv::compare(pixel, sampleMax + patchTolerance / 2, brightPixel, cv::CMP_GT);
-    const double share = EdgeShare(smooth, smoothRawMin, smoothRawMax, edge, mask);
-    const cv::Mat span = cv::Mat((smoothRawMax - smoothRawMin) * patchAmplify + edge * share) + patchTolerance;
-    const cv::Mat patchLower = smoothRawMin - span, patchUpper = smoothRawMax + span;
+    cv::Mat smoothMin, smoothMax, edgeStrength;
+    smoothRawMin.convertTo(smoothMin, CV_32F, 1.0 / kFixed);
+    smoothRawMax.convertTo(smoothMax, CV_32F, 1.0 / kFixed);
+    edge.convertTo(edgeStrength, CV_32F, 1.0 / kFixed);
+    const double share = EdgeShare(smooth, smoothMin, smoothMax, edgeStrength, mask);
+    const cv::Mat span = cv::Mat((smoothMax - smoothMin) * patchAmplify + edgeStrength * share) + patchTolerance;
+    const cv::Mat patchLower = smoothMin - span, patchUpper = smoothMax + span;
     cv::compare(smooth, patchLower, strong, cv::CMP_LT);
     cv::compare(smooth, patchLower + rim, weak, cv::CMP_LT);
     cv::bitwise_and(strong, darkPixel, strong);
@@ -239,8 +250,8 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     // does: a good pixel beside a strong defect, whose neighbourhood the
     // defect drags along, is not marked.
     cv::Mat darkOwn, brightOwn, own;
-    cv::compare(cv::Mat(sampleMin - pixel), cv::Mat((smoothRawMin - smooth) * kOwnShare), darkOwn, cv::CMP_GE);
-    cv::compare(cv::Mat(pixel - sampleMax), cv::Mat((smooth - smoothRawMax) * kOwnShare), brightOwn, cv::CMP_GE);
+    cv::compare(cv::Mat(sampleMin - pixel), cv::Mat((smoothMin - smooth) * kOwnShare), darkOwn, cv::CMP_GE);
+    cv::compare(cv::Mat(pixel - sampleMax), cv::Mat((smooth - smoothMax) * kOwnShare), brightOwn, cv::CMP_GE);
     cv::bitwise_and(darkOwn, darkPixel, darkOwn);
     cv::bitwise_and(brightOwn, brightPixel, brightOwn);
     cv::bitwise_or(darkOwn, brightOwn, own);

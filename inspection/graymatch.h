@@ -97,8 +97,9 @@ private:
     cv::Mat mask;
     cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
     cv::Mat lower, upper;   // lo - t and hi + t, saturated
-    // Patch rule (float): smoothed samples folded as they are added, and the
-    // edge strength g built by Train.
+    // Patch rule: smoothed samples folded as they are added (their range in
+    // 16-bit fixed point, their sum in float), and the edge strength g built
+    // by Train (16-bit fixed point).
     cv::Mat smoothRawMin, smoothRawMax, smoothSum, edge;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
