@@ -6,7 +6,9 @@
 // when a test without a window calls dropModalAnswers() in its cleanup, and
 // warns of it: an answer left over from one test must not answer the next
 // test's box, nor write into a text of a test function that has returned.
-// A busy box is passed over: it closes itself when its job ends.
+// A busy box is passed over: it closes itself when its job ends. Each
+// answer runs from a call of its own, so an answer that opens the next box
+// (and waits in it) does not keep that box from being answered.
 #include "ccomp_diawait.h"
 #include "choosebox.h"
 #include "warnbox.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <functional>
@@ -30,6 +33,14 @@ inline QObject* modalAnswers()
     return holder;
 }
 
+// The boxes whose answers are under way (an answer may wait in the next
+// box): no other answer takes them meanwhile.
+inline QList<QPointer<QDialog>>& boxesInHand()
+{
+    static QList<QPointer<QDialog>> boxes;
+    return boxes;
+}
+
 // The answers of one call, given to the boxes as they show; then, when
 // given, `afterwards` answers every further box.
 class WaitingAnswers : public QTimer {
@@ -40,26 +51,41 @@ public:
         connect(this, &QTimer::timeout, this, [this] { tick(); });
         start(10);
     }
+    ~WaitingAnswers() override
+    {
+        for (const QPointer<QDialog>& box : inHand)
+            boxesInHand().removeOne(box);
+    }
     int left() const { return answers.size(); }
 
 private:
     void tick()
     {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible() || qobject_cast<CComp_DiaWait*>(box))
+        if (!box || !box->isVisible() || qobject_cast<CComp_DiaWait*>(box) || boxesInHand().contains(box))
             return;
-        if (answers.isEmpty()) {
-            if (afterwards)
-                afterwards(box);
+        if (answers.isEmpty() && !afterwards)
             return;
-        }
-        const ModalAnswer answer = answers.takeFirst();
+        const ModalAnswer answer = answers.isEmpty() ? afterwards : answers.takeFirst();
         if (answers.isEmpty() && !afterwards)
             stop();
-        answer(box);
+        // The call ends with this object, so a dropped answer never runs.
+        const QPointer<QDialog> taken(box);
+        inHand << taken;
+        boxesInHand() << taken;
+        QTimer::singleShot(0, this, [this, answer, taken] {
+            const QPointer<WaitingAnswers> self(this);
+            if (taken)
+                answer(taken);
+            if (self) {
+                inHand.removeOne(taken);
+                boxesInHand().removeOne(taken);
+            }
+        });
     }
     QList<ModalAnswer> answers;
     ModalAnswer afterwards;
+    QList<QPointer<QDialog>> inHand;
 };
 
 inline WaitingAnswers* answerModalsWith(QList<ModalAnswer> answers, ModalAnswer afterwards = {})
@@ -120,6 +146,7 @@ inline void dropModalAnswers()
         qWarning("%d box(es) this test was to answer never came", left);
     const QObjectList all = modalAnswers()->children();
     qDeleteAll(all);
+    boxesInHand().clear();
 }
 
 } // namespace panel

@@ -1,1 +1,1 @@
-mp_add_test(tst_networksettingdialog SOURCES tst_networksettingdialog.cpp netfixture.h modalanswers.h LIBS remote)
+mp_add_test(tst_networksettingdialog SOURCES tst_networksettingdialog.cpp netfixture.h ../monitor/modalanswers.h LIBS remote)

@@ -1,5 +1,5 @@
 #include "../widgets/widgettest.h"
-#include "modalanswers.h"
+#include "../monitor/modalanswers.h"
 #include "ccomp_diawait.h"
 #include "edit.h"
 #include "editip.h"
@@ -88,6 +88,7 @@ private slots:
                         QStringLiteral("images/") + picture);
     }
     void cleanupTestCase() { leave(); }
+    void cleanup() { panel::dropModalAnswers(); }
     void init()
     {
         freshRoot();
@@ -224,7 +225,7 @@ private slots:
         dialog.serverAddrEdit->setAddress(address);
         dialog.netFuncCheck->setChecked(true);
         QString warning;
-        answerInOrder({[&warning](QWidget* w) {
+        panel::answerModalsWith({[&warning](QWidget* w) {
             auto* box = dynamic_cast<WarnBox*>(w);
             QVERIFY(box);
             warning = box->text();
@@ -242,7 +243,7 @@ private slots:
     {
         NetworkSettingDialog dialog;
         auto* eth1 = static_cast<Network_CardItem*>(dialog.cardItems["eth1"]);
-        answerInOrder({[](QWidget* w) {
+        panel::answerModalsWith({[](QWidget* w) {
             auto* editor = qobject_cast<Network_CardItem_SetDia*>(w);
             QVERIFY(editor);
             QCOMPARE(editor->size(), QSize(800, 500));
@@ -276,7 +277,7 @@ private slots:
     {
         NetworkSettingDialog dialog;
         auto* eth1 = static_cast<Network_CardItem*>(dialog.cardItems["eth1"]);
-        answerInOrder({[](QWidget* w) {
+        panel::answerModalsWith({[](QWidget* w) {
             auto* editor = qobject_cast<Network_CardItem_SetDia*>(w);
             editor->findChild<EditIP*>("IPAddressEdite_IP")->setAddress("10.20.31.7");
             editor->reject();
@@ -296,7 +297,7 @@ private slots:
         auto* eth1 = static_cast<Network_CardItem*>(dialog.cardItems["eth1"]);
         QString warning;
         QPointer<QWidget> editorSeen;
-        answerInOrder({[&editorSeen](QWidget* w) {
+        panel::answerModalsWith({[&editorSeen](QWidget* w) {
                            editorSeen = w;
                            auto* editor = qobject_cast<Network_CardItem_SetDia*>(w);
                            editor->findChild<EditIP*>("IPAddressEdite_Mask")->setAddress("255.0.255.0");
@@ -329,7 +330,7 @@ private slots:
         auto* wlan0 = static_cast<Network_CardItem*>(dialog.cardItems["wlan0"]);
         QStringList offered;
         QString copied;
-        answerInOrder({[&](QWidget* w) {
+        panel::answerModalsWith({[&](QWidget* w) {
             auto* editor = qobject_cast<Network_CardItem_SetDia*>(w);
             QCOMPARE(editor->size(), QSize(800, 800));
             auto* names = editor->findChild<QComboBox*>("QComboBox_pLabHotName");

@@ -1,5 +1,5 @@
 #include "../widgets/widgettest.h"
-#include "modalanswers.h"
+#include "../monitor/modalanswers.h"
 #include "colorbutton.h"
 #include "main.h"
 #include "messagetable.h"
@@ -127,6 +127,7 @@ private slots:
         stopServer();
         qunsetenv("MOULDPANEL_ROOT");
     }
+    void cleanup() { panel::dropModalAnswers(); }
     void init()
     {
         VersionDownloadDialog::maxPackageBytes = qint64(2) << 30;
@@ -317,7 +318,7 @@ private slots:
     {
         VersionDownloadDialog dialog;
         dialog.QDialog::show();
-        answerInOrder({[](QWidget* w) {
+        panel::answerModalsWith({[](QWidget* w) {
             auto* box = qobject_cast<v_SelectBox*>(w);
             QVERIFY(box && box->type() == 2);
             QCOMPARE(box->text(), QString("是否开始下载该版本?"));
@@ -336,7 +337,7 @@ private slots:
         VersionDownloadDialog dialog;
         dialog.QDialog::show();
         QString result;
-        answerInOrder({[](QWidget* w) { qobject_cast<v_SelectBox*>(w)->firstButton->click(); },
+        panel::answerModalsWith({[](QWidget* w) { qobject_cast<v_SelectBox*>(w)->firstButton->click(); },
                        [&result](QWidget* w) {
                            auto* box = qobject_cast<v_SelectBox*>(w);
                            result = box->text();
