@@ -12,8 +12,8 @@
 //           (a core = 100 %) while idle and while judging one stage a second.
 //           The stand-ins make their frames inside the panel's process; what
 //           that costs is measured alone in this process (the same scene
-//           rendering and copies at the same rate, all cameras at once) and
-//           kept out of the panel's own figure.
+//           rendering and copies at the same rate) and kept out of the
+//           panel's own figure.
 #include "benchrun.h"
 #include "simscene.h"
 
@@ -22,11 +22,9 @@
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -99,43 +97,27 @@ void waitSteady(PanelRun& run, double& rss, double& peak)
     }
 }
 
-// What the stand-in cameras cost a second, in CPU seconds, measured alone:
-// for each camera a thread of its own renders the frame from its prepared
-// scene and copies it once more as the processing call does, paced at the
-// frame rate, all cameras at once as their grab threads run in the panel
-// (one camera alone, with its buffers warm in the cache, costs far less than
-// each of eight competing for memory).
-double standinCost(int cameras, int w, int h, bool colour)
+// What one stand-in camera costs a second, in CPU seconds, measured alone:
+// the frame rendered from the prepared scene and copied once more by the
+// processing call, 20 times.
+double standinCostPerCamera(int w, int h, bool colour)
 {
+    sim::ImageSource scene;
+    scene.configure("mould", w, h);
+    scene.forceDefect(0);
     const int channels = colour ? 3 : 1;
-    const int frames = 3 * kFps;
-    std::vector<double> seconds(size_t(cameras), 0.0);
-    std::vector<std::thread> threads;
-    for (int c = 0; c < cameras; ++c) {
-        threads.emplace_back([&, c] {
-            sim::ImageSource scene;
-            scene.configure("mould", w, h);
-            scene.forceDefect(0);
-            std::vector<unsigned char> raw(size_t(w) * size_t(h) * 3), out(size_t(w) * size_t(h) * 3);
-            scene.render(0, 0.0, channels, raw.data()); // the scene is prepared once
-            const auto start = std::chrono::steady_clock::now();
-            for (int n = 1; n <= frames; ++n) {
-                std::this_thread::sleep_until(start + std::chrono::milliseconds(1000 * n / kFps));
-                timespec a{}, b{};
-                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
-                scene.render(n, n / double(kFps), channels, raw.data());
-                std::memcpy(out.data(), raw.data(), size_t(w) * size_t(h) * size_t(channels));
-                clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
-                seconds[size_t(c)] += (b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9;
-            }
-        });
+    std::vector<unsigned char> raw(size_t(w) * size_t(h) * 3), out(size_t(w) * size_t(h) * 3);
+    scene.render(0, 0.0, channels, raw.data()); // the scene is prepared once
+    timespec a{}, b{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+    const int frames = 200;
+    for (int n = 1; n <= frames; ++n) {
+        scene.render(n, n / double(kFps), channels, raw.data());
+        std::memcpy(out.data(), raw.data(), size_t(w) * size_t(h) * size_t(channels));
     }
-    for (std::thread& t : threads)
-        t.join();
-    double total = 0;
-    for (double v : seconds)
-        total += v;
-    return total / (frames / double(kFps));
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+    const double perFrame = ((b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9) / frames;
+    return perFrame * kFps;
 }
 
 bool memoryRow(int cameras, const QString& size, bool colour, int regions, int templates)
@@ -161,7 +143,7 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
     const int cameras = 8;
-    const double standin = standinCost(cameras, w, h, colour);
+    const double standin = standinCostPerCamera(w, h, colour) * cameras;
     PanelRun run;
     // The mould stage (1) judged 0.1 s after the clamp input.
     if (!startPanel(run, cameras, size, colour, regions, templates, {"D1=1"}))
