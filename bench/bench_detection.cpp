@@ -147,8 +147,8 @@ public:
         engine->ShapeMatch();
         engine->Run(0);
         o.ng = !view->detectOK;
-        if (frame.spec.ng())
-            o.value = view->regionValue[0][frame.spec.region];
+        if (frame.plan.ng())
+            o.value = view->regionValue[0][frame.plan.region];
         if (setup.homography) {
             o.alignMs = ms;
             o.refused = !engine->homo[0].lastReason().isEmpty();
@@ -400,7 +400,7 @@ int main(int argc, char** argv)
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
             regions.emplace_back(r.x(), r.y(), r.width(), r.height());
-        const auto plans = evalset::Specs(kRegions, okRepeats, ngRepeats);
+        const auto plans = evalset::Plans(kRegions, okRepeats, ngRepeats);
         std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name, sc.size.width, sc.size.height,
                     plans.size(), kRegions);
         std::fflush(stdout);
@@ -418,7 +418,7 @@ int main(int argc, char** argv)
             std::unique_ptr<Baseline> baseline;
             if (!colour)
                 baseline = std::make_unique<Baseline>(scene, regions);
-            for (const evalset::FrameSpec& plan : plans) {
+            for (const evalset::FramePlan& plan : plans) {
                 const evalset::Frame frame = evalset::Render(scene, regions, plan);
                 std::vector<std::pair<int, Outcome>> outcomes;
                 for (size_t r = 0; r < rigs.size(); ++r)

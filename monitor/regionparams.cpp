@@ -22,9 +22,9 @@ int highByte(int v) { return (v >> 8) & 0xFF; }
 int withLowByte(int packed, int v) { return (packed & ~0xFF) | (v & 0xFF); }
 int withHighByte(int packed, int v) { return (packed & ~0xFF00) | ((v & 0xFF) << 8); }
 
-SliderSpec spec(int min, int max, int value, int caption, bool shown)
+SliderRange range(int min, int max, int value, int caption, bool shown)
 {
-    SliderSpec s;
+    SliderRange s;
     s.min = min;
     s.max = max;
     s.value = std::clamp(value, min, max);
@@ -120,38 +120,38 @@ int signedByte(int byte)
     return byte <= 100 ? byte : byte - 256;
 }
 
-std::array<SliderSpec, 3> sliders(int func, int p1, int p2, int p3, bool page, bool kernel)
+std::array<SliderRange, 3> sliders(int func, int p1, int p2, int p3, bool page, bool kernel)
 {
     switch (func) {
     case kSpot:
-        return {spec(0, 99999, p1, 13, true), spec(0, 99999, p2, 14, true),
-                page ? spec(0, 255, highByte(p3), 11, true) : spec(0, 255, lowByte(p3), 10, true)};
+        return {range(0, 99999, p1, 13, true), range(0, 99999, p2, 14, true),
+                page ? range(0, 255, highByte(p3), 11, true) : range(0, 255, lowByte(p3), 10, true)};
     case kIgnore:
-        return {spec(0, 255, p1, 16, false), spec(0, 255, p2, 16, false), spec(0, 255, p3, 16, false)};
+        return {range(0, 255, p1, 16, false), range(0, 255, p2, 16, false), range(0, 255, p3, 16, false)};
     case kPosition:
-        return {spec(1, 32, p1, 16, false), spec(1, 100, p2, 16, false), spec(1, 100, p3, 20, true)};
+        return {range(1, 32, p1, 16, false), range(1, 100, p2, 16, false), range(1, 100, p3, 20, true)};
     case kBlack:
-        return {spec(0, 255, p1, 11, true), spec(0, 50000, p2, 24, true), spec(0, 255, p3, 16, false)};
+        return {range(0, 255, p1, 11, true), range(0, 50000, p2, 24, true), range(0, 255, p3, 16, false)};
     case kWhite:
-        return {spec(0, 255, p1, 10, true), spec(0, 50000, p2, 24, true), spec(0, 255, p3, 16, false)};
+        return {range(0, 255, p1, 10, true), range(0, 50000, p2, 24, true), range(0, 255, p3, 16, false)};
     case kSimilarity:
-        return {spec(0, 100, p1, 362, true), spec(0, 50000, p2, 24, false), spec(0, 255, p3, 16, false)};
+        return {range(0, 100, p1, 362, true), range(0, 50000, p2, 24, false), range(0, 255, p3, 16, false)};
     case kWhiteNumber:
-        return {spec(0, 255, p1, 10, true), spec(0, 100, p2, 522, true), spec(1, 100, p3, 22, true)};
+        return {range(0, 255, p1, 10, true), range(0, 100, p2, 522, true), range(1, 100, p3, 22, true)};
     case kTemperature:
         // The engine reads the high alarm from byte 0 of the second
         // parameter, so its slider offers only what a byte holds.
         if (page)
-            return {spec(-40, 600, p1, 569, true), spec(-100, 100, signedByte(highByte(p2)), 574, true),
-                    spec(-100, 100, signedByte(highByte(p3)), 573, true)};
-        return {spec(-40, 600, p1, 569, true), spec(0, 255, lowByte(p2), 568, true),
-                spec(0, 100, lowByte(p3), 571, true)};
+            return {range(-40, 600, p1, 569, true), range(-100, 100, signedByte(highByte(p2)), 574, true),
+                    range(-100, 100, signedByte(highByte(p3)), 573, true)};
+        return {range(-40, 600, p1, 569, true), range(0, 255, lowByte(p2), 568, true),
+                range(0, 100, lowByte(p3), 571, true)};
     case kAngle:
-        return {spec(1, 2, p1, 16, true), spec(1, 2, p2, 16, true), spec(1, 2, p3, 16, true)};
+        return {range(1, 2, p1, 16, true), range(1, 2, p2, 16, true), range(1, 2, p3, 16, true)};
     case kDefect:
-        return {spec(0, 255, p1, 23, true), spec(0, 1000, p2, 24, kernel), spec(1, 10, p3, 22, kernel)};
+        return {range(0, 255, p1, 23, true), range(0, 1000, p2, 24, kernel), range(1, 10, p3, 22, kernel)};
     default:
-        return {spec(0, 255, p1, 23, true), spec(0, 1000, p2, 24, true), spec(1, 10, p3, 22, true)};
+        return {range(0, 255, p1, 23, true), range(0, 1000, p2, 24, true), range(1, 10, p3, 22, true)};
     }
 }
 

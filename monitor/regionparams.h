@@ -30,7 +30,7 @@ int nextFunc(int current, const WizardPara& p, bool thermal);
 bool otherThanDefect(const WizardPara& p);
 
 // One slider as the panel shows it.
-struct SliderSpec {
+struct SliderRange {
     int min = 0;
     int max = 0;
     int value = 0;   // clamped into min..max
@@ -41,7 +41,7 @@ enum Slot { kFirst = 0, kSecond = 1, kThird = 2 };
 
 // The three sliders (first, second, third parameter) of a region with
 // algorithm func and parameters p1..p3 on page 1 (page false) or page 2.
-std::array<SliderSpec, 3> sliders(int func, int p1, int p2, int p3, bool page, bool regionKernel);
+std::array<SliderRange, 3> sliders(int func, int p1, int p2, int p3, bool page, bool regionKernel);
 
 // True for the algorithms that pack two values into one parameter.
 bool hasSecondPage(int func);

@@ -134,7 +134,7 @@ private slots:
         QCOMPARE(sliders(9, p1, p2, p3, true, false)[1].value, -100);
         // The high alarm lives in one byte: its slider offers what the byte
         // holds, so what the operator sets is what the engine reads.
-        const SliderSpec high = sliders(9, p1, p2, p3, false, false)[1];
+        const SliderRange high = sliders(9, p1, p2, p3, false, false)[1];
         QCOMPARE(high.caption, 568);
         QCOMPARE(high.min, 0);
         QCOMPARE(high.max, 255);

@@ -30,7 +30,7 @@ private slots:
     {
         const cv::Size size(320, 256);
         const auto regions = Regions(size);
-        const auto plans = evalset::Specs(24, 1, 1);
+        const auto plans = evalset::Plans(24, 1, 1);
         QCOMPARE(int(plans.size()), 20 + 16);
         for (const std::string name : {"mould", "castings"}) {
             const evalset::Scene a = evalset::MakeScene(name, size, false), b = evalset::MakeScene(name, size, false);
@@ -66,7 +66,7 @@ private slots:
         const cv::Size frameSize(640, 512);
         const auto regions = Regions(frameSize);
         const evalset::Scene scene = evalset::MakeScene("castings", frameSize, colour);
-        evalset::FrameSpec plan;
+        evalset::FramePlan plan;
         plan.objectSize = size;
         plan.highContrast = high;
         plan.bright = bright;
@@ -91,7 +91,7 @@ private slots:
         const cv::Size size(640, 512);
         const evalset::Scene scene = evalset::MakeScene("castings", size, false);
         for (auto p : {evalset::Perturbation::Shift, evalset::Perturbation::Rotation}) {
-            evalset::FrameSpec plan;
+            evalset::FramePlan plan;
             plan.perturbation = p;
             plan.strength = p == evalset::Perturbation::Shift ? 5 : 1;
             plan.seed = 9;
@@ -102,7 +102,7 @@ private slots:
             QVERIFY(MeanDifference(f.image(centre), moved(centre)) < 2.5);
             QVERIFY(MeanDifference(f.image(centre), scene.clean(centre)) > 5.0);
         }
-        evalset::FrameSpec dark;
+        evalset::FramePlan dark;
         dark.perturbation = evalset::Perturbation::Brightness;
         dark.strength = 0.85;
         const evalset::Frame f = evalset::Render(scene, {}, dark);

@@ -97,9 +97,9 @@ cv::Mat Mould(cv::Size size, bool colour)
 // A soft-edged blob of `size` px, `contrast` grey levels darker or brighter
 // than the scene under it (on colour frames also of a shifted hue), pasted
 // wholly inside `region`.
-cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FrameSpec& spec, cv::RNG& rng)
+cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
 {
-    const int s = spec.objectSize;
+    const int s = plan.objectSize;
     const int margin = s / 2 + 3;
     const cv::Rect inside = cv::Rect(region.x + margin, region.y + margin, region.width - 2 * margin,
                                      region.height - 2 * margin) & cv::Rect(0, 0, img.cols, img.rows);
@@ -112,7 +112,7 @@ cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FrameSpec& spec
     cv::ellipse(mask, c - box.tl(), axes, rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
     cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.7);
 
-    const double contrast = (spec.highContrast ? kHighContrast : kLowContrast) * (spec.bright ? 1 : -1);
+    const double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
     const cv::Scalar under = cv::mean(img(box));
     cv::Scalar target;
     for (int ch = 0; ch < img.channels(); ++ch) {
@@ -154,7 +154,7 @@ const char* PerturbationName(Perturbation p)
     return "?";
 }
 
-std::string FrameSpec::Describe() const
+std::string FramePlan::Describe() const
 {
     std::ostringstream s;
     if (ng())
@@ -177,7 +177,7 @@ Scene MakeScene(const std::string& name, cv::Size size, bool colour)
     return scene;
 }
 
-std::vector<FrameSpec> Specs(int regionCount, int okRepeats, int ngRepeats)
+std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats)
 {
     const std::vector<std::pair<Perturbation, std::vector<double>>> grades = {
         {Perturbation::None, {0}},
@@ -188,65 +188,65 @@ std::vector<FrameSpec> Specs(int regionCount, int okRepeats, int ngRepeats)
         {Perturbation::Blur, {0.8, 1.5, 2.5}},
         {Perturbation::Jpeg, {80, 60, 40}},
     };
-    std::vector<FrameSpec> specs;
+    std::vector<FramePlan> plans;
     unsigned seed = 1;
     for (const auto& g : grades)
         for (double s : g.second)
             for (int r = 0; r < okRepeats; ++r) {
-                FrameSpec f;
+                FramePlan f;
                 f.perturbation = g.first;
                 f.strength = s;
                 f.seed = seed++;
-                specs.push_back(f);
+                plans.push_back(f);
             }
     cv::RNG rng(77);
     for (int size : {8, 16, 32, 64})
         for (bool high : {false, true})
             for (bool bright : {false, true})
                 for (int r = 0; r < ngRepeats; ++r) {
-                    FrameSpec f;
+                    FramePlan f;
                     f.objectSize = size;
                     f.highContrast = high;
                     f.bright = bright;
                     f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
                     f.seed = seed++;
-                    specs.push_back(f);
+                    plans.push_back(f);
                 }
-    return specs;
+    return plans;
 }
 
-Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FrameSpec& spec)
+Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan)
 {
     Frame frame;
-    frame.spec = spec;
-    cv::RNG rng(spec.seed * 7919u + 13u);
+    frame.plan = plan;
+    cv::RNG rng(plan.seed * 7919u + 13u);
     cv::Mat img = scene.clean.clone();
-    if (spec.ng() && spec.region >= 0 && spec.region < int(regions.size()))
-        frame.object = PasteObject(img, regions[size_t(spec.region)], spec, rng);
+    if (plan.ng() && plan.region >= 0 && plan.region < int(regions.size()))
+        frame.object = PasteObject(img, regions[size_t(plan.region)], plan, rng);
 
     const cv::Point2f centre(img.cols / 2.0f, img.rows / 2.0f);
     cv::Mat m = cv::Mat::eye(2, 3, CV_64F);
-    if (spec.perturbation == Perturbation::Shift) {
-        m.at<double>(0, 2) = spec.strength;
-        m.at<double>(1, 2) = -0.6 * spec.strength;
-    } else if (spec.perturbation == Perturbation::Rotation) {
-        m = cv::getRotationMatrix2D(centre, spec.strength, 1.0);
+    if (plan.perturbation == Perturbation::Shift) {
+        m.at<double>(0, 2) = plan.strength;
+        m.at<double>(1, 2) = -0.6 * plan.strength;
+    } else if (plan.perturbation == Perturbation::Rotation) {
+        m = cv::getRotationMatrix2D(centre, plan.strength, 1.0);
     }
     frame.templateToFrame = m;
-    if (spec.perturbation == Perturbation::Shift || spec.perturbation == Perturbation::Rotation) {
+    if (plan.perturbation == Perturbation::Shift || plan.perturbation == Perturbation::Rotation) {
         cv::Mat moved;
         cv::warpAffine(img, moved, m, img.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
         img = moved;
     }
-    if (spec.perturbation == Perturbation::Brightness)
-        img.convertTo(img, -1, spec.strength, 0);
-    const double sigma = spec.perturbation == Perturbation::Noise ? spec.strength : kSensorSigma;
-    img = WithNoise(img, sigma, spec.seed);
-    if (spec.perturbation == Perturbation::Blur)
-        cv::GaussianBlur(img, img, cv::Size(0, 0), spec.strength);
-    if (spec.perturbation == Perturbation::Jpeg) {
+    if (plan.perturbation == Perturbation::Brightness)
+        img.convertTo(img, -1, plan.strength, 0);
+    const double sigma = plan.perturbation == Perturbation::Noise ? plan.strength : kSensorSigma;
+    img = WithNoise(img, sigma, plan.seed);
+    if (plan.perturbation == Perturbation::Blur)
+        cv::GaussianBlur(img, img, cv::Size(0, 0), plan.strength);
+    if (plan.perturbation == Perturbation::Jpeg) {
         std::vector<uchar> bytes;
-        cv::imencode(".jpg", img, bytes, {cv::IMWRITE_JPEG_QUALITY, int(spec.strength)});
+        cv::imencode(".jpg", img, bytes, {cv::IMWRITE_JPEG_QUALITY, int(plan.strength)});
         img = cv::imdecode(bytes, scene.colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
     }
     frame.image = img;

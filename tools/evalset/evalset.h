@@ -32,7 +32,7 @@ struct Scene {
     std::vector<cv::Mat> templates;
 };
 
-struct FrameSpec {
+struct FramePlan {
     Perturbation perturbation = Perturbation::None;
     double strength = 0;          // px, degrees, gain, sigma, sigma or quality
     int objectSize = 0;           // 0: an OK frame
@@ -46,7 +46,7 @@ struct FrameSpec {
 };
 
 struct Frame {
-    FrameSpec spec;
+    FramePlan plan;
     cv::Mat image;
     cv::Rect object;              // the object's bounding box (NG frames)
     // Where a template point lands in this frame: a 2x3 affine transform
@@ -60,9 +60,9 @@ Scene MakeScene(const std::string& name, cv::Size size, bool colour);
 // Every frame of the set for regions `regions` (image pixels): OK frames of
 // every perturbation at each strength, `okRepeats` each, and NG frames of
 // every size, contrast and polarity, `ngRepeats` each.
-std::vector<FrameSpec> Specs(int regionCount, int okRepeats, int ngRepeats);
+std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats);
 
-// The frame of a spec.
-Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FrameSpec& spec);
+// The frame of a plan.
+Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan);
 
 } // namespace evalset

@@ -66,16 +66,16 @@ int main(int argc, char** argv)
     for (const cv::Rect& r : regions)
         rs << r.x << ' ' << r.y << ' ' << r.width << ' ' << r.height << '\n';
     ts << "file,verdict,perturbation,strength,size,contrast,polarity,x,y,w,h,a00,a01,a02,a10,a11,a12\n";
-    const auto specs = evalset::Specs(int(regions.size()), args.value("ok-repeats").toInt(), args.value("ng-repeats").toInt());
+    const auto plans = evalset::Plans(int(regions.size()), args.value("ok-repeats").toInt(), args.value("ng-repeats").toInt());
     int n = 0;
-    for (const evalset::FrameSpec& spec : specs) {
-        const evalset::Frame f = evalset::Render(scene, regions, spec);
+    for (const evalset::FramePlan& plan : plans) {
+        const evalset::Frame f = evalset::Render(scene, regions, plan);
         const QString name = QStringLiteral("frame%1.png").arg(n++, 3, 10, QChar('0'));
         cv::imwrite((folder + "/" + name).toStdString(), f.image);
         const cv::Mat& m = f.templateToFrame;
-        ts << name << ',' << (spec.ng() ? "NG" : "OK") << ',' << evalset::PerturbationName(spec.perturbation) << ','
-           << spec.strength << ',' << spec.objectSize << ',' << (spec.ng() ? (spec.highContrast ? "high" : "low") : "")
-           << ',' << (spec.ng() ? (spec.bright ? "bright" : "dark") : "") << ',' << f.object.x << ',' << f.object.y
+        ts << name << ',' << (plan.ng() ? "NG" : "OK") << ',' << evalset::PerturbationName(plan.perturbation) << ','
+           << plan.strength << ',' << plan.objectSize << ',' << (plan.ng() ? (plan.highContrast ? "high" : "low") : "")
+           << ',' << (plan.ng() ? (plan.bright ? "bright" : "dark") : "") << ',' << f.object.x << ',' << f.object.y
            << ',' << f.object.width << ',' << f.object.height;
         for (int i = 0; i < 6; ++i)
             ts << ',' << m.at<double>(i / 3, i % 3);
