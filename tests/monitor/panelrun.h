@@ -89,7 +89,14 @@ public:
                 return fail("mouldpanel did not come up: " + output);
             panel.waitForReadyRead(100);
         }
-        return waitWord(restWord, 0, 10000) >= 0;
+        if (waitWord(restWord, 0, 10000) < 0) {
+            QStringList seen;
+            for (int w : words(0))
+                seen << QString::number(w, 16);
+            return fail("the board never got the start word " + QString::number(restWord, 16) + " (got: "
+                        + seen.join(' ') + ")\n" + log().right(3000));
+        }
+        return true;
     }
 
     void stop()
