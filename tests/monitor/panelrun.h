@@ -66,7 +66,7 @@ public:
     // the board holds the word the panel set at its start.
     bool start(const QString& cameras, int restWord)
     {
-        if (!board.start())
+        if (!board.start(boardOptions))
             return fail(board.error());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -233,8 +233,10 @@ public:
         return list;
     }
 
-    // More environment for the panel (set before start).
+    // More environment for the panel, and options of the simulator (set
+    // before start).
     QMap<QString, QString> extraEnv;
+    QStringList boardOptions;
     QString error;
     QString work;
     QByteArray output;
