@@ -63,7 +63,8 @@ public:
 
     // The simulator, then the panel with the stand-in cameras `cameras`
     // (MOULDPANEL_MVSIM_CAMERAS); true once the panel's event loop runs and
-    // the board holds the word the panel set at its start.
+    // the board holds the word the panel set at its start (from startedAt on:
+    // before it the panel holds the clamp until it has read the inputs).
     bool start(const QString& cameras, int restWord)
     {
         if (!board.start(boardOptions))
@@ -89,7 +90,8 @@ public:
                 return fail("mouldpanel did not come up: " + output);
             panel.waitForReadyRead(100);
         }
-        return waitWord(restWord, 0, 10000) >= 0;
+        startedAt = waitWord(restWord, 0, 10000);
+        return startedAt >= 0;
     }
 
     void stop()
@@ -237,6 +239,8 @@ public:
     // before start).
     QMap<QString, QString> extraEnv;
     QStringList boardOptions;
+    // The record time of the word start() waited for.
+    double startedAt = -1;
     QString error;
     QString work;
     QByteArray output;

@@ -29,6 +29,28 @@ bool clampHeld(const PanelRun& run, double since, double until)
     return true;
 }
 
+// The mould stage of camera 1 judges only the lower row of cavities (the
+// regions 3..5 that mouldsetup lays out become 0..2): a frame copied over
+// the top quarter of the previous one would still look clean there.
+bool lowerRegionsOnly(const QString& work)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-regions");
+        db.setDatabaseName(work + "/PARAM.db");
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = q.exec("DELETE FROM cammer0 WHERE name IN ('ROI1-0','ROI1-1','ROI1-2')");
+            for (int j = 0; j < 3; ++j)
+                ok = ok && q.exec(QString("UPDATE cammer0 SET name='ROI1-%1' WHERE name='ROI1-%2'").arg(j).arg(j + 3));
+            ok = ok && q.exec("UPDATE cammer0 SET value='3 0 0 0 0 0 0 0 0' WHERE name='detect1'")
+                && q.numRowsAffected() == 1;
+        }
+    }
+    QSqlDatabase::removeDatabase("e2e-regions");
+    return ok;
+}
+
 // One clean opening: held at its start, released after its 1 s delay.
 bool cleanCycle(PanelRun& run)
 {
@@ -53,6 +75,7 @@ private slots:
         PanelRun run;
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
                  qPrintable(run.error));
+        QVERIFY(lowerRegionsOnly(run.work));
         run.deferSchedules();
         QVERIFY2(run.start(kCamera + ",drop=0+3,resize=320x240@0", kRest), qPrintable(run.error));
         QVERIFY2(cleanCycle(run), qPrintable(story(run, 0)));
