@@ -61,9 +61,12 @@ bool BufferedCamera::takeImage(std::vector<unsigned char>& frame)
     if (!lock)
         return false;
     QMutexLocker g(lock);
-    if (!newFrame || frame.size() < size_t(frameBytes))
+    // A frame of another size than the caller's buffer (the camera came
+    // back with another resolution or pixel format) is not handed out: copied
+    // in part, it would pass for a whole new picture of the mould.
+    if (!newFrame || frame.size() != size_t(frameBytes))
         return false;
-    if (frame.size() == frameBuffer.size() && frameBuffer.size() == size_t(frameBytes))
+    if (frameBuffer.size() == size_t(frameBytes))
         frame.swap(frameBuffer);
     else
         std::memcpy(frame.data(), frameBuffer.data(), size_t(frameBytes));

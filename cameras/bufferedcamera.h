@@ -18,7 +18,8 @@ public:
     bool getImage(unsigned char* dst) override;
     // Trades frameBuffer with frame when both are a frame's size: the GUI
     // thread takes a new frame without copying it, and the camera's thread
-    // writes the next one into the buffer it gave back.
+    // writes the next one into the buffer it gave back. A buffer of any other
+    // size gets nothing.
     bool takeImage(std::vector<unsigned char>& frame) override;
     qint64 frameTakenMs() override { return handedTakenMs; }
     bool CheckFPS(int& fps) override;

@@ -84,7 +84,8 @@ public:
     // size of a frame: frame then holds the new frame, and the driver keeps
     // the caller's old buffer to fill with a later one. A frame is handed out
     // once either way. False, frame left alone, when no frame arrived since
-    // the previous call (or frame is too small to hold one).
+    // the previous call (or frame is too small to hold one; a buffered
+    // driver also refuses a buffer of any other size than its frames').
     virtual bool takeImage(std::vector<unsigned char>& frame) { return !frame.empty() && getImage(frame.data()); }
     // When the frame the last successful getImage copied came from the
     // camera, in frameClockMs(); -1 when the driver cannot tell (the frame

@@ -4,6 +4,7 @@
 #include "cameraregistry.h"
 #include "main.h"
 #include "mojuwizard.h"
+#include "panelstyle.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -247,7 +248,9 @@ bool CammerWidget::UpdateImage()
         showPicture(rawFrame.data(), shownSerial);
     // Taken, not copied, where the driver can trade buffers: rawFrame may be
     // another buffer afterwards, so nothing keeps its address across calls.
-    const bool ok = camera->takeImage(rawFrame);
+    // A camera that came back with another resolution delivers nothing the
+    // view can judge: its frames wait in the driver.
+    const bool ok = frameSizeFits() && camera->takeImage(rawFrame);
     if (ok) {
         frameSerial = ++lastFrameSerial();
         // A frame that waited in the driver while this thread was busy is
@@ -263,6 +266,41 @@ bool CammerWidget::UpdateImage()
         update();
     }
     return ok;
+}
+
+bool CammerWidget::frameSizeFits()
+{
+    int w = 0, h = 0;
+    camera->getImageResolution(w, h);
+    const QSize now(w, h);
+    if (now == QSize(imageWidth, imageHeight)) {
+        if (otherFrameSize.isValid())
+            qInfo("camera %d delivers frames of %dx%d again", cameraNo + 1, w, h);
+        otherFrameSize = QSize();
+        return true;
+    }
+    if (now != otherFrameSize) {
+        otherFrameSize = now;
+        qWarning("camera %d delivers frames of %dx%d, not the %dx%d it was opened and trained for: none is judged "
+                 "until frames of %dx%d come again",
+                 cameraNo + 1, w, h, imageWidth, imageHeight, imageWidth, imageHeight);
+        if (gpWarnBox) {
+            gpWarnBox->setText(PanelStyle::message(151).arg(cameraNo + 1) + PanelStyle::message(39) + frameSizeNote());
+            gpWarnBox->show();
+        }
+    }
+    return false;
+}
+
+QString CammerWidget::frameSizeNote() const
+{
+    if (!otherFrameSize.isValid())
+        return QString();
+    return QStringLiteral("\n%1x%2 -> %3x%4")
+        .arg(imageWidth)
+        .arg(imageHeight)
+        .arg(otherFrameSize.width())
+        .arg(otherFrameSize.height());
 }
 
 void CammerWidget::showLive()

@@ -72,6 +72,11 @@ public:
     // camera is externally triggered. A new frame gets the next frame serial
     // (counted over all views) and the time the camera took it.
     bool UpdateImage();
+    // Whether the camera's frames are of the view's size; a change either
+    // way is told once (log, and the operator when it stops fitting).
+    bool frameSizeFits();
+    // "\n<view size> -> <camera size>" while they differ, else empty.
+    QString frameSizeNote() const;
     // The serial of the newest frame any view received (0: none yet).
     static quint64& lastFrameSerial();
     // Milliseconds of the monotonic clock frames are timed by, the time
@@ -184,6 +189,9 @@ public:
     int peakFps = 0;         // the best rate measured since the last speed change
     quint64 frameSerial = 0; // serial of the frame in rawFrame (0: none)
     qint64 frameAtMs = -1;   // clockMs() when the camera took it
+    // The camera's frame size while it differs from the one the view was
+    // opened and trained for (its frames are then not taken); else invalid.
+    QSize otherFrameSize;
 
     float showSW = 1.0f, showSH = 1.0f; // view pixels per image pixel
     float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit

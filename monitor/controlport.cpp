@@ -115,7 +115,7 @@ int ControlPort::IOState(int isOutput, int index) const
     return ((isOutput ? dataOut : dataIn) >> index) & 1;
 }
 
-int ControlPort::IOInTrigger(int in)
+void ControlPort::readInputs()
 {
     {
         QMutexLocker lock(pMutexIO);
@@ -124,6 +124,24 @@ int ControlPort::IOInTrigger(int in)
     const int source = gpWPara ? gpWPara->in3Source : 0;
     if (source >= 1 && source <= 3)
         dataIn = (dataIn & ~(1 << 3)) | (((dataIn >> (source - 1)) & 1) << 3);
+}
+
+bool ControlPort::inputsRead() const
+{
+    return !ioThread || ioThread->inputsRead();
+}
+
+void ControlPort::forgetInputs(int mask)
+{
+    readInputs();
+    for (int j = 0; j < 8; ++j)
+        if ((mask >> j) & (dataIn >> j) & 1)
+            lastIn[j] = false;
+}
+
+int ControlPort::IOInTrigger(int in)
+{
+    readInputs();
 
     if (in < 0 || in >= 8)
         return 0;

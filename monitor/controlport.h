@@ -48,6 +48,13 @@ public:
     int IOInTrigger(int in);
     // The GUI's sign of life for the IO thread's watchdog.
     void updateThreadProtectTiming();
+    // Whether the input word is the board's: the poller has read a status
+    // reply since it started and since the link was last lost. A port
+    // without a poller takes gDataIn as it is.
+    bool inputsRead() const;
+    // The inputs of `mask` (bit j = input j) that are active now count as
+    // inactive before: the next IOInTrigger reports each as just activated.
+    void forgetInputs(int mask);
 
     // The word the safety layer falls back on: the current word with the
     // clamp hold and the alarm on.
@@ -68,6 +75,8 @@ signals:
 private:
     // The word with output `out` set to on, by the current settings.
     static int withOutput(int word, int out, int on);
+    // dataIn from gDataIn, with input 3 taken from its source.
+    void readInputs();
     void publishSafeWord();
 
     int announcedOut = 0; // word of the last flush that emitted sigIOChange

@@ -59,6 +59,9 @@ void MoJuWizard::Run()
         busy = busy || stageTimer[u]->isActive();
     if (busy)
         forcedInput = -1;
+    // Taken before the edges: inputs read by then are the board's.
+    const bool inputsRead = io().inputsRead();
+    takeUnseenOpenings(busy, inputsRead);
 
     // 3. Input edges, confirmed at once or after the confirmation time.
     for (int j = 0; j < 8; ++j) {
@@ -73,6 +76,8 @@ void MoJuWizard::Run()
         else
             inConfirmed[j] = true;
     }
+    if (startInputsUnread && inputsRead)
+        takeStartInputs();
 
     // 4. Frames.
     for (int i = 0; i < numCamera; ++i)

@@ -134,6 +134,8 @@ void IOThread::pauseOnce()
 {
     if (isPaused.exchange(true))
         return;
+    // Nobody reads the board while paused: what it held is old news then.
+    statusRead = false;
     // The board keeps its outputs while nobody talks to it: leave it holding
     // the mould and sounding the alarm rather than in whatever state it was.
     const int word = safeWord(wantedWord());
@@ -148,6 +150,10 @@ void IOThread::pauseOnce()
 
 void IOThread::exchange()
 {
+    // Cleared before a lost line is reported (by ComRetryOpen): whoever hears
+    // of the loss finds the inputs unread until a reply comes again.
+    if (!ComIsOpen())
+        statusRead = false;
     if (!ComRetryOpen()) {
         // The lost link is reported by the link itself.
         restartHealthWatch();
@@ -214,6 +220,8 @@ int IOThread::takeReplies()
         }
         emit sigIOChange();
     }
+    if (s.statusFrames > 0)
+        statusRead = true;
     // A reply to a poll sent before the last command 1 may still show the
     // old outputs, however late it comes; only the reply to a later poll
     // tells that the board did not take it.
@@ -287,8 +295,12 @@ void IOThread::checkHealth(int want, qint64 now)
     if (next == was || (next == kBoardAnswers && (mismatchSince != 0 || !echoSeen)))
         return;
     health = next;
-    if (next == kBoardSilent)
+    if (next == kBoardSilent) {
         echoSeen = false;
+        // Before it is told: the inputs held now are those from before the
+        // silence.
+        statusRead = false;
+    }
     switch (next) {
     case kBoardSilent:
         qCritical("IO board silent: no valid reply for %lld ms; polling goes on", now - unansweredSince);

@@ -87,6 +87,10 @@ public:
     void setPassMs(int ms) { passMs = ms; }
     // The board's health as last reported.
     int boardHealth() const { return health.load(); }
+    // Whether gDataIn holds the board's inputs: a status reply was read
+    // since the poller started and since the line was last closed, the
+    // board last fell silent or the watchdog last paused (set after gDataIn).
+    bool inputsRead() const { return statusRead.load(); }
 
 signals:
     // The input word in gDataIn changed.
@@ -149,6 +153,7 @@ private:
     std::atomic<int> safeSet{1 | 4};
     std::atomic<int> safeClear{0};
     std::atomic<bool> isPaused{false};
+    std::atomic<bool> statusRead{false};
     std::atomic<int> health{kBoardAnswers};
     std::atomic<qint64> passCount{0};
     std::atomic<qint64> wakeCount{0};

@@ -191,6 +191,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
         gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
         gpControlIO->IOFlashOut();
     }
+    guardUnseenOpenings();
 
     manualRun = false;
     for (bool& c : channelNG)

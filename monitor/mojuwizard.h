@@ -217,6 +217,14 @@ public:
     bool frameWaiting[8] = {};
     qint64 frameWaitSince[8] = {};
     bool deferredDoor[8] = {};
+    // Openings whose beginning the cycle could not see: the clamp hold of
+    // the start stays until the board's inputs are read; the IO link is
+    // lost (the inputs held are from before); inputs (bit j = input j) to be
+    // taken as just activated at the next pass that takes edges.
+    bool startInputsUnread = false;
+    bool ioLinkDown = false;
+    bool inputsSeen = false; // the board's inputs were read at the last pass
+    int unseenOpenings = 0;
 
     // ---- databases and files ----
     QSqlDatabase dbIn;
@@ -303,6 +311,24 @@ private:
     // Stops every counting or waiting stage: nothing is judged on a camera
     // that is gone.
     void abandonStages();
+    // Openings the cycle could not see begin (openingguard.cpp): the mould
+    // open when the panel starts, or opened while the IO link was lost. An
+    // input active all along gives no rising edge, so the opening would pass
+    // unjudged.
+    // Keeps the clamp hold of the start and watches the IO link.
+    void guardUnseenOpenings();
+    // The inputs that start a cycle, or the mould stage at the door, by
+    // themselves; and the trigger inputs of the enabled stages.
+    int cycleStartInputs() const;
+    int stageTriggerInputs() const;
+    // In each pass, before the input edges (busy: a stage delay counts).
+    void takeUnseenOpenings(bool busy, bool inputsRead);
+    // After the input edges: the clamp hold of the start is released when
+    // no opening is under way; otherwise the opening's verdict releases it.
+    void takeStartInputs();
+    // The link is back and the inputs read: stages under way judge frames
+    // from now on, the active trigger inputs of the others count as new.
+    void ioLinkBack();
     // The holds a manual snapshot adds when its verdict put up the alarm.
     void manualAlarmHolds(int m);
     void restartPulse(QTimer* timer, int tenths);

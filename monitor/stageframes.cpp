@@ -99,13 +99,16 @@ void MoJuWizard::staleSample(CammerWidget* v, int camera, int stage)
 
 void MoJuWizard::warnStale(CammerWidget* v, int camera, int stage, const char* consequence)
 {
-    if (v->frameAtMs < 0)
+    if (v->otherFrameSize.isValid())
+        qWarning("camera %d stage %d: no frame of %dx%d (the camera delivers %dx%d), %s", camera + 1, stage + 1,
+                 v->imageWidth, v->imageHeight, v->otherFrameSize.width(), v->otherFrameSize.height(), consequence);
+    else if (v->frameAtMs < 0)
         qWarning("camera %d stage %d: no frame received, %s", camera + 1, stage + 1, consequence);
     else
         qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), %s", camera + 1, stage + 1,
                  CammerWidget::clockMs() - v->frameAtMs, consequence);
     // A camera known to be gone has its loss message up already.
-    gpWarnBox->setText(v->isAlive ? message(151).arg(camera + 1) + message(39) : message(39));
+    gpWarnBox->setText(v->isAlive ? message(151).arg(camera + 1) + message(39) + v->frameSizeNote() : message(39));
     gpWarnBox->show();
 }
 

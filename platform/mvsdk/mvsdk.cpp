@@ -319,6 +319,9 @@ CameraSdkStatus CameraInit(MvDeviceRecord* device, int paramLoadMode, int paramT
         return MV_STATUS_NO_DEVICE;
     if (c->handle)
         return MV_STATUS_DEVICE_IN_USE;
+    // No frame of a closed camera is being made or held: its picture may
+    // change size.
+    c->takeSize(faultSeconds(s));
     c->handle = s.nextHandle++;
     c->playing = false;
     c->callback = nullptr;

@@ -47,9 +47,38 @@ VirtualCamera::VirtualCamera(const sim::Entry& entry, const std::string& default
     sim::Schedule defects;
     if (!defects.parse(entry.get("defect")))
         std::fprintf(stderr, "camera stand-in: defect=%s is not AT+FOR[/EVERY]\n", entry.get("defect").c_str());
-    source.configure(entry.get("source", defaultSource), width, height, entry.number("hold", 1.0));
+    const std::string resize = entry.get("resize");
+    int rw = 0, rh = 0;
+    double at = -1;
+    if (!resize.empty()) {
+        char end = 0;
+        if (std::sscanf(resize.c_str(), "%dx%d@%lf%c", &rw, &rh, &at, &end) == 3 && rw >= 2 && rh >= 2 && at >= 0) {
+            resizeAt = at;
+            resizedWidth = rw;
+            resizedHeight = rh;
+        } else {
+            std::fprintf(stderr, "camera stand-in: resize=%s is not WxH@AT\n", resize.c_str());
+        }
+    }
+    configuredWidth = width;
+    configuredHeight = height;
+    sourceText = entry.get("source", defaultSource);
+    holdSeconds = entry.number("hold", 1.0);
+    source.configure(sourceText, width, height, holdSeconds);
     source.setDefectSchedule(defects);
     loadDefaults();
+}
+
+void VirtualCamera::takeSize(double t)
+{
+    const bool resized = resizeAt >= 0 && t >= resizeAt;
+    const int w = resized ? resizedWidth : configuredWidth;
+    const int h = resized ? resizedHeight : configuredHeight;
+    if (w == width && h == height)
+        return;
+    width = w;
+    height = h;
+    source.configure(sourceText, width, height, holdSeconds);
 }
 
 void VirtualCamera::loadDefaults()

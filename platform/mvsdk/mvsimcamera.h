@@ -27,6 +27,10 @@ public:
     // Bytes per pixel of the raw frames the SDK hands out.
     int rawChannels() const { return (mono || mediaType == 1) ? 1 : 3; }
     int outChannels() const { return ispFormat == MV_ISP_MONO8 ? 1 : 3; }
+    // The sensor size of a camera opened at time t of the schedules: the
+    // configured one, or the resize option's from its time on. Called when
+    // the camera is opened, so that an open handle keeps its size.
+    void takeSize(double t);
     void fillDevice(MvDeviceRecord& record, unsigned int instance) const;
     void fillCapability(MvCapability& cap) const;
 
@@ -38,6 +42,13 @@ public:
     double processMs = 0; // how long CameraImageProcess takes per frame
     Range gainRange {16, 256}, sharpRange {0, 100}, contrastRange {0, 200}, gammaRange {0, 250};
     sim::ImageSource source;
+    // The configured size and picture, and the resize option (resizeAt < 0:
+    // none).
+    int configuredWidth = 1280, configuredHeight = 1024;
+    std::string sourceText;
+    double holdSeconds = 1.0;
+    double resizeAt = -1;
+    int resizedWidth = 0, resizedHeight = 0;
 
     // What the driver set.
     CameraHandle handle = 0;

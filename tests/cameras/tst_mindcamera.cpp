@@ -203,9 +203,9 @@ private slots:
         QCOMPARE(frame.data(), keptAt);
     }
 
-    // A buffer of another size than a frame is never traded: a larger one
-    // gets a copy in its first bytes, a smaller one nothing, and the frame
-    // waits for a buffer that fits.
+    // A buffer of another size than a frame gets nothing, smaller or larger
+    // (a frame copied into part of a larger buffer would pass for a whole
+    // picture), and the frame waits for a buffer that fits.
     void handOverIntoOtherSizes()
     {
         configure("S1,size=64x48,source=pattern,sensor=colour");
@@ -219,22 +219,20 @@ private slots:
         cam->CameraStop();
         cam->CameraClose();
 
-        std::vector<unsigned char> small(64 * 48 * 4 - 1, 0x11);
-        const unsigned char* smallAt = small.data();
-        QVERIFY(!cam->takeImage(small));
-        QCOMPARE(small.data(), smallAt);
-        QVERIFY(std::all_of(small.begin(), small.end(), [](unsigned char b) { return b == 0x11; }));
+        for (const size_t size : {size_t(64 * 48 * 4 - 1), size_t(64 * 48 * 4 + 64), size_t(64 * 48)}) {
+            std::vector<unsigned char> other(size, 0x11);
+            const unsigned char* at = other.data();
+            QVERIFY(!cam->takeImage(other));
+            QCOMPARE(other.data(), at);
+            QVERIFY(std::all_of(other.begin(), other.end(), [](unsigned char b) { return b == 0x11; }));
+        }
 
-        std::vector<unsigned char> large(64 * 48 * 4 + 64, 0x22);
-        const unsigned char* largeAt = large.data();
-        QVERIFY(cam->takeImage(large));
-        QCOMPARE(large.data(), largeAt);
-        QCOMPARE(large.size(), size_t(64 * 48 * 4 + 64));
-        const int n = large[0];
-        QCOMPARE(int(large[4 * (47 * 64 + 63) + 2]), 63); // last pixel: x in byte 2
-        QCOMPARE(int(large[4 * (47 * 64 + 63)]), n);
-        QVERIFY(std::all_of(large.end() - 64, large.end(), [](unsigned char b) { return b == 0x22; }));
-        QVERIFY(!cam->takeImage(large));
+        std::vector<unsigned char> fits(64 * 48 * 4, 0x22);
+        QVERIFY(cam->takeImage(fits));
+        const int n = fits[0];
+        QCOMPARE(int(fits[4 * (47 * 64 + 63) + 2]), 63); // last pixel: x in byte 2
+        QCOMPARE(int(fits[4 * (47 * 64 + 63)]), n);
+        QVERIFY(!cam->takeImage(fits));
     }
 
     // Frames flow at most at the grab loop's pace (one pass sleeps 50 ms).

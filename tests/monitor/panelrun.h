@@ -63,10 +63,11 @@ public:
 
     // The simulator, then the panel with the stand-in cameras `cameras`
     // (MOULDPANEL_MVSIM_CAMERAS); true once the panel's event loop runs and
-    // the board holds the word the panel set at its start.
+    // the board holds the word the panel set at its start (from startedAt on:
+    // before it the panel holds the clamp until it has read the inputs).
     bool start(const QString& cameras, int restWord)
     {
-        if (!board.start())
+        if (!board.start(boardOptions))
             return fail(board.error());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -89,7 +90,8 @@ public:
                 return fail("mouldpanel did not come up: " + output);
             panel.waitForReadyRead(100);
         }
-        if (waitWord(restWord, 0, 10000) < 0) {
+        startedAt = waitWord(restWord, 0, 10000);
+        if (startedAt < 0) {
             QStringList seen;
             for (int w : words(0))
                 seen << QString::number(w, 16);
@@ -240,8 +242,12 @@ public:
         return list;
     }
 
-    // More environment for the panel (set before start).
+    // More environment for the panel, and options of the simulator (set
+    // before start).
     QMap<QString, QString> extraEnv;
+    QStringList boardOptions;
+    // The record time of the word start() waited for.
+    double startedAt = -1;
     QString error;
     QString work;
     QByteArray output;

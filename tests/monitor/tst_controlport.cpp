@@ -131,6 +131,29 @@ private slots:
         QCOMPARE(port->IOState(0, 9), 1);
     }
 
+    // Forgotten inputs that are active report a new edge once; an inactive
+    // one keeps its state, so the door that opened meanwhile still acts.
+    void forgottenInputs()
+    {
+        setInputs(0x00B); // mould open, door shut, input 3
+        for (int j = 0; j < 8; ++j)
+            port->IOInTrigger(j);
+        setInputs(0x009); // the door opens
+        port->forgetInputs(0x00F);
+        QCOMPARE(port->IOInTrigger(0), 1);
+        QCOMPARE(port->IOInTrigger(0), 0);
+        QCOMPARE(port->IOInTrigger(1), 0);
+        QVERIFY(gisSafeDoorOpen);
+        QCOMPARE(port->IOInTrigger(2), 0);
+        QCOMPARE(port->IOInTrigger(3), 1);
+        // Only the inputs asked for.
+        port->forgetInputs(0x001);
+        QCOMPARE(port->IOInTrigger(3), 0);
+        QCOMPARE(port->IOInTrigger(0), 1);
+        // Without a poller the words are taken as they are.
+        QVERIFY(port->inputsRead());
+    }
+
     void thirdInputSource_data()
     {
         QTest::addColumn<int>("source");

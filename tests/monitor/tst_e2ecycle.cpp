@@ -119,7 +119,7 @@ private slots:
         PanelRun run;
         QVERIFY2(run.prepare(setup({"D0=10", "D1=20"}, 2)), qPrintable(run.error));
         QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono,drop=4+600", kRest), qPrintable(run.error));
-        const double held = run.waitWord(kRest | kClamp, 0, 20000);
+        const double held = run.waitWord(kRest | kClamp, run.startedAt, 20000);
         QVERIFY2(held >= 0, qPrintable(run.log().right(3000)));
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);
         // A cycle start while the camera is gone releases nothing, also

@@ -129,8 +129,9 @@ private slots:
         QVERIFY(t0 >= 0);
         // Through both stage delays and the wait for frames.
         run.watch(5500);
-        // From the panel's start on: no hold released, the clamp held now.
-        const QList<int> words = run.words(0);
+        // From the word of the panel's start on: no hold released, the clamp
+        // held now.
+        const QList<int> words = run.words(run.startedAt);
         const QString log = run.log();
         const bool staleNG = log.contains(QRegularExpression("camera 2 stage 1: no (fresh )?frame"));
         bool alarm = false;

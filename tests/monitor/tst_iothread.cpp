@@ -249,10 +249,14 @@ private slots:
         QVERIFY(startDriven());
         QSignalSpy changes(driven, &IOThread::sigBoardHealth);
         setWanted(0x001);
+        // The inputs count as the board's once a status reply is read, and
+        // no longer once the board has fallen silent.
+        QVERIFY(!driven->inputsRead());
         // Sound for well over a second: nothing to report.
         QVERIFY(drivePasses(300, true));
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
         QCOMPARE(changes.count(), 0);
+        QVERIFY(driven->inputsRead());
         gBoardErrors = 0;
         gBoardBack = 0;
 
@@ -267,6 +271,7 @@ private slots:
         QCOMPARE(changes.at(0).at(0).toInt(), health);
         QCOMPARE(driven->boardHealth(), health);
         QCOMPARE(lastBoardError(), message);
+        QCOMPARE(driven->inputsRead(), answered);
         // Still polling, and no second line while the fault lasts.
         const int polls = sim->commands(2).size();
         QVERIFY(drivePasses(300, answered));
@@ -280,6 +285,7 @@ private slots:
             QVERIFY(drivePasses(1, true));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardAnswers));
+        QVERIFY(driven->inputsRead());
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x003; }));
         QCOMPARE(gBoardBack.load(), 1);
         QCOMPARE(gBoardErrors.load(), 1);

@@ -87,6 +87,7 @@ int main(int argc, char** argv)
         "bytes");
     const QCommandLineOption link("link", "Also make <path> a symbolic link to the slave (removed at the end).", "path");
     const QCommandLineOption inputs("inputs", "Input word at start (default 0).", "word");
+    const QCommandLineOption outputs("outputs", "Output word at start, as a board left holding it (default 0).", "word");
     const QCommandLineOption verbose("verbose", "Print every change of the outputs on standard output (\"out 0xhhh\").");
     const QCommandLineOption exitOnEof("exit-on-eof", "End when standard input ends (default: keep running).");
     const QCommandLineOption cycle("cycle", "Play machine cycles from the start.");
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
     const QCommandLineOption splitEvery("split-every", "Send every <n>-th reply in two writes (default 0: none).", "n");
     const QCommandLineOption splitAt("split-at", "Cut a split reply after <n> bytes, 1-7 (default 7).", "n");
     const QCommandLineOption splitMs("split-ms", "Pause between the halves of a split reply (default 3).", "ms");
-    p.addOptions({help, record, recordLimit, link, inputs, verbose, exitOnEof, cycle, cycles, closedMs, openMs, ejectDelay, ejectMs,
+    p.addOptions({help, record, recordLimit, link, inputs, outputs, verbose, exitOnEof, cycle, cycles, closedMs, openMs, ejectDelay, ejectMs,
                   doorEvery, doorDelay, doorMs, openBit, ejectBit, doorBit, values3, values4, stuck, corruptEvery,
                   splitEvery, splitAt, splitMs});
     if (!p.parse(app.arguments())) {
@@ -146,6 +147,7 @@ int main(int argc, char** argv)
         return 1;
     }
     board.setInputs(number(p, inputs, 0));
+    board.setOutputs(number(p, outputs, 0));
     board.setStuck(p.isSet(stuck));
     board.setCorruptEvery(number(p, corruptEvery, 0));
     board.setSplitEvery(number(p, splitEvery, 0));

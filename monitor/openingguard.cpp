@@ -1,0 +1,146 @@
+// Openings of the mould whose beginning the cycle could not see. The cycle
+// starts on the rising edge of an input; an input that was already active
+// when the panel started, or that fell and rose again while the IO link was
+// lost, gives no edge, and its opening would pass unjudged with the clamp
+// released. So the start keeps the clamp hold until the board's inputs are
+// read (released at once when no opening is under way), and after a lost
+// link the active trigger inputs count as new: each opening is judged on
+// frames taken after the panel could see it.
+#include "cammerwidget.h"
+#include "comlink.h"
+#include "controlport.h"
+#include "iothread.h"
+#include "main.h"
+#include "mojuwizard.h"
+#include "wizardpara.h"
+
+#include <QDebug>
+#include <QTimer>
+
+namespace {
+
+ControlPort& io()
+{
+    return *gpControlIO;
+}
+
+const WizardPara& para()
+{
+    return *gpWPara;
+}
+
+// The inputs that trigger stage u (one of the examined stages).
+int triggerInputsOf(int u)
+{
+    const WizardPara& p = para();
+    const int in = p.trigInNo[u];
+    if (in == 255)
+        return p.machineMode == 1 ? (1 << 2 | 1 << 3) : p.machineMode == 2 ? (1 << 0 | 1 << 3) : 0;
+    return in >= 0 && in < 8 ? 1 << in : 0;
+}
+
+} // namespace
+
+void MoJuWizard::guardUnseenOpenings()
+{
+    // The clamp hold the port set first stays on: a mould found open is
+    // judged before it may close.
+    startInputsUnread = true;
+    io().IOSetOut(ControlPort::kClampHold, 1);
+    io().IOFlashOut();
+
+    connect(gpControlIO, &ControlPort::sigBoardHealth, this, [this](int health) {
+        if (health == IOThread::kBoardSilent)
+            ioLinkDown = true;
+    });
+    connect(ComStatus(), &ComLinkStatus::failed, this, [this] { ioLinkDown = true; }, Qt::QueuedConnection);
+}
+
+int MoJuWizard::cycleStartInputs() const
+{
+    const WizardPara& p = para();
+    int mask = 0;
+    if (p.machineMode == 2) {
+        if (p.subMode != 1)
+            mask |= 1 << 0;
+        if (p.subMode != 0)
+            mask |= 1 << 3;
+    } else {
+        mask |= 1 << 0;
+    }
+    if (p.isDoorTrigger)
+        mask |= 1 << 1;
+    return mask;
+}
+
+int MoJuWizard::stageTriggerInputs() const
+{
+    const WizardPara& p = para();
+    int mask = 0;
+    const int stages = p.machineMode == 0 ? gDNum : 2;
+    for (int u = 0; u < stages && u < 8; ++u)
+        if (stageUsed(u) || (p.machineMode != 0 && stageUsed(u + 2)))
+            mask |= triggerInputsOf(u);
+    return mask;
+}
+
+void MoJuWizard::takeUnseenOpenings(bool busy, bool inputsRead)
+{
+    // The board's silence and a closed line are told; a watchdog pause is
+    // seen here.
+    if (inputsSeen && !inputsRead)
+        ioLinkDown = true;
+    inputsSeen = inputsRead;
+    if (ioLinkDown && inputsRead) {
+        ioLinkDown = false;
+        ioLinkBack();
+    }
+    // A pass that counts a delay takes no edge: the inputs wait for one that does.
+    if (busy || unseenOpenings == 0)
+        return;
+    io().forgetInputs(unseenOpenings);
+    unseenOpenings = 0;
+}
+
+void MoJuWizard::ioLinkBack()
+{
+    int counting = 0;
+    for (int u = 0; u < gDNum && u < 8; ++u) {
+        if (!stageTimer[u]->isActive())
+            continue;
+        // The stage under way looks at the mould as it is now, not as it was
+        // before the link went.
+        triggerSerial[stageKind(u)] = CammerWidget::lastFrameSerial();
+        frameWaiting[u] = false;
+        counting |= triggerInputsOf(u);
+    }
+    unseenOpenings = (cycleStartInputs() | stageTriggerInputs()) & ~counting;
+    qWarning("IO link back: the machine may have moved meanwhile; active trigger inputs (of 0x%02x) count as new, "
+             "stages under way judge frames from now on",
+             unseenOpenings);
+}
+
+void MoJuWizard::takeStartInputs()
+{
+    const WizardPara& p = para();
+    startInputsUnread = false;
+    int open = 0;
+    for (int j = 0; j < 8; ++j)
+        if (io().IOState(0, j))
+            open |= 1 << j;
+    open &= cycleStartInputs();
+    if (open) {
+        qWarning("inputs 0x%02x active at the start: the clamp hold stays until the opening is judged", open);
+        return;
+    }
+    // Anything that has held the mould since (a verdict, a snapshot, a
+    // stage under way) keeps its hold.
+    bool counting = false;
+    for (int u = 0; u < gDNum && u < 8; ++u)
+        counting = counting || stageTimer[u]->isActive();
+    if (runState != 1 || screenState != 0 || counting)
+        return;
+    qInfo("no opening under way at the start: clamp hold released");
+    if (!(p.isCutCloseTimed && p.closeReHold > 0))
+        io().IOSetOut(ControlPort::kClampHold, 0);
+}
