@@ -172,7 +172,7 @@ int ZorCameraRebootProcess(int handle)
         return -6;
     const QString id = QString::fromLatin1(camera->devInfo.devId, int(strnlen(camera->devInfo.devId, 32)));
     if (!ACam_Client || !ACam_Client->deviceMap.contains(id)) {
-        qInfo().noquote() << "smart camera" << id << "restart not sent: not found by discovery";
+        qInfo().noquote() << "smart camera" << AcamWire::quotedId(id) << "restart not sent: not found by discovery";
         return -12;
     }
     ACam_Client->ActRebootDaemon(id);
@@ -211,11 +211,9 @@ int ZorCameraSetParams(int handle, const QMap<QString, QVariant>& params)
 
 int ZorCameraSetIspOutFormat(int handle, unsigned int format)
 {
-    ZorCamera* camera = cameraOf(handle);
-    if (!camera)
-        return -6;
-    camera->requestSetParams({{"ispOutFormat", format}});
-    return 0;
+    // The camera's code is passed on: a camera that cannot give the format
+    // (a mono camera asked for NV21) says so here, and only here.
+    return setOne(handle, "ispOutFormat", format);
 }
 
 int ZorCameraSetExposureTime(int handle, double value)
