@@ -67,21 +67,10 @@ bool MyZorCamera::CameraOpen()
     }
     const unsigned format = isColor ? kFormatNv21 : kFormatMono8;
     const int code = ZorCameraSetIspOutFormat(h, format);
-    if (code != 0) {
+    if (code == -2 || code == -12) {
         ZorCameraUnInit(h);
-        if (code == -2 || code == -12) {
-            qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId)
-                                 << "did not answer the picture format request; not opened";
-            return false;
-        }
-        // The camera cannot give the pictures this panel is set up for (a
-        // mono camera asked for colour): no reopening changes that, so it
-        // is told once and the camera stays closed, its view lost.
-        if (!m_formatRefused)
-            qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "refuses the picture format"
-                                 << formatName(format) << "with code" << code << "; not opened, detection waits"
-                                 << "until the colour setting matches the camera";
-        m_formatRefused = true;
+        qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId)
+                             << "did not answer the picture format request; not opened";
         return false;
     }
     {
@@ -98,6 +87,20 @@ bool MyZorCamera::CameraOpen()
         newFrame = false;
     }
     m_sized = true;
+    if (code != 0) {
+        // The camera cannot give the pictures this panel is set up for (a
+        // mono camera asked for colour), and no reopening changes that. It
+        // stays this view's camera, closed: it never delivers, so the view
+        // reports it lost and the machine stays held, while the log names
+        // the camera, the format and the camera's code once.
+        ZorCameraUnInit(h);
+        if (!m_formatRefused)
+            qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "refuses the picture format"
+                                 << formatName(format) << "with code" << code
+                                 << "; kept closed and lost until the colour setting matches the camera";
+        m_formatRefused = true;
+        return true;
+    }
     handle = h;
     ZorCameraRegisterImageCallBack(handle, &MyZorCamera::ZorCallback, this);
     ZorCameraRegisterConnectionStatusCallback(handle, &MyZorCamera::ZorConnectStateCallback, this);
@@ -161,7 +164,7 @@ bool MyZorCamera::CameraRestart()
     int count = 12;
     ZorCameraEnumerateDevice(gZorCList, count);
     if (findInList(count)) {
-        cameraOk = CameraOpen();
+        cameraOk = CameraOpen() && !m_formatRefused;
         if (cameraOk)
             CameraStart();
     }
@@ -296,8 +299,10 @@ CameraInterface* MyZorCamera::CreateNewCamera(cameraInfo info)
 bool MyZorCamera::isCameraConnect()
 {
     // A camera program that hangs delivers nothing until it is restarted; the
-    // restart request reaches every camera of its subnet.
-    ZorCameraRebootProcess(handle);
+    // restart request reaches every camera of its subnet. A camera that
+    // refused the picture format is not hanging: no restart helps there.
+    if (!m_formatRefused)
+        ZorCameraRebootProcess(handle);
     return false;
 }
 

@@ -8,8 +8,9 @@
 // one-channel 8-bit, W x H in grey or W x 1.5H (NV21) in colour. Anything
 // else is counted, logged at a bounded rate and dropped, and a reopening that
 // reports another size fails: the view sized its own buffers once. A camera
-// that refuses the picture format (a mono camera asked for NV21) is not
-// opened, is named once in the log and is not reopened.
+// that refuses the picture format (a mono camera asked for NV21) is named
+// once in the log and kept closed: it never delivers, so its view reports it
+// lost and holds the machine, and it is not reopened.
 #include "camerainterface.h"
 #include "logratelimiter.h"
 #include "zorcameradevinfo.h"
@@ -61,7 +62,7 @@ public:
     // program is asked to restart (ZorCameraRebootProcess) and the answer is
     // false, so that the view closes it and reopens it once it is back.
     bool isCameraConnect() override;
-    // The camera refused the picture format at an open; it is not reopened.
+    // The camera refused the picture format at an open; it stays closed.
     bool formatRefused() const { return m_formatRefused; }
 
     static void ZorCallback(cv::Mat picture, void* user);

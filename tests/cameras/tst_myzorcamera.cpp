@@ -275,8 +275,10 @@ private slots:
         a->CameraLost();
     }
 
-    // A mono camera asked for colour refuses the format: not opened, named
-    // once in the log with the format and its code, and never reopened.
+    // A mono camera asked for colour refuses the format: named once in the
+    // log with the format and its code, kept as the view's camera but
+    // closed (it never delivers, so the view holds the machine), never asked
+    // to restart and never reopened.
     void refusedFormatIsToldOnceAndNotRetried()
     {
         SmartCamSim::Options o = smallCameraAt("127.0.0.33", "ZM.1");
@@ -287,10 +289,21 @@ private slots:
         auto a = adapterFor("ZM.1");
         QVERIFY(a);
         a->setColor(true);
-        QVERIFY(!a->CameraOpen());
+        QVERIFY(a->CameraOpen());
         QVERIFY(HandleManager::get()->cameras.isEmpty());
         QCOMPARE(LogCapture::count("smart camera \"ZM.1\" refuses the picture format NV21 (0x020c0066) with code -3"), 1);
+        int w = 0, h = 0;
+        a->getImageResolution(w, h);
+        QCOMPARE(QSize(w, h), QSize(64, 48));
         const int requests = cam.paths().size();
+        QVERIFY(a->CameraStart());
+        std::vector<unsigned char> frame(64 * 48 * 4, 0);
+        QVERIFY(!nextFrame(a.get(), frame, 1500));
+        int fps = 0;
+        QVERIFY(!a->CheckFPS(fps));
+        QVERIFY(!a->isCameraConnect());
+        QCOMPARE(LogCapture::count("restart"), 0);
+        a->CameraLost();
         for (int i = 0; i < 3; ++i)
             QVERIFY(!a->CameraRestart());
         QCOMPARE(cam.paths().size(), requests);
