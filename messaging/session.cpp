@@ -184,7 +184,7 @@ void Session::analyseBuffer_Setup1()
             m_current->reserveBody();
             m_inBody = true;
             stamp("tskup_firstrecv_timing");
-            stamp("tskup_chg_recvpacklength", QVariantList{m_current->contentLength()});
+            stamp("tskup_chg_recvpacklength", QVariantList{int(m_current->contentLength())}); // within the limit
         } else {
             if (!m_current) {
                 m_inBody = false;

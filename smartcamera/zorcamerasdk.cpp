@@ -68,7 +68,7 @@ int ZorCameraEnumerateDevice(tZorCameraDevInfo* list, int& count)
         const QMap<QString, gvcp_discover_ack_payload> devices = ACam_Client->deviceMap;
         for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
             const QString ip = AcamWire::addressText(it->ip);
-            qDebug().noquote() << "found camera:" << it.key() << ip << AcamWire::addressText(it->mask);
+            qDebug().noquote() << "found camera:" << AcamWire::quotedId(it.key()) << ip << AcamWire::addressText(it->mask);
             found << qMakePair(it.key(), ip);
         }
     } else if (!SmartCamDevices::discoveryAllowed()) {
@@ -76,7 +76,7 @@ int ZorCameraEnumerateDevice(tZorCameraDevInfo* list, int& count)
         for (const auto& c : SmartCamDevices::configured())
             byId.insert(c.first, c.second);
         for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-            qDebug().noquote() << "found camera:" << it.key() << it.value();
+            qDebug().noquote() << "found camera:" << AcamWire::quotedId(it.key()) << it.value();
             found << qMakePair(it.key(), it.value());
         }
     }
