@@ -1,5 +1,6 @@
 #include "myzorcamera.h"
 
+#include "acamwire.h"
 #include "conversions.h"
 #include "wizardpara.h"
 #include "zorcamerasdk.h"
@@ -14,6 +15,13 @@ constexpr unsigned kFormatNv21 = 0x020C0066;
 constexpr unsigned kFormatMono8 = 0x01080001;
 // A camera that stays away is reported in the log at most this often.
 constexpr int kRestartLogMs = 10000;
+
+QString formatName(unsigned format)
+{
+    return QStringLiteral("%1 (0x%2)")
+        .arg(format == kFormatNv21 ? QStringLiteral("NV21") : QStringLiteral("Mono8"))
+        .arg(format, 8, 16, QLatin1Char('0'));
+}
 
 QString idText(const char* field, size_t size)
 {
@@ -47,17 +55,24 @@ bool MyZorCamera::CameraOpen()
     const int w = size.value("width").toInt();
     const int ht = size.value("height").toInt();
     if (w <= 0 || ht <= 0 || (isColor && (w % 2 || ht % 2))) {
-        qWarning().noquote() << "smart camera" << devId << "reports no usable picture size:" << size;
+        qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "reports no usable picture size:" << size;
         ZorCameraUnInit(h);
         return false;
     }
     if (m_sized && (w != width || ht != height)) {
-        qWarning().noquote() << "smart camera" << devId << "now reports" << w << "x" << ht << "instead of" << width
+        qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "now reports" << w << "x" << ht << "instead of" << width
                              << "x" << height << "; not opened";
         ZorCameraUnInit(h);
         return false;
     }
-    ZorCameraSetIspOutFormat(h, isColor ? kFormatNv21 : kFormatMono8);
+    const unsigned format = isColor ? kFormatNv21 : kFormatMono8;
+    const int code = ZorCameraSetIspOutFormat(h, format);
+    if (code == -2 || code == -12) {
+        ZorCameraUnInit(h);
+        qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId)
+                             << "did not answer the picture format request; not opened";
+        return false;
+    }
     {
         QMutexLocker lock(mutex);
         width = w;
@@ -72,6 +87,20 @@ bool MyZorCamera::CameraOpen()
         newFrame = false;
     }
     m_sized = true;
+    if (code != 0) {
+        // The camera cannot give the pictures this panel is set up for (a
+        // mono camera asked for colour), and no reopening changes that. It
+        // stays this view's camera, closed: it never delivers, so the view
+        // reports it lost and the machine stays held, while the log names
+        // the camera, the format and the camera's code once.
+        ZorCameraUnInit(h);
+        if (!m_formatRefused)
+            qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "refuses the picture format"
+                                 << formatName(format) << "with code" << code
+                                 << "; kept closed and lost until the colour setting matches the camera";
+        m_formatRefused = true;
+        return true;
+    }
     handle = h;
     ZorCameraRegisterImageCallBack(handle, &MyZorCamera::ZorCallback, this);
     ZorCameraRegisterConnectionStatusCallback(handle, &MyZorCamera::ZorConnectStateCallback, this);
@@ -123,25 +152,31 @@ bool MyZorCamera::CameraRestart()
     // second restart of the same camera.
     if (m_restarting)
         return false;
+    // A camera that refused the picture format is not reopened in a loop:
+    // it would refuse again.
+    if (m_formatRefused) {
+        cameraOk = false;
+        return false;
+    }
     m_restarting = true;
     cameraOk = false;
     CameraClose();
     int count = 12;
     ZorCameraEnumerateDevice(gZorCList, count);
     if (findInList(count)) {
-        cameraOk = CameraOpen();
+        cameraOk = CameraOpen() && !m_formatRefused;
         if (cameraOk)
             CameraStart();
     }
     if (cameraOk) {
         if (m_restartFails > 0)
-            qInfo().noquote() << "smart camera" << devId << "back after" << m_restartFails << "attempts";
+            qInfo().noquote() << "smart camera" << AcamWire::quotedId(devId) << "back after" << m_restartFails << "attempts";
         m_restartFails = 0;
     } else {
         ++m_restartFails;
         if (!m_restartLog.isValid() || m_restartLog.elapsed() >= kRestartLogMs) {
             m_restartLog.start();
-            qWarning().noquote() << "smart camera" << devId << "not back yet (" << m_restartFails << "attempts)";
+            qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "not back yet (" << m_restartFails << "attempts)";
         }
     }
     m_restarting = false;
@@ -263,6 +298,11 @@ CameraInterface* MyZorCamera::CreateNewCamera(cameraInfo info)
 
 bool MyZorCamera::isCameraConnect()
 {
+    // A camera program that hangs delivers nothing until it is restarted; the
+    // restart request reaches every camera of its subnet. A camera that
+    // refused the picture format is not hanging: no restart helps there.
+    if (!m_formatRefused)
+        ZorCameraRebootProcess(handle);
     return false;
 }
 
@@ -282,7 +322,7 @@ void MyZorCamera::take(const cv::Mat& picture)
         const int n = m_dropped.fetch_add(1) + 1;
         int held = 0;
         if (m_dropLog.allow(&held))
-            qWarning().noquote() << "smart camera" << devId << ": picture of" << picture.cols << "x" << picture.rows
+            qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << ": picture of" << picture.cols << "x" << picture.rows
                                  << "with" << picture.channels() << "channels dropped; expected" << width << "x"
                                  << rows << "with 1 (" << n << "dropped so far)";
         return;

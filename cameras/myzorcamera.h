@@ -7,7 +7,10 @@
 // Only pictures of the size read at the first successful open are taken:
 // one-channel 8-bit, W x H in grey or W x 1.5H (NV21) in colour. Anything
 // else is counted, logged at a bounded rate and dropped, and a reopening that
-// reports another size fails: the view sized its own buffers once.
+// reports another size fails: the view sized its own buffers once. A camera
+// that refuses the picture format (a mono camera asked for NV21) is named
+// once in the log and kept closed: it never delivers, so its view reports it
+// lost and holds the machine, and it is not reopened.
 #include "camerainterface.h"
 #include "logratelimiter.h"
 #include "zorcameradevinfo.h"
@@ -55,10 +58,12 @@ public:
     int findCamerasCount(bool) override;
     CameraInterface* CreateNewCamera(cameraInfo info) override;
     bool isHotCamera() override { return false; }
-    // A smart camera that delivered nothing for a second is lost. The camera
-    // program is not asked to restart from here: one camera's hiccup must not
-    // take the others down.
+    // A smart camera that delivered nothing for a second is lost: its camera
+    // program is asked to restart (ZorCameraRebootProcess) and the answer is
+    // false, so that the view closes it and reopens it once it is back.
     bool isCameraConnect() override;
+    // The camera refused the picture format at an open; it stays closed.
+    bool formatRefused() const { return m_formatRefused; }
 
     static void ZorCallback(cv::Mat picture, void* user);
     static void ZorConnectStateCallback(unsigned int status, unsigned int unused, void* user);
@@ -89,6 +94,7 @@ private:
 
     bool m_sized = false;      // width and height are those of the first open
     bool m_restarting = false; // a restart waits in nested event loops
+    bool m_formatRefused = false;
     std::atomic<int> m_dropped{0};
     LogRateLimiter m_dropLog{1};
     QElapsedTimer m_restartLog;

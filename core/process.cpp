@@ -134,8 +134,9 @@ bool isHostChanging(const QString& program, const QStringList& args)
     static const QSet<QString> always = {"reboot", "init", "shutdown", "poweroff", "halt", "mount", "umount",
                                          "ip", "route", "killall", "pkill", "ipcrm", "iwlist",
                                          "netplan", "tsc", "update.sh", "insmod", "rmmod", "modprobe",
-                                         // the panel's monitoring relay and video program
-                                         "pynet_monitor", "hls_avmn"};
+                                         // the video program; the monitoring relay is a program of the
+                                         // system's own in its working folder and runs anywhere
+                                         "hls_avmn"};
     // The card script applies the network card files to the host.
     static const QSet<QString> scripts = {"zorkd41_upnetcard.py"};
     const QString name = baseName(program);

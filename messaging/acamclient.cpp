@@ -72,9 +72,9 @@ std::string UDP_ACam_Client::gvcp_cmd_uptime()
     return AcamWire::vendorCommand(AcamWire::kActionSetClock, QDateTime::currentMSecsSinceEpoch());
 }
 
-std::string UDP_ACam_Client::gvcp_cmd_rebootdaemon(const QString& devId)
+std::string UDP_ACam_Client::gvcp_cmd_rebootdaemon()
 {
-    return AcamWire::vendorCommand(AcamWire::kActionRestartDaemon, 0, devId);
+    return AcamWire::vendorCommand(AcamWire::kActionRestartDaemon, 0);
 }
 
 
@@ -198,8 +198,9 @@ void UDP_ACam_Client::ActRebootDaemon(const QString& devId)
     if (local.isEmpty())
         return;
     qDebug().noquote() << "AppCli-Send(gvcp_cmd_rebootdaemon) by:" << local;
-    // Addressed to this one camera: the others that hear the broadcast stay up.
-    sendOnce(local, "255.255.255.255", AcamWire::kCommandPort, gvcp_cmd_rebootdaemon(devId));
+    // The command names no camera: every camera that the broadcast reaches
+    // in this subnet restarts its program.
+    sendOnce(local, "255.255.255.255", AcamWire::kCommandPort, gvcp_cmd_rebootdaemon());
     wait(kVendorWaitMs);
 }
 
@@ -232,18 +233,18 @@ void UDP_ACam_Client::takeDiscoveryAck(const std::string& datagram)
     quint32 host = 0;
     if (!UdpAddress::toHostOrder(ip, &host) || !UdpAddress::isUnicast(host)) {
         if (mayLogReceived())
-            qWarning().noquote() << "AppCli-Recv(GVCP_DISCOVERY_ACK): refused, camera" << id << "address" << ip;
+            qWarning().noquote() << "AppCli-Recv(GVCP_DISCOVERY_ACK): refused, camera" << AcamWire::quotedId(id) << "address" << ip;
         return;
     }
     if (!deviceMap.contains(id) && deviceMap.size() >= kMaxDevices) {
         if (mayLogReceived())
-            qWarning().noquote() << "AppCli-Recv(GVCP_DISCOVERY_ACK): refused, more than" << kMaxDevices << "cameras:" << id;
+            qWarning().noquote() << "AppCli-Recv(GVCP_DISCOVERY_ACK): refused, more than" << kMaxDevices << "cameras:" << AcamWire::quotedId(id);
         return;
     }
     if (m_readdressed.contains(id))
         return; // its force-IP ack is newer than this answer
     deviceMap.insert(id, rec);
-    qInfo().noquote() << "AppCli-Recv(GVCP_DISCOVERY_ACK):" << QString::fromLatin1(rec.model) << id << ip
+    qInfo().noquote() << "AppCli-Recv(GVCP_DISCOVERY_ACK):" << AcamWire::quotedId(QString::fromLatin1(rec.model)) << AcamWire::quotedId(id) << ip
                       << AcamWire::addressText(rec.mask) << "->" << AcamWire::addressText(rec.requester);
 }
 
@@ -265,7 +266,7 @@ void UDP_ACam_Client::takeForceIpAck(const std::string& datagram)
     if (!UdpAddress::toHostOrder(ack.ip, &host) || !UdpAddress::isUnicast(host) || net.isEmpty()
         || net != getSubNet(ack.requester, ack.mask)) {
         if (mayLogReceived())
-            qWarning().noquote() << "AppCli-Recv(GVCP_FORCEIP_ACK): refused, camera" << ack.deviceId << "address"
+            qWarning().noquote() << "AppCli-Recv(GVCP_FORCEIP_ACK): refused, camera" << AcamWire::quotedId(ack.deviceId) << "address"
                                  << ack.ip << "outside the subnet of" << ack.requester;
         return;
     }
@@ -274,6 +275,6 @@ void UDP_ACam_Client::takeForceIpAck(const std::string& datagram)
     AcamWire::putAddress(it->mask, ack.mask);
     AcamWire::putAddress(it->gateway, ack.gateway);
     m_readdressed.insert(ack.deviceId);
-    qInfo().noquote() << "AppCli-Recv(GVCP_FORCEIP_ACK) found:" << ack.deviceId << ack.ip << ack.mask << "->"
+    qInfo().noquote() << "AppCli-Recv(GVCP_FORCEIP_ACK) found:" << AcamWire::quotedId(ack.deviceId) << ack.ip << ack.mask << "->"
                       << ack.requester;
 }

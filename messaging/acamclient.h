@@ -1,10 +1,11 @@
 #pragma once
 // The panel's side of the smart-camera discovery protocol: finds the cameras,
 // moves each to a free address in the subnet of the panel interface that
-// found it, sends the time and restarts one camera's daemon.
+// found it, sends the time and restarts the camera daemons of a camera's
+// subnet.
 //
 // Every acknowledgement is hostile until checked: its real length, a
-// zero-terminated id of the safe set, at most kMaxDevices devices, and a
+// zero-terminated id of printable ASCII, at most kMaxDevices devices, and a
 // unicast camera address (inside the requester's subnet for a force-IP ack).
 #include "acamwire.h"
 #include "udpcore.h"
@@ -29,8 +30,7 @@ public:
     static std::string gvcp_cmd_forceip(const QString& ip, const QString& mask, const QString& gateway,
                                         const QString& devId);
     static std::string gvcp_cmd_uptime();
-    // devId names the one camera that is to restart (see AcamWire::vendorCommand).
-    static std::string gvcp_cmd_rebootdaemon(const QString& devId = QString());
+    static std::string gvcp_cmd_rebootdaemon();
 
     QMap<QString, gvcp_discover_ack_payload> deviceMap;
 

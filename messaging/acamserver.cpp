@@ -173,12 +173,9 @@ void UDP_ACam_Server::applyVendor(const std::string& datagram)
     std::string payload;
     quint32 action = 0;
     qint64 timeMs = 0;
-    QString target;
-    if (!AcamWire::payloadOf(datagram, length, &payload)
-        || !AcamWire::readVendorPayload(payload, &action, &timeMs, &target))
+    // The command names no device: every responder it reaches acts on it.
+    if (!AcamWire::payloadOf(datagram, length, &payload) || !AcamWire::readVendorPayload(payload, &action, &timeMs))
         return;
-    if (!target.isEmpty() && target != deviceId())
-        return; // addressed to another device
     if (action == AcamWire::kActionSetClock) {
         if (timeMs < clockFloorMs()) {
             if (mayLogReceived())

@@ -2,8 +2,8 @@
 
 #include "udpaddress.h"
 
-#include <QRegularExpression>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cstring>
 
@@ -66,10 +66,25 @@ void putAddressing(std::string& p, const Addressing& a)
 
 } // namespace
 
-bool isSafeId(const QString& id)
+bool isValidId(const QString& id)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_-]{1,31}$"));
-    return re.match(id).hasMatch();
+    if (id.isEmpty() || id.size() >= kIdFieldSize)
+        return false;
+    return std::all_of(id.cbegin(), id.cend(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() <= 0x7e; });
+}
+
+QString quotedId(const QString& id)
+{
+    QString q(QLatin1Char('"'));
+    for (const QChar c : id) {
+        if (c == '"' || c == '\\')
+            q += QLatin1Char('\\') + c;
+        else if (c.unicode() < 0x20 || c.unicode() > 0x7e)
+            q += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            q += c;
+    }
+    return q + QLatin1Char('"');
 }
 
 QString readId(const char* field)
@@ -78,7 +93,7 @@ QString readId(const char* field)
     if (n >= static_cast<size_t>(kIdFieldSize))
         return QString();
     const QString id = QString::fromLatin1(field, static_cast<int>(n));
-    return isSafeId(id) ? id : QString();
+    return isValidId(id) ? id : QString();
 }
 
 QString addressText(const unsigned char* field)
@@ -150,15 +165,12 @@ std::string forceIpCommand(const QString& ip, const QString& mask, const QString
     return commandHeader(kForceIpCmd, kForceIpPayloadSize) + p;
 }
 
-std::string vendorCommand(quint32 action, qint64 timeMs, const QString& devId)
+std::string vendorCommand(quint32 action, qint64 timeMs)
 {
-    const int size = devId.isEmpty() ? kVendorPayloadSize : kTargetedVendorPayloadSize;
-    std::string p(static_cast<size_t>(size), '\0');
+    std::string p(kVendorPayloadSize, '\0');
     putLe(p, 0, action, 4);
     putLe(p, 8, static_cast<quint64>(timeMs), 8);
-    if (!devId.isEmpty())
-        putText(p, kVendorPayloadSize, kIdFieldSize, devId);
-    return commandHeader(kVendorCmd, static_cast<quint16>(size)) + p;
+    return commandHeader(kVendorCmd, kVendorPayloadSize) + p;
 }
 
 std::string discoverAck(const Addressing& a)
@@ -233,16 +245,10 @@ bool readForceIpPayload(const std::string& payload, Addressing* out)
     return true;
 }
 
-bool readVendorPayload(const std::string& payload, quint32* action, qint64* timeMs, QString* target)
+bool readVendorPayload(const std::string& payload, quint32* action, qint64* timeMs)
 {
-    target->clear();
-    if (payload.size() == static_cast<size_t>(kTargetedVendorPayloadSize)) {
-        *target = readId(payload.data() + kVendorPayloadSize);
-        if (target->isEmpty())
-            return false;
-    } else if (payload.size() != static_cast<size_t>(kVendorPayloadSize)) {
+    if (payload.size() < static_cast<size_t>(kVendorPayloadSize))
         return false;
-    }
     *action = static_cast<quint32>(getLe(payload, 0, 4));
     *timeMs = static_cast<qint64>(getLe(payload, 8, 8));
     return true;

@@ -44,7 +44,6 @@ constexpr int kHeaderSize = 8;
 constexpr int kDiscoverPayloadSize = 216;
 constexpr int kForceIpPayloadSize = 56;
 constexpr int kVendorPayloadSize = 16;
-constexpr int kTargetedVendorPayloadSize = 48;
 constexpr int kIdFieldSize = 32;
 
 constexpr int kCommandPort = 3956;
@@ -69,12 +68,18 @@ struct Addressing {
     QString deviceId;
 };
 
-// A device id fit for the wire and for our tables: 1..31 characters of
-// [A-Za-z0-9_-].
-bool isSafeId(const QString& id);
+// A device id as the protocol carries it: 1..31 printable ASCII characters
+// (blank to '~'). Dots, blanks, quotes and the like are a camera's own
+// business: whoever puts an id into a log line, a file name or a command
+// quotes or escapes it there (quotedId for a log line).
+bool isValidId(const QString& id);
 // The id of a 32-byte field: empty (invalid) when the field has no zero
-// within its 32 bytes or the text is not a safe id.
+// within its 32 bytes or the text is not a valid id.
 QString readId(const char* field);
+// A camera's text for a log line: between double quotes, with '"' and '\'
+// escaped and anything but printable ASCII as \xHH, so that no id can pass
+// for another word or line of the log.
+QString quotedId(const QString& id);
 
 std::string commandHeader(quint16 code, quint16 length);
 std::string ackHeader(quint16 code, quint16 length);
@@ -87,9 +92,9 @@ bool payloadOf(const std::string& datagram, int expected, std::string* payload);
 
 std::string discoverCommand();
 std::string forceIpCommand(const QString& ip, const QString& mask, const QString& gateway, const QString& devId);
-// With a device id the payload carries it after the 16 bytes (length 48), so
-// that only that device acts; a responder that knows only 16 bytes ignores it.
-std::string vendorCommand(quint32 action, qint64 timeMs, const QString& devId = QString());
+// The 16-byte vendor payload names no device: every responder that the
+// broadcast reaches acts on it.
+std::string vendorCommand(quint32 action, qint64 timeMs);
 std::string discoverAck(const Addressing& a);
 std::string forceIpAck(const Addressing& a);
 std::string vendorAck(quint32 action, qint64 timeMs);
@@ -97,8 +102,9 @@ std::string vendorAck(quint32 action, qint64 timeMs);
 // Payload readers; false for a payload of the wrong size or an invalid id.
 bool readDiscoverPayload(const std::string& payload, gvcp_discover_ack_payload* out);
 bool readForceIpPayload(const std::string& payload, Addressing* out); // command or ack layout
-// A vendor payload of 16 bytes, or of 48 with a target device id (in *target).
-bool readVendorPayload(const std::string& payload, quint32* action, qint64* timeMs, QString* target);
+// A vendor payload: its first 16 bytes (a longer one is read as far as the
+// record goes); false when it is shorter.
+bool readVendorPayload(const std::string& payload, quint32* action, qint64* timeMs);
 
 // Dotted text of a 4-byte address field.
 QString addressText(const unsigned char* field);

@@ -5,7 +5,7 @@ bool LogRateLimiter::allow(int* suppressed)
     QMutexLocker lock(&m_mutex);
     if (suppressed)
         *suppressed = 0;
-    if (!m_window.isValid() || m_window.elapsed() >= 1000) {
+    if (!m_window.isValid() || m_window.elapsed() >= m_windowMs) {
         m_window.start();
         m_used = 0;
         if (suppressed)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 // The value of a "Name: value" line: everything after the first run of colons,
@@ -21,6 +22,20 @@ QString headerValue(const QString& line)
         return QString();
     pieces.removeFirst();
     return pieces.join(':');
+}
+
+// A "Content-Length" value: a decimal number (blanks around it ignored), 0
+// for anything else. A number of more digits than 64 bits hold counts as the
+// largest length, never as 0: a cut-off must not turn it into an empty body.
+qint64 lengthValue(const QString& text)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    if (ok)
+        return v;
+    static const QRegularExpression digits(QStringLiteral("^\\+?[0-9]+$"));
+    return digits.match(t).hasMatch() ? std::numeric_limits<qint64>::max() : 0;
 }
 
 // The first occurrence of needle in hay[from, to), or -1; never reads past to.
@@ -103,7 +118,7 @@ SCI_ExecObj_Recv::SCI_ExecObj_Recv(const QByteArray& header, int key)
         if (line.contains("Content-Type"))
             m_contentType = headerValue(line);
         if (line.contains("Content-Length"))
-            m_contentLength = headerValue(line).trimmed().toInt();
+            m_contentLength = lengthValue(headerValue(line));
     }
     m_data.url = m_url;
     m_data.taskId = m_userAgent;
@@ -123,7 +138,7 @@ bool SCI_ExecObj_Recv::lengthAcceptable() const
 void SCI_ExecObj_Recv::reserveBody()
 {
     if (m_contentLength > 0 && lengthAcceptable())
-        m_body.reserve(m_contentLength);
+        m_body.reserve(int(m_contentLength));
 }
 
 bool SCI_ExecObj_Recv::analysisIntegrality()

@@ -20,7 +20,9 @@ public:
     QString url() const { return m_url; }
     QString userAgent() const { return m_userAgent; }
     QString contentType() const { return m_contentType; }
-    int contentLength() const { return m_contentLength; }
+    // The announced length; a number too large for 64 bits reads as the
+    // largest one, so that it is refused like any other oversized length.
+    qint64 contentLength() const { return m_contentLength; }
     bool isResponse() const { return m_isResponse; }
     // False when the announced body is larger than the transport accepts; the
     // connection must then be closed rather than the body collected.
@@ -33,6 +35,6 @@ private:
     QString m_url;
     QString m_userAgent;
     QString m_contentType;
-    int m_contentLength = 0;
+    qint64 m_contentLength = 0;
     CTask_FormData m_data;
 };

@@ -1,5 +1,6 @@
 #include "session.h"
 
+#include "logratelimiter.h"
 #include "messaginglimits.h"
 #include "pacedwriter.h"
 #include "qamdebugreport.h"
@@ -123,7 +124,13 @@ void Session::consume(int n)
 
 void Session::cutOff(const QString& why)
 {
-    qWarning().noquote() << "qambug: session" << m_key << "from" << m_peer << why << "- closing the connection";
+    // A peer that is cut off, reconnected and cut off again would write this
+    // line every second for weeks: one a minute, with the count held back.
+    static LogRateLimiter cutLog(1, 60000);
+    int held = 0;
+    if (cutLog.allow(&held))
+        qWarning().noquote() << "qambug: session" << m_key << "from" << m_peer << why << "- closing the connection"
+                             << (held > 0 ? QString("(%1 more cut off since the last such line)").arg(held) : "");
     m_cutOff = true;
     m_current.reset();
     m_inBody = false;
@@ -177,7 +184,7 @@ void Session::analyseBuffer_Setup1()
             m_current->reserveBody();
             m_inBody = true;
             stamp("tskup_firstrecv_timing");
-            stamp("tskup_chg_recvpacklength", QVariantList{m_current->contentLength()});
+            stamp("tskup_chg_recvpacklength", QVariantList{int(m_current->contentLength())}); // within the limit
         } else {
             if (!m_current) {
                 m_inBody = false;

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QProcess>
@@ -63,6 +64,8 @@ QAM_NETMN::~QAM_NETMN()
     // The link's thread uses the reactor and this client: it ends first.
     m_nextJob.reset();
     m_relayThread.waitForDone();
+    // The relay this client started does not outlive it.
+    m_relay.stop();
     startVideo(false);
     // The reactor's worker drains this client's queue: it ends before the queue.
     reactor.reset();
@@ -130,26 +133,28 @@ void QAM_NETMN::publishLinkState()
 
 void QAM_NETMN::stopPrograms()
 {
+    // The relay this panel started is ended by its process id, on and off
+    // the panel; ending programs by name is a command on the host.
+    m_relay.stop();
     PanelProcess::run(QStringLiteral("killall"), {QStringLiteral("-9"), QStringLiteral("pynet_monitor")}, 3000);
     PanelProcess::run(QStringLiteral("killall"), {QStringLiteral("-9"), QStringLiteral("hls_avmn")}, 3000);
 }
 
-// The relay gets the configuration file's path as its one argument, passed as
-// an argument (no shell line built from a path), with its output discarded.
+// The relay is the system's own program in its working folder, started the
+// same way on and off the panel. It gets the configuration file's path as
+// its one argument, passed as an argument (no shell line built from a path),
+// with its output discarded.
 void QAM_NETMN::startRelay()
 {
     const QString config = QCoreApplication::applicationDirPath() + "/" + "cnt_net/config.json";
     const QString program = QStringLiteral("./cnt_net/pynet_monitor");
-    if (!PanelProcess::onPanel()) {
-        PanelProcess::startDetached(program, {config}); // recorded, not run
+    if (!PanelProcess::onPanel() && !QFileInfo(program).isExecutable()) {
+        qInfo().noquote() << "qambug: the relay program" << program << "is not in the working folder: not started";
         return;
     }
-    QProcess p;
-    p.setProgram(program);
-    p.setArguments({config});
-    p.setStandardOutputFile(QProcess::nullDevice());
-    p.setStandardErrorFile(QProcess::nullDevice());
-    if (!p.startDetached())
+    if (m_relay.start(program, {config}))
+        qInfo().noquote() << "qambug: the relay program" << program << "started, process" << m_relay.pid();
+    else
         qWarning().noquote() << "monitoring: the relay" << program << "did not start";
 }
 
@@ -295,9 +300,17 @@ void QAM_NETMN::reconnected(quint64 tickNumber, bool ok)
     // A relay that stays away would write this line every second for
     // weeks: failures are told at the first and then every 60th.
     m_failedReconnects = ok ? 0 : m_failedReconnects + 1;
+    // Nor may a relay that takes every connection and never gives a
+    // heartbeat answer (one that never ends its header, say, and is cut
+    // off): reconnects without an answer between them are told likewise.
     if (ok)
+        ++m_unansweredReconnects;
+    if (ok && m_unansweredReconnects == 1)
         qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted());
-    else if (m_failedReconnects % 60 == 1)
+    else if (ok && m_unansweredReconnects % 60 == 1)
+        qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted())
+                          << QString("(%1 in a row without a heartbeat answer)").arg(m_unansweredReconnects);
+    else if (!ok && m_failedReconnects % 60 == 1)
         qInfo().noquote() << "qambug: __TimersndHB reconnect" << tf(ok) << tf(getSoftCnted())
                           << QString("(%1 failed in a row)").arg(m_failedReconnects);
     if (ok) {
@@ -334,6 +347,7 @@ void QAM_NETMN::sndHeartBeat()
 void QAM_NETMN::handle_HeartBeat(QString bodyJson)
 {
     const QJsonObject obj = QJsonDocument::fromJson(bodyJson.toUtf8()).object();
+    m_unansweredReconnects = 0;
     __CntServer = false;
     __Register = false;
     __NeedOkImg = false;

@@ -1,7 +1,8 @@
 #pragma once
 // The monitoring client: the panel's side of the link to the plant's
 // monitoring service, through the relay program "./cnt_net/pynet_monitor" that
-// listens on 127.0.0.1:10431. It starts and stops the relay, keeps the link
+// listens on 127.0.0.1:10431. It starts the relay (a program of the system's
+// own, on and off the panel) and stops it by its process id, keeps the link
 // alive with a one-second tick and a heartbeat every third tick, follows the
 // four flags of each heartbeat reply, reports what happens on the panel, takes
 // the clock from the server once, and hands the screen to the video program.
@@ -16,6 +17,7 @@
 // by a queued call and carries on from there.
 #include "netconfig.h"
 #include "paramroi.h"
+#include "relayprocess.h"
 #include "reportqueue.h"
 #include "tcpmanager.h"
 #include "videoshareinfo.h"
@@ -182,10 +184,13 @@ private:
     int m_alarmStage = 0;
     quint64 m_lastInitStartTick = 0;
     quint64 m_failedReconnects = 0;
+    quint64 m_unansweredReconnects = 0;
     QNetworkAccessManager* m_timeNet = nullptr;
     // The link's thread: commands that wait for programs and the connect's
     // wait for the relay run here, one job at a time, never on the GUI thread.
     QThreadPool m_relayThread;
+    // The relay this client started (used on the link's thread only).
+    RelayProcess m_relay;
     bool m_jobBusy = false;
     std::function<void(bool)> m_jobThen;
     std::optional<RelayJob> m_nextJob;

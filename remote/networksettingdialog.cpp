@@ -252,6 +252,10 @@ QString NetworkSettingDialog::settingsProblem()
         return message(600) + QStringLiteral(" ") + name + QStringLiteral(" ?");
     if (!NetSettingCheck::isPort(port))
         return message(601) + QStringLiteral(" ") + port + QStringLiteral(" ?");
+    // What was typed must be an address itself: "1.2.3.4; rm -rf /" is no
+    // server, whatever its octets would read as.
+    if (!serverAddrEdit->isWellFormed())
+        return message(602) + QStringLiteral(" ") + serverAddrEdit->enteredText() + QStringLiteral(" ?");
     // Networking needs a server; without it an untouched address may stay.
     const bool addressOk = NetSettingCheck::isUnset(address) ? !netFuncCheck->isChecked() : NetSettingCheck::isUnicast(address);
     if (!addressOk)

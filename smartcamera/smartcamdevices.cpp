@@ -18,10 +18,11 @@ QList<QPair<QString, QString>> configured()
     QList<QPair<QString, QString>> list;
     const QString text = QString::fromLocal8Bit(qgetenv("MOULDPANEL_SMARTCAM_CAMERAS"));
     for (const QString& item : text.split(';', Qt::SkipEmptyParts)) {
-        const QStringList parts = item.trimmed().split('@');
-        const QHostAddress address(parts.value(1).trimmed());
-        const QString id = parts.value(0).trimmed();
-        if (parts.size() != 2 || !AcamWire::isSafeId(id) || address.protocol() != QAbstractSocket::IPv4Protocol) {
+        // The address follows the last '@': an id may hold one.
+        const int at = item.lastIndexOf('@');
+        const QHostAddress address(item.mid(at + 1).trimmed());
+        const QString id = item.left(at).trimmed();
+        if (at < 0 || !AcamWire::isValidId(id) || address.protocol() != QAbstractSocket::IPv4Protocol) {
             qWarning().noquote() << "MOULDPANEL_SMARTCAM_CAMERAS: entry" << item << "is not ID@ADDRESS; left out";
             continue;
         }

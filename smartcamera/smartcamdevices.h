@@ -13,6 +13,7 @@
 namespace SmartCamDevices {
 bool discoveryAllowed();
 // The named cameras, as (device id, address) in the order given; entries with
-// an unsafe id or an address that is not IPv4 are left out with a log line.
+// an id the protocol cannot carry or an address that is not IPv4 are left
+// out with a log line.
 QList<QPair<QString, QString>> configured();
 } // namespace SmartCamDevices

@@ -68,7 +68,7 @@ int ZorCameraEnumerateDevice(tZorCameraDevInfo* list, int& count)
         const QMap<QString, gvcp_discover_ack_payload> devices = ACam_Client->deviceMap;
         for (auto it = devices.cbegin(); it != devices.cend(); ++it) {
             const QString ip = AcamWire::addressText(it->ip);
-            qDebug().noquote() << "found camera:" << it.key() << ip << AcamWire::addressText(it->mask);
+            qDebug().noquote() << "found camera:" << AcamWire::quotedId(it.key()) << ip << AcamWire::addressText(it->mask);
             found << qMakePair(it.key(), ip);
         }
     } else if (!SmartCamDevices::discoveryAllowed()) {
@@ -76,7 +76,7 @@ int ZorCameraEnumerateDevice(tZorCameraDevInfo* list, int& count)
         for (const auto& c : SmartCamDevices::configured())
             byId.insert(c.first, c.second);
         for (auto it = byId.cbegin(); it != byId.cend(); ++it) {
-            qDebug().noquote() << "found camera:" << it.key() << it.value();
+            qDebug().noquote() << "found camera:" << AcamWire::quotedId(it.key()) << it.value();
             found << qMakePair(it.key(), it.value());
         }
     }
@@ -172,7 +172,7 @@ int ZorCameraRebootProcess(int handle)
         return -6;
     const QString id = QString::fromLatin1(camera->devInfo.devId, int(strnlen(camera->devInfo.devId, 32)));
     if (!ACam_Client || !ACam_Client->deviceMap.contains(id)) {
-        qInfo().noquote() << "smart camera" << id << "restart not sent: not found by discovery";
+        qInfo().noquote() << "smart camera" << AcamWire::quotedId(id) << "restart not sent: not found by discovery";
         return -12;
     }
     ACam_Client->ActRebootDaemon(id);
@@ -211,11 +211,9 @@ int ZorCameraSetParams(int handle, const QMap<QString, QVariant>& params)
 
 int ZorCameraSetIspOutFormat(int handle, unsigned int format)
 {
-    ZorCamera* camera = cameraOf(handle);
-    if (!camera)
-        return -6;
-    camera->requestSetParams({{"ispOutFormat", format}});
-    return 0;
+    // The camera's code is passed on: a camera that cannot give the format
+    // (a mono camera asked for NV21) says so here, and only here.
+    return setOne(handle, "ispOutFormat", format);
 }
 
 int ZorCameraSetExposureTime(int handle, double value)

@@ -39,11 +39,13 @@ int ZorCameraImageProcess(int handle, unsigned char* in, unsigned char* out, tZo
 int ZorCameraRegisterImageCallBack(int handle, void (*callback)(cv::Mat, void*), void* user);
 int ZorCameraRegisterConnectionStatusCallback(int handle, void (*callback)(unsigned int, unsigned int, void*),
                                               void* user);
-// Asks the camera program of this one camera to restart (discovery only).
+// Asks the camera program to restart (discovery only): the command names no
+// camera, so every camera of that camera's subnet restarts.
 int ZorCameraRebootProcess(int handle);
 int ZorCameraGetParams(int handle, const QStringList& names, QMap<QString, QVariant>& out, bool full);
 int ZorCameraGetParam(int handle, const QString& name, QVariant& value, bool full);
 int ZorCameraSetParams(int handle, const QMap<QString, QVariant>& params);
+// The camera's code for "ispOutFormat" (0 taken), or -2 / -12 as the setters below.
 int ZorCameraSetIspOutFormat(int handle, unsigned int format);
 int ZorCameraSetExposureTime(int handle, double value);
 int ZorCameraSetGamma(int handle, int value);

@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+#include <algorithm>
+
 EditIP::EditIP(const QString& title, QWidget* parent) : QWidget(parent), m_titleColour(Qt::yellow)
 {
     setFixedHeight(80);
@@ -51,6 +53,28 @@ QString EditIP::getAddress()
     }
     m_address = parts.join('.');
     return m_address;
+}
+
+QString EditIP::enteredText() const
+{
+    QStringList parts;
+    for (const Edit* octet : m_octets)
+        parts << octet->text();
+    return parts.join('.');
+}
+
+bool EditIP::isWellFormed() const
+{
+    for (const Edit* octet : m_octets) {
+        const QString t = octet->text();
+        if (t.isEmpty())
+            continue;
+        bool ok = false;
+        const uint v = t.toUInt(&ok, 10);
+        if (!ok || v > 255 || t.size() > 3 || !std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }))
+            return false;
+    }
+    return true;
 }
 
 void EditIP::setAddress(const QString& address)

@@ -14,6 +14,11 @@ public:
 
     // The four octets joined by '.'; an empty or non-numeric octet reads "0".
     QString getAddress();
+    // The four octets' texts as typed, joined by '.'.
+    QString enteredText() const;
+    // Every octet empty or a decimal number 0-255: what getAddress returns
+    // is then what was typed (an empty octet meaning 0).
+    bool isWellFormed() const;
     // Types the address character by character into the octets; an octet
     // that receives nothing keeps its text.
     void setAddress(const QString& address);

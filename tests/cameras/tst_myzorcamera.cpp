@@ -227,9 +227,9 @@ private slots:
         QVERIFY(HandleManager::get()->cameras.isEmpty());
     }
 
-    // The camera goes away: no frames in the next second, reported lost
-    // without asking any camera program to restart; restarts fail (logged
-    // once) until it is back, here at another address under the same id.
+    // The camera goes away: no frames in the next second, reported lost;
+    // restarts fail (logged once) until it is back, here at another address
+    // under the same id.
     void lostAndBack()
     {
         auto cam = std::make_unique<SmartCamSim>(smallCameraAt("127.0.0.28", "ZL"));
@@ -254,8 +254,10 @@ private slots:
         QTest::qWait(1100);
         QVERIFY(!a->CheckFPS(fps));
         QCOMPARE(fps, 0);
+        // Asked to restart the camera program; without discovery (off the
+        // panel) there is no way to send it, which is told.
         QVERIFY(!a->isCameraConnect());
-        QCOMPARE(LogCapture::count("restart"), 0);
+        QCOMPARE(LogCapture::count("\"ZL\" restart not sent"), 1);
         a->CameraLost();
         QVERIFY(HandleManager::get()->cameras.isEmpty());
         QVERIFY(!a->CameraRestart());
@@ -271,6 +273,47 @@ private slots:
         QVERIFY(nextFrame(a.get(), frame));
         QVERIFY(LogCapture::count("back after 3 attempts") == 1);
         a->CameraLost();
+    }
+
+    // A mono camera asked for colour refuses the format: named once in the
+    // log with the format and its code, kept as the view's camera but
+    // closed (it never delivers, so the view holds the machine), never asked
+    // to restart and never reopened.
+    void refusedFormatIsToldOnceAndNotRetried()
+    {
+        SmartCamSim::Options o = smallCameraAt("127.0.0.33", "ZM.1");
+        o.mono = true;
+        SmartCamSim cam(o);
+        QVERIFY(cam.start());
+        name("ZM.1@127.0.0.33");
+        auto a = adapterFor("ZM.1");
+        QVERIFY(a);
+        a->setColor(true);
+        QVERIFY(a->CameraOpen());
+        QVERIFY(HandleManager::get()->cameras.isEmpty());
+        QCOMPARE(LogCapture::count("smart camera \"ZM.1\" refuses the picture format NV21 (0x020c0066) with code -3"), 1);
+        int w = 0, h = 0;
+        a->getImageResolution(w, h);
+        QCOMPARE(QSize(w, h), QSize(64, 48));
+        const int requests = cam.paths().size();
+        QVERIFY(a->CameraStart());
+        std::vector<unsigned char> frame(64 * 48 * 4, 0);
+        QVERIFY(!nextFrame(a.get(), frame, 1500));
+        int fps = 0;
+        QVERIFY(!a->CheckFPS(fps));
+        QVERIFY(!a->isCameraConnect());
+        QCOMPARE(LogCapture::count("restart"), 0);
+        a->CameraLost();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!a->CameraRestart());
+        QCOMPARE(cam.paths().size(), requests);
+        QCOMPARE(LogCapture::count("refuses the picture format"), 1);
+        QVERIFY(static_cast<MyZorCamera*>(a.get())->formatRefused());
+        // The same camera in grey opens.
+        auto grey = adapterFor("ZM.1");
+        grey->setColor(false);
+        QVERIFY(grey->CameraOpen());
+        grey->CameraClose();
     }
 
     // A restart waits in nested event loops; one started from a timer inside

@@ -61,7 +61,8 @@ private slots:
         QTest::newRow("calibration") << "./tsc" << true;
         QTest::newRow("update script") << "bash ./update.sh" << true;
         QTest::newRow("netplan") << "netplan apply" << true;
-        QTest::newRow("monitoring relay") << "./cnt_net/pynet_monitor /root/bin-AOI/cnt_net/config.json" << true;
+        QTest::newRow("monitoring relay, the system's own") << "./cnt_net/pynet_monitor /root/bin-AOI/cnt_net/config.json" << false;
+        QTest::newRow("ending the relay by name") << "killall -9 pynet_monitor" << true;
         QTest::newRow("video program") << "./cnt_net/hls_avmn" << true;
         QTest::newRow("copy into etc") << "cp a.yaml /etc/netplan/01.yaml" << true;
         QTest::newRow("redirect into etc") << "echo x > /etc/hostname" << true;

@@ -126,7 +126,7 @@ private slots:
     void discoversAndSetsTheClock();
     void readdressesForeignCameraToAFreeAddress();
     void forceIpForAnotherIdChangesNothing();
-    void restartReachesOnlyTheNamedCamera();
+    void restartGoesIntoTheCamerasSubnet();
     void twoCamerasClaimingOneAddress();
 
 private:
@@ -257,7 +257,7 @@ void TestAcamDiscovery::forceIpForAnotherIdChangesNothing()
     QVERIFY(camAddresses(lab).contains("10.200.0.100/24"));
 }
 
-void TestAcamDiscovery::restartReachesOnlyTheNamedCamera()
+void TestAcamDiscovery::restartGoesIntoTheCamerasSubnet()
 {
     QVERIFY(NetnsLab::ip({"-n", lab.camNs(), "addr", "add", "10.200.0.100/24", "dev", NetnsLab::kCamIf}));
     CameraThread cam(lab.camNs(), "camD");
@@ -270,15 +270,17 @@ void TestAcamDiscovery::restartReachesOnlyTheNamedCamera()
     client.ActRebootDaemon("camX"); // unknown: nothing is sent
     client.ActRebootDaemon("camD");
     QTRY_COMPARE(cam.responder()->restartSignals.load(), 1);
-    // A restart named for another camera leaves this one running. The
-    // discovery sent after it is answered only once it has been handled.
+    // The command names no camera: a restart sent for the other camera of
+    // this subnet restarts this one too. The discovery sent after it is
+    // answered only once it has been handled.
     QUdpSocket panel;
     QVERIFY(panel.bind(QHostAddress("10.200.0.1"), 0));
-    const std::string other = UDP_ACam_Client::gvcp_cmd_rebootdaemon("camE");
+    const std::string other = UDP_ACam_Client::gvcp_cmd_rebootdaemon();
+    QCOMPARE(other.size(), size_t(24));
     panel.writeDatagram(other.data(), static_cast<qint64>(other.size()), QHostAddress::Broadcast, AcamWire::kCommandPort);
     client.findCamera();
     QTRY_COMPARE(client.deviceMap.keys(), QStringList{"camD"});
-    QCOMPARE(cam.responder()->restartSignals.load(), 1);
+    QTRY_COMPARE(cam.responder()->restartSignals.load(), 2);
 }
 
 void TestAcamDiscovery::twoCamerasClaimingOneAddress()

@@ -48,6 +48,8 @@ private slots:
     void parsesBack();
     void idField_data();
     void idField();
+    void quotedIdForLogs_data();
+    void quotedIdForLogs();
     void hostileAcksChangeNothing_data();
     void hostileAcksChangeNothing();
     void thirteenthCameraRefused();
@@ -72,9 +74,6 @@ void TestAcamWire::golden_data()
                                        << QByteArray::fromHex("421100820010000101000000000000000807060504030201");
     QTest::newRow("restart command") << bytes(UDP_ACam_Client::gvcp_cmd_rebootdaemon())
                                      << QByteArray::fromHex("421100820010000102000000000000000000000000000000");
-    QTest::newRow("restart command for one camera")
-        << bytes(UDP_ACam_Client::gvcp_cmd_rebootdaemon("cam01"))
-        << QByteArray::fromHex("421100820030000102000000000000000000000000000000") + text("cam01", 32);
     QTest::newRow("discovery ack")
         << bytes(UDP_ACam_Server::gvcp_ack_discover("cam01", "10.200.0.1", "10.200.0.100", "255.255.255.0", "10.200.0.254",
                                                     "0a:1b:2c:3d:4e:5f"))
@@ -129,11 +128,10 @@ void TestAcamWire::parsesBack()
     QVERIFY(AcamWire::payloadOf(clock, AcamWire::kVendorPayloadSize, &payload));
     quint32 action = 0;
     qint64 time = 0;
-    QString target;
-    QVERIFY(AcamWire::readVendorPayload(payload, &action, &time, &target));
+    QVERIFY(AcamWire::readVendorPayload(payload, &action, &time));
     QCOMPARE(action, 1u);
     QCOMPARE(time, 1700000000123LL);
-    QVERIFY(target.isEmpty());
+    QVERIFY(!AcamWire::readVendorPayload(payload.substr(0, 15), &action, &time));
 }
 
 void TestAcamWire::idField_data()
@@ -144,7 +142,8 @@ void TestAcamWire::idField_data()
     QTest::newRow("31 characters") << QByteArray(31, 'x') + zeros(1) << QString(31, 'x');
     QTest::newRow("32 characters, no zero") << QByteArray(32, 'x') << "";
     QTest::newRow("empty") << zeros(32) << "";
-    QTest::newRow("space") << text("cam 01", 32) << "";
+    QTest::newRow("dot") << text("CAM.A", 32) << "CAM.A";
+    QTest::newRow("space and punctuation") << text("cam 01;\"x\"/$(y)", 32) << "cam 01;\"x\"/$(y)";
     QTest::newRow("control character") << text("cam\n01", 32) << "";
     QTest::newRow("high byte") << text("cam\xe9", 32) << "";
 }
@@ -154,6 +153,22 @@ void TestAcamWire::idField()
     QFETCH(QByteArray, field);
     QFETCH(QString, id);
     QCOMPARE(AcamWire::readId(field.constData()), id);
+}
+
+void TestAcamWire::quotedIdForLogs_data()
+{
+    QTest::addColumn<QString>("id");
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("dot") << "CAM.A" << "\"CAM.A\"";
+    QTest::newRow("quote and backslash") << "a\"b\\c" << "\"a\\\"b\\\\c\"";
+    QTest::newRow("line break from a model text") << "x\ny" << "\"x\\x0ay\"";
+}
+
+void TestAcamWire::quotedIdForLogs()
+{
+    QFETCH(QString, id);
+    QFETCH(QString, logged);
+    QCOMPARE(AcamWire::quotedId(id), logged);
 }
 
 void TestAcamWire::hostileAcksChangeNothing_data()
@@ -168,9 +183,9 @@ void TestAcamWire::hostileAcksChangeNothing_data()
     QByteArray noZero = good;
     noZero.replace(8 + 168, 32, QByteArray(32, 'q'));
     QTest::newRow("32-byte id without zero") << noZero;
-    QByteArray unsafe = good;
-    unsafe.replace(8 + 168, 6, QByteArray("c;m/2\0", 6));
-    QTest::newRow("id outside the safe set") << unsafe;
+    QByteArray unprintable = good;
+    unprintable.replace(8 + 168, 6, QByteArray("c\tm/2\0", 6));
+    QTest::newRow("id with a control character") << unprintable;
     QTest::newRow("multicast camera address")
         << bytes(UDP_ACam_Server::gvcp_ack_discover("cam02", "10.200.0.1", "239.1.1.1", "255.255.255.0", "0.0.0.0",
                                                     "0a:1b:2c:3d:4e:5f"));
@@ -289,7 +304,7 @@ void TestAcamWire::fuzzParsers()
         UDP_ACam_Server::gvcp_ack_discover("cam01", "10.200.0.1", "10.200.0.100", "255.255.255.0", "0.0.0.0", "0a:1b:2c:3d:4e:5f"),
         UDP_ACam_Server::gvcp_ack_forceip("cam01", "10.200.0.1", "10.200.0.2", "255.255.255.0", "0.0.0.0", "0a:1b:2c:3d:4e:5f"),
         UDP_ACam_Client::gvcp_cmd_forceip("10.200.0.2", "255.255.255.0", "0.0.0.0", server.systemId.left(31)),
-        UDP_ACam_Client::gvcp_cmd_rebootdaemon("cam01"), AcamWire::vendorAck(1, 5), UDP_ACam_Client::gvcp_cmd_discover()};
+        UDP_ACam_Client::gvcp_cmd_rebootdaemon(), AcamWire::vendorAck(1, 5), UDP_ACam_Client::gvcp_cmd_discover()};
     for (int i = 0; i < 20000; ++i) {
         std::string d = seeds[static_cast<int>(rng.bounded(seeds.size()))];
         switch (rng.bounded(4)) {

@@ -296,22 +296,27 @@ private slots:
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("agent");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<int>("length");
+        QTest::addColumn<qint64>("length");
         QTest::newRow("request") << QByteArray("POST /a/b HTTP/1.1\r\nUser-Agent: t1\r\nContent-Type: application/json\r\nContent-Length: 7")
-                                 << "POST" << "/a/b" << "t1" << " application/json" << 7;
+                                 << "POST" << "/a/b" << "t1" << " application/json" << qint64(7);
         QTest::newRow("status line") << QByteArray("HTTP/1.1 404 Not Found\r\nUser-Agent: x\r\nContent-Length: 3")
-                                     << "Response" << "" << "x" << "" << 3;
-        QTest::newRow("blanks in agent") << QByteArray("HTTP/1.1 200 OK\r\nUser-Agent:  a b  c ") << "Response" << "" << "abc" << "" << 0;
-        QTest::newRow("colons in agent") << QByteArray("HTTP/1.1 200 OK\r\nUser-Agent: a:b::c") << "Response" << "" << "a:b:c" << "" << 0;
-        QTest::newRow("short request line") << QByteArray("POST /a\r\nHTTP/1.1") << "Response" << "" << "" << "" << 0;
-        QTest::newRow("two pieces") << QByteArray("/a HTTP/1.1\r\nUser-Agent: q") << "" << "" << "q" << "" << 0;
-        QTest::newRow("lower-case length") << QByteArray("HTTP/1.1 200 OK\r\ncontent-length: 9") << "Response" << "" << "" << "" << 0;
-        QTest::newRow("length not a number") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9x") << "Response" << "" << "" << "" << 0;
-        QTest::newRow("length with blanks") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length:   12  ") << "Response" << "" << "" << "" << 12;
+                                     << "Response" << "" << "x" << "" << qint64(3);
+        QTest::newRow("blanks in agent") << QByteArray("HTTP/1.1 200 OK\r\nUser-Agent:  a b  c ") << "Response" << "" << "abc" << "" << qint64(0);
+        QTest::newRow("colons in agent") << QByteArray("HTTP/1.1 200 OK\r\nUser-Agent: a:b::c") << "Response" << "" << "a:b:c" << "" << qint64(0);
+        QTest::newRow("short request line") << QByteArray("POST /a\r\nHTTP/1.1") << "Response" << "" << "" << "" << qint64(0);
+        QTest::newRow("two pieces") << QByteArray("/a HTTP/1.1\r\nUser-Agent: q") << "" << "" << "q" << "" << qint64(0);
+        QTest::newRow("lower-case length") << QByteArray("HTTP/1.1 200 OK\r\ncontent-length: 9") << "Response" << "" << "" << "" << qint64(0);
+        QTest::newRow("length not a number") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 9x") << "Response" << "" << "" << "" << qint64(0);
+        QTest::newRow("length with blanks") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length:   12  ") << "Response" << "" << "" << "" << qint64(12);
         QTest::newRow("charset kept") << QByteArray("GET /t HTTP/1.1\r\nContent-Type: application/json; charset=utf-8")
-                                      << "GET" << "/t" << "" << " application/json; charset=utf-8" << 0;
+                                      << "GET" << "/t" << "" << " application/json; charset=utf-8" << qint64(0);
         QTest::newRow("text after NUL ignored") << QByteArray("GET /t HTTP/1.1\r\nUser-Agent: a\0\r\nContent-Length: 5", 47)
-                                                << "GET" << "/t" << "a" << "" << 0;
+                                                << "GET" << "/t" << "a" << "" << qint64(0);
+        // Lengths beyond 32 bits stay what they say, so that the limit refuses them.
+        QTest::newRow("length above the int range") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4294967296")
+                                                    << "Response" << "" << "" << "" << qint64(4294967296LL);
+        QTest::newRow("length above 64 bits") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 99999999999999999999999")
+                                              << "Response" << "" << "" << "" << std::numeric_limits<qint64>::max();
     }
     void headerParsing()
     {

@@ -1,7 +1,11 @@
 // The panel guarding the synthetic mould through one smart camera (the fake
 // smart camera program on a loopback address), judged by the bytes it puts
 // on the serial line: OK cycles release the holds, a part left behind raises
-// the alarm, and a camera that drops off holds the clamp.
+// the alarm, and a camera that drops off holds the clamp. A camera found by
+// discovery (in network namespaces of the test's own) that hangs is brought
+// back only by the restart the panel asks for; a mono camera asked for
+// colour is named once and the machine stays held.
+#include "netnslab.h"
 #include "panelrun.h"
 
 #include <QtTest>
@@ -26,10 +30,14 @@ public:
             }
         }
     }
-    bool start(const QStringList& args)
+    // In a network namespace when ns is given.
+    bool start(const QStringList& args, const QString& ns = QString())
     {
         process.setProcessChannelMode(QProcess::MergedChannels);
-        process.start(SMARTCAM_SIM_PROGRAM, args);
+        if (ns.isEmpty())
+            process.start(SMARTCAM_SIM_PROGRAM, args);
+        else
+            process.start("ip", QStringList{"netns", "exec", ns, SMARTCAM_SIM_PROGRAM} + args);
         if (!process.waitForStarted(10000))
             return false;
         QDeadlineTimer deadline(10000);
@@ -54,6 +62,18 @@ public:
         }
         return true;
     }
+    bool waitFor(const QByteArray& text, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            output += process.readAll();
+            if (output.contains(text))
+                return true;
+            if (deadline.hasExpired() || process.state() != QProcess::Running)
+                return false;
+            process.waitForReadyRead(50);
+        }
+    }
     QProcess process;
     QByteArray output;
 };
@@ -69,6 +89,9 @@ QStringList cameraArgs()
 
 class TstE2ESmartCam : public QObject {
     Q_OBJECT
+    NetnsLab lab;
+    bool labReady = false;
+    QString labWhy;
 
     // The panel with the smart camera as its only camera.
     static bool startPanel(PanelRun& run, const QStringList& settings)
@@ -80,6 +103,13 @@ class TstE2ESmartCam : public QObject {
     }
 
 private slots:
+    void initTestCase()
+    {
+        labReady = lab.setUp(&labWhy) && lab.setPanelAddresses({"10.211.0.1/24"})
+                   && NetnsLab::ip({"-n", lab.camNs(), "addr", "add", "10.211.0.100/24", "dev", NetnsLab::kCamIf}, &labWhy);
+    }
+    void cleanupTestCase() { lab.tearDown(); }
+
     void okCycleReleasesTheHolds()
     {
         SmartCamProcess cam;
@@ -142,6 +172,75 @@ private slots:
             QCOMPARE(word & kClamp, kClamp);
         // The restart attempts are bounded in the log.
         QVERIFY(run.log().count("not back yet") <= 2);
+    }
+
+    // The camera (found by discovery under an id with a dot) hangs: nothing
+    // but a restart of its program ends that. The panel holds the clamp,
+    // sends the restart command (its 24 bytes as the protocol lays them
+    // out), takes the camera back, and releases the machine only with the
+    // verdict of a fresh cycle.
+    void stalledCameraEndsOnlyWithARestart()
+    {
+        if (!labReady)
+            QSKIP(qPrintable("network namespaces cannot be made here: " + labWhy));
+        SmartCamProcess cam;
+        QVERIFY2(cam.start({"--discovery", "--id", "CAM.A", "--address", "10.211.0.100", "--size", "640x480"}, lab.camNs()),
+                 cam.output.constData());
+        NetnsScope inPanel(lab.panelNs());
+        QVERIFY(inPanel.ok());
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"D0=10", "D1=20"})), qPrintable(run.error));
+        run.extraEnv.insert("MOULDPANEL_SMARTCAM_DISCOVERY", "1");
+        QVERIFY2(run.start(QString(), kRest), qPrintable(run.error));
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("ZorCamera startReactor: 10.211.0.100"), 10000);
+        QVERIFY(run.log().contains("\"CAM.A\""));
+        const double t0 = run.input("set 0");
+        const double hold = run.waitWord(kRest | kClamp | kEjector, t0, 5000);
+        QVERIFY(hold >= 0);
+        const double released = run.waitWord(kRest, hold, 10000);
+        QVERIFY2(released >= 0, qPrintable(run.log().right(3000)));
+        QVERIFY(run.input("clear 0") >= 0);
+
+        QVERIFY(cam.command("stall"));
+        const double held = run.waitWord(kRest | kClamp, released + 1, 10000);
+        QVERIFY2(held >= 0, qPrintable(run.log().right(3000)));
+        QVERIFY2(cam.waitFor("restarted", 15000), cam.output.right(2000).constData());
+        QVERIFY(cam.output.contains("vendor command 421100820010000102000000000000000000000000000000\n"));
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("all cameras deliver again"), 20000);
+        // Back, and still held: no verdict has seen the mould since.
+        run.watch(1500);
+        const double t1 = run.input("set 0");
+        QVERIFY(t1 >= 0);
+        for (int word : run.words(held, t1))
+            QCOMPARE(word & kClamp, kClamp);
+        const double hold1 = run.waitWord(kRest | kClamp | kEjector, t1, 5000);
+        QVERIFY(hold1 >= 0);
+        QVERIFY2(run.waitWord(kRest, hold1, 10000) >= 0, qPrintable(run.timeline(t1)));
+    }
+
+    // A mono camera asked for colour refuses NV21 with code -3: the panel
+    // names the camera, the format and the code once, keeps it as a lost
+    // camera without reopening it in a loop, and never releases the machine.
+    void monoCameraAskedForColourIsNamedAndHeld()
+    {
+        SmartCamProcess cam;
+        QVERIFY(cam.start({"--id", "CAM.M", "--address", "127.0.0.43", "--size", "640x480", "--mono"}));
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"D0=10", "D1=20", "isColorMode=1"})), qPrintable(run.error));
+        run.extraEnv.insert("MOULDPANEL_SMARTCAM_CAMERAS", "CAM.M@127.0.0.43");
+        QVERIFY2(run.start(QString(), kRest), qPrintable(run.error));
+        const QString refused = "smart camera \"CAM.M\" refuses the picture format NV21 (0x020c0066) with code -3";
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains(refused), 10000);
+        const double t0 = run.input("set 0");
+        QVERIFY(t0 >= 0);
+        QVERIFY(run.waitWord(kRest | kClamp | kEjector, t0, 5000) >= 0);
+        run.watch(5000);
+        for (int word : run.words(t0))
+            QCOMPARE(word & kClamp, kClamp);
+        const QString log = run.log();
+        QCOMPARE(log.count(refused), 1);
+        QVERIFY(log.contains("a camera is unavailable"));
+        QCOMPARE(log.count("ZorCamera startReactor: 127.0.0.43"), 1);
     }
 };
 

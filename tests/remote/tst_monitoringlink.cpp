@@ -63,6 +63,12 @@ public:
     int turns = 0;
 };
 
+// The times the client looked for the relay program to start it.
+int relayStarts()
+{
+    return linesWith("qambug: the relay program ./cnt_net/pynet_monitor").size();
+}
+
 } // namespace
 
 // The link to the relay: the switches of the configuration file, the relay's
@@ -106,11 +112,10 @@ private slots:
         QVERIFY(settled(c));
         QCOMPARE(c->isAllowSnd(), state);
         const QString log = commandLog();
-        QVERIFY(log.startsWith("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
-        // The relay is started (on paper, off the panel) only with networking on,
-        // with the configuration file's absolute path as its one argument.
-        const QString relayStart = "./cnt_net/pynet_monitor " + QCoreApplication::applicationDirPath() + "/cnt_net/config.json\n";
-        QCOMPARE(log.contains(relayStart), state != -1);
+        QCOMPARE(log, QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
+        // The relay is the system's own program: never a host command. It is
+        // looked for only with networking on (here it is missing).
+        QCOMPARE(relayStarts(), state != -1 ? 1 : 0);
         QCOMPARE(c->__TimersndHB->isActive(), state != -1);
     }
 
@@ -229,15 +234,14 @@ private slots:
         c->InitStart();
         QVERIFY(settled(c));
         c->__TimersndHB->stop();
-        const QString relayStart = "./cnt_net/pynet_monitor ";
-        QCOMPARE(commandLog().count(relayStart), 1);
+        QCOMPARE(relayStarts(), 1);
         for (int i = 0; i < c->restartGraceTicks - 1; ++i) {
             if ((QAM_NETMN::tickCount() + 1) % 1200 == 0)
                 QSKIP("the 1200th tick restarts everything");
             c->tick();
             QVERIFY(settled(c));
         }
-        QCOMPARE(commandLog().count(relayStart), 1);
+        QCOMPARE(relayStarts(), 1);
         QCOMPARE(c->isAllowSnd(), -2);
         // The relay comes up late; the next tick connects.
         fx->relay.setFlags(allFlags(true, true));
@@ -245,7 +249,7 @@ private slots:
         c->tick();
         QTRY_COMPARE(fx->relay.count(kHeartbeat), 1);
         QTRY_COMPARE(c->isAllowSnd(), 1);
-        QCOMPARE(commandLog().count(relayStart), 1);
+        QCOMPARE(relayStarts(), 1);
     }
 
     void relayThatNeverComesIsRestartedAfterTheGrace()
@@ -261,7 +265,7 @@ private slots:
             c->tick();
             QVERIFY(settled(c));
         }
-        QCOMPARE(commandLog().count("./cnt_net/pynet_monitor "), 2);
+        QCOMPARE(relayStarts(), 2);
         QCOMPARE(commandLog().count("killall -9 pynet_monitor\n"), 2);
     }
 
@@ -297,7 +301,8 @@ private slots:
         QVERIFY(reconnect.first().guiThread);
         // A failed reconnect restarts the relay (the grace is 0 here), whose
         // own connect fails as well.
-        QCOMPARE(commandLog().count("killall -9 pynet_monitor\nkillall -9 hls_avmn\n./cnt_net/pynet_monitor "), 1);
+        QCOMPARE(commandLog(), QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
+        QCOMPARE(relayStarts(), 1);
         QVERIFY(c->__TimersndHB->isActive());
         QCOMPARE(c->isAllowSnd(), -2);
         QCOMPARE(fx->relay.count(), 0);

@@ -207,17 +207,22 @@ private slots:
         QTest::addColumn<QString>("port");
         QTest::addColumn<QString>("device");
         QTest::addColumn<QString>("address");
-        QTest::newRow("port too big") << "70000" << "m1" << "10.9.8.7";
-        QTest::newRow("port with text") << "10433;x" << "m1" << "10.9.8.7";
-        QTest::newRow("device with a slash") << "10433" << "a/b" << "10.9.8.7";
-        QTest::newRow("server multicast") << "10433" << "m1" << "224.0.0.9";
-        QTest::newRow("networking without a server") << "10433" << "m1" << "0.0.0.0";
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("port too big") << "70000" << "m1" << "10.9.8.7" << "70000 ?";
+        QTest::newRow("port with text") << "10433;x" << "m1" << "10.9.8.7" << "10433;x ?";
+        QTest::newRow("device with a slash") << "10433" << "a/b" << "10.9.8.7" << "a/b ?";
+        QTest::newRow("server multicast") << "10433" << "m1" << "224.0.0.9" << "224.0.0.9 ?";
+        QTest::newRow("networking without a server") << "10433" << "m1" << "0.0.0.0" << "0.0.0.0 ?";
+        // Told as typed, never stored as 1.2.3.0.
+        QTest::newRow("server address with a command") << "10433" << "m1" << "1.2.3.4; rm -rf /"
+                                                       << gaLanStr[602 * 4 + gLan] + " 1.2.3.4; rm -rf / ?";
     }
     void badSettingsWriteNothing()
     {
         QFETCH(QString, port);
         QFETCH(QString, device);
         QFETCH(QString, address);
+        QFETCH(QString, shown);
         const QByteArray before = readFile("cnt_net/config.json");
         NetworkSettingDialog dialog;
         dialog.serverPortEdit->setText(port);
@@ -232,7 +237,7 @@ private slots:
             box->accept();
         }});
         QVERIFY(!dialog.slotUpdatePPY());
-        QVERIFY(!warning.isEmpty());
+        QVERIFY2(warning.endsWith(shown), qPrintable(warning));
         QCOMPARE(readFile("cnt_net/config.json"), before);
         QVERIFY(loggedCommands().isEmpty());
     }

@@ -1,8 +1,9 @@
 // A smart camera found by discovery, as on the panel: the fake smart camera
 // program (protocol and discovery halves) in a camera namespace, the panel's
 // side of the family in a panel namespace, joined by a veth pair this test
-// makes. The family finds the camera, opens it at the discovered address and
-// takes its pictures; only the handle API's restart request reaches it.
+// makes. The family finds the camera (its id holds a dot), opens it at the
+// discovered address, takes its pictures, and asks its program to restart
+// when it is checked for a connection.
 #include "handlemanager.h"
 #include "myzorcamera.h"
 #include "netnslab.h"
@@ -68,7 +69,7 @@ private slots:
     {
         if (!ready)
             QSKIP(qPrintable("network namespaces cannot be made here: " + why));
-        CameraProgram zc(lab, {"--id", "ZDISC-A", "--address", "10.210.0.100", "--size", "64x48"});
+        CameraProgram zc(lab, {"--id", "CAM.A", "--address", "10.210.0.100", "--size", "64x48"});
         QVERIFY2(zc.waitFor("ready"), zc.output.constData());
 
         NetnsScope inPanel(lab.panelNs());
@@ -81,7 +82,7 @@ private slots:
         for (int i = 0; i < 5 && found.isEmpty(); ++i)
             found = prototype.FindCameras();
         QCOMPARE(found.size(), 1);
-        QCOMPARE(QByteArray(found[0].serialNB), QByteArray("ZDISC-A"));
+        QCOMPARE(QByteArray(found[0].serialNB), QByteArray("CAM.A"));
         QCOMPARE(QByteArray(gZorCList[0].ip), QByteArray("10.210.0.100"));
         // The time went out with the first initialisation; a second one
         // keeps the client that listens.
@@ -95,14 +96,11 @@ private slots:
         QVERIFY(cam->CameraStart());
         std::vector<unsigned char> frame(64 * 48);
         QVERIFY(QTest::qWaitFor([&] { return cam->getImage(frame.data()); }, 10000));
-        // The connection check asks the camera program for no restart; the
-        // handle API's targeted restart reaches it.
+        // The connection check reports the camera lost and asks its program
+        // to restart, with the 16-byte vendor command that names no camera.
         QVERIFY(!cam->isCameraConnect());
-        QTest::qWait(300);
-        zc.output += zc.proc.readAll();
-        QVERIFY(!zc.output.contains("restart requested"));
-        QCOMPARE(ZorCameraRebootProcess(HandleManager::get()->cameras.firstKey()), 0);
         QVERIFY(zc.waitFor("restart requested"));
+        QVERIFY(zc.output.contains("vendor command 421100820010000102000000000000000000000000000000\n"));
         cam->CameraLost();
     }
 };

@@ -3,15 +3,21 @@
 //
 //   relay-sim [--port N] [--listen-delay-ms N] [--delay-ms N] [--silent]
 //             [--flags cntserver,register,needokimg,needvideo] [--record FILE]
+//             [--raw huge-length|endless-header] [CONFIG]
 //
-// Every request is written as one JSON line {"ms","url","body"} to standard
-// output (or appended to FILE). Commands on standard input, one a line:
+// CONFIG is the configuration file's path, as the panel passes it to its
+// relay program; it is recorded as {"config": CONFIG}. Every request is
+// written as one JSON line {"ms","url","body"} to standard output (or
+// appended to FILE). With --raw it breaks the framing instead (see
+// rawrelay.h) and records what happens as {"event": ...} lines. Commands on
+// standard input, one a line:
 //   flags <names...>   the flags that are true from now on (none: all false)
 //   silent on|off      stop or resume answering
 //   delay <ms>         answer this late
 //   drop               close the panel's connection (keep listening)
 //   stop | start       stop listening / listen again
 //   quit
+#include "rawrelay.h"
 #include "relaysim.h"
 
 #include <QCommandLineParser>
@@ -48,6 +54,8 @@ int main(int argc, char** argv)
     p.addOption({"silent", "Never answer."});
     p.addOption({"flags", "Heartbeat flags that are true, comma separated.", "names", ""});
     p.addOption({"record", "Append the requests to this file instead of standard output.", "file"});
+    p.addOption({"raw", "Break the framing: huge-length or endless-header.", "mode"});
+    p.addPositionalArgument("config", "The configuration file (as the panel passes it).", "[CONFIG]");
     p.process(app);
 
     RelaySim relay;
@@ -63,14 +71,32 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "relay-sim: cannot write the record\n");
         return 1;
     }
-    relay.onReceive = [&](const RelaySim::Received& r) {
-        const QJsonObject line{{"ms", double(r.ms)}, {"url", r.url}, {"body", r.body}};
+    auto record = [&](const QJsonObject& line) {
         QMutexLocker lock(&outLock);
         out.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + "\n");
         out.flush();
     };
-
+    if (!p.positionalArguments().isEmpty())
+        record(QJsonObject{{"config", p.positionalArguments().first()}});
     const quint16 port = quint16(p.value("port").toUInt());
+    if (p.isSet("raw")) {
+        RawRelay::Mode mode;
+        if (!RawRelay::parseMode(p.value("raw"), &mode)) {
+            std::fprintf(stderr, "relay-sim: unknown --raw mode\n");
+            return 2;
+        }
+        RawRelay raw(mode);
+        raw.event = [&](const QString& e) { record(QJsonObject{{"event", e}}); };
+        if (!raw.start(port)) {
+            std::fprintf(stderr, "relay-sim: cannot listen on 127.0.0.1:%u\n", unsigned(port));
+            return 1;
+        }
+        return app.exec();
+    }
+    relay.onReceive = [&](const RelaySim::Received& r) {
+        record(QJsonObject{{"ms", double(r.ms)}, {"url", r.url}, {"body", r.body}});
+    };
+
     auto listen = [&] {
         if (!relay.start(port)) {
             std::fprintf(stderr, "relay-sim: cannot listen on 127.0.0.1:%u\n", unsigned(port));

@@ -1,14 +1,17 @@
 // smartcam-sim: a fake smart camera on one address of this machine, for tests
 // and the demo. Several can run side by side on 127.0.0.2, 127.0.0.3, ...
 //
-//   smartcam-sim [--id ID] [--address A] [--size WxH] [--colour] [--source S]
+//   smartcam-sim [--id ID] [--address A] [--size WxH] [--colour | --mono] [--source S]
 //                [--defect AT+FOR[/EVERY]] [--slow MS] [--bad KIND]
 //
 // With --discovery it also answers the smart-camera discovery under its id
 // (run it in a network namespace of its own: it listens for broadcasts and
 // answers from every interface), printing "clock set requested" and "restart
-// requested" for those commands; readdressing and the clock go through the
-// process facility, which off the panel only records them.
+// requested" for those commands, and the raw bytes of every restart command
+// as "restart command HEX"; a restart request restarts the camera program
+// (connections cut, ports opened again, a stall ended). Readdressing and the
+// clock go through the process facility, which off the panel only records
+// them. A --mono camera refuses the NV21 format with code -3.
 //
 // It prints "ready ID ADDRESS" once both ports listen, then takes commands,
 // one a line, on its standard input: "drop" (ports closed, connections cut),
@@ -34,6 +37,19 @@ void say(const QString& text)
     std::printf("%s\n", qPrintable(text));
     std::fflush(stdout);
 }
+
+// The discovery responder, printing the bytes of every vendor command it
+// receives, so that a test can hold them against the protocol's layout.
+class RecordingResponder : public UDP_ACam_Server {
+public:
+    void AnalysisRecvMessage(sockaddr_in saclient, std::string recvbuf) override
+    {
+        quint16 code = 0, length = 0;
+        if (AcamWire::readHeader(recvbuf, &code, &length) && code == AcamWire::kVendorCmd)
+            say("vendor command " + QString::fromLatin1(QByteArray(recvbuf.data(), int(recvbuf.size())).toHex()));
+        UDP_ACam_Server::AnalysisRecvMessage(saclient, recvbuf);
+    }
+};
 
 bool command(SmartCamSim& cam, const QString& line)
 {
@@ -77,6 +93,7 @@ int main(int argc, char** argv)
     p.addOption({"address", "Address to listen on.", "a.b.c.d", "127.0.0.2"});
     p.addOption({"size", "Picture size.", "WxH", "640x480"});
     p.addOption({"colour", "NV21 pictures until the panel sets the format (else grey)."});
+    p.addOption({"mono", "A mono camera: refuses the NV21 format with code -3."});
     p.addOption({"source", "What the camera shows (as the camera stand-ins' source=).", "text", "mould"});
     p.addOption({"defect", "When the mould shows a part left behind.", "AT+FOR[/EVERY]"});
     p.addOption({"slow", "Every answer this many ms late.", "ms", "0"});
@@ -96,6 +113,7 @@ int main(int argc, char** argv)
     o.width = size[0].toInt();
     o.height = size[1].toInt();
     o.colour = p.isSet("colour");
+    o.mono = p.isSet("mono");
     o.source = p.value("source");
     o.defect = p.value("defect");
     SmartCamSim cam(o);
@@ -110,10 +128,14 @@ int main(int argc, char** argv)
     }
     std::unique_ptr<UDP_ACam_Server> responder;
     if (p.isSet("discovery")) {
-        responder.reset(new UDP_ACam_Server);
+        responder.reset(new RecordingResponder);
         responder->systemId = o.id;
         QObject::connect(responder.get(), &UDP_ACam_Server::sig_updatetime, [] { say("clock set requested"); });
-        QObject::connect(responder.get(), &UDP_ACam_Server::sig_rebootdaemon, [] { say("restart requested"); });
+        QObject::connect(responder.get(), &UDP_ACam_Server::sig_rebootdaemon, [&cam] {
+            say("restart requested");
+            cam.restartProgram();
+            say("restarted");
+        });
     }
     say(QString("ready %1 %2").arg(o.id, o.address.toString()));
 

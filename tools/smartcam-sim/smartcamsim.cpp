@@ -12,6 +12,9 @@
 
 namespace {
 
+// What a mono camera answers to a colour format.
+constexpr int kRefusedFormat = -3;
+
 qint64 steadyUs()
 {
     return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -43,7 +46,7 @@ SmartCamSim::SmartCamSim(const Options& options) : m_options(options)
     sim::Schedule defect;
     if (!options.defect.isEmpty() && defect.parse(options.defect.toStdString()))
         m_scene.setDefectSchedule(defect);
-    const unsigned format = options.colour ? SmartCamPixels::kFormatNv21 : SmartCamPixels::kFormatMono8;
+    const unsigned format = options.colour && !options.mono ? SmartCamPixels::kFormatNv21 : SmartCamPixels::kFormatMono8;
     m_params = QJsonObject{{"width", entry(options.width, 64, 4096)},
                            {"height", entry(options.height, 64, 4096)},
                            {"exposure", entry(20, 1, 100000)},
@@ -117,6 +120,15 @@ void SmartCamSim::setDropped(bool dropped)
         else
             openPorts();
     });
+}
+
+void SmartCamSim::restartProgram()
+{
+    m_restarts.fetch_add(1);
+    m_stalled.store(false);
+    if (m_dropped.load())
+        return; // a camera off the network stays off
+    inThread([this] { openPorts(); });
 }
 
 void SmartCamSim::setStalled(bool stalled)
@@ -218,6 +230,11 @@ void SmartCamSim::answer(const CTask_FormData& request, qint64 arrivedUs)
     } else if (request.url == "/yurv2/camera/setparams" || request.url == "/yurv2/camera/commands") {
         QJsonObject result;
         for (auto it = body.constBegin(); it != body.constEnd(); ++it) {
+            if (m_options.mono && it.key() == "ispOutFormat"
+                && unsigned(it.value().toDouble()) == SmartCamPixels::kFormatNv21) {
+                result[it.key()] = kRefusedFormat; // and the format stays
+                continue;
+            }
             result[it.key()] = m_codes.value(it.key(), 0);
             if (it.key() == "play")
                 m_playing.store(it.value().toInt() != 0);

@@ -48,6 +48,7 @@ public:
         int width = 640;
         int height = 480;
         bool colour = false; // NV21 pictures until the panel sets the format
+        bool mono = false;   // a mono camera: refuses NV21 with code -3
         QString source = "mould";
         QString defect;      // schedule "AT+FOR[/EVERY]", empty: never
     };
@@ -59,6 +60,10 @@ public:
     bool start();
     void setDropped(bool dropped);
     void setStalled(bool stalled);
+    // What a restart of the camera program does: connections cut, ports
+    // closed and opened again, a stall ended.
+    void restartProgram();
+    int restarts() const { return m_restarts.load(); }
     void setSlowMs(int ms);
     void setBad(Bad bad);
     // 1 always show the part left behind, 0 never, -1 follow the schedule.
@@ -107,6 +112,7 @@ private:
     std::atomic<bool> m_dropped{false};
     std::atomic<int> m_slowMs{0};
     std::atomic<int> m_served{0};
+    std::atomic<int> m_restarts{0};
     std::atomic<bool> m_playing{false};
     long m_frame = 0;
     qint64 m_arrivedUs[256] = {}; // under m_lock
