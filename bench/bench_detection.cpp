@@ -1,7 +1,7 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick] [--misses] [--colour] [--scene NAME]
+//   build/bench/bench_detection [--quick] [--misses] [--alarms] [--colour] [--scene NAME]
 //
 // The set: the stand-in's synthetic mould (1920 x 1080), the generator's
 // cast-metal texture (1280 x 1024) and its machined insert under a side lamp
@@ -36,7 +36,8 @@
 // alignment) on shifted and turned frames. OpenCV runs on one thread: every
 // time is for one core, and the benchmark takes one core of the machine.
 // --misses lists every NG frame an engine set-up passed, with the value of
-// the object's region. --colour judges the colour frames alone; --scene
+// the object's region; --alarms every OK frame an engine set-up failed, with
+// the failed regions' values. --colour judges the colour frames alone; --scene
 // judges one scene alone; --quick one frame per kind.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
@@ -90,6 +91,7 @@ struct Outcome {
     double cornerError = -1;
     bool refused = false;   // the alignment refused the frame
     int value = -1;         // the value of the region holding the object (engine, NG frames)
+    QString alarms;         // the regions that failed and their values, or why the frame was not aligned
 };
 
 double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame, cv::Size size)
@@ -155,9 +157,14 @@ public:
         o.ng = !view->detectOK;
         if (frame.plan.ng())
             o.value = view->regionValue[0][frame.plan.region];
+        for (int j = 0; j < view->savedStore->roiNum[0]; ++j)
+            if (!view->regionOK[0][j])
+                o.alarms += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
         if (setup.homography) {
             o.alignMs = ms;
             o.refused = !engine->homo[0].lastReason().isEmpty();
+            if (o.refused)
+                o.alarms += " alignment refused: " + engine->homo[0].lastReason();
             if (!o.refused)
                 o.cornerError = CornerError(engine->homo[0].lastHomography(), frame.templateToFrame, frame.image.size());
         }
@@ -404,6 +411,7 @@ int main(int argc, char** argv)
     const QStringList arguments = app.arguments();
     const bool quick = arguments.contains("--quick");
     const bool listMisses = arguments.contains("--misses");
+    const bool listAlarms = arguments.contains("--alarms");
     const bool colourOnly = arguments.contains("--colour");
     const int sceneAt = int(arguments.indexOf("--scene"));
     const QString onlyScene = sceneAt > 0 ? arguments.value(sceneAt + 1) : QString();
@@ -478,6 +486,9 @@ int main(int argc, char** argv)
                             t->allOk[size_t(c)].Add(o.ng);
                         }
                     }
+                    if (listAlarms && !plan.ng() && o.ng && c < columns - 1)
+                        std::printf("false alarm by %d: %s %s, regions (number:value)%s\n", c + 1, sc.name,
+                                    plan.Describe().c_str(), qPrintable(o.alarms));
                     if (listMisses && plan.ng() && !o.ng && c < columns - 1)
                         std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name, plan.Describe().c_str(),
                                     o.value);

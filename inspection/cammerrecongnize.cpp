@@ -534,6 +534,8 @@ void CammerRecong::VarTrain(int g)
 
         std::vector<int> models;
         std::vector<RegionPart> parts;
+        light[g].Clear();
+        cv::Mat judged = cv::Mat::zeros(h, w, CV_8UC1);
         for (int j = 0; j < n; ++j) {
             const int alg = store->roiFunc[g][j];
             if (alg != kAlgDefect && alg != kAlgSimilarity)
@@ -547,6 +549,8 @@ void CammerRecong::VarTrain(int g)
                 surf[g][j].Create(part.rect.width, part.rect.height, m.clone(), gisColor && !gisGrayHue);
             else
                 grayMatch[g][j].Create(part.rect.width, part.rect.height, m, 0);
+            if (alg == kAlgDefect)
+                cv::bitwise_or(judged(part.rect), m, judged(part.rect));
             models.push_back(j);
             parts.push_back(part);
         }
@@ -559,6 +563,8 @@ void CammerRecong::VarTrain(int g)
             if (templ.empty())
                 continue;
             tempNorm[g] = cv::norm(templ, cv::NORM_L2);
+            if (cv::countNonZero(judged) > 0)
+                light[g].Add(templ);
             for (size_t i = 0; i < models.size(); ++i) {
                 const int j = models[i];
                 const cv::Mat sample = templ(parts[i].rect);
@@ -575,6 +581,7 @@ void CammerRecong::VarTrain(int g)
             else
                 grayMatch[g][j].Train(store->roiPara1[g][j], Field(123), 100, 150);
         }
+        light[g].Finish(judged);
         if (added == 0 && !models.empty())
             qWarning("camera %d stage %d: no template, defect and similarity regions not trained", view->cameraNo, g);
     } catch (const cv::Exception& e) {
@@ -632,6 +639,17 @@ void CammerRecong::Run(int g)
     }
     cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
     blob.setTo(0);
+    // How the light differs from the templates', once for all defect regions.
+    Light frameLight;
+    bool lightKnown = false;
+    if (light[g].IsValid()) {
+        try {
+            frameLight = light[g].Fit(image);
+            lightKnown = true;
+        } catch (const cv::Exception& e) {
+            qWarning("camera %d stage %d: light not measured: %s", v.cameraNo, g, e.what());
+        }
+    }
 
     QVector<int> tempRegions;
     QVector<long> tempTimes;
@@ -708,7 +726,10 @@ void CammerRecong::Run(int g)
                 int k = 1;
                 int score = 0;
                 if (alg == kAlgDefect) {
-                    if (!grayMatch[g][j].IsValid() || !grayMatch[g][j].Match(src, b)) {
+                    const bool matched = grayMatch[g][j].IsValid()
+                        && (lightKnown ? grayMatch[g][j].Match(src, b, frameLight.In(part.rect, image.size()))
+                                       : grayMatch[g][j].Match(src, b));
+                    if (!matched) {
                         RegionError(g, j, kErrNoModel);
                         continue;
                     }

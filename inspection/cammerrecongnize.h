@@ -35,12 +35,17 @@
 //   resampled frame), each with a warning.
 // - Models and the alignment template come from the first template training
 //   keeps; without one nothing is built and nothing stale is kept.
+// - A change of light is not a finding: Run measures how the frame's light
+//   differs from the templates' over all defect regions of the stage
+//   (LightField), and each defect model matches its region's light close to
+//   that, so an object that covers a region is not taken for light.
 //
 // All calls run on the GUI thread.
 #include "findshape.h"
 #include "graymatch.h"
 #include "imagemove.h"
 #include "imghomotrans.h"
+#include "lightfield.h"
 #include "surf.h"
 #include "thresholdfunc.h"
 
@@ -135,6 +140,7 @@ public:
     SURF surf[8][50];
     ImgHomoTrans homo[8];
     double tempNorm[8];            // brightness reference; 0 = none (no normalising)
+    LightField light[8];           // the templates' light over the defect regions
     FindShape findShape[8];
     int modelX[8];
     int modelY[8];

@@ -221,6 +221,7 @@ cv::Mat Mould(cv::Size size, bool colour)
 }
 
 // A soft-edged blob of `size` px, `contrast` grey levels darker or brighter
+// (or the other way, where the scene leaves no room)
 // than the scene under it (on colour frames also of a shifted hue), pasted
 // wholly inside `region`.
 cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
@@ -238,8 +239,14 @@ cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan
     cv::ellipse(mask, c - box.tl(), axes, rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
     cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.7);
 
-    const double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
+    double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
     const cv::Scalar under = cv::mean(img(box));
+    // A dark object in a black shadow, or a bright one on a white glint, is
+    // there for nobody to see: it takes the polarity that has room for it.
+    const double level = img.channels() == 3 ? (under[0] + under[1] + under[2]) / 3.0 : under[0];
+    const double room = contrast < 0 ? level : 255.0 - level;
+    if (room < std::abs(contrast) && 255.0 - room > room)
+        contrast = -contrast;
     cv::Scalar target;
     for (int ch = 0; ch < img.channels(); ++ch) {
         // The hue shift of a colour object: red up, blue down (or the reverse).
