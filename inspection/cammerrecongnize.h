@@ -46,6 +46,7 @@
 #include "imagemove.h"
 #include "imghomotrans.h"
 #include "lightfield.h"
+#include "patchrefiner.h"
 #include "surf.h"
 #include "thresholdfunc.h"
 
@@ -107,8 +108,11 @@ public:
     // Positioning model and search rectangle of a stage.
     void CreateShape(int stage);
     // The view's inspection image from its aligned image, moved (and turned)
-    // so that the positioning pattern lies where it lies in the template. A
-    // pattern not found makes the next Run of the stage NG (NotAligned).
+    // so that the positioning pattern lies where it lies in the template. The
+    // pose found in whole pixels and coarse angle steps is refined on patches
+    // of the pattern to a fraction of a pixel: a turn off by a step would move
+    // the frame's corners by pixels. A pattern not found makes the next Run
+    // of the stage NG (NotAligned).
     void ShapeMatch();
     // Why the current frame of a stage could not be aligned or positioned;
     // empty when it was, or when the stage does neither. HomoTransShape
@@ -142,6 +146,7 @@ public:
     double tempNorm[8];            // brightness reference; 0 = none (no normalising)
     LightField light[8];           // the templates' light over the defect regions
     FindShape findShape[8];
+    PatchRefiner positionFine[8];  // places the found pattern to a fraction of a pixel
     int modelX[8];
     int modelY[8];
     int searchRect[8][4];          // x, y, width, height; all 0 = none
@@ -171,6 +176,7 @@ private:
     void FrameNotAligned(int g, const QString& why);
 
     QString notAligned[8];
+    cv::Rect modelRect[8];   // the positioning pattern's place in the template
     bool leftOut[8][50];   // judging regions refused by the last training
 
     bool noNormLogged[8];
