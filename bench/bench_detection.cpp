@@ -18,8 +18,9 @@
 // (alarm area and filter size from the factory parameters), judged in each
 // set-up: no alignment (the factory's), a positioning region (a quarter of
 // the picture in its middle, least match 10, the default of a new one),
-// feature alignment with that positioning region, and a colour camera with
-// hue similarity regions (minimum score 80, the default). A frame goes
+// feature alignment with that positioning region, a colour camera with hue
+// similarity regions (minimum score 80, the default), and a colour camera in
+// the factory setting (judging grey) with the default defect regions. A frame goes
 // through HomoTransShape, ShapeMatch and Run as in the detection cycle.
 //
 // The bare chain, in the same process on the same frames: ECC alignment
@@ -74,13 +75,15 @@ struct Setup {
     bool colour;
     bool positioning;
     bool homography;
+    bool hue = false;   // colour judged as hue (field 163 = 0) with similarity regions
 };
 
 const Setup kSetups[] = {
     {"no alignment (factory)", false, false, false},
     {"positioning region", false, true, false},
     {"feature alignment + positioning", false, true, true},
-    {"colour camera, hue similarity", true, false, false},
+    {"colour camera, hue similarity", true, false, false, true},
+    {"colour camera, factory (grey, defect regions)", true, false, false},
 };
 
 // What a judgement gave: the verdict, and the alignment's time and corner
@@ -122,6 +125,7 @@ public:
             para.setField(102 + g, g == 0 ? 1 : 0);
         para.setField(112, setup.positioning ? 0 : -1);
         para.setField(160, setup.homography ? 1 : 0);
+        para.setField(163, setup.hue ? 0 : 1);
         Globals();
         const int w = scene.clean.cols, h = scene.clean.rows;
         view->AllocateImageBuffers(w, h, setup.colour, 8, 10);
@@ -135,7 +139,7 @@ public:
         for (const cv::Rect& r : regions) {
             // As the region editor would give them: defect with the store's
             // default sensitivity, or similarity at its default minimum score.
-            Region(s, j++, setup.colour ? kAlgSimilarity : kAlgDefect, r, setup.colour ? 80 : kSensitivity, 100, 3);
+            Region(s, j++, setup.hue ? kAlgSimilarity : kAlgDefect, r, setup.hue ? 80 : kSensitivity, 100, 3);
         }
         if (setup.positioning)
             Region(s, j++, kAlgPosition, cv::Rect(w * 3 / 8, h * 3 / 8, w / 4, h / 4), 10, 10, 10);
@@ -176,7 +180,7 @@ private:
     {
         gpWPara = &para;
         gisColor = setup.colour ? 1 : 0;
-        gisGrayHue = 0;
+        gisGrayHue = para.field(163);
         gTempNum = 10;
     }
     void ToBuffer(const cv::Mat& img, uchar* dst) const
