@@ -11,6 +11,20 @@
 
 namespace {
 
+// Whether h moves every corner of a frame of `size` by at most `most` pixels.
+bool StillWithin(const cv::Mat& h, cv::Size size, double most)
+{
+    const std::vector<cv::Point2f> corners = {cv::Point2f(0, 0), cv::Point2f(float(size.width), 0),
+                                              cv::Point2f(float(size.width), float(size.height)),
+                                              cv::Point2f(0, float(size.height))};
+    std::vector<cv::Point2f> moved;
+    cv::perspectiveTransform(corners, moved, h);
+    for (size_t i = 0; i < corners.size(); ++i)
+        if (cv::norm(moved[i] - corners[i]) > most)
+            return false;
+    return true;
+}
+
 // Twice the signed area of triangle a b c.
 double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c)
 {
@@ -217,13 +231,21 @@ bool ImgHomoTrans::transImageHomo(cv::Mat image, cv::Mat& out, float matchConf)
     reason.clear();
     homography = h.clone();
     const bool flat = h.at<double>(2, 0) == 0.0 && h.at<double>(2, 1) == 0.0 && h.at<double>(2, 2) == 1.0;
+    // A frame that lies on the template to a small fraction of a pixel is
+    // taken as it is: warping it would only blur its finest texture, which
+    // the templates show sharp.
+    const bool still = StillWithin(h, image.size(), kStill);
     auto warp = [&](cv::Mat& to) {
-        if (flat)
+        if (still)
+            image.copyTo(to);
+        else if (flat)
             cv::warpAffine(image, to, h.rowRange(0, 2), image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
         else
             cv::warpPerspective(image, to, h, image.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
     };
     if (!out.empty() && out.data == image.data) {
+        if (still)
+            return true;
         cv::Mat warped;
         warp(warped);
         warped.copyTo(out);

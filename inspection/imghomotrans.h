@@ -9,7 +9,9 @@
 // homography from live to template points.
 //
 // Fine: patches of the full-size template inside the mask refine the coarse
-// homography (PatchRefiner). The frame is warped at full size.
+// homography (PatchRefiner). The frame is warped at full size - unless it lies
+// on the template within kStill pixels at every corner: then it is used as it
+// is, since the warp's interpolation would only soften fine texture.
 //
 // The work per frame is one SIFT pass on the reduced frame, the index look-up,
 // a few small correlations and the warp; everything of the template is built
@@ -51,6 +53,9 @@ public:
     static constexpr double kMaxCornerShift = 0.15;
     static constexpr double kDetectArea = 150000.0;
     static constexpr int kMinCoarseInliers = 8;
+    // A frame whose corners the homography moves by no more than this many
+    // pixels is used as it is (not warped).
+    static constexpr double kStill = 0.1;
 
     ImgHomoTrans();
 
