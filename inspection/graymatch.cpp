@@ -318,7 +318,14 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     cv::bitwise_and(weak, own, weak);
     cv::bitwise_and(strong, own, strong);
     cv::bitwise_and(weak, mask, weak);
-    cv::bitwise_or(out, Hysteresis(weak, strong), out);
+    // An object laid over fine texture of high contrast departs from it in a
+    // lattice of thin lines, where the texture's own strokes differ from it;
+    // closed, the lattice is the object's face, which an opening would
+    // otherwise wipe away. Only what the patch rule proves is closed: single
+    // pixels' noise is no lattice.
+    cv::Mat patch = Hysteresis(weak, strong);
+    cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    cv::bitwise_or(out, patch, out);
     cv::bitwise_and(out, mask, out);
     return true;
 }

@@ -59,7 +59,10 @@
 // much as the smoothed part lies beyond the smoothed samples' range (so the
 // smoothing's spill onto good pixels beside a defect is not marked). Weak pixels joined
 // (8-connected) to a strong one are defects: the strong core proves the
-// defect, the weak rim gives its extent, which the alarm area measures.
+// defect, the weak rim gives its extent, which the alarm area measures. These
+// are closed with a 3x3 square: an object laid over fine texture of high
+// contrast departs from it in a lattice of thin lines, which closed is the
+// object's face and outlasts the engine's opening.
 //
 // Every tolerance keeps a floor that covers the sensor's noise, whatever the
 // sensitivity: 12 grey levels for t(p), 4 for ts.

@@ -322,6 +322,44 @@ private slots:
         QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
     }
 
+    void objectOverKnurling_data()
+    {
+        QTest::addColumn<int>("contrast");
+        QTest::newRow("darker by 20") << -20;
+        QTest::newRow("brighter by 20") << 20;
+    }
+    // A flat object laid over knurling (fine texture between 35 and 215)
+    // departs from it in a lattice of thin lines; it is found as the face it
+    // is, whole enough to outlast the engine's opening.
+    void objectOverKnurling()
+    {
+        QFETCH(int, contrast);
+        const cv::Mat lit = LitScene();
+        GrayMatch g;
+        g.Create(lit.cols, lit.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k)
+            g.AddTemp(synth::Noisy(lit, 2.0, 50 + k));
+        QVERIFY(g.Train(25, 1, 100, 150));
+        cv::Mat live;
+        lit.convertTo(live, CV_32F);
+        const cv::Point at(60, 50);
+        const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
+        cv::Mat shape = cv::Mat::zeros(lit.size(), CV_32F);
+        cv::circle(shape, at, 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+        const double level = cv::mean(lit(box))[0] + contrast;
+        live = live.mul(1.0 - shape) + shape * level;
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, 2.0, 83);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out, Light()));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const int found = cv::countNonZero(out(box));
+        out(box).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= 150, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
     // An object that covers a whole region is not taken for a change of
     // light: the frame around it says the light is unchanged.
     void coveringObject()
