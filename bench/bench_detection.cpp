@@ -1,23 +1,27 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick] [--misses] [--colour]
+//   build/bench/bench_detection [--quick] [--misses] [--alarms] [--colour] [--scene NAME]
 //
-// The set: the stand-in's synthetic mould (1920 x 1080) and the generator's
-// cast-metal texture (1280 x 1024), each with three good templates; OK frames
-// with one perturbation at graded strength (shift, rotation, brightness,
-// noise, blur, JPEG), NG frames with one foreign object of 8, 16, 32 or 64 px
-// at low (20 grey levels) or high (90) contrast, darker or brighter.
+// The set: the stand-in's synthetic mould (1920 x 1080), the generator's
+// cast-metal texture (1280 x 1024) and its machined insert under a side lamp
+// (1920 x 1080: the full grey range, highlights near white, deep shadows,
+// fine texture of high contrast, glints, uneven light), each with three good
+// templates; OK frames with one perturbation at graded strength (shift,
+// rotation, brightness, noise, blur, JPEG, grey offset, lighting gradient),
+// NG frames with one foreign object of 8, 16, 32 or 64 px at low (20 grey
+// levels) or high (90) contrast, darker or brighter.
 //
 // The engine is set up as an operator would: the factory parameters of
 // tools/mkworkdir, the three templates, 24 defect regions in a grid as
-// tools/mouldsetup lays them (sensitivity 40, alarm area from the factory
-// parameters), judged in each set-up: no alignment (the factory's), a
-// positioning region (a quarter of the picture in its middle, least match 10,
-// the default of a new one), feature alignment with that positioning region,
-// and a colour camera with hue similarity regions (minimum score 80, the
-// default). A frame goes through HomoTransShape, ShapeMatch and Run as in the
-// detection cycle.
+// tools/mouldsetup lays them with the region store's default sensitivity 25
+// (alarm area and filter size from the factory parameters), judged in each
+// set-up: no alignment (the factory's), a positioning region (a quarter of
+// the picture in its middle, least match 10, the default of a new one),
+// feature alignment with that positioning region, a colour camera with hue
+// similarity regions (minimum score 80, the default), and a colour camera in
+// the factory setting (judging grey) with the default defect regions. A frame goes
+// through HomoTransShape, ShapeMatch and Run as in the detection cycle.
 //
 // The bare chain, in the same process on the same frames: ECC alignment
 // (Euclidean, on a quarter and then a half size copy), gain matched to the
@@ -26,13 +30,16 @@
 // gradient, an opening, and NG on a blob of at least kLeastBlob pixels inside
 // a region.
 //
-// Printed: false alarms on OK frames by perturbation and strength, misses on
-// NG frames by size and contrast, for every set-up and the chain; the
-// alignment time per frame and the corner error (how far a frame corner lands
-// from where it belongs after the alignment) on shifted and turned frames.
-// OpenCV runs on one thread: every time is for one core. --misses lists every
-// NG frame an engine set-up passed, with the value of the object's region.
-// --colour judges the colour frames alone.
+// Printed: per scene and over all scenes, false alarms on OK frames by
+// perturbation and strength and misses on NG frames by size and contrast,
+// for every set-up and the chain; the alignment time per frame and the
+// corner error (how far a frame corner lands from where it belongs after the
+// alignment) on shifted and turned frames. OpenCV runs on one thread: every
+// time is for one core, and the benchmark takes one core of the machine.
+// --misses lists every NG frame an engine set-up passed, with the value of
+// the object's region; --alarms every OK frame an engine set-up failed, with
+// the failed regions' values. --colour judges the colour frames alone; --scene
+// judges one scene alone; --quick one frame per kind.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
@@ -61,19 +68,22 @@ namespace {
 
 constexpr int kRegions = 24;
 constexpr int kLeastBlob = 12;
+constexpr int kSensitivity = 25;   // a new defect region's
 
 struct Setup {
     const char* name;
     bool colour;
     bool positioning;
     bool homography;
+    bool hue = false;   // colour judged as hue (field 163 = 0) with similarity regions
 };
 
 const Setup kSetups[] = {
     {"no alignment (factory)", false, false, false},
     {"positioning region", false, true, false},
     {"feature alignment + positioning", false, true, true},
-    {"colour camera, hue similarity", true, false, false},
+    {"colour camera, hue similarity", true, false, false, true},
+    {"colour camera, factory (grey, defect regions)", true, false, false},
 };
 
 // What a judgement gave: the verdict, and the alignment's time and corner
@@ -84,6 +94,7 @@ struct Outcome {
     double cornerError = -1;
     bool refused = false;   // the alignment refused the frame
     int value = -1;         // the value of the region holding the object (engine, NG frames)
+    QString alarms;         // the regions that failed and their values, or why the frame was not aligned
 };
 
 double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame, cv::Size size)
@@ -114,6 +125,7 @@ public:
             para.setField(102 + g, g == 0 ? 1 : 0);
         para.setField(112, setup.positioning ? 0 : -1);
         para.setField(160, setup.homography ? 1 : 0);
+        para.setField(163, setup.hue ? 0 : 1);
         Globals();
         const int w = scene.clean.cols, h = scene.clean.rows;
         view->AllocateImageBuffers(w, h, setup.colour, 8, 10);
@@ -125,9 +137,9 @@ public:
         CammerSingleton& s = *view->savedStore;
         int j = 0;
         for (const cv::Rect& r : regions) {
-            // As the region editor would give them: defect with the set-up
-            // tool's sensitivity, or similarity at its default minimum score.
-            Region(s, j++, setup.colour ? kAlgSimilarity : kAlgDefect, r, setup.colour ? 80 : 40, 60, 3);
+            // As the region editor would give them: defect with the store's
+            // default sensitivity, or similarity at its default minimum score.
+            Region(s, j++, setup.hue ? kAlgSimilarity : kAlgDefect, r, setup.hue ? 80 : kSensitivity, 100, 3);
         }
         if (setup.positioning)
             Region(s, j++, kAlgPosition, cv::Rect(w * 3 / 8, h * 3 / 8, w / 4, h / 4), 10, 10, 10);
@@ -149,9 +161,14 @@ public:
         o.ng = !view->detectOK;
         if (frame.plan.ng())
             o.value = view->regionValue[0][frame.plan.region];
+        for (int j = 0; j < view->savedStore->roiNum[0]; ++j)
+            if (!view->regionOK[0][j])
+                o.alarms += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
         if (setup.homography) {
             o.alignMs = ms;
             o.refused = !engine->homo[0].lastReason().isEmpty();
+            if (o.refused)
+                o.alarms += " alignment refused: " + engine->homo[0].lastReason();
             if (!o.refused)
                 o.cornerError = CornerError(engine->homo[0].lastHomography(), frame.templateToFrame, frame.image.size());
         }
@@ -163,7 +180,7 @@ private:
     {
         gpWPara = &para;
         gisColor = setup.colour ? 1 : 0;
-        gisGrayHue = 0;
+        gisGrayHue = para.field(163);
         gTempNum = 10;
     }
     void ToBuffer(const cv::Mat& img, uchar* dst) const
@@ -355,22 +372,61 @@ struct Timing {
 
 QString Pad(const QString& s, int width) { return s.leftJustified(width); }
 
+// The tables of one scene, or of all.
+struct Tables {
+    explicit Tables(int columns) : allOk(size_t(columns)), allNg(size_t(columns)) {}
+    std::map<QString, std::vector<Tally>> falseAlarms, misses;
+    std::vector<Tally> allOk, allNg;
+};
+
+void Add(std::map<QString, std::vector<Tally>>& table, const QString& row, int columns, int column, bool wrong)
+{
+    auto it = table.find(row);
+    if (it == table.end())
+        it = table.emplace(row, std::vector<Tally>(size_t(columns))).first;
+    it->second[size_t(column)].Add(wrong);
+}
+
+void Print(const QString& title, const std::map<QString, std::vector<Tally>>& table, const std::vector<Tally>& all)
+{
+    const size_t columns = all.size();
+    std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 22)));
+    for (size_t c = 0; c < columns; ++c)
+        std::printf(" | %-4zu", c + 1);
+    std::printf("\n");
+    for (const auto& [row, tallies] : table) {
+        std::printf("%s", qPrintable(Pad(row, 22)));
+        for (const Tally& t : tallies)
+            std::printf(" | %4s", qPrintable(t.Percent()));
+        std::printf("\n");
+    }
+    std::printf("%s", qPrintable(Pad("all", 22)));
+    for (const Tally& t : all)
+        std::printf(" | %4s", qPrintable(t.Percent()));
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     cv::setNumThreads(1);
-    const bool quick = app.arguments().contains("--quick");
-    const bool listMisses = app.arguments().contains("--misses");
-    const bool colourOnly = app.arguments().contains("--colour");
+    const QStringList arguments = app.arguments();
+    const bool quick = arguments.contains("--quick");
+    const bool listMisses = arguments.contains("--misses");
+    const bool listAlarms = arguments.contains("--alarms");
+    const bool colourOnly = arguments.contains("--colour");
+    const int sceneAt = int(arguments.indexOf("--scene"));
+    const QString onlyScene = sceneAt > 0 ? arguments.value(sceneAt + 1) : QString();
     const int okRepeats = quick ? 1 : 3, ngRepeats = quick ? 1 : 3;
 
     struct SceneSize {
         const char* name;
         cv::Size size;
     };
-    const SceneSize scenes[] = {{"mould", cv::Size(1920, 1080)}, {"castings", cv::Size(1280, 1024)}};
+    const SceneSize scenes[] = {
+        {"mould", cv::Size(1920, 1080)}, {"castings", cv::Size(1280, 1024)}, {"insert", cv::Size(1920, 1080)}};
 
     const int columns = int(std::size(kSetups)) + 1;
     QStringList names;
@@ -378,25 +434,17 @@ int main(int argc, char** argv)
         names << QString("engine, ") + s.name;
     names << "bare OpenCV baseline";
 
-    // Keyed by a row text, one tally per column.
-    std::map<QString, std::vector<Tally>> falseAlarms, misses, ngByKind;
-    std::vector<QString> faRows, missRows;
+    std::map<QString, Tables> byScene;
+    std::vector<QString> sceneOrder;
+    Tables overall(columns);
     std::map<QString, Timing> timing;   // by set-up and picture size
     std::vector<QString> timingRows;
-    std::vector<Tally> allOk(static_cast<size_t>(columns)), allNg(static_cast<size_t>(columns));
-    auto tally = [&](std::map<QString, std::vector<Tally>>& table, std::vector<QString>& order, const QString& row,
-                     int column, bool wrong) {
-        auto it = table.find(row);
-        if (it == table.end()) {
-            it = table.emplace(row, std::vector<Tally>(size_t(columns))).first;
-            order.push_back(row);
-        }
-        it->second[size_t(column)].Add(wrong);
-    };
 
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
     std::printf("at start: %s\n", qPrintable(benchLoad()));
     for (const SceneSize& sc : scenes) {
+        if (!onlyScene.isEmpty() && onlyScene != sc.name)
+            continue;
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
             regions.emplace_back(r.x(), r.y(), r.width(), r.height());
@@ -404,6 +452,9 @@ int main(int argc, char** argv)
         std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name, sc.size.width, sc.size.height,
                     plans.size(), kRegions);
         std::fflush(stdout);
+        const QString sceneKey = QString("%1 %2x%3").arg(sc.name).arg(sc.size.width).arg(sc.size.height);
+        Tables& tables = byScene.emplace(sceneKey, Tables(columns)).first->second;
+        sceneOrder.push_back(sceneKey);
         for (bool colour : {false, true}) {
             if (colourOnly && !colour)
                 continue;
@@ -426,22 +477,27 @@ int main(int argc, char** argv)
                 if (baseline)
                     outcomes.emplace_back(columns - 1, baseline->Judge(frame));
                 for (const auto& [c, o] : outcomes) {
-                    if (plan.ng()) {
-                        tally(misses, missRows,
-                              QString("%1 px %2 contrast").arg(plan.objectSize, 2).arg(plan.highContrast ? "high" : "low "),
-                              c, !o.ng);
-                        allNg[size_t(c)].Add(!o.ng);
-                        if (listMisses && !o.ng && c < columns - 1)
-                            std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name,
-                                        plan.Describe().c_str(), o.value);
-                    } else {
-                        tally(falseAlarms, faRows,
-                              QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength),
-                              c, o.ng);
-                        allOk[size_t(c)].Add(o.ng);
+                    for (Tables* t : {&tables, &overall}) {
+                        if (plan.ng()) {
+                            Add(t->misses,
+                                QString("%1 px %2 contrast").arg(plan.objectSize, 2).arg(plan.highContrast ? "high" : "low "),
+                                columns, c, !o.ng);
+                            t->allNg[size_t(c)].Add(!o.ng);
+                        } else {
+                            Add(t->falseAlarms,
+                                QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength),
+                                columns, c, o.ng);
+                            t->allOk[size_t(c)].Add(o.ng);
+                        }
                     }
+                    if (listAlarms && !plan.ng() && o.ng && c < columns - 1)
+                        std::printf("false alarm by %d: %s %s, regions (number:value)%s\n", c + 1, sc.name,
+                                    plan.Describe().c_str(), qPrintable(o.alarms));
+                    if (listMisses && plan.ng() && !o.ng && c < columns - 1)
+                        std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name, plan.Describe().c_str(),
+                                    o.value);
                     if (o.alignMs >= 0 && (c == columns - 1 || kSetups[c].homography)) {
-                        const QString key = QString("%1, %2x%3").arg(names[c]).arg(sc.size.width).arg(sc.size.height);
+                        const QString key = QString("%1, %2").arg(names[c], sceneKey);
                         if (!timing.count(key))
                             timingRows.push_back(key);
                         Timing& tm = timing[key];
@@ -457,30 +513,21 @@ int main(int argc, char** argv)
         }
     }
 
-    auto print = [&](const char* title, const std::map<QString, std::vector<Tally>>& table,
-                     std::vector<QString> order, const std::vector<Tally>& all) {
-        std::sort(order.begin(), order.end());
-        std::printf("\n%s\n%s", title, qPrintable(Pad("", 22)));
-        for (int c = 0; c < columns; ++c)
-            std::printf(" | %-3d", c + 1);
-        std::printf("\n");
-        for (const QString& row : order) {
-            std::printf("%s", qPrintable(Pad(row, 22)));
-            for (const Tally& t : table.at(row))
-                std::printf(" | %4s", qPrintable(t.Percent()));
-            std::printf("\n");
-        }
-        std::printf("%s", qPrintable(Pad("all", 22)));
-        for (const Tally& t : all)
-            std::printf(" | %4s", qPrintable(t.Percent()));
-        std::printf("\n");
-    };
     std::printf("\ncolumns:\n");
     for (int c = 0; c < columns; ++c)
         std::printf("  %d  %s\n", c + 1, qPrintable(names[c]));
-    print("false alarms on OK frames, by perturbation and strength (px, degrees, gain, sigma, sigma, quality)",
-          falseAlarms, faRows, allOk);
-    print("misses on NG frames, by object size and contrast (dark and bright together)", misses, missRows, allNg);
+    const QString faTitle = "false alarms on OK frames, by perturbation and strength (px, degrees, gain, sigma, sigma, "
+                            "quality, levels, gain rise), %1";
+    const QString missTitle = "misses on NG frames, by object size and contrast (dark and bright together), %1";
+    for (const QString& key : sceneOrder) {
+        const Tables& t = byScene.at(key);
+        Print(faTitle.arg(key), t.falseAlarms, t.allOk);
+        Print(missTitle.arg(key), t.misses, t.allNg);
+    }
+    if (sceneOrder.size() > 1) {
+        Print(faTitle.arg("all scenes"), overall.falseAlarms, overall.allOk);
+        Print(missTitle.arg("all scenes"), overall.misses, overall.allNg);
+    }
     std::printf("\nalignment, per frame, one core:\n");
     for (const QString& key : timingRows)
         std::printf("  %s: %s\n", qPrintable(key), qPrintable(timing[key].Describe()));

@@ -62,6 +62,28 @@ std::vector<double> DistancesFromMedian(const std::vector<cv::Mat>& images)
     return d;
 }
 
+// How far the patches may move the positioning pattern's corners from the
+// pose found in whole pixels and coarse angle steps: further is another place.
+constexpr double kMostRefinement = 3.0;
+constexpr double kLeastRefinement = 0.1;
+
+// Whether maps a and b (3x3) take every corner of rect to within `most`
+// pixels of each other.
+bool CloseOver(const cv::Mat& a, const cv::Mat& b, const cv::Rect& rect, double most)
+{
+    const std::vector<cv::Point2f> corners = {cv::Point2f(float(rect.x), float(rect.y)),
+                                              cv::Point2f(float(rect.br().x), float(rect.y)),
+                                              cv::Point2f(float(rect.br().x), float(rect.br().y)),
+                                              cv::Point2f(float(rect.x), float(rect.br().y))};
+    std::vector<cv::Point2f> pa, pb;
+    cv::perspectiveTransform(corners, pa, a);
+    cv::perspectiveTransform(corners, pb, b);
+    for (size_t i = 0; i < corners.size(); ++i)
+        if (cv::norm(pa[i] - pb[i]) > most)
+            return false;
+    return true;
+}
+
 // The default window of a stage without a region of its own: from a quarter
 // of the way in to the right and bottom edges.
 cv::Rect DefaultWindow(int w, int h) { return cv::Rect(w / 4, h / 4, 3 * w / 4, 3 * h / 4) & cv::Rect(0, 0, w, h); }
@@ -397,6 +419,7 @@ void CammerRecong::CreateShape(int g)
     if (mask.empty())
         mask = cv::Mat(rect.size(), CV_8UC1, cv::Scalar(255));
 
+    modelRect[g] = rect;
     modelX[g] = rect.x + rect.width / 2;
     modelY[g] = rect.y + rect.height / 2;
     const int slot = FirstTemplateSlot(g);
@@ -410,6 +433,12 @@ void CammerRecong::CreateShape(int g)
         } catch (const cv::Exception& e) {
             qWarning("camera %d stage %d: positioning model failed: %s", view->cameraNo, g, e.what());
         }
+    }
+    positionFine[g] = PatchRefiner();
+    if (built) {
+        cv::Mat area = cv::Mat::zeros(h, w, CV_8UC1);
+        mask.copyTo(area(rect));
+        positionFine[g].Choose(TemplateImage(g, slot), area);
     }
     if (!built) {
         findShape[g].Clear();
@@ -473,10 +502,35 @@ void CammerRecong::ShapeMatch()
             return;
         }
         const int range = Field(179);
-        if (range >= 1 && range <= 180)
+        const bool turn = range >= 1 && range <= 180;
+        // The pose found, as the map from the aligned frame to the template:
+        // moved, then turned about the reference point.
+        cv::Mat pose = cv::Mat::eye(3, 3, CV_64F);
+        pose.at<double>(0, 2) = dx;
+        pose.at<double>(1, 2) = dy;
+        if (turn) {
+            cv::Mat r = cv::Mat::eye(3, 3, CV_64F);
+            cv::getRotationMatrix2D(cv::Point2f(float(modelX[g]), float(modelY[g])), angle, 1.0).copyTo(r.rowRange(0, 2));
+            pose = r * pose;
+        }
+        const cv::Mat fine = positionFine[g].Refine(aligned, pose, true);
+        // Warped only when the patches tell a better place: a frame in place
+        // to a tenth of a pixel is moved by whole pixels, untouched by
+        // interpolation.
+        const bool refined = positionFine[g].found() >= PatchRefiner::kMinPatches;
+        if (refined && !CloseOver(fine, pose, modelRect[g], kLeastRefinement)
+            && CloseOver(fine, pose, modelRect[g], kMostRefinement)) {
+            if (fine.at<double>(2, 0) == 0.0 && fine.at<double>(2, 1) == 0.0)
+                cv::warpAffine(aligned, inspect, fine.rowRange(0, 2), aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                               cv::Scalar(0));
+            else
+                cv::warpPerspective(aligned, inspect, fine, aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                    cv::Scalar(0));
+        } else if (turn) {
             TransformImage(aligned, inspect, cv::Point(dx, dy), cv::Point(modelX[g], modelY[g]), angle);
-        else
+        } else {
             MoveImage(aligned, inspect, dx, dy);
+        }
     } catch (const cv::Exception& e) {
         FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));
         copy();
@@ -534,6 +588,8 @@ void CammerRecong::VarTrain(int g)
 
         std::vector<int> models;
         std::vector<RegionPart> parts;
+        light[g].Clear();
+        cv::Mat judged = cv::Mat::zeros(h, w, CV_8UC1);
         for (int j = 0; j < n; ++j) {
             const int alg = store->roiFunc[g][j];
             if (alg != kAlgDefect && alg != kAlgSimilarity)
@@ -547,6 +603,8 @@ void CammerRecong::VarTrain(int g)
                 surf[g][j].Create(part.rect.width, part.rect.height, m.clone(), gisColor && !gisGrayHue);
             else
                 grayMatch[g][j].Create(part.rect.width, part.rect.height, m, 0);
+            if (alg == kAlgDefect)
+                cv::bitwise_or(judged(part.rect), m, judged(part.rect));
             models.push_back(j);
             parts.push_back(part);
         }
@@ -559,6 +617,8 @@ void CammerRecong::VarTrain(int g)
             if (templ.empty())
                 continue;
             tempNorm[g] = cv::norm(templ, cv::NORM_L2);
+            if (cv::countNonZero(judged) > 0)
+                light[g].Add(templ);
             for (size_t i = 0; i < models.size(); ++i) {
                 const int j = models[i];
                 const cv::Mat sample = templ(parts[i].rect);
@@ -575,6 +635,7 @@ void CammerRecong::VarTrain(int g)
             else
                 grayMatch[g][j].Train(store->roiPara1[g][j], Field(123), 100, 150);
         }
+        light[g].Finish(judged);
         if (added == 0 && !models.empty())
             qWarning("camera %d stage %d: no template, defect and similarity regions not trained", view->cameraNo, g);
     } catch (const cv::Exception& e) {
@@ -632,6 +693,17 @@ void CammerRecong::Run(int g)
     }
     cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
     blob.setTo(0);
+    // How the light differs from the templates', once for all defect regions.
+    Light frameLight;
+    bool lightKnown = false;
+    if (light[g].IsValid()) {
+        try {
+            frameLight = light[g].Fit(image);
+            lightKnown = true;
+        } catch (const cv::Exception& e) {
+            qWarning("camera %d stage %d: light not measured: %s", v.cameraNo, g, e.what());
+        }
+    }
 
     QVector<int> tempRegions;
     QVector<long> tempTimes;
@@ -708,7 +780,10 @@ void CammerRecong::Run(int g)
                 int k = 1;
                 int score = 0;
                 if (alg == kAlgDefect) {
-                    if (!grayMatch[g][j].IsValid() || !grayMatch[g][j].Match(src, b)) {
+                    const bool matched = grayMatch[g][j].IsValid()
+                        && (lightKnown ? grayMatch[g][j].Match(src, b, frameLight.In(part.rect, image.size()))
+                                       : grayMatch[g][j].Match(src, b));
+                    if (!matched) {
                         RegionError(g, j, kErrNoModel);
                         continue;
                     }

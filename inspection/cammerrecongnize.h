@@ -35,12 +35,18 @@
 //   resampled frame), each with a warning.
 // - Models and the alignment template come from the first template training
 //   keeps; without one nothing is built and nothing stale is kept.
+// - A change of light is not a finding: Run measures how the frame's light
+//   differs from the templates' over all defect regions of the stage
+//   (LightField), and each defect model matches its region's light close to
+//   that, so an object that covers a region is not taken for light.
 //
 // All calls run on the GUI thread.
 #include "findshape.h"
 #include "graymatch.h"
 #include "imagemove.h"
 #include "imghomotrans.h"
+#include "lightfield.h"
+#include "patchrefiner.h"
 #include "surf.h"
 #include "thresholdfunc.h"
 
@@ -102,8 +108,11 @@ public:
     // Positioning model and search rectangle of a stage.
     void CreateShape(int stage);
     // The view's inspection image from its aligned image, moved (and turned)
-    // so that the positioning pattern lies where it lies in the template. A
-    // pattern not found makes the next Run of the stage NG (NotAligned).
+    // so that the positioning pattern lies where it lies in the template. The
+    // pose found in whole pixels and coarse angle steps is refined on patches
+    // of the pattern to a fraction of a pixel: a turn off by a step would move
+    // the frame's corners by pixels. A pattern not found makes the next Run
+    // of the stage NG (NotAligned).
     void ShapeMatch();
     // Why the current frame of a stage could not be aligned or positioned;
     // empty when it was, or when the stage does neither. HomoTransShape
@@ -135,7 +144,9 @@ public:
     SURF surf[8][50];
     ImgHomoTrans homo[8];
     double tempNorm[8];            // brightness reference; 0 = none (no normalising)
+    LightField light[8];           // the templates' light over the defect regions
     FindShape findShape[8];
+    PatchRefiner positionFine[8];  // places the found pattern to a fraction of a pixel
     int modelX[8];
     int modelY[8];
     int searchRect[8][4];          // x, y, width, height; all 0 = none
@@ -165,6 +176,7 @@ private:
     void FrameNotAligned(int g, const QString& why);
 
     QString notAligned[8];
+    cv::Rect modelRect[8];   // the positioning pattern's place in the template
     bool leftOut[8][50];   // judging regions refused by the last training
 
     bool noNormLogged[8];

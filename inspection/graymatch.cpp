@@ -11,9 +11,25 @@ namespace {
 
 constexpr double kSmoothSigma = 1.0;
 constexpr double kPatchShare = 1.0 / 3.0;   // patch tolerance per unit of sensitivity
-constexpr double kMaxGain = 1.2;
-constexpr float kLeastGainLevel = 16.f;
-constexpr int kGainStep = 4;
+// Light matching: how far a region's light may depart from what is expected
+// of it. Alone, a region may be lit up to 20% brighter or darker, tilted a
+// little, with 4 grey levels of offset; told the frame's light, it keeps close
+// to it, so that an object that covers a region is not taken for light.
+const Light kAlone{0.2, 0.1, 0.1, 4.0};
+const Light kBesideFrame{0.06, 0.04, 0.04, 6.0};
+constexpr float kLeastLightLevel = 6.f;     // clipped or nearly: not fitted
+constexpr float kMostLightLevel = 246.f;
+constexpr double kLightEdge = 12.0;         // grey levels per pixel: too strong an edge to fit on
+constexpr int kLightStep = 2;
+constexpr int kLightLeastPoints = 40;
+// A pixel that reads (nearly) black or white in the frame or in every sample
+// is clipped: its true grey lies beyond, so it can only depart away from the
+// clipped end.
+constexpr int kClipLow = 1, kClipHigh = 254;
+// Every tolerance covers the sensor's noise at least, whatever the
+// sensitivity: a single pixel's and a smoothed patch's.
+constexpr double kNoiseFloor = 12.0;
+constexpr double kPatchNoiseFloor = 4.0;
 constexpr double kRimShare = 0.7;   // rim: within this share of ts of the strong limit
 constexpr double kOwnShare = 0.5;
 // Edge tolerance: grey levels allowed per unit of edge strength, measured per
@@ -40,24 +56,33 @@ cv::Mat Smoothed(const cv::Mat& m)
     return s;
 }
 
-// Median of smoothed part / mean smoothed sample (the sum of count samples)
-// over inspected pixels of a sparse grid, held within the allowed gain.
-double Gain(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count, const cv::Mat& mask)
+// The light on the region as it looks: the points are the smoothed part
+// against the mean smoothed sample, over inspected pixels of a sparse grid
+// that are neither clipped nor on a strong edge. Held within `allowance` of
+// the expected light: what lies beyond is left for the judging to see.
+Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count, const cv::Mat& mask,
+                  const cv::Mat& edge, const Light& expected, const Light& allowance)
 {
-    const float least = kLeastGainLevel * float(count);
-    std::vector<float> ratios;
-    for (int y = 0; y < smoothPart.rows; y += kGainStep) {
+    std::vector<LightPoint> points;
+    const float strongEdge = float(kLightEdge * kFixed);
+    const cv::Size size = smoothPart.size();
+    // Every second pixel each way, unless the region is too small for that.
+    const int step = size.area() >= int(kLightLeastPoints) * kLightStep * kLightStep * 4 ? kLightStep : 1;
+    for (int y = 0; y < size.height; y += step) {
         const float* p = smoothPart.ptr<float>(y);
         const float* m = smoothSum.ptr<float>(y);
         const uchar* k = mask.ptr<uchar>(y);
-        for (int x = 0; x < smoothPart.cols; x += kGainStep)
-            if (k[x] && m[x] >= least)
-                ratios.push_back(p[x] * float(count) / m[x]);
+        const ushort* e = edge.ptr<ushort>(y);
+        const float v = SideCoordinate(y, size.height);
+        for (int x = 0; x < size.width; x += step) {
+            const float mean = m[x] / float(count);
+            if (!k[x] || e[x] > strongEdge || mean < kLeastLightLevel || mean > kMostLightLevel
+                || p[x] < kLeastLightLevel || p[x] > kMostLightLevel)
+                continue;
+            points.push_back({mean, p[x], SideCoordinate(x, size.width), v});
+        }
     }
-    if (ratios.empty())
-        return 1.0;
-    std::nth_element(ratios.begin(), ratios.begin() + long(ratios.size() / 2), ratios.end());
-    return std::clamp(double(ratios[ratios.size() / 2]), 1.0 / kMaxGain, kMaxGain);
+    return FitLight(points, expected, allowance);
 }
 
 // How many grey levels per unit of the mean sample's edge strength the part
@@ -186,12 +211,13 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::Mat spread, tolerance, lo, hi;
     cv::subtract(rawMax, rawMin, spread, cv::noArray(), CV_16S);
     spread.convertTo(tolerance, CV_16S, amplify, sensitivity);
+    tolerance = cv::max(tolerance, kNoiseFloor);
     cv::subtract(erodedMin, tolerance, lo, cv::noArray(), CV_16S);
     cv::add(dilatedMax, tolerance, hi, cv::noArray(), CV_16S);
     lo.convertTo(lower, CV_8U);
     hi.convertTo(upper, CV_8U);
 
-    patchTolerance = kPatchShare * sensitivity;
+    patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
     const cv::Mat smoothMean = smoothSum / double(samples);
     cv::Mat gx, gy, gradient;
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
@@ -206,20 +232,52 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
 
 bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
 {
+    return Judge(part, out, Light(), kAlone);
+}
+
+bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out, const Light& frameLight) const
+{
+    return Judge(part, out, frameLight, kBesideFrame);
+}
+
+bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const
+{
     if (!valid || part.type() != CV_8UC1 || part.size() != size) {
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
         return false;
     }
-    cv::Mat dark, bright;
-    cv::compare(part, lower, dark, cv::CMP_LT);
-    cv::compare(part, upper, bright, cv::CMP_GT);
+    // The part brought to the samples' light: (part - d) / gain.
+    const cv::Mat smoothPart = Smoothed(part);
+    const Light light = RegionLight(smoothPart, smoothSum, samples, mask, edge, expected, allowance);
+    const cv::Mat gain = light.Gain(size);
+    const cv::Mat smooth = (smoothPart - light.d) / gain;
+    cv::Mat pixel;
+    part.convertTo(pixel, CV_32F);
+    pixel = (pixel - light.d) / gain;
+
+    // Where the frame or every sample is clipped, the true grey lies beyond
+    // the clipped end: a pixel there can only be found departing away from
+    // it. Grown by the smoothing's reach.
+    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
+    cv::Mat noDark, noBright, clipped;
+    cv::compare(part, kClipHigh, noDark, cv::CMP_GE);
+    cv::compare(erodedMin, kClipLow, clipped, cv::CMP_LE);
+    cv::bitwise_or(noDark, clipped, noDark);
+    cv::compare(part, kClipLow, noBright, cv::CMP_LE);
+    cv::compare(dilatedMax, kClipHigh, clipped, cv::CMP_GE);
+    cv::bitwise_or(noBright, clipped, noBright);
+    cv::dilate(noDark, noDark, reach);
+    cv::dilate(noBright, noBright, reach);
+
+    cv::Mat lowerF, upperF, dark, bright;
+    lower.convertTo(lowerF, CV_32F);
+    upper.convertTo(upperF, CV_32F);
+    cv::compare(pixel, lowerF, dark, cv::CMP_LT);
+    cv::compare(pixel, upperF, bright, cv::CMP_GT);
+    dark.setTo(0, noDark);
+    bright.setTo(0, noBright);
     cv::bitwise_or(dark, bright, out);
 
-    const cv::Mat smoothPart = Smoothed(part);
-    const double gain = Gain(smoothPart, smoothSum, samples, mask);
-    const cv::Mat smooth = smoothPart / gain;
-    cv::Mat pixel;
-    part.convertTo(pixel, CV_32F, 1.0 / gain);
     const double rim = patchTolerance * kRimShare;
     cv::Mat strong, weak, darkPixel, brightPixel, side;
     // Built here rather than kept: the model's memory is what limits cameras
@@ -229,6 +287,8 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     rawMax.convertTo(sampleMax, CV_32F);
     cv::compare(pixel, sampleMin - patchTolerance / 2, darkPixel, cv::CMP_LT);
     cv::compare(pixel, sampleMax + patchTolerance / 2, brightPixel, cv::CMP_GT);
+    darkPixel.setTo(0, noDark);
+    brightPixel.setTo(0, noBright);
     cv::Mat smoothMin, smoothMax, edgeStrength;
     smoothRawMin.convertTo(smoothMin, CV_32F, 1.0 / kFixed);
     smoothRawMax.convertTo(smoothMax, CV_32F, 1.0 / kFixed);
@@ -258,7 +318,14 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
     cv::bitwise_and(weak, own, weak);
     cv::bitwise_and(strong, own, strong);
     cv::bitwise_and(weak, mask, weak);
-    cv::bitwise_or(out, Hysteresis(weak, strong), out);
+    // An object laid over fine texture of high contrast departs from it in a
+    // lattice of thin lines, where the texture's own strokes differ from it;
+    // closed, the lattice is the object's face, which an opening would
+    // otherwise wipe away. Only what the patch rule proves is closed: single
+    // pixels' noise is no lattice.
+    cv::Mat patch = Hysteresis(weak, strong);
+    cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    cv::bitwise_or(out, patch, out);
     cv::bitwise_and(out, mask, out);
     return true;
 }

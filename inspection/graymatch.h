@@ -14,7 +14,8 @@
 // (noise, flicker), by the operator's difference multiple.
 //
 // Matching, pixel rule: a pixel p is a defect (255) when it is inspected (mask
-// non-zero) and part(p) < lo(p) - t(p) or part(p) > hi(p) + t(p).
+// non-zero) and part(p) < lo(p) - t(p) or part(p) > hi(p) + t(p), the part
+// brought to the samples' light first (below).
 //
 // Matching, patch rule: a faint defect of some size departs from the good
 // samples by less than the pixel rule's tolerance, which has to stand single
@@ -39,19 +40,32 @@
 //                    found there too; a part a pixel off or softer widens it
 //                    as far as its own edges need. The few edge pixels a
 //                    foreign object covers do not move the percentile.
-// The part is first brought to the samples' brightness: its gain is the median
-// ratio of the smoothed part to the mean smoothed sample (every fourth pixel
-// each way, where the sample is at least 16), held within 1/1.2 .. 1.2, so a
-// lamp or exposure change of 15% is not a defect while a region wholly darker
-// or brighter beyond 20% still is. A pixel is then
+// The part is first brought to the samples' light (see lightfield.h): a gain
+// that may tilt across the region and an offset, fitted on the smoothed part
+// against the mean smoothed sample where they agree, and the part taken as
+// (part - offset) / gain before both rules. Told the frame's light (the
+// engine measures it over the whole frame), the region's light stays within
+// 6% of gain and 6 grey levels of what the frame's says there; alone, within
+// 20% and 4 grey levels of the unchanged light. So a lamp, an exposure or a
+// black level that changed, evenly or in a gradient, is not a defect, while
+// an object that covers much of a region, or a region wholly darker or
+// brighter than its surroundings, still is. Where the frame or every sample
+// is clipped (0..1 or 254..255) the true grey lies beyond, and a pixel there
+// is a defect only when it departs away from the clipped end. A pixel is then
 //   strong  when the smoothed part leaves slo - T .. shi + T,
 //   weak    when it leaves slo - T + 0.7 ts .. shi + T - 0.7 ts on the same side,
-// each only where the pixel itself (raw, gain applied) also lies more than
+// each only where the pixel itself (raw, light matched) also lies more than
 // ts/2 beyond the raw samples' range at p on that side, by at least half as
 // much as the smoothed part lies beyond the smoothed samples' range (so the
 // smoothing's spill onto good pixels beside a defect is not marked). Weak pixels joined
 // (8-connected) to a strong one are defects: the strong core proves the
-// defect, the weak rim gives its extent, which the alarm area measures.
+// defect, the weak rim gives its extent, which the alarm area measures. These
+// are closed with a 3x3 square: an object laid over fine texture of high
+// contrast departs from it in a lattice of thin lines, which closed is the
+// object's face and outlasts the engine's opening.
+//
+// Every tolerance keeps a floor that covers the sensor's noise, whatever the
+// sensitivity: 12 grey levels for t(p), 4 for ts.
 //
 // Parameters
 //   sensitivity  grey levels of departure tolerated beyond the envelope,
@@ -65,6 +79,8 @@
 // The samples are folded into running minimum and maximum images as they are
 // added, so the model keeps its own data (the caller's buffers may be reused)
 // at a fixed cost of a few images whatever the number of samples.
+#include "lightfield.h"
+
 #include <opencv2/core.hpp>
 
 class GrayMatch {
@@ -88,11 +104,15 @@ public:
     // out all 0 at w x h, when the model is not valid or the part is not an
     // 8-bit single-channel w x h image.
     bool Match(const cv::Mat& part, cv::Mat& out) const;
+    // The same, told the light the frame has at this region (Light::In).
+    bool Match(const cv::Mat& part, cv::Mat& out, const Light& frameLight) const;
 
     int SampleCount() const { return samples; }
     cv::Size Size() const { return size; }
 
 private:
+    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
+
     cv::Size size;
     cv::Mat mask;
     cv::Mat erodedMin, dilatedMax, rawMin, rawMax;

@@ -8,15 +8,10 @@
 // is clearly nearer, as the best-of-two-nearest rule has it), and a RANSAC
 // homography from live to template points.
 //
-// Fine: up to kMaxPatches small patches of the full-size template, chosen
-// once at strong corners inside the mask, are looked for in the live frame
-// around the places the coarse homography gives them (kReach pixels either
-// way, on the frame warped by it, normalised correlation, peak to a fraction
-// of a pixel); the homography fitted to the patches that are found replaces
-// the coarse one - or the affine map fitted to the same patches, when it fits
-// them as well (within kAffineSlack px): a camera that shifted or turned is an
-// affine motion, and the affine map is warped in half the time. The frame is
-// warped at full size.
+// Fine: patches of the full-size template inside the mask refine the coarse
+// homography (PatchRefiner). The frame is warped at full size - unless it lies
+// on the template within kStill pixels at every corner: then it is used as it
+// is, since the warp's interpolation would only soften fine texture.
 //
 // The work per frame is one SIFT pass on the reduced frame, the index look-up,
 // a few small correlations and the warp; everything of the template is built
@@ -37,6 +32,8 @@
 //   - no frame corner moves by more than kMaxCornerShift of the frame's
 //     diagonal.
 // Each refusal is logged with its reason (lastReason()).
+#include "patchrefiner.h"
+
 #include <QString>
 
 #include <opencv2/core.hpp>
@@ -55,15 +52,10 @@ public:
     static constexpr double kMaxDenominator = 1.25;
     static constexpr double kMaxCornerShift = 0.15;
     static constexpr double kDetectArea = 150000.0;
-    static constexpr int kPatch = 21;
-    static constexpr int kReach = 5;
-    static constexpr int kMaxPatches = 48;
-    static constexpr double kMinPatchScore = 0.8;
-    static constexpr int kMinPatches = 8;
     static constexpr int kMinCoarseInliers = 8;
-    // An affine fit to the patches is preferred to the homography when its
-    // residual is at most this many pixels larger.
-    static constexpr double kAffineSlack = 0.02;
+    // A frame whose corners the homography moves by no more than this many
+    // pixels is used as it is (not warped).
+    static constexpr double kStill = 0.1;
 
     ImgHomoTrans();
 
@@ -98,15 +90,10 @@ public:
 
 private:
     bool Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers, int minInliers);
-    void ChoosePatches(const cv::Mat& grey, const cv::Mat& fullMask);
-    // The fine homography from the coarse one h, or h itself when too few
-    // patches are found.
-    cv::Mat Refine(const cv::Mat& grey, const cv::Mat& h);
 
     QString reason;
     cv::Mat homography;
     cv::Ptr<cv::DescriptorMatcher> index;   // over the template's descriptors
-    std::vector<cv::Mat> patches;           // kPatch x kPatch template patches
-    std::vector<cv::Point2f> centres;       // their centres in the template
+    PatchRefiner fine;
     int patchesFound = 0;
 };

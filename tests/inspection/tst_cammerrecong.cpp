@@ -620,6 +620,52 @@ private slots:
         QCOMPARE(view->regionValue[0][j], 0);
     }
 
+    void positioningToAFraction_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("shift");
+        QTest::newRow("moved by whole pixels") << 0.0 << QPointF(9, -6);
+        QTest::newRow("moved by fractions") << 0.0 << QPointF(4.5, -2.5);
+        QTest::newRow("turned 0.3 degrees and moved") << 0.3 << QPointF(3.5, 2.0);
+        QTest::newRow("turned 1.1 degrees") << -1.1 << QPointF(0, 0);
+    }
+    // With the turn searched, the pattern is found in whole pixels and in
+    // angle steps that move the frame's corners by pixels; the patches of the
+    // pattern place it to a fraction of a pixel, so the whole frame lies on
+    // the template again, out to its corners.
+    void positioningToAFraction()
+    {
+        QFETCH(double, angle);
+        QFETCH(QPointF, shift);
+        MakeView(1280, 1024);
+        para.setField(179, 10);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5);
+        SetTemplate(0, 0, templ);
+        AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 60);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        cv::Mat m = cv::getRotationMatrix2D(cv::Point2f(620, 500), angle, 1.0);
+        m.at<double>(0, 2) += shift.x();
+        m.at<double>(1, 2) += shift.y();
+        cv::Mat moved, ideal;
+        cv::warpAffine(templ, moved, m, templ.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        moved.copyTo(Mat(view->alignedImage));
+        // The best a warp can do: the exact inverse, blurred by interpolating twice.
+        cv::warpAffine(moved, ideal, m, templ.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP);
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        for (const cv::Rect& corner : {cv::Rect(60, 60, 120, 120), cv::Rect(1100, 60, 120, 120),
+                                       cv::Rect(60, 844, 120, 120), cv::Rect(1100, 844, 120, 120)}) {
+            const double off = cv::norm(Mat(view->inspectImage)(corner), templ(corner), cv::NORM_L1) / corner.area();
+            const double best = cv::norm(ideal(corner), templ(corner), cv::NORM_L1) / corner.area();
+            QVERIFY2(off < best + 2.5, qPrintable(QString("mean grey difference %1 (the exact inverse: %2) at (%3, %4)")
+                                                      .arg(off)
+                                                      .arg(best)
+                                                      .arg(corner.x)
+                                                      .arg(corner.y)));
+        }
+    }
+
     // The frame moved by (+12, -7) is put back onto the template.
     void positioningShift()
     {

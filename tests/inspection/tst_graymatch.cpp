@@ -227,6 +227,167 @@ private slots:
         QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
     }
 
+    // A scene with the full grey range: texture stretched past black and
+    // white, a polished face near white, a pocket in deep shadow and a
+    // knurled patch of fine high contrast.
+    static cv::Mat LitScene()
+    {
+        cv::Mat m;
+        synth::Scene(240, 200, 5).convertTo(m, CV_8U, 1.3, -30);
+        m(cv::Rect(20, 120, 90, 60)).setTo(244);
+        cv::circle(m, cv::Point(180, 50), 25, cv::Scalar(8), cv::FILLED, cv::LINE_AA);
+        for (int y = 20; y < 80; ++y)
+            for (int x = 20; x < 100; ++x)
+                m.at<uchar>(y, x) = ((x + y) / 3 + (x - y + 300) / 3) % 2 ? 215 : 35;
+        cv::GaussianBlur(m, m, cv::Size(3, 3), 0.6);
+        return m;
+    }
+
+    void lightChanges_data()
+    {
+        QTest::addColumn<double>("gain");       // of the whole frame
+        QTest::addColumn<double>("offset");     // grey levels added
+        QTest::addColumn<double>("rise");       // gain rise from left to right
+        QTest::addColumn<double>("noise");      // sensor noise of the live frame
+        QTest::addColumn<int>("stain");         // a 16 px object, grey levels off (0: none)
+        QTest::addColumn<QPoint>("at");
+        QTest::addColumn<int>("least");         // defect pixels at least found on it (of about 201)
+        QTest::newRow("darker by 15%") << 0.85 << 0.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
+        QTest::newRow("brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
+        QTest::newRow("black level down 15") << 1.0 << -15.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
+        QTest::newRow("black level up 15") << 1.0 << 15.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
+        QTest::newRow("gradient 0.85 to 1.15") << 1.0 << 0.0 << 0.3 << 2.0 << 0 << QPoint() << 0;
+        QTest::newRow("noise sigma 5") << 1.0 << 0.0 << 0.0 << 5.0 << 0 << QPoint() << 0;
+        QTest::newRow("brighter by 15%, noise sigma 5") << 1.15 << 0.0 << 0.0 << 5.0 << 0 << QPoint() << 0;
+        QTest::newRow("darker by 15%, up 15, gradient") << 0.85 << 15.0 << 0.3 << 3.0 << 0 << QPoint() << 0;
+        QTest::newRow("dark object, brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << -20 << QPoint(150, 150) << 120;
+        QTest::newRow("bright object, darker by 15%") << 0.85 << 0.0 << 0.0 << 2.0 << 20 << QPoint(150, 150) << 120;
+        QTest::newRow("dark object, black level up 15") << 1.0 << 15.0 << 0.0 << 2.0 << -20 << QPoint(150, 150) << 120;
+        QTest::newRow("bright object, gradient") << 1.0 << 0.0 << 0.3 << 2.0 << 20 << QPoint(200, 120) << 120;
+        QTest::newRow("dark object, noise sigma 5") << 1.0 << 0.0 << 0.0 << 5.0 << -20 << QPoint(150, 150) << 120;
+        // The face clips at white: the object is found where it is not clipped
+        // and not beside what is.
+        QTest::newRow("dark object of 40 on the face, brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << -40 << QPoint(60, 150) << 80;
+    }
+    // A change of light - gain, black level, a gradient across the frame,
+    // stronger noise - on a scene with highlights, shadows and fine texture
+    // is no finding, while a faint 16 px object under the same change still
+    // is, over most of it. The model is told the frame's light as the engine
+    // measures it (LightField).
+    void lightChanges()
+    {
+        QFETCH(double, gain);
+        QFETCH(double, offset);
+        QFETCH(double, rise);
+        QFETCH(double, noise);
+        QFETCH(int, stain);
+        QFETCH(QPoint, at);
+        QFETCH(int, least);
+        const cv::Mat lit = LitScene();
+        GrayMatch g;
+        LightField field;
+        g.Create(lit.cols, lit.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(lit, 2.0, 30 + k);
+            g.AddTemp(sample);
+            field.Add(sample);
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        field.Finish(cv::Mat());
+        cv::Mat live;
+        lit.convertTo(live, CV_32F);
+        const cv::Rect box(at.x() - 11, at.y() - 11, 23, 23);
+        if (stain != 0) {
+            cv::Mat shape = cv::Mat::zeros(lit.size(), CV_32F);
+            cv::circle(shape, cv::Point(at.x(), at.y()), 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+            cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+            live += shape * stain;
+        }
+        cv::Mat light(lit.size(), CV_32F);
+        for (int x = 0; x < lit.cols; ++x)
+            light.col(x).setTo(gain * (1.0 + rise * (double(x) / (lit.cols - 1) - 0.5)));
+        live = live.mul(light) + offset;
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, noise, 81);
+        const Light frame = field.Fit(live);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out, frame.In(cv::Rect(0, 0, lit.cols, lit.rows), lit.size())));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        int found = 0;
+        if (stain != 0) {
+            found = cv::countNonZero(out(box));
+            out(box).setTo(0);
+        }
+        QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
+    void objectOverKnurling_data()
+    {
+        QTest::addColumn<int>("contrast");
+        QTest::newRow("darker by 20") << -20;
+        QTest::newRow("brighter by 20") << 20;
+    }
+    // A flat object laid over knurling (fine texture between 35 and 215)
+    // departs from it in a lattice of thin lines; it is found as the face it
+    // is, whole enough to outlast the engine's opening.
+    void objectOverKnurling()
+    {
+        QFETCH(int, contrast);
+        const cv::Mat lit = LitScene();
+        GrayMatch g;
+        g.Create(lit.cols, lit.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k)
+            g.AddTemp(synth::Noisy(lit, 2.0, 50 + k));
+        QVERIFY(g.Train(25, 1, 100, 150));
+        cv::Mat live;
+        lit.convertTo(live, CV_32F);
+        const cv::Point at(60, 50);
+        const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
+        cv::Mat shape = cv::Mat::zeros(lit.size(), CV_32F);
+        cv::circle(shape, at, 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+        const double level = cv::mean(lit(box))[0] + contrast;
+        live = live.mul(1.0 - shape) + shape * level;
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, 2.0, 83);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out, Light()));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const int found = cv::countNonZero(out(box));
+        out(box).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= 150, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
+    // An object that covers a whole region is not taken for a change of
+    // light: the frame around it says the light is unchanged.
+    void coveringObject()
+    {
+        const cv::Mat frame = LitScene();
+        const cv::Rect region(120, 100, 40, 40);
+        LightField field;
+        GrayMatch g;
+        g.Create(region.width, region.height, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(frame, 2.0, 40 + k);
+            field.Add(sample);
+            g.AddTemp(sample(region).clone());
+        }
+        field.Finish(cv::Mat());
+        QVERIFY(g.Train(25, 1, 100, 150));
+        cv::Mat live = frame.clone();
+        cv::Mat covered;
+        frame(region).convertTo(covered, CV_8U, 1.0, 35);
+        covered.copyTo(live(region));
+        live = synth::Noisy(live, 2.0, 82);
+        const Light light = field.Fit(live);
+        QVERIFY(std::abs(light.a - 1.0) < 0.03 && std::abs(light.d) < 4);
+        cv::Mat out;
+        QVERIFY(g.Match(live(region).clone(), out, light.In(region, frame.size())));
+        QVERIFY2(cv::countNonZero(out) > region.area() / 2, qPrintable(QString::number(cv::countNonZero(out))));
+    }
+
     // Only inspected pixels can be defects.
     void maskedOut()
     {
@@ -241,6 +402,8 @@ private slots:
     }
 
     // The difference multiple widens the envelope where the samples disagree.
+    // Told that the frame's light is unchanged, a flat region keeps close to
+    // it: its own 20% of light would cover the differences judged here.
     void amplifyWidens()
     {
         GrayMatch g0, g2;
@@ -252,14 +415,15 @@ private slots:
         }
         g0.Train(10, 0, 100, 150);
         g2.Train(10, 2, 100, 150);
+        const Light unchanged;
         cv::Mat live(10, 10, CV_8UC1, cv::Scalar(150)), out;
-        g0.Match(live, out);
-        QCOMPARE(cv::countNonZero(out), 100);   // 150 > 120 + 10
-        g2.Match(live, out);
+        g0.Match(live, out, unchanged);
+        QCOMPARE(cv::countNonZero(out), 100);   // 150 > 120 + 12 (the noise floor) + the light's allowance
+        g2.Match(live, out, unchanged);
         QCOMPARE(cv::countNonZero(out), 0);     // 150 <= 120 + 10 + 2 x 20
         live.setTo(130);
-        g0.Match(live, out);
-        QCOMPARE(cv::countNonZero(out), 0);     // at the tolerance is not a defect
+        g0.Match(live, out, unchanged);
+        QCOMPARE(cv::countNonZero(out), 0);     // within the tolerance is not a defect
     }
 
     // The model keeps its own copy: reusing the caller's buffer changes nothing.

@@ -69,6 +69,18 @@ private slots:
         QVERIFY2(after <= 4.0 && after < 0.2 * before, qPrintable(QString("%1 -> %2").arg(before).arg(after)));
     }
 
+    // A frame that lies on the template (a resampling with its own noise) is
+    // used as it is: the warp's interpolation would only soften it.
+    void stillFrameNotWarped()
+    {
+        ImgHomoTrans a;
+        QVERIFY(a.setTemplate(templ, cv::Mat(), 300));
+        const cv::Mat live = synth::Noisy(templ, 2.0, 5);
+        cv::Mat out(live.size(), CV_8UC1, cv::Scalar(0));
+        QVERIFY2(a.transImageHomo(live, out, 0.4f), qPrintable(a.lastReason()));
+        QCOMPARE(cv::norm(out, live, cv::NORM_INF), 0.0);
+    }
+
     // Found on the reduced frame and refined on full-size patches: a turned
     // and shifted frame is put back to a fraction of a pixel at its corners.
     // A camera that shifted or turned moves the picture by an affine map, and

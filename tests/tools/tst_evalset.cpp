@@ -31,8 +31,8 @@ private slots:
         const cv::Size size(320, 256);
         const auto regions = Regions(size);
         const auto plans = evalset::Plans(24, 1, 1);
-        QCOMPARE(int(plans.size()), 20 + 16);
-        for (const std::string name : {"mould", "castings"}) {
+        QCOMPARE(int(plans.size()), 24 + 16);
+        for (const std::string name : {"mould", "castings", "insert"}) {
             const evalset::Scene a = evalset::MakeScene(name, size, false), b = evalset::MakeScene(name, size, false);
             QCOMPARE(int(a.templates.size()), 3);
             QCOMPARE(cv::norm(a.clean, b.clean, cv::NORM_INF), 0.0);
@@ -107,6 +107,52 @@ private slots:
         dark.strength = 0.85;
         const evalset::Frame f = evalset::Render(scene, {}, dark);
         QVERIFY(std::abs(cv::mean(f.image)[0] / cv::mean(scene.clean)[0] - 0.85) < 0.01);
+
+        evalset::FramePlan lifted;
+        lifted.perturbation = evalset::Perturbation::Offset;
+        lifted.strength = -15;
+        QVERIFY(std::abs(cv::mean(evalset::Render(scene, {}, lifted).image)[0] - cv::mean(scene.clean)[0] + 15) < 0.5);
+    }
+
+    // The lighting gradient raises the gain by its strength across the frame:
+    // the frame's quarter that gains most is about 0.2 brighter, relative to
+    // the clean scene, than the quarter that gains least.
+    void gradientSpansItsStrength()
+    {
+        const cv::Size size(640, 512);
+        const evalset::Scene scene = evalset::MakeScene("castings", size, false);
+        evalset::FramePlan plan;
+        plan.perturbation = evalset::Perturbation::Gradient;
+        plan.strength = 0.3;
+        plan.seed = 5;
+        const evalset::Frame f = evalset::Render(scene, {}, plan);
+        std::vector<double> gains;
+        for (const cv::Rect& q : {cv::Rect(0, 0, 320, 256), cv::Rect(320, 0, 320, 256), cv::Rect(0, 256, 320, 256),
+                                  cv::Rect(320, 256, 320, 256)})
+            gains.push_back(cv::mean(f.image(q))[0] / cv::mean(scene.clean(q))[0]);
+        const auto [lo, hi] = std::minmax_element(gains.begin(), gains.end());
+        QVERIFY2(*hi - *lo > 0.12 && *hi - *lo < 0.3 && *lo > 0.8 && *hi < 1.2,
+                 qPrintable(QString("%1 .. %2").arg(*lo).arg(*hi)));
+    }
+
+    // The insert has what the mid-grey scenes lack: deep shadows, highlights
+    // that reach white, and fine texture of high contrast.
+    void insertHasTheFullGreyRange()
+    {
+        const evalset::Scene scene = evalset::MakeScene("insert", cv::Size(960, 540), false);
+        cv::Mat hist;
+        const int channels[] = {0}, bins[] = {256};
+        const float range[] = {0, 256};
+        const float* ranges[] = {range};
+        cv::calcHist(&scene.clean, 1, channels, cv::Mat(), hist, 1, bins, ranges);
+        const double total = double(scene.clean.total());
+        QVERIFY(cv::sum(hist.rowRange(0, 25))[0] > 0.01 * total);
+        QVERIFY(cv::sum(hist.rowRange(235, 256))[0] > 0.01 * total);
+        QVERIFY(hist.at<float>(255) > 0);   // glints clip at white
+        cv::Mat lap;
+        cv::Laplacian(scene.clean, lap, CV_16S);
+        cv::Mat strong = cv::abs(lap) > 100;
+        QVERIFY2(cv::countNonZero(strong) > 0.01 * total, qPrintable(QString::number(cv::countNonZero(strong) / total)));
     }
 };
 

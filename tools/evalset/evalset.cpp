@@ -83,6 +83,132 @@ cv::Mat Castings(cv::Size size, bool colour)
     return out;
 }
 
+// A machined steel insert under a side lamp, everything the mid-grey castings
+// lack: polished faces shading up to near white, pockets in deep shadow,
+// knurled grips and engraved lettering (fine texture of high contrast),
+// specular glints that clip at white, and a lamp that lights one corner
+// twice as well as the opposite one. Colour: bronze and blue-grey steel, red
+// and blue plastic clips, a yellow label.
+cv::Mat Insert(cv::Size size, bool colour)
+{
+    cv::RNG rng(0x1A5E);
+    const double unit = size.width / 64.0;   // features scale with the frame
+    cv::Mat grey = Field(size, std::max(8, int(unit * 6)), 70, 150, rng);
+    cv::Mat paint = cv::Mat::zeros(size, CV_8UC1);   // 1 red clip, 2 blue clip, 3 label
+    auto rotated = [&](cv::Point2f c, cv::Size2f s, float angle) {
+        cv::Point2f p[4];
+        cv::RotatedRect(c, s, angle).points(p);
+        return std::vector<cv::Point>{p[0], p[1], p[2], p[3]};
+    };
+    // Polished faces: a shading ramp up to near white, brushed along one way.
+    for (int i = 0; i < 9; ++i) {
+        const cv::Point2f c(float(rng.uniform(0, size.width)), float(rng.uniform(0, size.height)));
+        const cv::Size2f s(float(unit * rng.uniform(6.0, 14.0)), float(unit * rng.uniform(4.0, 9.0)));
+        const float angle = float(rng.uniform(0.0, 180.0));
+        cv::Mat face = cv::Mat::zeros(size, CV_8UC1);
+        cv::fillConvexPoly(face, rotated(c, s, angle), cv::Scalar(255), cv::LINE_AA);
+        const double a = angle * CV_PI / 180.0, lo = rng.uniform(150.0, 190.0), hi = rng.uniform(235.0, 252.0);
+        const cv::Rect box = cv::boundingRect(rotated(c, s, angle)) & cv::Rect(0, 0, size.width, size.height);
+        for (int y = box.y; y < box.y + box.height; ++y)
+            for (int x = box.x; x < box.x + box.width; ++x) {
+                const uchar m = face.at<uchar>(y, x);
+                if (!m)
+                    continue;
+                const double along = ((x - c.x) * std::cos(a) + (y - c.y) * std::sin(a)) / s.width + 0.5;
+                const double across = -(x - c.x) * std::sin(a) + (y - c.y) * std::cos(a);
+                const double brushed = 5.0 * std::sin(across * 1.7 + std::sin(across * 0.31) * 3.0);
+                const double v = lo + (hi - lo) * std::clamp(along, 0.0, 1.0) + brushed;
+                float& g = grey.at<float>(y, x);
+                g = float(g + (v - g) * m / 255.0);
+            }
+    }
+    // Pockets in deep shadow, with a bright machined rim.
+    for (int i = 0; i < 10; ++i) {
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const cv::Size axes(int(unit * rng.uniform(1.5, 5.0)), int(unit * rng.uniform(1.0, 3.5)));
+        const double angle = rng.uniform(0.0, 180.0);
+        cv::ellipse(grey, c, axes + cv::Size(3, 3), angle, 0, 360, cv::Scalar(225), cv::FILLED, cv::LINE_AA);
+        cv::ellipse(grey, c, axes, angle, 0, 360, cv::Scalar(rng.uniform(4, 16)), cv::FILLED, cv::LINE_AA);
+    }
+    // Knurled grips: a diamond pattern of period 6 px between 35 and 215.
+    for (int i = 0; i < 6; ++i) {
+        const cv::Rect r = cv::Rect(rng.uniform(0, size.width), rng.uniform(0, size.height), int(unit * rng.uniform(3.0, 7.0)),
+                                    int(unit * rng.uniform(2.0, 5.0))) & cv::Rect(0, 0, size.width, size.height);
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x) {
+                const double a = std::sin(2 * CV_PI * (x + y) / 6.0), b = std::sin(2 * CV_PI * (x - y) / 6.0);
+                grey.at<float>(y, x) = float(a * b > 0 ? 215 : 35);
+            }
+    }
+    // Engraved lettering on bright plates, and dark stamped marks.
+    const char* words[] = {"LOT 4471-B", "CAV 03", "PP-GF30", "MAX 180C", "NO 1182", "AXIS 2"};
+    for (int i = 0; i < 7; ++i) {
+        const cv::Point at(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const double scale = unit / 30.0 * rng.uniform(0.9, 1.6);
+        const std::string text = words[i % 6];
+        int base = 0;
+        const cv::Size ts = cv::getTextSize(text, cv::FONT_HERSHEY_SIMPLEX, scale, 1, &base);
+        const cv::Rect plate(at.x - 4, at.y - ts.height - 4, ts.width + 8, ts.height + base + 8);
+        cv::rectangle(grey, plate, cv::Scalar(238), cv::FILLED);
+        cv::putText(grey, text, at, cv::FONT_HERSHEY_SIMPLEX, scale, cv::Scalar(20), 1, cv::LINE_AA);
+        if (i == 2)
+            cv::rectangle(paint, plate, cv::Scalar(3), cv::FILLED);
+    }
+    // Plastic clips (painted in colour).
+    for (int i = 0; i < 6; ++i) {
+        const cv::Point2f c(float(rng.uniform(0, size.width)), float(rng.uniform(0, size.height)));
+        const auto poly = rotated(c, cv::Size2f(float(unit * 3), float(unit * 1.5)), float(rng.uniform(0.0, 180.0)));
+        const int level = rng.uniform(90, 160);
+        cv::fillConvexPoly(grey, poly, cv::Scalar(level), cv::LINE_AA);
+        cv::fillConvexPoly(paint, poly, cv::Scalar(1 + i % 2));
+    }
+    cv::Mat grain(size, CV_32F);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 4);
+    cv::GaussianBlur(grain, grain, cv::Size(0, 0), 0.7);
+    grey += grain;
+    // The lamp: light falls off from one corner, half as bright at the other.
+    cv::Mat lamp(size, CV_32F);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const double d = std::hypot(x - 0.15 * size.width, y - 0.1 * size.height) / std::hypot(size.width, size.height);
+            lamp.at<float>(y, x) = float(1.12 - 0.62 * d);
+        }
+    grey = grey.mul(lamp);
+    // Glints: small specular spots that clip at white.
+    for (int i = 0; i < 40; ++i) {
+        cv::Mat spot = cv::Mat::zeros(size, CV_32F);
+        cv::circle(spot, cv::Point(rng.uniform(0, size.width), rng.uniform(0, size.height)), rng.uniform(2, 6),
+                   cv::Scalar(rng.uniform(120.0, 220.0)), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(spot, spot, cv::Size(0, 0), 1.2);
+        grey += spot;
+    }
+    cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.6);
+    if (!colour) {
+        cv::Mat out;
+        grey.convertTo(out, CV_8U);
+        return out;
+    }
+    const cv::Mat tint = Field(size, std::max(8, int(unit * 10)), 0, 1, rng);
+    std::vector<cv::Mat> bgr(3);
+    bgr[0] = grey.mul(0.6 + 0.5 * (1 - tint));
+    bgr[1] = grey.mul(0.75 + 0.15 * tint);
+    bgr[2] = grey.mul(0.7 + 0.45 * tint);
+    const float painted[4][3] = {{1, 1, 1}, {0.35f, 0.45f, 1.5f}, {1.5f, 0.8f, 0.35f}, {0.3f, 1.05f, 1.2f}};
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const uchar k = paint.at<uchar>(y, x);
+            if (!k)
+                continue;
+            const float g = grey.at<float>(y, x);
+            for (int ch = 0; ch < 3; ++ch)
+                bgr[size_t(ch)].at<float>(y, x) = g * painted[k][ch];
+        }
+    cv::Mat merged, out;
+    cv::merge(bgr, merged);
+    merged.convertTo(out, CV_8U);
+    return out;
+}
+
 cv::Mat Mould(cv::Size size, bool colour)
 {
     sim::ImageSource source;
@@ -95,6 +221,7 @@ cv::Mat Mould(cv::Size size, bool colour)
 }
 
 // A soft-edged blob of `size` px, `contrast` grey levels darker or brighter
+// (or the other way, where the scene leaves no room)
 // than the scene under it (on colour frames also of a shifted hue), pasted
 // wholly inside `region`.
 cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
@@ -112,8 +239,14 @@ cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan
     cv::ellipse(mask, c - box.tl(), axes, rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
     cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.7);
 
-    const double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
+    double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
     const cv::Scalar under = cv::mean(img(box));
+    // A dark object in a black shadow, or a bright one on a white glint, is
+    // there for nobody to see: it takes the polarity that has room for it.
+    const double level = img.channels() == 3 ? (under[0] + under[1] + under[2]) / 3.0 : under[0];
+    const double room = contrast < 0 ? level : 255.0 - level;
+    if (room < std::abs(contrast) && 255.0 - room > room)
+        contrast = -contrast;
     cv::Scalar target;
     for (int ch = 0; ch < img.channels(); ++ch) {
         // The hue shift of a colour object: red up, blue down (or the reverse).
@@ -150,6 +283,8 @@ const char* PerturbationName(Perturbation p)
     case Perturbation::Noise: return "noise";
     case Perturbation::Blur: return "blur";
     case Perturbation::Jpeg: return "jpeg";
+    case Perturbation::Offset: return "offset";
+    case Perturbation::Gradient: return "gradient";
     }
     return "?";
 }
@@ -171,7 +306,7 @@ Scene MakeScene(const std::string& name, cv::Size size, bool colour)
     Scene scene;
     scene.name = name;
     scene.colour = colour;
-    scene.clean = name == "mould" ? Mould(size, colour) : Castings(size, colour);
+    scene.clean = name == "mould" ? Mould(size, colour) : name == "insert" ? Insert(size, colour) : Castings(size, colour);
     for (unsigned k = 0; k < 3; ++k)
         scene.templates.push_back(WithNoise(scene.clean, kSensorSigma, 1000 + k));
     return scene;
@@ -184,9 +319,11 @@ std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats)
         {Perturbation::Shift, {2, 5, 10}},
         {Perturbation::Rotation, {0.5, 1, 2}},
         {Perturbation::Brightness, {0.85, 0.92, 1.08, 1.15}},
-        {Perturbation::Noise, {4, 7, 10}},
+        {Perturbation::Noise, {3, 5, 8}},
         {Perturbation::Blur, {0.8, 1.5, 2.5}},
         {Perturbation::Jpeg, {80, 60, 40}},
+        {Perturbation::Offset, {-15, 15}},
+        {Perturbation::Gradient, {0.15, 0.3}},
     };
     std::vector<FramePlan> plans;
     unsigned seed = 1;
@@ -240,6 +377,26 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
     }
     if (plan.perturbation == Perturbation::Brightness)
         img.convertTo(img, -1, plan.strength, 0);
+    if (plan.perturbation == Perturbation::Offset)
+        img.convertTo(img, -1, 1.0, plan.strength);
+    if (plan.perturbation == Perturbation::Gradient) {
+        // The gain rises linearly across the frame, in a direction of the
+        // frame's own, from 1 - s/2 to 1 + s/2.
+        const double a = rng.uniform(0.0, 2 * CV_PI);
+        const double ux = std::cos(a), uy = std::sin(a);
+        const double lo = std::min(0.0, ux * img.cols) + std::min(0.0, uy * img.rows);
+        const double span = std::abs(ux) * img.cols + std::abs(uy) * img.rows;
+        cv::Mat gain(img.size(), CV_32F);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x)
+                gain.at<float>(y, x) = float(1.0 + plan.strength * ((ux * x + uy * y - lo) / span - 0.5));
+        cv::Mat f;
+        img.convertTo(f, CV_MAKETYPE(CV_32F, img.channels()));
+        if (img.channels() > 1)
+            cv::merge(std::vector<cv::Mat>(size_t(img.channels()), gain), gain);
+        f = f.mul(gain);
+        f.convertTo(img, img.type());
+    }
     const double sigma = plan.perturbation == Perturbation::Noise ? plan.strength : kSensorSigma;
     img = WithNoise(img, sigma, plan.seed);
     if (plan.perturbation == Perturbation::Blur)

@@ -2,13 +2,18 @@
 // A deterministic evaluation set for the inspection engine: scenes, good
 // templates and frames with ground truth.
 //
-// Scenes: the camera stand-in's synthetic mould ("mould") and a texture of
-// this generator's own ("castings": blotches, machining marks and grain), each
-// in grey and in colour. Templates: the clean scene as three resamplings (each
+// Scenes: the camera stand-in's synthetic mould ("mould"), a texture of this
+// generator's own ("castings": blotches, machining marks and grain), and a
+// machined insert under a side lamp ("insert": the full grey range, polished
+// faces with highlights near white, pockets in deep shadow, knurling and
+// engraved lettering of fine high contrast, specular glints, and light that
+// falls off across the frame), each in grey and in colour. Templates: the clean scene as three resamplings (each
 // with its own sensor noise). Frames, each a fresh resampling:
 //   OK frames with one perturbation at graded strength: camera shift (px),
 //   rotation about the frame centre (degrees), brightness (gain), sensor
-//   noise (sigma), blur (Gaussian sigma), JPEG (quality);
+//   noise (sigma), blur (Gaussian sigma), JPEG (quality), grey offset
+//   (levels added), lighting gradient (the gain rises by this much across
+//   the frame, from 1 - s/2 to 1 + s/2);
 //   NG frames with one foreign object (a soft-edged blob) of 8, 16, 32 or
 //   64 px, at low (20 grey levels) or high (90) contrast, darker or brighter
 //   than the scene under it, inside one of the inspection regions.
@@ -21,12 +26,12 @@
 
 namespace evalset {
 
-enum class Perturbation { None, Shift, Rotation, Brightness, Noise, Blur, Jpeg };
+enum class Perturbation { None, Shift, Rotation, Brightness, Noise, Blur, Jpeg, Offset, Gradient };
 
 const char* PerturbationName(Perturbation p);
 
 struct Scene {
-    std::string name;             // "mould" or "castings"
+    std::string name;             // "mould", "castings" or "insert"
     bool colour = false;
     cv::Mat clean;                // CV_8UC1, or CV_8UC3 (blue, green, red)
     std::vector<cv::Mat> templates;
@@ -34,7 +39,7 @@ struct Scene {
 
 struct FramePlan {
     Perturbation perturbation = Perturbation::None;
-    double strength = 0;          // px, degrees, gain, sigma, sigma or quality
+    double strength = 0;          // px, degrees, gain, sigma, sigma, quality, levels or gain rise
     int objectSize = 0;           // 0: an OK frame
     bool highContrast = false;
     bool bright = false;
@@ -54,7 +59,8 @@ struct Frame {
     cv::Mat templateToFrame;
 };
 
-// Scene `name` ("mould" or "castings") of the given size, with 3 templates.
+// Scene `name` ("mould", "castings" or "insert") of the given size, with 3
+// templates.
 Scene MakeScene(const std::string& name, cv::Size size, bool colour);
 
 // Every frame of the set for regions `regions` (image pixels): OK frames of

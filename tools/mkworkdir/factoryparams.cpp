@@ -62,6 +62,10 @@ WizardPara factoryParams()
     p.openKernel = 3;
     p.in3Source = 0;
     p.mirrorOutput = 0;
+    // A colour camera judges grey: hue flips where a bright surface clips,
+    // and JPEG's coarse chroma and a softer focus paint steady colour onto
+    // grey steel, while grey judging matches the light and holds.
+    p.isGrayNotHue = 1;
     p.searchMargin = 200;   // pixels
     p.searchAngle = 10;     // degrees
     p.isDefectUsed = 1;

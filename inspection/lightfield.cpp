@@ -1,0 +1,185 @@
+#include "lightfield.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kPriorLevels = 3.0;      // grey levels per unit of gain error
+constexpr double kOffsetPrior = 0.05;     // per grey level of offset error
+constexpr float kAgree = 4.f;             // grey levels a point always may depart and still agree
+constexpr float kAgreeSigmas = 2.5f;
+constexpr size_t kLeastPoints = 40;
+constexpr int kRounds = 4;
+// The frame's light is held within what a change of light can be; beyond,
+// the regions are judged on what is left, and a dark or blinding frame is NG.
+constexpr double kFrameGain = 1.35;
+constexpr double kFrameTilt = 0.3;
+constexpr double kFrameOffset = 40.0;
+constexpr float kLeastLevel = 6.f, kMostLevel = 246.f;
+constexpr double kStrongEdge = 12.0;      // grey levels per reduced pixel
+constexpr int kStep = 1;                  // every reduced pixel
+
+} // namespace
+
+cv::Mat Light::Gain(cv::Size size) const
+{
+    cv::Mat g(size, CV_32F);
+    for (int y = 0; y < size.height; ++y) {
+        float* row = g.ptr<float>(y);
+        const double v = SideCoordinate(y, size.height);
+        for (int x = 0; x < size.width; ++x)
+            row[x] = float(a + b * SideCoordinate(x, size.width) + c * v);
+    }
+    return g;
+}
+
+Light Light::In(const cv::Rect& region, cv::Size frame) const
+{
+    // u of the frame = u0 + k u' of the region, k its share of the frame's side.
+    const double kx = frame.width > 1 ? double(region.width - 1) / double(frame.width - 1) : 0.0;
+    const double ky = frame.height > 1 ? double(region.height - 1) / double(frame.height - 1) : 0.0;
+    const double ux = SideCoordinate(region.x, frame.width) + kx;
+    const double uy = SideCoordinate(region.y, frame.height) + ky;
+    return Light{a + b * ux + c * uy, b * kx, c * ky, d};
+}
+
+Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
+{
+    Light light = expected;
+    if (points.size() < kLeastPoints)
+        return light;
+    std::vector<uchar> use(points.size(), 1);
+    std::vector<float> residuals(points.size()), sorted;
+    const double e[4] = {expected.a, expected.b, expected.c, expected.d};
+    for (int round = 0; round < kRounds; ++round) {
+        cv::Matx44d ata = cv::Matx44d::zeros();
+        cv::Vec4d atb(0, 0, 0, 0);
+        double n = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (!use[i])
+                continue;
+            const LightPoint& q = points[i];
+            const double row[4] = {q.reference, q.u * q.reference, q.v * q.reference, 1.0};
+            for (int r = 0; r < 4; ++r) {
+                atb[r] += row[r] * q.live;
+                for (int c = r; c < 4; ++c)
+                    ata(r, c) += row[r] * row[c];
+            }
+            ++n;
+        }
+        if (n < double(kLeastPoints))
+            break;
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < r; ++c)
+                ata(r, c) = ata(c, r);
+        const double weights[4] = {kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
+                                   kPriorLevels * kPriorLevels, kOffsetPrior * kOffsetPrior};
+        for (int r = 0; r < 4; ++r) {
+            ata(r, r) += n * weights[r];
+            atb[r] += n * weights[r] * e[r];
+        }
+        cv::Mat x;
+        if (!cv::solve(cv::Mat(ata), cv::Mat(atb), x, cv::DECOMP_CHOLESKY))
+            break;
+        light = Light{x.at<double>(0), x.at<double>(1), x.at<double>(2), x.at<double>(3)};
+        // An offset beyond the allowance is held at its limit, and the gain
+        // fitted again to go with it.
+        const double d = std::clamp(light.d, expected.d - allowance.d, expected.d + allowance.d);
+        if (d != light.d) {
+            cv::Matx33d a3;
+            cv::Vec3d b3;
+            for (int r = 0; r < 3; ++r) {
+                b3[r] = atb[r] - ata(r, 3) * d;
+                for (int c = 0; c < 3; ++c)
+                    a3(r, c) = ata(r, c);
+            }
+            cv::Mat y;
+            if (!cv::solve(cv::Mat(a3), cv::Mat(b3), y, cv::DECOMP_CHOLESKY))
+                break;
+            light = Light{y.at<double>(0), y.at<double>(1), y.at<double>(2), d};
+        }
+        light.a = std::clamp(light.a, expected.a - allowance.a, expected.a + allowance.a);
+        light.b = std::clamp(light.b, expected.b - allowance.b, expected.b + allowance.b);
+        light.c = std::clamp(light.c, expected.c - allowance.c, expected.c + allowance.c);
+        for (size_t i = 0; i < points.size(); ++i) {
+            const LightPoint& q = points[i];
+            residuals[i] = std::abs(q.live - float((light.a + light.b * q.u + light.c * q.v) * q.reference + light.d));
+        }
+        sorted = residuals;
+        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
+        // A robust spread of the departures: 1.4826 x their median.
+        const float keep = std::max(kAgree, kAgreeSigmas * 1.4826f * sorted[sorted.size() / 2]);
+        for (size_t i = 0; i < points.size(); ++i)
+            use[i] = residuals[i] <= keep ? 1 : 0;
+    }
+    return light;
+}
+
+void LightField::Clear()
+{
+    sum.release();
+    count = 0;
+    reference.release();
+    usable.release();
+    size = cv::Size();
+}
+
+bool LightField::Add(const cv::Mat& templ)
+{
+    if (templ.empty() || templ.type() != CV_8UC1 || (count > 0 && templ.size() != size))
+        return false;
+    size = templ.size();
+    const cv::Size small(std::max(1, size.width / kReduce), std::max(1, size.height / kReduce));
+    cv::Mat reduced;
+    cv::resize(templ, reduced, small, 0, 0, cv::INTER_AREA);
+    if (count == 0)
+        sum = cv::Mat::zeros(small, CV_32F);
+    cv::accumulate(reduced, sum);
+    ++count;
+    return true;
+}
+
+void LightField::Finish(const cv::Mat& inspected)
+{
+    reference.release();
+    usable.release();
+    if (count == 0)
+        return;
+    const cv::Mat mean = sum / double(count);
+    sum.release();
+    cv::Mat gx, gy, edge;
+    cv::Sobel(mean, gx, CV_32F, 1, 0, 3, 0.125);
+    cv::Sobel(mean, gy, CV_32F, 0, 1, 3, 0.125);
+    cv::magnitude(gx, gy, edge);
+    cv::Mat ok = (edge < kStrongEdge) & (mean >= kLeastLevel) & (mean <= kMostLevel);
+    if (!inspected.empty() && inspected.size() == size) {
+        cv::Mat in;
+        cv::resize(inspected, in, mean.size(), 0, 0, cv::INTER_AREA);
+        ok &= in == 255;
+    }
+    reference = mean;
+    usable = ok;
+}
+
+Light LightField::Fit(const cv::Mat& frame) const
+{
+    if (!IsValid() || frame.size() != size || frame.type() != CV_8UC1)
+        return Light();
+    cv::Mat reduced;
+    cv::resize(frame, reduced, reference.size(), 0, 0, cv::INTER_AREA);
+    std::vector<LightPoint> points;
+    points.reserve(size_t(reference.total() / (kStep * kStep)));
+    for (int y = 0; y < reference.rows; y += kStep) {
+        const float* r = reference.ptr<float>(y);
+        const uchar* l = reduced.ptr<uchar>(y);
+        const uchar* k = usable.ptr<uchar>(y);
+        const float v = SideCoordinate(y, reference.rows);
+        for (int x = 0; x < reference.cols; x += kStep)
+            if (k[x] && l[x] >= kLeastLevel && l[x] <= kMostLevel)
+                points.push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
+    }
+    return FitLight(points, Light(), Light{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset});
+}

@@ -1,0 +1,74 @@
+#pragma once
+// How the light on a live frame differs from the light on its templates.
+//
+// The light is a gain that may change smoothly across the picture and an
+// offset: live = (a + b u + c v) x template + d, with u and v running from -1
+// at the left and top edge to 1 at the right and bottom edge of the picture
+// (or of a region, for a region's light). A lamp that ages, daylight, an
+// exposure or black level that drifts, a lamp that lights one side more:
+// all of them are such a change, and none of them is a finding.
+//
+// LightField measures it over a whole frame, on copies reduced by kReduce,
+// against the mean of the templates; a foreign object, even one that covers a
+// region, is a small part of the frame and does not move it. The defect model
+// then matches each region's light within a small allowance around what the
+// frame's light says for it (GrayMatch::Match).
+//
+// The fit (FitLight): least squares over points that are neither clipped
+// (nearly black or white, where the true grey is not known) nor on a strong
+// edge (where a part a fraction of a pixel off departs a lot), refitted on the
+// points that agree with the fit, each coefficient drawn towards an expected
+// light so that what the points cannot tell (the gain of a surface of one
+// grey level) stays as expected.
+#include <opencv2/core.hpp>
+
+#include <vector>
+
+struct Light {
+    double a = 1, b = 0, c = 0, d = 0;
+
+    // The gain at every pixel of a picture (or region) of `size`.
+    cv::Mat Gain(cv::Size size) const;
+    // This light, measured over a picture of `frame`, as the light of
+    // `region` of it (in the region's own u and v).
+    Light In(const cv::Rect& region, cv::Size frame) const;
+};
+
+struct LightPoint {
+    float reference;   // the template's (mean) grey
+    float live;        // the frame's grey
+    float u, v;        // where, -1 .. 1
+};
+
+// The light that best explains the points, drawn towards `expected` (a gain
+// error of 1 / kPriorLevels costs as much as one grey level of departure on
+// every point) and held within `allowance` of it (each coefficient either
+// way; an offset held at its limit has the gain fitted again to go with it).
+// The expected light when there are too few points.
+Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance);
+
+// u (or v) of pixel index i on a side of n pixels.
+inline float SideCoordinate(int i, int n) { return n > 1 ? 2.f * float(i) / float(n - 1) - 1.f : 0.f; }
+
+class LightField {
+public:
+    static constexpr int kReduce = 8;
+
+    // Training: Clear, Add each template (8-bit grey, all of one size; the
+    // field keeps what it needs), then Finish with the pixels judged (8-bit,
+    // that size, non-zero where judged; empty: everywhere). Without a
+    // template the field is not valid and Fit gives the unchanged light.
+    void Clear();
+    bool Add(const cv::Mat& templ);
+    void Finish(const cv::Mat& inspected);
+    bool IsValid() const { return !reference.empty(); }
+    // The light of an 8-bit grey frame of the templates' size.
+    Light Fit(const cv::Mat& frame) const;
+
+private:
+    cv::Mat sum;         // reduced templates summed while training, float
+    int count = 0;
+    cv::Mat reference;   // reduced mean template, float
+    cv::Mat usable;      // reduced: inspected, not clipped, no strong edge
+    cv::Size size;
+};
