@@ -139,6 +139,23 @@ bool write(const QString& path, const QByteArray& bytes, QString* error, int mod
     return true;
 }
 
+bool copy(const QString& from, const QString& to, QString* error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = in.errorString();
+        return false;
+    }
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFileDevice::NoError || bytes.size() != in.size()) {
+        if (error)
+            *error = QStringLiteral("%1 cannot be read whole").arg(from);
+        return false;
+    }
+    return write(to, bytes, error);
+}
+
 bool writeImage(const QString& path, const QImage& image, const char* format, QString* error)
 {
     QByteArray bytes;

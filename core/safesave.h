@@ -24,6 +24,9 @@ namespace SafeSave {
 // an earlier run left behind when it was killed is removed by the next write.
 bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr, int mode = -1);
 
+// A copy of the (small) file `from` in place of `to`, written as above.
+bool copy(const QString& from, const QString& to, QString* error = nullptr);
+
 // The picture encoded in `format` ("BMP", "JPG") in memory, then written as
 // above. False, with the old file untouched, when it cannot be encoded or
 // written.
