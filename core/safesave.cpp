@@ -90,8 +90,11 @@ void syncFolder(const QByteArray& target)
 
 } // namespace
 
-bool write(const QString& path, const QByteArray& bytes, QString* error, int mode)
+bool write(const QString& given, const QByteArray& bytes, QString* error, int mode)
 {
+    // A link stays a link: the file it points to is replaced.
+    const QFileInfo link(given);
+    const QString path = link.isSymLink() ? link.symLinkTarget() : given;
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp;
     int fd = -1;

@@ -15,7 +15,8 @@ class QImage;
 
 namespace SafeSave {
 
-// Replaces (or creates) `path` with `bytes`. The new file gets `mode` when it
+// Replaces (or creates) `path` with `bytes` (a symbolic link: the file it
+// points to). The new file gets `mode` when it
 // is not negative, else the old file's permissions, else the default mode for
 // new files. False on any failure, with the old file untouched and, when
 // `error` is given, the reason in a few words ("No space left on device").

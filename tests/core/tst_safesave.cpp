@@ -210,6 +210,17 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), expected);
     }
 
+    // A file reached through a link is replaced; the link stays.
+    void linkStaysALink()
+    {
+        QVERIFY(QDir().mkpath(file("real")));
+        put(file("real/config.json"), "{}");
+        QVERIFY(QFile::link(file("real/config.json"), file("config.json")));
+        QVERIFY(SafeSave::write(file("config.json"), "{\"a\": 1}"));
+        QVERIFY(QFileInfo(file("config.json")).isSymLink());
+        QCOMPARE(read(file("real/config.json")), QByteArray("{\"a\": 1}"));
+    }
+
     // A temporary file that a killed run left is cleared by the next save.
     void leftoverOfAKilledRunGoes()
     {
