@@ -58,9 +58,9 @@ qint64 sizeOf(int fd)
     return fd >= 0 && ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
 }
 
-// The folder is pruned off the logging threads: a line never waits for a
-// folder listing or for the deletion of a large file.
-// A pruning still to do when the process ends is finished first.
+// The folder is pruned off the logging threads, so that a line never waits
+// for a folder listing or the deletion of a large file; a pruning still
+// queued when the process ends is finished first.
 QThreadPool& pruner()
 {
     static QThreadPool pool;
