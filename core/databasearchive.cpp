@@ -1,5 +1,7 @@
 #include "databasearchive.h"
 
+#include "safesave.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -51,9 +53,10 @@ Outcome rotate(const QString& liveFile, const QString& templateFile, const QStri
                              << "; the day's data stay in" << liveFile;
         return out;
     }
-    out.freshInPlace = QFile::copy(templateFile, liveFile);
+    QString why;
+    out.freshInPlace = SafeSave::copy(templateFile, liveFile, &why);
     if (!out.freshInPlace)
-        qWarning().noquote() << templateFile << "could not be copied to" << liveFile;
+        qWarning().noquote() << templateFile << "could not be copied to" << liveFile << ":" << why;
     return out;
 }
 
@@ -61,9 +64,10 @@ bool ensureLiveCopy(const QString& liveFile, const QString& templateFile)
 {
     if (QFileInfo::exists(liveFile))
         return true;
-    if (QFile::copy(templateFile, liveFile))
+    QString why;
+    if (SafeSave::copy(templateFile, liveFile, &why))
         return true;
-    qWarning().noquote() << templateFile << "could not be copied to" << liveFile;
+    qWarning().noquote() << templateFile << "could not be copied to" << liveFile << ":" << why;
     return false;
 }
 

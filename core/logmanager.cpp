@@ -4,9 +4,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 #include <csignal>
 #include <execinfo.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 LogManager* LogManager::__instance = nullptr;
@@ -24,12 +26,66 @@ QByteArray nowText(LogFiles::TimeStyle style)
     return QByteArray(t.data(), int(t.size()));
 }
 
-// Keeps the `keep` newest files of a folder by modification time.
-void prune(const QString& dir, int keep)
+// Keeps the `keep` newest files of a folder by modification time, and of those
+// only as many as fit together in `bytes` (a negative budget: no bound).
+void prune(const QString& dir, int keep, qint64 bytes = -1)
 {
     const QFileInfoList files = QDir(dir).entryInfoList(QDir::Files, QDir::Time);
-    for (int i = keep; i < files.size(); ++i)
-        QFile::remove(files[i].absoluteFilePath());
+    qint64 used = 0;
+    int kept = 0;
+    for (const QFileInfo& f : files) {
+        // The live log is counted in the budget's reserve, never deleted.
+        if (f.fileName() == QLatin1String("log.txt"))
+            continue;
+        used += f.size();
+        if (kept < keep && (bytes < 0 || used <= bytes))
+            ++kept;
+        else
+            QFile::remove(f.absoluteFilePath());
+    }
+}
+
+// What the moved-aside logs may take, leaving room for a full live log.
+constexpr qint64 kOlderLogBytes = LogManager::kCapBytes - LogManager::kRotateBytes;
+
+// Bytes in "log.txt" as the message handler has written them; under the file
+// mutex.
+qint64 liveBytes = 0;
+
+qint64 sizeOf(int fd)
+{
+    struct stat st {};
+    return fd >= 0 && ::fstat(fd, &st) == 0 ? qint64(st.st_size) : 0;
+}
+
+// The folder is pruned off the logging threads, so that a line never waits
+// for a folder listing or the deletion of a large file; a pruning still
+// queued when the process ends is finished first.
+QThreadPool& pruner()
+{
+    static QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    return pool;
+}
+
+// Moves the full "log.txt" aside under its time-stamped name and opens a new
+// one; every line written before is in the old file, every line after in the
+// new. Under the file mutex.
+int rotateBySize(int fd, const QByteArray& time)
+{
+    char buf[32];
+    LogFiles::Text stem(buf, sizeof buf);
+    LogFiles::addLocalTime(stem, LogFiles::TimeStyle::Rotation);
+    if (!LogFiles::moveAside(LogFiles::logPath, LogFiles::logDir, stem.data(), ".txt"))
+        return fd; // carries on in the same file; tried again at the next line
+    const int fresh = LogFiles::openLog(time.constData());
+    if (fresh < 0)
+        return fd; // the line goes to the file just moved aside rather than nowhere
+    ::close(fd);
+    liveBytes = sizeOf(fresh);
+    const QString dir = QFile::decodeName(LogFiles::logDir);
+    pruner().start([dir] { prune(dir, LogManager::kKeepLogs, kOlderLogBytes); });
+    return fresh;
 }
 
 bool moveTo(const QString& from, const QByteArray& stem)
@@ -104,7 +160,7 @@ LogManager::LogManager(QObject* parent) : QObject(parent)
     if (moved)
         ::sync();
 
-    prune(dir, kKeepLogs);
+    prune(dir, kKeepLogs, kOlderLogBytes);
     const QString stdoutDir = QDir::current().absoluteFilePath(kStdoutDir);
     if (QFileInfo(stdoutDir).isDir())
         prune(stdoutDir, kKeepStdoutLogs);
@@ -166,13 +222,24 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
             ::close(fd);
         fd = LogFiles::openLog(time.constData());
         LogFiles::fileFd = fd;
+        liveBytes = sizeOf(fd);
     } else if (fd < 0) {
         fd = LogFiles::openLog(time.constData());
         LogFiles::fileFd = fd;
+        liveBytes = sizeOf(fd);
     }
     if (fd < 0)
         return;
-    LogFiles::writeAll(fd, line.constData(), size_t(line.size()));
+    if (liveBytes + line.size() > kRotateBytes && liveBytes > 0) {
+        fd = rotateBySize(fd, time);
+        LogFiles::fileFd = fd;
+        if (fd < 0)
+            return;
+    }
+    if (LogFiles::writeAll(fd, line.constData(), size_t(line.size())))
+        liveBytes += line.size();
+    else
+        liveBytes = sizeOf(fd);
 
     if (type == QtFatalMsg) {
         // Qt aborts right after this; the crash handler then appends the back

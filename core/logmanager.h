@@ -1,6 +1,7 @@
 #pragma once
-// One log file per run in "./cnt_net/workspace/LOG/", kept from growing without
-// bound, and a crash turned into a readable back trace at its end.
+// One log file per run in "./cnt_net/workspace/LOG/" (moved aside by size within
+// a long run as well), kept from growing without bound, and a crash turned
+// into a readable back trace at its end.
 //
 // Created once at start-up, right after the application object; every
 // qDebug/qInfo/qWarning/qCritical/qFatal of every thread then passes through
@@ -30,6 +31,12 @@ public:
     // Files kept in the log folder and in the standard-output log folder.
     static constexpr int kKeepLogs = 30;
     static constexpr int kKeepStdoutLogs = 10;
+    // "log.txt" is moved aside within a run before it would grow past
+    // kRotateBytes, and the log folder's files together (the live log
+    // included) stay within kCapBytes: a panel that is never restarted cannot
+    // fill its disk with its log.
+    static constexpr qint64 kRotateBytes = qint64(16) << 20;
+    static constexpr qint64 kCapBytes = qint64(64) << 20;
 };
 
 void SignalHandle(const char*, unsigned long);

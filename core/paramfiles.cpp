@@ -1,11 +1,11 @@
 #include "paramfiles.h"
 
 #include "main.h"
+#include "safesave.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace ParamFiles {
@@ -26,11 +26,9 @@ int loadParaGroupIndex(const QString& path, const QString& groupDir)
         if (in.status() != QTextStream::Ok)
             index = 0;
     } else {
-        QFile create(path);
-        if (create.open(QIODevice::WriteOnly))
-            create.write("0");
-        else
-            qWarning().noquote() << "parameters: cannot create" << path << create.errorString();
+        QString why;
+        if (!SafeSave::write(path, "0", &why))
+            qWarning().noquote() << "parameters: cannot create" << path << why;
     }
     const int count = paraGroupCount(groupDir);
     if (index < 0 || index >= count) {
@@ -44,14 +42,9 @@ int loadParaGroupIndex(const QString& path, const QString& groupDir)
 
 bool saveParaGroupIndex(int index, const QString& path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "parameters: cannot write" << path << f.errorString();
-        return false;
-    }
-    f.write(QByteArray::number(index) + '\n');
-    if (!f.commit()) {
-        qWarning().noquote() << "parameters: cannot write" << path << f.errorString();
+    QString why;
+    if (!SafeSave::write(path, QByteArray::number(index) + '\n', &why)) {
+        qWarning().noquote() << "parameters: cannot write" << path << why;
         return false;
     }
     return true;

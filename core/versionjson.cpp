@@ -1,10 +1,10 @@
 #include "main.h"
+#include "safesave.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 // Stores the version and the camera count for the monitoring relay. The file
 // also holds the network configuration, so a file that exists but does not
@@ -28,10 +28,7 @@ void writeVersionToJson()
     }
     obj.insert("version", QStringLiteral(MP_SYS_VERSION));
     obj.insert("camcount", numCamera);
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return;
-    out.write(QJsonDocument(obj).toJson(QJsonDocument::Indented));
-    if (!out.commit())
-        qWarning().noquote() << "cnt_net/config.json could not be written:" << out.errorString();
+    QString why;
+    if (!SafeSave::write(path, QJsonDocument(obj).toJson(QJsonDocument::Indented), &why))
+        qWarning().noquote() << "cnt_net/config.json could not be written:" << why;
 }

@@ -1,6 +1,7 @@
 #include "conversions.h"
 
-#include <QFile>
+#include "safesave.h"
+
 #include <QTextStream>
 #include <QtDebug>
 #include <algorithm>
@@ -41,12 +42,8 @@ void GenRGBA(const uchar* p0, const uchar* p1, const uchar* p2, uchar* dst, int 
 
 bool GenRGB2Gray()
 {
-    QFile file(QStringLiteral("a.c"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-        qWarning() << "cannot write" << file.fileName() << ":" << file.errorString();
-        return false;
-    }
-    QTextStream out(&file);
+    QByteArray text;
+    QTextStream out(&text, QIODevice::WriteOnly);
     out << "int gaRGB2Gray[] = {\n";
     for (int k = 0; k < 3; ++k) {
         for (int i = 0; i < 256; i += 8) {
@@ -58,7 +55,12 @@ bool GenRGB2Gray()
     }
     out << "};\n";
     out.flush();
-    return out.status() == QTextStream::Ok && file.error() == QFileDevice::NoError;
+    QString why;
+    if (!SafeSave::write(QStringLiteral("a.c"), text, &why)) {
+        qWarning().noquote() << "cannot write a.c:" << why;
+        return false;
+    }
+    return true;
 }
 
 bool TimeFilter(QList<cv::Mat> frames, cv::Mat& out)

@@ -4,7 +4,9 @@
 
 #include "main.h"
 #include "mojuwizard.h"
+#include "safesave.h"
 #include "templateplaceholder.h"
+#include "templateset.h"
 
 #include <QDebug>
 #include <QImage>
@@ -127,8 +129,9 @@ void CammerWidget::writeIgnorePoint(int stage)
     if (!mask)
         image.fill(0);
     image.setColorTable(win ? win->grayTable : QVector<QRgb>());
-    if (!image.save(stageFile(stage, QStringLiteral("ignorepoint.bmp"))))
-        qWarning().noquote() << "cannot write" << stageFile(stage, QStringLiteral("ignorepoint.bmp"));
+    QString why;
+    if (!SafeSave::writeImage(stageFile(stage, QStringLiteral("ignorepoint.bmp")), image, "BMP", &why))
+        qWarning().noquote() << "cannot write" << stageFile(stage, QStringLiteral("ignorepoint.bmp")) << ":" << why;
 }
 
 bool CammerWidget::SaveTemplate(int stage, int slot)
@@ -136,9 +139,10 @@ bool CammerWidget::SaveTemplate(int stage, int slot)
     useStage(stage);
     const uchar* t = templateSlot(stage, slot);
     const QString file = stageFile(stage, QStringLiteral("template%1.bmp").arg(slot));
-    if (t && frameImage(t).save(file))
+    QString why = QStringLiteral("the slot holds no template");
+    if (t && TemplateSet::save(stageFile(stage, QString()), slot, frameImage(t), &why))
         return true;
-    qWarning().noquote() << "cannot write the template" << file;
+    qWarning().noquote() << "cannot write the template" << file << ":" << why;
     return false;
 }
 
@@ -154,7 +158,8 @@ void CammerWidget::SaveReTrainImage(int stage)
     showPicture(inspectImage.data(), frameSerial);
     std::memcpy(slot, inspectImage.data(), size_t(frameBytes));
     const QString file = stageFile(stage, QStringLiteral("template0.bmp"));
-    if (!frameImage(slot).save(file))
-        qWarning().noquote() << "cannot write the template" << file;
+    QString why;
+    if (!TemplateSet::save(stageFile(stage, QString()), 0, frameImage(slot), &why))
+        qWarning().noquote() << "cannot write the template" << file << ":" << why;
     update();
 }

@@ -5,6 +5,7 @@
 #include "network.h"
 #include "panelstyle.h"
 #include "paramdatabases.h"
+#include "safesave.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -13,7 +14,6 @@
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -123,10 +123,9 @@ QString readStoredDate(const QDate& today)
 
 bool writeStoredDate(const QString& date)
 {
-    QSaveFile f("time.txt");
-    const QByteArray text = date.toLatin1();
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        qWarning() << "time.txt could not be written";
+    QString why;
+    if (!SafeSave::write(QStringLiteral("time.txt"), date.toLatin1(), &why)) {
+        qWarning().noquote() << "time.txt could not be written:" << why;
         return false;
     }
     return true;

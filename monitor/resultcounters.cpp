@@ -1,11 +1,11 @@
 #include "resultcounters.h"
 
 #include "main.h"
+#include "safesave.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace ResultCounters {
 
@@ -59,9 +59,9 @@ bool write(const QString& path)
     QByteArray text;
     for (int i = 0; i < kMaxCameras; ++i)
         text += QByteArray::number(gAllNum[i]) + ' ' + QByteArray::number(gFailNum[i]) + ' ';
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        qWarning().noquote() << "counters could not be saved to" << path;
+    QString why;
+    if (!SafeSave::write(path, text, &why)) {
+        qWarning().noquote() << "counters could not be saved to" << path << ":" << why;
         return false;
     }
     return true;

@@ -2,11 +2,13 @@
 
 #include "network.h"
 #include "resultimagehandover.h"
+#include "safesave.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <algorithm>
 
 SaveFialImageThread* gpSaveFialImageThread = nullptr;
 
@@ -32,12 +34,16 @@ void SaveFialImageThread::pause(int ms, int camera, int stage)
         QThread::msleep(qMin(left, 50));
 }
 
-int SaveFialImageThread::prune(const QString& folder, int limit)
+int SaveFialImageThread::prune(const QString& folder, int limit, const QString& written)
 {
     if (limit < 1)
         return 0;
-    const QFileInfoList files =
-        QDir(folder).entryInfoList(QStringList{"*.jpg"}, QDir::Files, QDir::Time);
+    QFileInfoList files = QDir(folder).entryInfoList(QStringList{"*.jpg"}, QDir::Files, QDir::Time);
+    // The new picture stays whatever its time says (a clock set back).
+    const QString keep = written.isEmpty() ? QString() : QFileInfo(written).absoluteFilePath();
+    files.erase(std::remove_if(files.begin(), files.end(),
+                               [&](const QFileInfo& f) { return f.absoluteFilePath() == keep; }),
+                files.end());
     int removed = 0;
     for (int i = limit - 1; i < files.size(); ++i) {
         if (QFile::remove(files[i].absoluteFilePath()))
@@ -70,14 +76,14 @@ bool SaveFialImageThread::writeOne(int camera, int stage, int slot, bool pair, c
                                  .arg(stage + 1);
         return false;
     }
-    prune(folder, limit);
     QDir().mkpath(folder);
     const QString path = imagePath(folder, regionIndex, QDateTime::currentDateTime());
-    if (!image.save(path, "JPG")) {
-        qWarning().noquote() << "result image could not be written:" << path;
-        QFile::remove(path);
+    QString why;
+    if (!SafeSave::writeImage(path, image, "JPG", &why)) {
+        qWarning().noquote() << "result image could not be written:" << path << ":" << why;
         return false;
     }
+    prune(folder, limit, path);
     // The NG half of a re-detection pair is not reported; its OK half is.
     if (slot == RIH::kSlotNG && pair)
         return true;

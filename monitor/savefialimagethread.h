@@ -35,10 +35,12 @@ public:
     // between passes. On by default.
     void setPaced(bool on) { paced = on; }
 
-    // Makes room for one new picture in a folder that keeps `limit` files:
-    // the "*.jpg" files, newest first, are deleted from position limit - 1 on.
-    // A limit below 1 deletes nothing. Returns the number of files deleted.
-    static int prune(const QString& folder, int limit);
+    // Keeps a folder to `limit` files once the picture `written` is in it:
+    // the other "*.jpg" files, newest first, are deleted from position
+    // limit - 1 on. Called only after a picture was written, so that a write
+    // that fails (a full disk) costs no older picture. A limit below 1
+    // deletes nothing. Returns the number of files deleted.
+    static int prune(const QString& folder, int limit, const QString& written = QString());
     // "<folder>/[<regionIndex>_]yyyy-MM-dd_hh.mm.ss.jpg"; the prefix only for
     // a region index above 0. When that file exists already, "_2", "_3", ...
     // is added before ".jpg" so that no picture replaces another.

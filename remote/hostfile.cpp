@@ -1,15 +1,12 @@
 #include "hostfile.h"
 
 #include "process.h"
+#include "safesave.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace HostFile {
 
@@ -26,20 +23,11 @@ bool replace(const QString& platformAbsolutePath, const QByteArray& bytes, int m
     };
     if (!QDir().mkpath(QFileInfo(target).path()))
         return fail(QStringLiteral("cannot make its folder"));
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly))
-        return fail(f.errorString());
     // The mode is set on the temporary file before a byte is written, so a
     // password is never readable by others, not even for a moment.
-    if (::fchmod(f.handle(), mode_t(mode)) != 0)
-        return fail(QStringLiteral("cannot set its mode"));
-    if (f.write(bytes) != bytes.size() || !f.flush() || ::fsync(f.handle()) != 0) {
-        f.cancelWriting();
-        f.commit();
-        return fail(f.errorString());
-    }
-    if (!f.commit())
-        return fail(f.errorString());
+    QString why;
+    if (!SafeSave::write(target, bytes, &why, mode))
+        return fail(why);
     return true;
 }
 

@@ -1,11 +1,12 @@
 #include "netconfig.h"
 
+#include "safesave.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QMutex>
-#include <QSaveFile>
 
 #include <climits>
 
@@ -96,19 +97,7 @@ bool NetConfig::update(const std::function<void(QJsonObject&)>& edit, OnUnparsea
     edit(obj);
     const QString target = path();
     QDir().mkpath(QFileInfo(target).path());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    out.write(QJsonDocument(obj).toJson(QJsonDocument::Indented));
-    if (!out.commit()) {
-        if (error)
-            *error = out.errorString();
-        return false;
-    }
-    return true;
+    return SafeSave::write(target, QJsonDocument(obj).toJson(QJsonDocument::Indented), error);
 }
 
 bool NetConfig::merge(const QJsonObject& changes, OnUnparseable policy, QString* error)

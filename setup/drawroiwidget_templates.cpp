@@ -12,6 +12,7 @@
 #include "panelwindow.h"
 #include "passwordbox.h"
 #include "recordpictures.h"
+#include "templateset.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -237,6 +238,12 @@ void DrawROIWidget::SlotTempDeleteAll()
         v->templateShown = 0;
         isRetrain[c] = true;
         for (int s = 0; s < gDNum && s < v->allocatedStages(); ++s) {
+            // A stage the resample captures keeps its old files until its new
+            // template is on the disk; it is read first, so that the capture
+            // does not read the old set back.
+            const bool captured = w->stageUsed(s);
+            if (captured)
+                v->useStage(s);
             // A stage not read yet loses its files only: read later, it holds
             // what a start on the emptied folder gives (the synthetic slot 0).
             if (v->stageLoaded(s)) {
@@ -247,9 +254,10 @@ void DrawROIWidget::SlotTempDeleteAll()
                 }
             }
             // Slot 0 keeps its picture in memory until the resample replaces it.
-            QDir dir(v->stageFile(s, QString()));
-            for (const QString& name : dir.entryList({QStringLiteral("template*")}, QDir::Files, QDir::Name))
-                dir.remove(name);
+            if (captured)
+                TemplateSet::keepUntilResampled(v->stageFile(s, QString()));
+            else
+                TemplateSet::removeAll(v->stageFile(s, QString()));
             cameras.append(v->cameraNo);
             stages.append(s);
         }

@@ -4,6 +4,7 @@
 #include "databasecheck.h"
 #include "main.h"
 #include "panelclock.h"
+#include "safesave.h"
 #include "statisticswidget.h"
 #include "warnbox.h"
 #include "panelstyle.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSqlError>
 
 ResStatisticsParam* gpResStatisticsParam = nullptr;
@@ -119,11 +119,11 @@ QDate ResStatisticsParam::statisticsDate(const QDateTime& when)
 
 bool ResStatisticsParam::writeTime()
 {
-    QSaveFile f(kTimeFile);
-    const QByteArray text = QByteArray::number(dayStart);
-    if (f.open(QIODevice::WriteOnly) && f.write(text) == text.size() && f.commit())
+    QString why;
+    if (SafeSave::write(QString::fromLatin1(kTimeFile), QByteArray::number(dayStart), &why))
         return true;
-    qWarning() << "result statistics:" << kTimeFile << "could not be written; the day start lives in memory only";
+    qWarning().noquote() << "result statistics:" << kTimeFile << "could not be written (" + why
+                                + "); the day start lives in memory only";
     return false;
 }
 

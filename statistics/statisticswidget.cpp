@@ -9,6 +9,7 @@
 #include "panelstyle.h"
 #include "process.h"
 #include "resstatisticsparam.h"
+#include "safesave.h"
 #include "warnbox.h"
 
 #include <QDebug>
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QListWidget>
-#include <QSaveFile>
 #include <QSqlQuery>
 
 StatisticsWidget* StatisticsWidget::instance = nullptr;
@@ -175,9 +175,9 @@ bool StatisticsWidget::writeExport(const QString& mountPoint, const QString& sta
 {
     const QString path = QStringLiteral("%1/%2.xls").arg(mountPoint, stamp);
     const QByteArray sheet = exportSheet();
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(sheet) != sheet.size() || !f.commit()) {
-        qWarning().noquote() << "statistics export: could not write" << path << f.errorString();
+    QString why;
+    if (!SafeSave::write(path, sheet, &why)) {
+        qWarning().noquote() << "statistics export: could not write" << path << why;
         return false;
     }
     PanelProcess::shell(QStringLiteral("sync"));

@@ -2,6 +2,7 @@
 
 #include "chart.h"
 #include "databasearchive.h"
+#include "databasecheck.h"
 #include "enginesinks.h"
 #include "main.h"
 #include "panelclock.h"
@@ -39,12 +40,34 @@ TemperatureChartData::TemperatureChartData() : dataDir(QStringLiteral("./Tempera
 {
     if (!dataDir.exists())
         QDir().mkpath(dataDir.path());
-    DatabaseArchive::ensureLiveCopy(kLiveFile, kTemplateFile);
+    repairLiveFile();
     dataBase = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     dataBase.setDatabaseName(kLiveFile);
     currentDate = PanelClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
     init();
+}
+
+void TemperatureChartData::repairLiveFile()
+{
+    // As with the result statistics: a missing or damaged file is set aside
+    // and replaced by a fresh copy of its template; a locked or unreadable
+    // one is left alone. The history carries on either way, in memory.
+    const QString table = QStringLiteral("camera1");
+    const DatabaseCheck::Finding found = DatabaseCheck::inspect(kLiveFile, table, 2000);
+    if (found.state == DatabaseCheck::State::Sound)
+        return;
+    if (found.state != DatabaseCheck::State::Missing && found.state != DatabaseCheck::State::Damaged) {
+        qWarning().noquote() << "temperature history:" << kLiveFile << found.detail << "; left as it is";
+        return;
+    }
+    QString problem;
+    if (!DatabaseCheck::replace(kLiveFile, kTemplateFile, table, 2000, &problem))
+        qWarning().noquote() << "temperature history:" << kLiveFile << found.detail << "and could not be replaced:"
+                             << problem << "; temperatures are not stored";
+    else if (found.state == DatabaseCheck::State::Damaged)
+        qWarning().noquote() << "temperature history:" << kLiveFile << found.detail << "; set aside as"
+                             << QString(kLiveFile) + ".damaged" << "and replaced by a fresh copy of" << kTemplateFile;
 }
 
 TemperatureChartData::~TemperatureChartData()

@@ -77,4 +77,7 @@ public slots:
 
 private:
     bool chooseDay(const QString& day);
+    // Sets a damaged "TemperatureData.db" aside and puts a fresh copy of its
+    // template in its place (a missing one too), logging what it did.
+    void repairLiveFile();
 };

@@ -108,6 +108,13 @@ int main(int argc, char** argv)
             t.join();
         return 0;
     }
+    if (!strcmp(mode, "flood")) {
+        // 2600 numbered lines of about 32 KiB: some 80 MiB within one run.
+        const QByteArray payload(32 * 1024, 'p');
+        for (int i = 0; i < 2600; ++i)
+            qInfo("flood %d %s", i, payload.constData());
+        return 0;
+    }
     qInfo("before the crash");
     CrashProbe::crashNow(mode);
     return 3;

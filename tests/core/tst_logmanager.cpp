@@ -201,6 +201,59 @@ private slots:
         QCOMPARE(glogs.size(), 3);
     }
 
+    // A long run's log is moved aside by size: the live log stays below the
+    // rotation size, the folder below its cap, and not one line of what is
+    // kept is missing or doubled.
+    void rotationBySizeWithinARun()
+    {
+        QVERIFY(QDir().mkpath(logDir()));
+        // Older logs of earlier runs, large on paper (sparse): the cap makes
+        // room by deleting the oldest.
+        const QDateTime base = QDateTime::currentDateTime().addDays(-3);
+        for (int i = 0; i < 3; ++i) {
+            writeFile(QString("%1/2026010%2_080000.txt").arg(logDir()).arg(i), "old", base.addSecs(i));
+            QVERIFY(QFile::resize(QString("%1/2026010%2_080000.txt").arg(logDir()).arg(i), 20 << 20));
+        }
+
+        const Run r = probe("flood");
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 0);
+
+        constexpr qint64 rotateAt = qint64(16) << 20;
+        constexpr qint64 cap = qint64(64) << 20;
+        const QFileInfoList files = QDir(logDir()).entryInfoList(QDir::Files, QDir::Time);
+        qint64 total = 0;
+        for (const QFileInfo& f : files) {
+            total += f.size();
+            QVERIFY2(f.size() <= rotateAt, qPrintable(f.fileName()));
+        }
+        QVERIFY2(total <= cap, qPrintable(QString::number(total)));
+        QVERIFY(QFileInfo::exists(logDir() + "/log.txt"));
+        QVERIFY(files.size() >= 3);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(!QFileInfo::exists(QString("%1/2026010%2_080000.txt").arg(logDir()).arg(i)));
+
+        // Oldest file first: the flood lines form one unbroken run that ends
+        // with the last line written; each file begins with the banner.
+        int expected = -1;
+        for (int i = files.size() - 1; i >= 0; --i) {
+            const QStringList l = lines(files[i].absoluteFilePath());
+            QVERIFY(l.size() >= 2);
+            QCOMPARE(l[0], QString(57, '*'));
+            QVERIFY(l[1].startsWith("create newlog version "));
+            for (int k = 2; k < l.size(); ++k) {
+                const QRegularExpressionMatch m = QRegularExpression(R"(\] flood (\d+) p+$)").match(l[k]);
+                if (!m.hasMatch())
+                    continue;
+                const int n = m.captured(1).toInt();
+                if (expected >= 0)
+                    QCOMPARE(n, expected);
+                expected = n + 1;
+            }
+        }
+        QCOMPARE(expected, 2600);
+    }
+
     void pruning_data()
     {
         QTest::addColumn<int>("logFiles");

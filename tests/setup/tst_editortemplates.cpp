@@ -253,16 +253,26 @@ private slots:
             }
         }
         const int records = recordTexts().size();
+        // Stage 0 is resampled; stage 1, switched off, gets no new template.
+        gpWPara->isDetectUsed[0] = 1;
+        gpWPara->isDetectUsed[1] = 0;
         e->SlotTempDeleteAll();
+        const QStringList oldSet{"template0.bmp", "template1.bmp", "template2.bmp"};
         for (int c = 0; c < 2; ++c) {
             CammerWidget* view = w->cammerWidget[c];
             for (int s = 0; s < 2; ++s) {
                 QDir dir(view->stageFile(s, QString()));
-                QCOMPARE(dir.entryList({"template*"}, QDir::Files), QStringList());
+                // The resampled stage's old set stays on the disk, whole,
+                // until its new template is there.
+                QCOMPARE(dir.entryList({"template*"}, QDir::Files), s == 0 ? oldSet : QStringList());
                 QVERIFY(dir.exists("ignorepoint.bmp"));
                 QCOMPARE(view->templateCount[s], 1);
                 QCOMPARE(view->templateValid[s][1], 0);
             }
+            view->SaveReTrainImage(0);
+            QCOMPARE(QDir(view->stageFile(0, QString())).entryList({"template*"}, QDir::Files),
+                     QStringList{"template0.bmp"});
+            QCOMPARE(view->templateCount[0], 1);
         }
         QCOMPARE(syncs.size(), 1);
         QVERIFY2(syncs[0].value("cameraId").toArray() == (QJsonArray{0, 0, 1, 1}),

@@ -103,6 +103,51 @@ private slots:
         QVERIFY(store->getData(7, "D0_T0").isEmpty());
     }
 
+    // A damaged file is set aside, logged and replaced by its template, and
+    // the store carries on in the fresh one.
+    void damagedFileIsReplaced_data()
+    {
+        QTest::addColumn<QByteArray>("damage"); // "half": the first half of a sound file
+        QTest::newRow("not a database") << QByteArray("these are not the bytes of a database");
+        QTest::newRow("cut in half") << QByteArray("half");
+        QTest::newRow("zeros") << QByteArray(8192, '\0');
+    }
+    void damagedFileIsReplaced()
+    {
+        QFETCH(QByteArray, damage);
+        store->insertDataBase(0, 0, {1}, {1000}, {30});
+        delete store;
+        store = nullptr;
+        TemperatureChartData::instance = nullptr;
+        if (damage == "half") {
+            QFile sound("TemperatureData.db");
+            QVERIFY(sound.open(QIODevice::ReadOnly));
+            damage = sound.read(sound.size() / 2);
+        }
+        {
+            QFile f("TemperatureData.db");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damage);
+        }
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("TemperatureData.db .*set aside as TemperatureData.db.damaged"));
+        restart();
+        QFile aside("TemperatureData.db.damaged");
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), damage);
+        QVERIFY(rows("TemperatureData.db", 0).isEmpty());
+        store->insertDataBase(0, 1, {2}, {2000}, {36.25});
+        QCOMPARE(rows("TemperatureData.db", 0), QStringList{row(2000, 1, {{2, "36.25"}})});
+    }
+
+    // A sound file is left as it is.
+    void soundFileIsKept()
+    {
+        store->insertDataBase(0, 0, {1}, {1000}, {30});
+        restart();
+        QCOMPARE(rows("TemperatureData.db", 0).size(), 1);
+        QVERIFY(!QFileInfo::exists("TemperatureData.db.damaged"));
+    }
+
     // A region above 9 has no column: the row keeps the regions that have one.
     void regionWithoutColumn()
     {

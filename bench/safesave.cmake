@@ -1,0 +1,6 @@
+# What a safe save (written beside, synced, renamed over) costs against the
+# plain saves it replaced: counters, templates and result pictures.
+if(benchmark_FOUND)
+  add_executable(bench_safesave bench_safesave.cpp)
+  target_link_libraries(bench_safesave PRIVATE core benchmark::benchmark)
+endif()
