@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,6 +123,13 @@ private slots:
         prepare(demo, out);
         demo.start("bash", {RUN_DEMO, work});
         QVERIFY(demo.waitForStarted(10000));
+        // Whatever fails, the demo ends with everything it started.
+        const auto stopDemo = qScopeGuard([&demo] {
+            if (demo.state() != QProcess::NotRunning) {
+                demo.terminate();
+                demo.waitForFinished(30000);
+            }
+        });
         const QRegularExpression running(R"(mouldpanel running \(pid (\d+)\))");
         const auto panels = [&] {
             QList<qint64> pids;

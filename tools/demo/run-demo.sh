@@ -231,6 +231,8 @@ reboots() {
   grep -cE '(^|[^[:alnum:]_-])reboot([^[:alnum:]_-]|$)' "$commands" || true
 }
 
+# Requests from earlier runs in this folder are not this panel's.
+seen=$(reboots)
 start_panel
 if [ "$shots" = 1 ]; then
   screenshots &
@@ -239,7 +241,6 @@ fi
 say "log: $work/cnt_net/workspace/LOG/log.txt; standard error: $stdout_log"
 say "commands that would change a panel's host: $commands"
 say "stop with Ctrl-C"
-seen=$(reboots)
 while true; do
   sleep 1 &
   wait $! || true
