@@ -26,8 +26,20 @@ step() {
   return "$rc"
 }
 
+say() { echo "demo: $*"; }
+
+# Only what the demo runs: the panel (with the camera stand-ins it loads), the
+# working-folder template, the IO-board simulator, the region set-up tool and
+# the fake smart camera; not the tests, their sanitizer builds or the
+# benchmarks. The build's own progress lines are shown.
+targets=(mouldpanel workdir_template ioboard-sim mouldsetup smartcam-sim)
+
+say "installing the Debian packages that are missing (if any)"
 step bash "$here/.ci/deps.sh"
+say "configuring $build as RelWithDebInfo"
 step cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-step cmake --build "$build" -j"$(nproc)" >/dev/null
+say "building ${targets[*]}"
+step cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+say "built; starting the demo"
 trap - INT TERM HUP
 BUILD_DIR=$build exec bash "$here/tools/demo/run-demo.sh" "$@"

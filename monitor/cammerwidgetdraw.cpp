@@ -2,6 +2,7 @@
 // template: selecting, moving and resizing regions by dragging, and drawing
 // new rectangles, circles and polygons.
 #include "cammerwidget.h"
+#include "drawroiwidget.h"
 
 #include "main.h"
 #include "miscfunc.h"
@@ -110,9 +111,13 @@ bool CammerWidget::editPress(QPoint p)
             warnOperator(PanelStyle::message(35));
         } else if (drawPointCount > 0 && std::abs(p.x() - drawPoints[0].x()) <= 9
                    && std::abs(p.y() - drawPoints[0].y()) <= 9) {
-            // Closing on the first vertex; with fewer than three vertices the
+            // Closing on the first vertex, as the editor's polygon button
+            // does (its caption follows); with fewer than three vertices the
             // tap is swallowed and drawing goes on.
-            SavePolygon();
+            if (win->drawROIWidget)
+                win->drawROIWidget->SlotDrawPloygn();
+            else
+                SavePolygon();
         } else {
             drawPoints[drawPointCount++] = intoBand(p);
         }

@@ -15,6 +15,7 @@
 #include "panelstyle.h"
 #include "recordpictures.h"
 #include "regionlabel.h"
+#include "templatelegend.h"
 #include "wizardpara.h"
 
 #include <QPainter>
@@ -254,16 +255,16 @@ void CammerWidget::paintLive(QPainter& p)
 void CammerWidget::paintLegend(QPainter& p)
 {
     const int h = height();
-    p.setFont(PanelStyle::font(30));
     const struct {
         int message;
         QColor colour;
         int top;
     } rows[2] = {{22, Qt::blue, h - 80}, {24, kAreaColour, h - 40}};
     for (const auto& r : rows) {
+        const QString caption = TemplateLegend::caption(r.message);
+        p.setFont(PanelStyle::font(TemplateLegend::pixelSize(caption)));
         p.setPen(r.colour);
-        OutlinedText::draw(p, QRect(QPoint(10, r.top), QPoint(159, r.top + 24)), Qt::AlignLeft | Qt::AlignVCenter,
-                           QStringLiteral("%1 :").arg(message(r.message)));
+        OutlinedText::draw(p, TemplateLegend::captionBox(r.top), TemplateLegend::kFlags, caption);
         p.fillRect(QRect(QPoint(160, r.top), QPoint(184, r.top + 24)), r.colour);
     }
 }

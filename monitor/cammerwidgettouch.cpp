@@ -3,6 +3,8 @@
 // camera from the tiles; on the template source they edit regions
 // (cammerwidgetdraw.cpp).
 #include "cammerwidget.h"
+#include "combobox.h"
+#include "drawroiwidget.h"
 
 #include "indexbutton.h"
 #include "main.h"
@@ -43,6 +45,11 @@ void CammerWidget::mousePressEvent(QMouseEvent* event)
     if (win->showCamera == numCamera) {
         win->showCamera = cameraNo;
         win->ChangeCammer();
+        // In the NG alarm the editor's chooser names the camera now shown.
+        if (win->screenState == 2 && gSource == 1 && win->drawROIWidget) {
+            const QSignalBlocker quiet(win->drawROIWidget->comboCamera);
+            win->drawROIWidget->comboCamera->setCurrentIndex(cameraNo);
+        }
         return;
     }
     if (gSource != 0) {

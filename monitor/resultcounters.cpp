@@ -18,10 +18,14 @@ void countVerdict(int camera, bool ok)
         ++gFailNum[camera];
 }
 
-void reviseToOK(int camera)
+void countPictures(int camera, bool ng, bool ok)
 {
-    if (camera >= 0 && camera < kMaxCameras && gFailNum[camera] > 0)
-        --gFailNum[camera];
+    if (ng && ok) {
+        countVerdict(camera, false);
+        countVerdict(camera, false);
+    } else if (ng || ok) {
+        countVerdict(camera, ok);
+    }
 }
 
 void reset()

@@ -2,9 +2,11 @@
 // The inspection counters of the camera views: gAllNum (inspected) and
 // gFailNum (NG) per camera, shown on each view and kept in "count.txt".
 //
-// They count the final verdict of each inspected stage, once per camera: a
-// re-detection that ends OK is one OK, and an OK counts whether or not its
-// picture is kept. The result pictures are filed apart from this.
+// They count result pictures, as they are handed to the picture writer: a
+// lone NG picture adds one to both, a lone OK picture one to the total, and a
+// re-detection pair (the alarm's NG picture and the OK one that lifted it,
+// both filed as NG) two to both. A verdict whose picture the settings keep
+// no folder for counts as its picture would have.
 // GUI thread only.
 #include <QString>
 
@@ -13,11 +15,11 @@ namespace ResultCounters {
 // Values above this, and negative ones, read from the file as 0.
 constexpr int kMaxCount = 100000000;
 
-// One final verdict of `camera` (0..7) for a stage.
+// One counted result of `camera` (0..7): a verdict whose picture is not kept.
 void countVerdict(int camera, bool ok);
-// An NG verdict already counted was overturned by a re-detection that ended
-// OK: it counts as an OK now.
-void reviseToOK(int camera);
+// The pictures of one verdict handed to the writer: the NG one, the OK one or
+// both (a re-detection pair, both NG).
+void countPictures(int camera, bool ng, bool ok);
 // Every counter 0.
 void reset();
 

@@ -265,6 +265,7 @@ void MoJuWizard::bookkeeping(int parity, bool pulseNG)
                 v->SaveFailImage(stage, 1);
             } else {
                 code = 0;
+                ResultCounters::countVerdict(k, ok);
             }
         } else if (code == 1) {
             if (recheckLeft[parity] > 0)
@@ -276,17 +277,13 @@ void MoJuWizard::bookkeeping(int parity, bool pulseNG)
                 v->SaveFailImage(stage, 0);
             } else {
                 code = 0;
+                ResultCounters::countVerdict(k, ok);
             }
         } else if (code == 4 || code == 5) {
             QAM_NETMN::getInstance()->addClearMethod(k, code);
             v->UpdateFailImage(stage, 0);
         } else if (code == 7) {
             if (ok) {
-                // The re-detection ends this mould OK: the NG counted when
-                // the alarm came becomes an OK.
-                ResultCounters::reviseToOK(k);
-                if (gisUseStatistics && gpResStatisticsParam)
-                    gpResStatisticsParam->reviseToOK(k, stage);
                 v->UpdateFailImage(stage, 0);
                 v->SaveFailImage(stage, 1);
                 v->UpdateFailImage(stage, 1);
@@ -294,8 +291,6 @@ void MoJuWizard::bookkeeping(int parity, bool pulseNG)
                 code = 3;
             }
         }
-        if (count)
-            ResultCounters::countVerdict(k, ok);
         if (count && gisUseStatistics && gpResStatisticsParam) {
             qInfo("Statistics add res start");
             gpResStatisticsParam->Add(PanelClock::now().time().hour(), ok, k, stage);
@@ -312,7 +307,9 @@ void MoJuWizard::queueResultImages()
             int& code = resultState[c][s];
             if (code != 2 && code != 9 && code != 10)
                 continue;
-            ResultImageHandover::setPending(c, s, code == 9 || code == 10, code == 2 || code == 10);
+            const bool ng = code == 9 || code == 10, ok = code == 2 || code == 10;
+            ResultImageHandover::setPending(c, s, ng, ok);
+            ResultCounters::countPictures(c, ng, ok);
             code = 0;
         }
     }

@@ -1,6 +1,7 @@
 #include "recordpage.h"
 
 #include "colorbutton.h"
+#include "fittedtextdelegate.h"
 #include "panelstyle.h"
 #include "paramdatabases.h"
 #include "wizardparawidget.h"
@@ -31,8 +32,10 @@ RecordPage::RecordPage(WizardParaWidget* s) : QObject(s), screen(s)
     recordTable = new QTableView(s);
     recordTable->setObjectName("recordTable");
     recordTable->setGeometry(205, 50, 1600, 795);
-    recordTable->setFont(PanelStyle::font(25));
+    recordTable->setFont(PanelStyle::font(kTextPixels));
     recordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The user column is narrow for some languages' level words.
+    recordTable->setItemDelegateForColumn(1, new FittedTextDelegate(kTextPixels, kSmallestUserText, recordTable));
     recordTable->verticalScrollBar()->setStyleSheet(
         "QScrollBar:vertical{width:30px;background:transparent;background-color:rgb(246, 248, 248);"
         "margin:2px,2px,2px,2px;padding-top:30px;padding-bottom:30px;}"
@@ -106,6 +109,6 @@ void RecordPage::UpdateRecord(QListWidgetItem* item)
     recordTable->setModel(recordModel);
     recordTable->verticalHeader()->hide();
     recordTable->setColumnWidth(0, 120);
-    recordTable->setColumnWidth(1, 125);
+    recordTable->setColumnWidth(1, kUserColumnWidth);
     recordTable->setColumnWidth(2, 1330);
 }

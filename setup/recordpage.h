@@ -24,6 +24,10 @@ public:
     ~RecordPage() override;
 
     static constexpr int kPage = 5;
+    // The table's text size, and the floor of the user column's.
+    static constexpr int kTextPixels = 25;
+    static constexpr int kSmallestUserText = 12;
+    static constexpr int kUserColumnWidth = 125;
     inline static const QString kConnection = QStringLiteral("dbList");
 
     // The page's own controls, and the Advanced page's button that opens it.

@@ -15,6 +15,7 @@
 #include "recordpage.h"
 #include "usbpanel.h"
 #include "panelwindow.h"
+#include "textfit.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -504,7 +505,10 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         break;
     case 1:
         title = 260;
-        text(QRect(30, 60, 300, 50), message(221).arg(curCamera + 1), cyan, 30);
+        {
+            const QString heading = message(221).arg(curCamera + 1);
+            text(cameraHeadingBox(), heading, cyan, cameraHeadingPixelSize(heading));
+        }
         text(QRect(485, 60, 300, 50), message(214), Qt::green, 25);
         line(30, 123);
         if (isSimpleShow)
@@ -560,4 +564,9 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
     p.setPen(Qt::yellow);
     p.drawText(QRect(W - 235, 0, W, 50), Qt::AlignLeft | Qt::AlignVCenter,
                QString("%1%2").arg(gisCut ? "Q" : "V").arg(MP_SYS_VERSION));
+}
+
+int WizardParaWidget::cameraHeadingPixelSize(const QString& heading)
+{
+    return TextFit::pixelSize(heading, cameraHeadingBox(), kHeadingFlags, 30, kSmallestHeading);
 }

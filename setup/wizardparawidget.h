@@ -29,6 +29,14 @@ class WizardParaWidget : public QWidget {
 public:
     explicit WizardParaWidget(PanelWindow* parent);
 
+    // The camera page's heading "Param C%1", left of the page's first button
+    // (at x 220): a heading longer than that room at 30 px is written smaller,
+    // down to kSmallestHeading.
+    static constexpr int kSmallestHeading = 14;
+    static constexpr int kHeadingFlags = Qt::AlignLeft | Qt::AlignVCenter;
+    static QRect cameraHeadingBox() { return QRect(30, 60, 220 - 30 - 4, 50); }
+    static int cameraHeadingPixelSize(const QString& heading);
+
     int curPage = 0;
     int curCamera = 0;
     int isSimpleShow = 0;

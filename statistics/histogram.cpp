@@ -1,6 +1,7 @@
 #include "histogram.h"
 
 #include "panelstyle.h"
+#include "textfit.h"
 
 #include <QPainter>
 #include <algorithm>
@@ -88,14 +89,20 @@ void Histogram::paintEvent(QPaintEvent*)
         bar(cx, ngValues[i], ngColour);
     }
 
-    QFont legend(QStringLiteral("wqy-microhei"));
-    legend.setPointSize(10);
-    p.setFont(legend);
     const int okText = W - 140;
-    p.drawText(QRect(okText, 5, 100, 30), Qt::AlignCenter, PanelStyle::message(589));
+    p.setFont(legendFont(PanelStyle::message(589)));
+    p.drawText(legendBox().translated(okText, 5), kLegendFlags, PanelStyle::message(589));
     const int okSwatch = int(okText - (5 + half));
     p.fillRect(QRect(okSwatch, 5, int(half), 30), okColour);
     const int ngText = okSwatch - 105;
-    p.drawText(QRect(ngText, 5, 100, 30), Qt::AlignCenter, PanelStyle::message(590));
+    p.setFont(legendFont(PanelStyle::message(590)));
+    p.drawText(legendBox().translated(ngText, 5), kLegendFlags, PanelStyle::message(590));
     p.fillRect(QRect(int(ngText - (5 + half)), 5, int(half), 30), ngColour);
+}
+
+QFont Histogram::legendFont(const QString& caption)
+{
+    QFont legend(QStringLiteral("wqy-microhei"));
+    legend.setPointSize(10);
+    return TextFit::fitted(caption, legend, legendBox(), kLegendFlags, kSmallestLegend);
 }

@@ -22,6 +22,13 @@ public:
     int bars() const { return barCount; }
     int largest() const { return maxY; }
 
+    // A legend caption in its 100 x 30 box: at 10 points when it fits there,
+    // otherwise wrapped and smaller, down to kSmallestLegend pixels.
+    static constexpr int kLegendFlags = Qt::AlignCenter | Qt::TextWordWrap;
+    static constexpr int kSmallestLegend = 9;
+    static QRect legendBox() { return QRect(0, 0, 100, 30); }
+    static QFont legendFont(const QString& caption);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -204,41 +204,12 @@ int ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
     checkDate();
     CountDetect* r = record(liveCount, camera, stage);
     ++(ok ? r->okList : r->ngList)[hour];
-    if (!ok)
-        lastNg[camera][stage] = {dayName, hour};
     clcCount();
     save();
     if (!StatisticsWidget::instance)
         StatisticsWidget::instance = new StatisticsWidget(nullptr);
     StatisticsWidget::instance->checkUpdate();
     return 1;
-}
-
-bool ResStatisticsParam::reviseToOK(int camera, int stage)
-{
-    if (!validCamera(camera) || stage < 0 || stage > 8)
-        return false;
-    LastNg& last = lastNg[camera][stage];
-    if (last.hour < 0)
-        return false;
-    const int hour = last.hour;
-    const bool sameDay = last.day == dayName;
-    last = LastNg();
-    if (!sameDay) {
-        qInfo() << "result statistics: the overturned NG of camera" << camera << "stage" << stage
-                << "stays in its ended day";
-        return false;
-    }
-    CountDetect* r = record(liveCount, camera, stage);
-    if (r->ngList[hour] <= 0)
-        return false;
-    --r->ngList[hour];
-    ++r->okList[hour];
-    clcCount();
-    save();
-    if (StatisticsWidget::instance)
-        StatisticsWidget::instance->checkUpdate();
-    return true;
 }
 
 int ResStatisticsParam::getCount(ShiftType shift, bool ok, int camera, int stage) const

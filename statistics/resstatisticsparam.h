@@ -32,10 +32,6 @@ public:
     // (or 8). Starts a new statistics day first when the current one has run
     // out. Returns 1, or 0 (logged, nothing counted) for indexes out of range.
     int Add(int hour, bool ok, int camera, int stage);
-    // The NG last counted for this camera and stage was overturned by a
-    // re-detection that ended OK: within the same statistics day it becomes an
-    // OK of the hour it was counted in. False when there is none to revise.
-    bool reviseToOK(int camera, int stage);
 
     // Starts a new statistics day when the current one has run out: more than
     // 86399 s since dayStart, or the clock set back by more than an hour
@@ -108,11 +104,6 @@ private:
     static quint32 startOfDay(const QDate& date);
     static QDate statisticsDate(const QDateTime& when);
 
-    struct LastNg {
-        QString day;
-        int hour = -1;
-    };
-    LastNg lastNg[9][9];
     qint64 archiveRetryAfter = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "boxpainting.h"
 
 #include "panelstyle.h"
+#include "textfit.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -29,8 +30,7 @@ int fontSize(const QString& text, const QRect& textRect, int align)
 {
     const QRect area = inner(textRect);
     int size = 40;
-    while (size > kSmallestSize
-           && !area.contains(QFontMetrics(PanelStyle::font(size)).boundingRect(area, align | Qt::TextWordWrap, text)))
+    while (size > kSmallestSize && !TextFit::fits(text, PanelStyle::font(size), area, align | Qt::TextWordWrap))
         size -= 2;
     return size;
 }

@@ -2,6 +2,7 @@
 
 #include "main.h"
 #include "panelstyle.h"
+#include "textfit.h"
 
 #include <QFontMetrics>
 #include <QLinearGradient>
@@ -40,8 +41,7 @@ int ColorButton::fittedPixelSize(const QString& text, const QSize& size, int sty
 {
     const QRect area = captionArea(size);
     int pixels = textPixelSize(style);
-    while (pixels > kSmallestCaption &&
-           !area.contains(QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, kCaptionFlags, text)))
+    while (pixels > kSmallestCaption && !TextFit::fits(text, PanelStyle::font(pixels), area, kCaptionFlags))
         --pixels;
     return pixels;
 }

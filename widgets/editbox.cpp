@@ -5,6 +5,7 @@
 #include "colorbutton.h"
 #include "editparam.h"
 #include "panelstyle.h"
+#include "textfit.h"
 #include "valuetext.h"
 
 #include <QHBoxLayout>
@@ -109,8 +110,7 @@ int EditBox::fittedCaptionSize(const QString& caption)
 {
     const QRect area(0, 0, kCaptionWidth, kCaptionHeight);
     int pixels = kCaptionPixels;
-    while (pixels > kSmallestCaption
-           && !area.contains(QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, kCaptionFlags, caption)))
+    while (pixels > kSmallestCaption && !TextFit::fits(caption, PanelStyle::font(pixels), area, kCaptionFlags))
         --pixels;
     return pixels;
 }

@@ -2,6 +2,7 @@
 
 #include "edit.h"
 #include "panelstyle.h"
+#include "textfit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,8 +11,8 @@
 
 EditIP::EditIP(const QString& title, QWidget* parent) : QWidget(parent), m_titleColour(Qt::yellow)
 {
-    setFixedHeight(80);
-    const QFont font = PanelStyle::font(30, QStringLiteral("wenquanyi"));
+    setFixedHeight(kTitleHeight);
+    const QFont font = PanelStyle::font(kTitlePixels, QStringLiteral("wenquanyi"));
     setFont(font);
     m_row = new QHBoxLayout(this);
     m_row->setContentsMargins(0, 0, 0, 0);
@@ -19,7 +20,9 @@ EditIP::EditIP(const QString& title, QWidget* parent) : QWidget(parent), m_title
 
     m_title = new QLabel(title, this);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_title->setFixedWidth(160);
+    m_title->setWordWrap(true);
+    m_title->setFont(PanelStyle::font(titlePixelSize(title), QStringLiteral("wenquanyi")));
+    m_title->setFixedSize(kTitleWidth, kTitleHeight);
     m_row->addWidget(m_title, 10);
     for (int i = 0; i < 4; ++i) {
         if (i > 0) {
@@ -38,6 +41,12 @@ EditIP::EditIP(const QString& title, QWidget* parent) : QWidget(parent), m_title
     connect(m_octets[1], &Edit::sig_Dot, this, &EditIP::SlotPressDot_1);
     connect(m_octets[2], &Edit::sig_Dot, this, &EditIP::SlotPressDot_2);
     setTitleColor(m_titleColour);
+}
+
+int EditIP::titlePixelSize(const QString& title)
+{
+    return TextFit::pixelSize(title, QRect(0, 0, kTitleWidth, kTitleHeight), kTitleFlags, kTitlePixels,
+                              kSmallestTitle);
 }
 
 QString EditIP::getAddress()

@@ -26,6 +26,15 @@ public:
     void setGeometry(int x, int y, int w, int h);
     Edit* octet(int i) const { return m_octets[i]; }
 
+    // The title's place, left of the octets: a title that does not fit at
+    // 30 px is wrapped and written smaller, down to kSmallestTitle.
+    static constexpr int kTitleWidth = 160;
+    static constexpr int kTitleHeight = 80;
+    static constexpr int kTitlePixels = 30;
+    static constexpr int kSmallestTitle = 13;
+    static constexpr int kTitleFlags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    static int titlePixelSize(const QString& title);
+
 signals:
     void textchange(QString curtext);
 

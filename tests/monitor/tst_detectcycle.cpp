@@ -583,15 +583,15 @@ private slots:
         QCOMPARE(w->resultState[1][1], 3);
         play("okall in1 =000");
         QTRY_COMPARE_WITH_TIMEOUT(ng2.entryList({"*.jpg"}).size(), 2, 10000);
-        // The counters follow the verdicts, not the pictures: the re-check
-        // that ended OK turned the mould's NG into an OK.
-        QCOMPARE(gAllNum[1].load(), 4);
-        QCOMPARE(gFailNum[1].load(), 0);
+        // The counters follow the pictures: the product stage's OK one, and
+        // the pair in the NG folder as two NG.
+        QCOMPARE(gAllNum[1].load(), 5);
+        QCOMPARE(gFailNum[1].load(), 2);
     }
 
-    // The statistics follow the same final verdict as the view's counters: an
-    // NG alarm lifted by a re-check that ends OK is an OK there too.
-    void statisticsFollowTheRecheck()
+    // The statistics count the verdicts as they come: the alarm's NG stays an
+    // NG when the re-check lifts the alarm.
+    void statisticsKeepTheAlarm()
     {
         configure("reCheckNum=0");
         gPicNumOK = gPicNumNG = 5;
@@ -607,10 +607,10 @@ private slots:
         stats.setFindCount();
         QCOMPARE(stats.getCount(WholeDay, false, 1, 1), ngBefore + 1);
         play("okall in1 =000");
-        QCOMPARE(gFailNum[1].load(), failBefore);
+        QCOMPARE(gFailNum[1].load(), failBefore + 2);
         stats.setFindCount();
-        QCOMPARE(stats.getCount(WholeDay, false, 1, 1), ngBefore);
-        QCOMPARE(stats.getCount(WholeDay, true, 1, 1), okBefore + 1);
+        QCOMPARE(stats.getCount(WholeDay, false, 1, 1), ngBefore + 1);
+        QCOMPARE(stats.getCount(WholeDay, true, 1, 1), okBefore);
         gpResStatisticsParam = nullptr;
         gisUseStatistics = 0;
     }

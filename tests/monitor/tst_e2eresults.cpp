@@ -1,6 +1,6 @@
 // What an NG mould leaves behind on the running panel: the annotated result
-// pictures under "./alarmimage", the alarm in the operation record and the
-// counters in "count.txt".
+// pictures under "./alarmimage", the alarm in the operation record, the
+// counters in "count.txt" and the result statistics.
 #include "panelrun.h"
 
 #include <QImage>
@@ -34,6 +34,28 @@ int redCount(const QImage& img, const QRect& area)
     return n;
 }
 
+// The OK and NG verdicts counted in one row of a statistics file.
+QPair<int, int> statistics(const QString& file, const QString& row)
+{
+    QPair<int, int> sums{-1, -1};
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-statistics");
+        db.setDatabaseName(file);
+        QSqlQuery q(db.open() ? db : QSqlDatabase());
+        if (q.exec(QString("SELECT value1, value2 FROM resstatistics WHERE name='%1'").arg(row)) && q.next()) {
+            const auto sum = [](const QString& text) {
+                int n = 0;
+                for (const QString& w : text.split(' ', Qt::SkipEmptyParts))
+                    n += w.toInt();
+                return n;
+            };
+            sums = {sum(q.value(0).toString()), sum(q.value(1).toString())};
+        }
+    }
+    QSqlDatabase::removeDatabase("e2e-statistics");
+    return sums;
+}
+
 } // namespace
 
 class TstE2EResults : public QObject {
@@ -42,11 +64,12 @@ class TstE2EResults : public QObject {
 private slots:
     // The mould inspection sees the part: alarm and record. The door shut
     // re-detects while the part is gone: the alarm lifts, the NG picture and
-    // its re-detected OK partner are written, the counters are saved.
+    // its re-detected OK partner are written to the NG folder and counted as
+    // two NG, and the statistics keep the alarm's NG verdict.
     void ngMouldLeavesItsTraces()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=0", "picNumNG=5"})),
+        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=0", "picNumNG=5", "isStatistics=1"})),
                  qPrintable(run.error));
         // A fresh folder: no counters yet.
         QVERIFY(!QFile::exists(run.work + "/count.txt"));
@@ -81,14 +104,19 @@ private slots:
         QVERIFY2(files.first().fileName().contains(QRegularExpression("^\\d+_\\d{4}-\\d\\d-\\d\\d_")),
                  qPrintable(files.first().fileName()));
 
-        // The re-detection ended OK: one inspected mould, and not an NG.
+        // The pair counts two NG pictures of the camera.
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(run.work + "/count.txt"), 10000);
         QFile count(run.work + "/count.txt");
         QVERIFY(count.open(QIODevice::ReadOnly));
         const QStringList numbers = QString::fromLatin1(count.readAll()).split(' ', Qt::SkipEmptyParts);
         QCOMPARE(numbers.size(), 16);
-        QVERIFY2(numbers[0].toInt() >= 1, qPrintable(numbers.join(' ')));
-        QCOMPARE(numbers[1].toInt(), 0);
+        QCOMPARE(numbers[0].toInt(), 2);
+        QCOMPARE(numbers[1].toInt(), 2);
+
+        // The statistics hold the mould stage's NG verdict, not turned into an OK.
+        const auto hours = statistics(run.work + "/ResStatistics.db", "C0_D1");
+        QCOMPARE(hours.first, 0);
+        QCOMPARE(hours.second, 1);
     }
 };
 

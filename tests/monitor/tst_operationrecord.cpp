@@ -301,21 +301,33 @@ private slots:
         QCOMPARE(gAllNum[7], 100000000);
     }
 
-    // A re-detection that ends OK is one OK; an NG counts once in both totals.
-    void countsFollowFinalVerdicts()
+    // A lone picture counts one, a re-detection pair two NG; a verdict
+    // without a kept picture counts as its picture would.
+    void countsFollowPictures_data()
     {
+        QTest::addColumn<bool>("ng");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("all");
+        QTest::addColumn<int>("fail");
+        QTest::newRow("lone NG") << true << false << 1 << 1;
+        QTest::newRow("lone OK") << false << true << 1 << 0;
+        QTest::newRow("re-detection pair") << true << true << 2 << 2;
+        QTest::newRow("nothing") << false << false << 0 << 0;
+    }
+    void countsFollowPictures()
+    {
+        QFETCH(bool, ng);
+        QFETCH(bool, ok);
+        QFETCH(int, all);
+        QFETCH(int, fail);
         ResultCounters::reset();
-        ResultCounters::countVerdict(1, true);
+        ResultCounters::countPictures(1, ng, ok);
+        ResultCounters::countPictures(8, ng, ok);
+        QCOMPARE(gAllNum[1].load(), all);
+        QCOMPARE(gFailNum[1].load(), fail);
         ResultCounters::countVerdict(1, false);
-        ResultCounters::countVerdict(8, false);
-        QCOMPARE(gAllNum[1], 2);
-        QCOMPARE(gFailNum[1], 1);
-        // The operator's re-detection of that NG ended OK.
-        ResultCounters::reviseToOK(1);
-        QCOMPARE(gAllNum[1], 2);
-        QCOMPARE(gFailNum[1], 0);
-        ResultCounters::reviseToOK(1);
-        QCOMPARE(gFailNum[1], 0);
+        QCOMPARE(gAllNum[1].load(), all + 1);
+        QCOMPARE(gFailNum[1].load(), fail + 1);
     }
 };
 

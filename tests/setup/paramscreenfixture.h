@@ -39,16 +39,24 @@ struct ParamScreenFixture : WindowFixture {
     void start(int cameras, const std::function<void(WizardPara&)>& change = {},
                const std::function<void(Folder&)>& prepare = {})
     {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-        folder->editParams([&change](WizardPara& p) {
+        startWith(cameras, [&change](WizardPara& p) {
             p.trigInDelay[1] = 10;
             p.isDefectUsed = 1;
             p.isPswUsed = 0;
             p.isRegionKernel = 1;
             if (change)
                 change(p);
-        });
+        }, prepare);
+    }
+    // The same on the stored parameters changed only by `edit` (none: the
+    // factory set as the working-folder tool lays it out).
+    void startWith(int cameras, const std::function<void(WizardPara&)>& edit,
+                   const std::function<void(Folder&)>& prepare = {})
+    {
+        folder = new Folder;
+        QVERIFY(folder->ok());
+        if (edit)
+            folder->editParams(edit);
         if (prepare)
             prepare(*folder);
         FakeCamera::install(cameras);

@@ -268,6 +268,61 @@ private slots:
         }
     }
 
+    // A polygon closed by the button or by touching its first vertex gives
+    // the button back its "Draw Polygon"; a touch on the first vertex of a
+    // polygon with too few vertices closes nothing and the button stays.
+    void polygonClosing_data()
+    {
+        QTest::addColumn<int>("vertices");
+        QTest::addColumn<bool>("byTouch");
+        QTest::addColumn<bool>("closed");
+        QTest::newRow("button") << 3 << false << true;
+        QTest::newRow("first vertex touched") << 3 << true << true;
+        QTest::newRow("first vertex touched, two vertices") << 2 << true << false;
+    }
+    void polygonClosing()
+    {
+        QFETCH(int, vertices);
+        QFETCH(bool, byTouch);
+        QFETCH(bool, closed);
+        build(1);
+        w->screenState = 3;
+        e->Reset(true);
+        QCOMPARE(gSource, 0);
+        CammerWidget* v = w->cammerWidget[0];
+        const int g = w->editDetect;
+        const int start = v->editStore->roiNum[g];
+        QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(33));
+        const QList<QPoint> points{QPoint(100, 300), QPoint(250, 300), QPoint(180, 420)};
+        for (int i = 0; i < vertices; ++i)
+            tap(v, points[i]);
+        if (byTouch)
+            tap(v, points[0]);
+        else
+            QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
+        QCOMPARE(v->editStore->roiNum[g], start + (closed ? 1 : 0));
+        QCOMPARE(w->drawMode, closed ? 0 : 2);
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(closed ? 53 : 33));
+    }
+
+    // In the NG alarm with the cameras tiled, a touch on a camera's tile
+    // shows that camera and the editor's camera chooser names it.
+    void alarmTileSetsTheCameraChooser()
+    {
+        build(3);
+        w->screenState = 2;
+        w->showCamera = numCamera;
+        w->ChangeCammer();
+        e->Reset(false);
+        QCOMPARE(gSource, 1);
+        QCOMPARE(e->comboCamera->currentIndex(), numCamera);
+        CammerWidget* v = w->cammerWidget[1];
+        tap(v, QPoint(v->width() / 2, v->height() / 2));
+        QCOMPARE(w->showCamera, 1);
+        QCOMPARE(e->comboCamera->currentIndex(), 1);
+    }
+
     // "Del All ROI" answered NO at the save keeps the ignore points, in
     // memory and in their file; YES clears both.
     void deleteAllKeepsIgnorePointsUntilSaved_data()

@@ -12,6 +12,7 @@
 #include "paramdatabases.h"
 #include "panelstyle.h"
 #include "process.h"
+#include "regionlabel.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
@@ -27,6 +28,20 @@ QStringList commands()
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+}
+
+// Every row of the tables of "PARAM.db", as "table/name=value".
+QStringList paramRows()
+{
+    QStringList rows;
+    const QSqlDatabase db = QSqlDatabase::database(ParamDatabases::kParamConnection);
+    for (const QString& table : db.tables()) {
+        QSqlQuery q(db);
+        q.exec(QString("SELECT name, value FROM %1 ORDER BY rowid").arg(table));
+        while (q.next())
+            rows << table + "/" + q.value(0).toString() + "=" + q.value(1).toString();
+    }
+    return rows;
 }
 
 bool databasesClosed()
@@ -127,6 +142,49 @@ private slots:
         QCOMPARE(commands(), QStringList{"reboot"});
         QVERIFY(records().contains(PanelStyle::message(319, 1))); // written in the old language
         QCOMPARE(stored("system2").value(12), QString("0"));
+    }
+
+    // On the factory set as the working-folder tool lays it out, switching
+    // the language commits the screen: nothing but the language changes, no
+    // region judges by another limit, and no change is recorded.
+    void languageChangeOnTheFactorySetChangesOnlyTheLanguage()
+    {
+        stop();
+        startWith(1, {}, [](Folder& f) {
+            f.addRegion(0, 0, 0, QRect(300, 300, 200, 150));
+            f.addRegion(0, 1, 0, QRect(600, 400, 160, 160));
+        });
+        const auto limits = [this] {
+            const CammerSingleton& store = *w->cammerWidget[0]->savedStore;
+            return QStringList{RegionLabel::limitText(store, 0, 0), RegionLabel::limitText(store, 1, 0)};
+        };
+        const QStringList limitsBefore = limits();
+        const QStringList rowsBefore = paramRows();
+        const QStringList recordsBefore = records();
+        QFile::remove("commands.log");
+        open();
+        QStringList asked;
+        // Only the restart is asked; anything more is declined and shows.
+        answerModals({true, false, false, false}, &asked);
+        s->ComBoxLanguage->setCurrentIndex(3);
+        QCOMPARE(asked, QStringList{PanelStyle::message(318, 1)});
+        QCOMPARE(commands(), QStringList{"reboot"});
+        QCOMPARE(limits(), limitsBefore);
+        ParamDatabases::open(nullptr);
+        QCOMPARE(records(), recordsBefore + QStringList{PanelStyle::message(319, 1)});
+        QStringList rowsAfter = paramRows();
+        QCOMPARE(rowsAfter.size(), rowsBefore.size());
+        for (int i = 0; i < rowsBefore.size(); ++i) {
+            if (!rowsBefore[i].startsWith("sysparam/system2=")) {
+                QCOMPARE(rowsAfter[i], rowsBefore[i]);
+                continue;
+            }
+            // The language is the thirteenth number of its row.
+            QStringList before = rowsBefore[i].split(' '), after = rowsAfter[i].split(' ');
+            QCOMPARE(after.value(12), QString("3"));
+            after[12] = before.value(12);
+            QCOMPARE(after, before);
+        }
     }
 
     void sameLanguageDoesNothing()

@@ -317,24 +317,6 @@ private slots:
         QCOMPARE(stats->getCount(NightShift, true, 8, 8), 2);
         QCOMPARE(stats->getCount(DayShift, true, 8, 8), 0);
     }
-
-    void reviseToOK()
-    {
-        stats->Add(10, false, 0, 1);
-        stats->Add(10, false, 0, 1);
-        QVERIFY(stats->reviseToOK(0, 1));
-        QVERIFY(!stats->reviseToOK(0, 1)); // only the last NG
-        QVERIFY(!stats->reviseToOK(0, 0));
-        stats->setFindCount();
-        QCOMPARE(stats->getCount(WholeDay, false, 0, 1), 1);
-        QCOMPARE(stats->getCount(WholeDay, true, 0, 1), 1);
-        QCOMPARE(row("ResStatistics.db", "C0_D1").first.value(10), QString("1"));
-        // An NG of an ended day stays in its archive.
-        stats->Add(11, false, 0, 0);
-        fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(8, 30));
-        stats->Add(8, true, 0, 1);
-        QVERIFY(!stats->reviseToOK(0, 0));
-    }
 };
 
 QTEST_MAIN(TstResStatistics)

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -107,6 +108,53 @@ private slots:
         const qint64 second = running.match(QString::fromUtf8(out)).captured(1).toLongLong();
         demo.terminate();
         QVERIFY(demo.waitForFinished(30000));
+        QTRY_VERIFY_WITH_TIMEOUT(!alive(second), 10000);
+    }
+
+    // A reboot that the panel asks for off the panel is only written to
+    // commands.log; the demo then ends the panel and starts it again.
+    void restartsThePanelOnAReboot()
+    {
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString work = tmp.filePath("work");
+        QProcess demo;
+        QByteArray out;
+        prepare(demo, out);
+        demo.start("bash", {RUN_DEMO, work});
+        QVERIFY(demo.waitForStarted(10000));
+        // Whatever fails, the demo ends with everything it started.
+        const auto stopDemo = qScopeGuard([&demo] {
+            if (demo.state() != QProcess::NotRunning) {
+                demo.terminate();
+                demo.waitForFinished(30000);
+            }
+        });
+        const QRegularExpression running(R"(mouldpanel running \(pid (\d+)\))");
+        const auto panels = [&] {
+            QList<qint64> pids;
+            for (auto it = running.globalMatch(QString::fromUtf8(out)); it.hasNext();)
+                pids << it.next().captured(1).toLongLong();
+            return pids;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(panels().size() == 1 || demo.state() == QProcess::NotRunning, out.constData(), 60000);
+        const qint64 first = panels().value(0);
+        QVERIFY2(alive(first), out.constData());
+
+        // What the panel writes when a language switch asks for the reboot.
+        QFile log(work + "/commands.log");
+        QVERIFY(log.open(QIODevice::Append));
+        log.write("reboot\n");
+        log.close();
+        QTRY_VERIFY2_WITH_TIMEOUT(panels().size() == 2, out.constData(), 60000);
+        QVERIFY(out.contains("the panel asked for a reboot"));
+        const qint64 second = panels().value(1);
+        QVERIFY(second != first);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(first), 10000);
+        QVERIFY(alive(second));
+
+        demo.terminate();
+        QVERIFY2(demo.waitForFinished(30000), out.constData());
         QTRY_VERIFY_WITH_TIMEOUT(!alive(second), 10000);
     }
 

@@ -1,1 +1,1 @@
-mp_add_test(tst_boxtexts SOURCES tst_boxtexts.cpp LIBS widgets)
+mp_add_test(tst_boxtexts SOURCES tst_boxtexts.cpp LIBS widgets monitor setup statistics)

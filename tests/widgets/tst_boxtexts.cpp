@@ -1,17 +1,34 @@
 // Every message of the real table, in each of the four languages, fits the
 // warning box and the choice box at the size the box draws it: wrapped at
-// words (between characters in Chinese and Japanese) and made smaller down
-// to the smallest legible size, never cut off.
+// words (between characters in Chinese and Japanese, never inside a katakana
+// word nor leaving one character alone on the last line) and made smaller
+// down to the smallest legible size, never cut off. The same holds for the
+// captions, labels and legends of the screens that write a message into a
+// box of fixed size.
 #include "boxpainting.h"
 #include "checkbox.h"
 #include "colorbutton.h"
 #include "editbox.h"
 #include "main.h"
 #include "messagetable.h"
+#include "editip.h"
+#include "fittedtextdelegate.h"
+#include "histogram.h"
 #include "panelstyle.h"
+#include "recordpage.h"
+#include "templatelegend.h"
+#include "textfit.h"
+#include "wizardparawidget.h"
 
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QTableView>
 #include <QtTest>
+#include <functional>
+
+// The font a screen writes a text in, fitted to its box.
+using Fitter = std::function<QFont(const QString&)>;
+Q_DECLARE_METATYPE(Fitter)
 
 class TstBoxTexts : public QObject {
     Q_OBJECT
@@ -47,9 +64,8 @@ private slots:
             const int size = BoxPainting::fontSize(text, area, align);
             // The box keeps its lines 10 px clear of each side.
             const QRect inner = area.adjusted(10, 0, -10, 0);
-            const QRect used =
-                QFontMetrics(PanelStyle::font(size)).boundingRect(inner, align | Qt::TextWordWrap, text);
-            if (size < BoxPainting::kSmallestSize || !inner.contains(used))
+            if (size < BoxPainting::kSmallestSize ||
+                !TextFit::fits(text, PanelStyle::font(size), inner, align | Qt::TextWordWrap))
                 cut << QString("message %1 (%2) at %3 px: %4").arg(i / 4).arg(languages[i % 4]).arg(size).arg(text);
         }
         QVERIFY(checked > 2000);
@@ -90,9 +106,8 @@ private slots:
                 const QString text = gaLanStr[n * 4 + lan];
                 QVERIFY2(!text.isEmpty(), qPrintable(QString("message %1 language %2 empty").arg(n).arg(lan)));
                 const int pixels = ColorButton::fittedPixelSize(text, size, style);
-                const QRect used =
-                    QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, ColorButton::kCaptionFlags, text);
-                if (pixels < ColorButton::kSmallestCaption || !area.contains(used))
+                if (pixels < ColorButton::kSmallestCaption ||
+                    !TextFit::fits(text, PanelStyle::font(pixels), area, ColorButton::kCaptionFlags))
                     cut << QString("message %1 language %2 at %3 px: %4").arg(n).arg(lan).arg(pixels).arg(text);
             }
         }
@@ -112,9 +127,8 @@ private slots:
             for (int n : captions) {
                 const QString text = gaLanStr[n * 4 + lan];
                 const int pixels = EditBox::fittedCaptionSize(text);
-                const QRect used =
-                    QFontMetrics(PanelStyle::font(pixels)).boundingRect(area, EditBox::kCaptionFlags, text);
-                if (pixels < EditBox::kSmallestCaption || !area.contains(used))
+                if (pixels < EditBox::kSmallestCaption ||
+                    !TextFit::fits(text, PanelStyle::font(pixels), area, EditBox::kCaptionFlags))
                     cut << QString("message %1 language %2 at %3 px: %4").arg(n).arg(lan).arg(pixels).arg(text);
             }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
@@ -149,6 +163,97 @@ private slots:
                     cut << QString("message %1 language %2 at %3 px: %4").arg(n).arg(lan).arg(pixels).arg(text);
             }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // The boxes of fixed size that other screens write messages into, at the
+    // size each screen writes them (texts that may arrive with a number are
+    // checked with a wide one).
+    void screenTextsFit_data()
+    {
+        QTest::addColumn<QList<int>>("messages");
+        QTest::addColumn<Fitter>("fit");
+        QTest::addColumn<QRect>("box");
+        QTest::addColumn<int>("flags");
+        QTest::addColumn<int>("smallest");
+        const auto pixels = [](std::function<int(const QString&)> size) {
+            return Fitter([size](const QString& t) { return PanelStyle::font(size(t)); });
+        };
+        // Address editors: the network dialog's server address, the card editor's.
+        QTest::newRow("address editor title")
+            << QList<int>{602, 330, 611, 612} << pixels(&EditIP::titlePixelSize)
+            << QRect(0, 0, EditIP::kTitleWidth, EditIP::kTitleHeight) << int(EditIP::kTitleFlags)
+            << EditIP::kSmallestTitle;
+        // The statistics pages' hour charts.
+        QTest::newRow("hour chart legend") << QList<int>{589, 590} << Fitter(&Histogram::legendFont)
+                                           << Histogram::legendBox() << int(Histogram::kLegendFlags)
+                                           << Histogram::kSmallestLegend;
+        // The camera page's heading (numbers are checked as 8).
+        QTest::newRow("camera page heading")
+            << QList<int>{221} << pixels(&WizardParaWidget::cameraHeadingPixelSize)
+            << WizardParaWidget::cameraHeadingBox() << int(WizardParaWidget::kHeadingFlags)
+            << WizardParaWidget::kSmallestHeading;
+        // The template view's kernel legend; the captions carry " :".
+        QTest::newRow("template legend")
+            << QList<int>{22, 24} << pixels(&TemplateLegend::pixelSize)
+            << TemplateLegend::captionBox(0) << int(TemplateLegend::kFlags) << TemplateLegend::kSmallest;
+        // The operation records' user column, in a row of the table's height.
+        QTableView table;
+        table.setFont(PanelStyle::font(RecordPage::kTextPixels));
+        const QHeaderView* rows = table.verticalHeader();
+        const QSize cell(RecordPage::kUserColumnWidth, qMax(rows->defaultSectionSize(), rows->minimumSectionSize()));
+        QTest::newRow("operation records user column")
+            << QList<int>{154, 155, 156} << pixels([cell](const QString& t) {
+                   return FittedTextDelegate::pixelSize(t, cell, RecordPage::kTextPixels, RecordPage::kSmallestUserText);
+               })
+            << FittedTextDelegate::textBox(QRect(QPoint(0, 0), cell)) << int(FittedTextDelegate::kFlags)
+            << RecordPage::kSmallestUserText;
+    }
+    void screenTextsFit()
+    {
+        QFETCH(QList<int>, messages);
+        QFETCH(Fitter, fit);
+        QFETCH(QRect, box);
+        QFETCH(int, flags);
+        QFETCH(int, smallest);
+        QStringList cut;
+        for (int lan = 0; lan < 4; ++lan) {
+            gLan = lan;
+            for (int n : messages) {
+                const QString text = gaLanStr[n * 4 + lan];
+                QVERIFY2(!text.isEmpty(), qPrintable(QString("message %1 language %2 empty").arg(n).arg(lan)));
+                QString shown = text.contains("%1") ? text.arg(8) : text;
+                if (QTest::currentDataTag() == QByteArray("template legend"))
+                    shown = TemplateLegend::caption(n);
+                const QFont font = fit(shown);
+                if (QFontInfo(font).pixelSize() < smallest || !TextFit::fits(shown, font, box, flags))
+                    cut << QString("message %1 language %2 at %3 px: %4")
+                               .arg(n).arg(lan).arg(QFontInfo(font).pixelSize()).arg(text);
+            }
+        }
+        gLan = 1;
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
+    }
+
+    // The layout the fit relies on: a katakana word or a lone last character
+    // is a bad break, a break between other Japanese words is not.
+    void japaneseBreaks_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("fits");
+        QTest::newRow("katakana word broken") << QString("シャットダウン") << 6 * 20 << false;
+        QTest::newRow("katakana word whole") << QString("シャットダウン") << 7 * 20 + 2 << true;
+        QTest::newRow("lone question mark line") << QString("設定を保存しますか？") << 8 * 20 + 2 << false;
+        QTest::newRow("between words") << QString("設定を保存しますか？") << 6 * 20 + 2 << true;
+    }
+    void japaneseBreaks()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        QFETCH(bool, fits);
+        const QFont font = PanelStyle::font(20);
+        const QRect box(0, 0, width, 200);
+        QCOMPARE(TextFit::fits(text, font, box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), fits);
     }
 };
 

@@ -5,6 +5,11 @@
 # screenshot saved into the working folder every few seconds. Runs until ended
 # (Ctrl-C, SIGTERM, SIGHUP); everything it started ends with it.
 #
+# Off the panel a reboot that the panel asks for (a language switch, a new
+# clock, a restored parameter group, ...) is only written to commands.log;
+# the demo then stands in for the machine: it ends the panel and starts it
+# again in the same folder, so that the change shows as after a reboot.
+#
 #   tools/demo/run-demo.sh [--fresh] [--smartcam] [folder]     (default folder: ./demo-work)
 #
 # --smartcam adds one smart camera beside the two GigE stand-ins: the fake
@@ -211,21 +216,53 @@ unset QT_QPA_PLATFORM
 # prunes) them.
 stdout_dir=$work/cnt_net/workspace/log_stdout
 mkdir -p "$stdout_dir"
-stdout_log=$stdout_dir/mouldpanel-$(date +%Y%m%d_%H%M%S).log
-(cd "$work" && exec "$panel_bin") >"$stdout_log" 2>&1 &
-panel=$!
-pids+=("$panel")
+commands=$work/commands.log
+panel=
+start_panel() {
+  stdout_log=$stdout_dir/mouldpanel-$(date +%Y%m%d_%H%M%S).log
+  (cd "$work" && exec "$panel_bin") >"$stdout_log" 2>&1 &
+  panel=$!
+  pids+=("$panel")
+  say "mouldpanel running (pid $panel) in $work"
+}
+# The reboots the panel has asked for so far (lines of commands.log).
+reboots() {
+  [ -f "$commands" ] || { echo 0; return; }
+  grep -cE '(^|[^[:alnum:]_-])reboot([^[:alnum:]_-]|$)' "$commands" || true
+}
+
+# Requests from earlier runs in this folder are not this panel's.
+seen=$(reboots)
+start_panel
 if [ "$shots" = 1 ]; then
   screenshots &
   pids+=($!)
 fi
-say "mouldpanel running (pid $panel) in $work"
 say "log: $work/cnt_net/workspace/LOG/log.txt; standard error: $stdout_log"
-say "commands that would change a panel's host: $work/commands.log"
+say "commands that would change a panel's host: $commands"
 say "stop with Ctrl-C"
-set +e
-wait "$panel"
-status=$?
-set -e
-say "mouldpanel ended with status $status"
-exit "$status"
+while true; do
+  sleep 1 &
+  wait $! || true
+  if ! running "$panel"; then
+    set +e
+    wait "$panel"
+    status=$?
+    set -e
+    say "mouldpanel ended with status $status"
+    exit "$status"
+  fi
+  now=$(reboots)
+  if [ "$now" -gt "$seen" ]; then
+    seen=$now
+    say "the panel asked for a reboot (see $commands): restarting it"
+    stop_tree "$panel"
+    # Its pid is free for other programs now: not ours to stop any more.
+    kept=()
+    for p in "${pids[@]}"; do
+      [ "$p" = "$panel" ] || kept+=("$p")
+    done
+    pids=("${kept[@]}")
+    start_panel
+  fi
+done

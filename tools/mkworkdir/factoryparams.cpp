@@ -69,7 +69,10 @@ WizardPara factoryParams()
     p.searchMargin = 200;   // pixels
     p.searchAngle = 10;     // degrees
     p.isDefectUsed = 1;
-    p.isSpotUsed = 1;
+    // Spot detection, like the other per-region algorithms, brings per-region
+    // kernels with it at every settings commit; the factory set leaves it off
+    // so that a first commit keeps the global filter size and area.
+    p.isSpotUsed = 0;
     p.isIgnoreUsed = 1;
     p.isPositionUsed = 1;
     p.isRealTimeROI = 1;
