@@ -36,7 +36,11 @@
 // - Models and the alignment template come from the first template training
 //   keeps; without one nothing is built and nothing stale is kept.
 //
-// All calls run on the GUI thread.
+// Training and previews run on the GUI thread. A detection (HomoTransShape,
+// ShapeMatch, Run) of a stage without temperature regions may run on a worker
+// thread while the GUI thread waits for it; it touches only its own view and
+// engine then, and what it does beyond them is collected (EngineEffects) and
+// run on the GUI thread afterwards.
 #include "findshape.h"
 #include "graymatch.h"
 #include "imagemove.h"
