@@ -80,7 +80,7 @@ public:
         panel.setWorkingDirectory(work);
         panel.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&panel, &QProcess::readyRead, [this] { output += panel.readAll(); });
-        panel.start(MOULDPANEL, QStringList());
+        panel.start(program, QStringList());
         if (!panel.waitForStarted(10000))
             return fail("mouldpanel did not start");
         QDeadlineTimer deadline(60000);
@@ -91,6 +91,9 @@ public:
         }
         return waitWord(restWord, 0, 10000) >= 0;
     }
+
+    // The panel program started (a benchmark may compare another build).
+    QString program = QStringLiteral(MOULDPANEL);
 
     void stop()
     {
