@@ -9,6 +9,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QMutex>
 #include <QThread>
 #include <QtTest>
 
@@ -42,10 +43,13 @@ QList<QThread*>& judgingThreads()
     return list;
 }
 QtMessageHandler previousHandler = nullptr;
+QMutex judgingLock; // the workers log at the same time
 void noteThread(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
-    if (text.contains("pCamRecong Run start"))
+    if (text.contains("pCamRecong Run start")) {
+        QMutexLocker lock(&judgingLock);
         judgingThreads() << QThread::currentThread();
+    }
     previousHandler(type, context, text);
 }
 
