@@ -1,13 +1,16 @@
-// bench_cycle [--cycles N] [--size WxH] [--cameras LIST] [--relay off|dead|fake|silent|stuck|hung]
+// bench_cycle [--cycles N] [--sizes LIST] [--cameras LIST] [--relay off|dead|fake|silent|stuck|hung]
+//             [--before PANEL]
 //
 // Plays machine cycles on the IO-board simulator to mouldpanel guarding the
 // stand-in cameras' synthetic mould (50 defect regions per camera, the mould
-// stage only, delay 0.5 s) and prints, for each camera count:
+// stage only, delay 0.5 s) and prints, for each picture size and camera count:
 //   hold:    the input edge (the simulator's record) to the clamp hold command
 //            on the wire;
 //   verdict: the stage's delay running out (the panel's "TimerUp start" log
 //            line) to the releasing command on the wire.
-// Median and 99th percentile in milliseconds.
+// Median and 99th percentile in milliseconds. With --before, each figure is
+// taken first with that other mouldpanel build (an older one, say), then
+// with this build's, back to back.
 //
 // --relay switches the panel's monitoring link on and gives it a relay on
 // 127.0.0.1:10431: none listening (dead), the fake relay answering every flag
@@ -96,9 +99,11 @@ bool switchMonitoringOn(const PanelRun& run, bool video)
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(QJsonDocument(o).toJson()) > 0;
 }
 
-bool measure(int cameras, const QString& size, int cycles, const QString& relayMode, Figures& out)
+bool measure(const QString& program, int cameras, const QString& size, int cycles, const QString& relayMode,
+             Figures& out)
 {
     PanelRun run;
+    run.program = program;
     RelaySim relay;
     HungRelay hung;
     if (!told(run, run.prepare(setupArgs(cameras, size, 50, "1", {"D1=5"}))))
@@ -179,31 +184,43 @@ int main(int argc, char** argv)
     Program program(argc, argv);
     QCommandLineParser& args = program.args;
     args.addOption({"cycles", "machine cycles per camera count", "n", "100"});
-    args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
-    args.addOption({"cameras", "camera counts", "list", "1,2,8"});
+    args.addOption({"sizes", "camera picture sizes", "list", "1920x1080,1280x1024"});
+    args.addOption({"cameras", "camera counts", "list", "1,8"});
     args.addOption({"relay", "monitoring relay: off, dead, fake, silent, stuck or hung", "mode", "off"});
+    args.addOption({"before", "another mouldpanel to measure first, back to back", "path"});
     program.begin();
     const int cycles = qMax(5, args.value("cycles").toInt());
-    std::printf("cameras of %s (grey), 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
-                qPrintable(args.value("size")), cycles);
+    std::printf("grey cameras, 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n", cycles);
     const QString relayMode = args.value("relay");
     if (!QStringList{"off", "dead", "fake", "silent", "stuck", "hung"}.contains(relayMode)) {
         std::fprintf(stderr, "unknown relay mode %s\n", qPrintable(relayMode));
         return 1;
     }
     std::printf("monitoring link: %s\n", relayMode == "off" ? "off" : qPrintable("on, relay " + relayMode));
-    std::printf("%-8s %-28s %10s %10s\n", "cameras", "interval", "median ms", "p99 ms");
-    for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts)) {
-        Figures f;
-        if (!measure(n.toInt(), args.value("size"), cycles, relayMode, f))
-            return 1;
-        std::printf("%-8s %-28s %10.1f %10.1f\n", qPrintable(n), "input edge -> hold on wire", percentile(f.hold, 0.5),
-                    percentile(f.hold, 0.99));
-        std::printf("%-8s %-28s %10.1f %10.1f\n", qPrintable(n), "delay end -> verdict on wire", percentile(f.verdict, 0.5),
-                    percentile(f.verdict, 0.99));
-        if (f.lost)
-            std::printf("%-8s %d cycle(s) not measured (see standard error)\n", qPrintable(n), f.lost);
-        std::fflush(stdout);
+    QList<QPair<QString, QString>> builds;
+    if (args.isSet("before")) {
+        builds << qMakePair(QStringLiteral("before"), args.value("before"));
+        std::printf("before: %s\nafter:  %s\n", qPrintable(args.value("before")), MOULDPANEL);
+    }
+    builds << qMakePair(QString(args.isSet("before") ? "after" : "this"), QString(MOULDPANEL));
+    std::printf("%-10s %-7s %-8s %-28s %10s %10s\n", "size", "build", "cameras", "interval", "median ms", "p99 ms");
+    for (const QString& size : args.value("sizes").split(',', Qt::SkipEmptyParts)) {
+        for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts)) {
+            for (const auto& build : builds) {
+                Figures f;
+                if (!measure(build.second, n.toInt(), size, cycles, relayMode, f))
+                    return 1;
+                std::printf("%-10s %-7s %-8s %-28s %10.1f %10.1f\n", qPrintable(size), qPrintable(build.first),
+                            qPrintable(n), "input edge -> hold on wire", percentile(f.hold, 0.5), percentile(f.hold, 0.99));
+                std::printf("%-10s %-7s %-8s %-28s %10.1f %10.1f\n", qPrintable(size), qPrintable(build.first),
+                            qPrintable(n), "delay end -> verdict on wire", percentile(f.verdict, 0.5),
+                            percentile(f.verdict, 0.99));
+                if (f.lost)
+                    std::printf("%-10s %-7s %-8s %d cycle(s) not measured (see standard error)\n", qPrintable(size),
+                                qPrintable(build.first), qPrintable(n), f.lost);
+                std::fflush(stdout);
+            }
+        }
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 // bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates T]
 //              [--regions R] [--cpu-size WxH] [--cpu-seconds S] [--no-memory] [--no-cpu]
+//              [--panel PATH]
 //
 // Starts the real mouldpanel on the IO-board simulator and the stand-in
 // cameras' synthetic mould, laid out by mouldsetup with R defect regions on
@@ -14,6 +15,9 @@
 //           that costs is measured alone in this process (the same scene
 //           rendering and copies at the same rate) and kept out of the
 //           panel's own figure.
+// With eight colour cameras both are set against the goals: under 1 GB
+// resident and under 50 % of a core idle, the stand-ins included. --panel
+// measures another mouldpanel build (an older one, say) in place of this one.
 #include "benchrun.h"
 #include "simscene.h"
 
@@ -34,6 +38,10 @@ using namespace benchrun;
 
 constexpr int kAlarm = 0x004;
 constexpr int kFps = 20;
+constexpr double kResidentGoalMB = 1024;
+constexpr double kIdleGoalPercent = 50;
+
+QString panelProgram = QStringLiteral(MOULDPANEL);
 
 // VmRSS and VmHWM of a process in MB, -1 when unreadable.
 void memoryOf(qint64 pid, double& rss, double& peak)
@@ -70,6 +78,7 @@ double cpuSeconds(qint64 pid)
 bool startPanel(PanelRun& run, int cameras, const QString& size, bool colour, int regions, int templates,
                 const QStringList& more)
 {
+    run.program = panelProgram;
     QStringList setup = setupArgs(cameras, size, regions, "0,1", more) << "--templates" << QString::number(templates);
     if (colour)
         setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
@@ -134,6 +143,8 @@ bool memoryRow(int cameras, const QString& size, bool colour, int regions, int t
     const double standinMB = double(w) * h * (3 + (colour ? 3 : 1)) / 1048576.0;
     std::printf("%-8d %-7s %-10s %10.0f %10.0f %12.0f %12.1f %12.1f\n", cameras, colour ? "colour" : "mono",
                 qPrintable(size), rss, peak, rss / cameras, frameMB, standinMB);
+    if (cameras == 8 && colour)
+        std::printf("%-8s goal: under %.0f MB resident, %s\n", "", kResidentGoalMB, rss < kResidentGoalMB ? "met" : "NOT met");
     std::fflush(stdout);
     return true;
 }
@@ -187,6 +198,8 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
     }
     const double judging = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
     std::printf("%-36s %10.0f %10.0f %10.0f\n", "idle", 100 * idle, 100 * standin, 100 * (idle - standin));
+    std::printf("%-36s goal: under %.0f %% of a core idle, stand-ins included: %s\n", "", kIdleGoalPercent,
+                100 * idle < kIdleGoalPercent ? "met" : "NOT met");
     std::printf("%-36s %10.0f %10.0f %10.0f\n", qPrintable(QString("judging a stage a second (%1 OK, %2 NG)").arg(ok).arg(ng)),
                 100 * judging, 100 * standin, 100 * (judging - standin));
     if (lost)
@@ -210,7 +223,11 @@ int main(int argc, char** argv)
     args.addOption({"cpu-seconds", "seconds measured idle and judging", "s", "20"});
     args.addOption({"no-memory", "skip the memory table"});
     args.addOption({"no-cpu", "skip the CPU table"});
+    args.addOption({"panel", "the mouldpanel to measure (default: this build's)", "path"});
     program.begin();
+    if (args.isSet("panel"))
+        panelProgram = args.value("panel");
+    std::printf("panel: %s\n", qPrintable(panelProgram));
     const int templates = args.value("templates").toInt();
     const int regions = args.value("regions").toInt();
     std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions and %d templates on each of "

@@ -3,6 +3,7 @@
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
 #include "conversions.h"
+#include "engineeffects.h"
 #include "enginesinks.h"
 #include "main.h"
 #include "mojuwizardbase.h"
@@ -36,9 +37,11 @@ bool ValidStage(int g) { return g >= 0 && g < 8; }
 
 void Record(const QString& text)
 {
-    qWarning().noquote() << text;
-    if (gpWin)
-        gpWin->InsertRecord(text);
+    EngineEffects::run([text] {
+        qWarning().noquote() << text;
+        if (gpWin)
+            gpWin->InsertRecord(text);
+    });
 }
 
 // Mean absolute grey difference of each image from the per-pixel median of
@@ -764,8 +767,10 @@ void CammerRecong::Run(int g)
                 tempRegions.append(j);
                 tempTimes.append(long(t));
                 tempValues.append(degrees);
-                if (engineSinks().temperaturePoint)
-                    engineSinks().temperaturePoint(v.cameraNo, funcNumberToQString(g, j), QPointF(double(t), degrees));
+                EngineEffects::run([camera = v.cameraNo, key = funcNumberToQString(g, j), point = QPointF(double(t), degrees)] {
+                    if (engineSinks().temperaturePoint)
+                        engineSinks().temperaturePoint(camera, key, point);
+                });
             }
             const int whole = value / 100;
             premin = p1;
@@ -848,16 +853,21 @@ void CammerRecong::Run(int g)
             v.detectOK = false;
         }
         const param_roi result{v.cameraNo, g, j, alg, value, premin, premax, ng ? 0 : (v.detectOK ? 1 : 0)};
-        if (engineSinks().linkState() > 0 && engineSinks().queueRegionResult)
-            engineSinks().queueRegionResult(result);
+        EngineEffects::run([result] {
+            if (engineSinks().linkState() > 0 && engineSinks().queueRegionResult)
+                engineSinks().queueRegionResult(result);
+        });
     }
 
     // With nothing judged the frame has not been looked at: never an OK.
     if (judged == 0)
         v.detectOK = false;
 
-    if (!tempRegions.isEmpty() && engineSinks().temperatureRow)
-        engineSinks().temperatureRow(v.cameraNo, g, tempRegions, tempTimes, tempValues);
+    if (!tempRegions.isEmpty())
+        EngineEffects::run([camera = v.cameraNo, g, tempRegions, tempTimes, tempValues] {
+            if (engineSinks().temperatureRow)
+                engineSinks().temperatureRow(camera, g, tempRegions, tempTimes, tempValues);
+        });
 }
 
 bool CammerRecong::JudgesFrame(int algorithm)

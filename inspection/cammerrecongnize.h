@@ -40,7 +40,11 @@
 //   (LightField), and each defect model matches its region's light close to
 //   that, so an object that covers a region is not taken for light.
 //
-// All calls run on the GUI thread.
+// Training and previews run on the GUI thread. A detection (HomoTransShape,
+// ShapeMatch, Run) of a stage without temperature regions may run on a worker
+// thread while the GUI thread waits for it; it touches only its own view and
+// engine then, and what it does beyond them is collected (EngineEffects) and
+// run on the GUI thread afterwards.
 #include "findshape.h"
 #include "graymatch.h"
 #include "imagemove.h"

@@ -336,14 +336,21 @@ bool CammerSingleton::SaveDatatoFile()
 
 void CammerSingleton::AssignFrom(const CammerSingleton& other)
 {
-    if (&other == this)
-        return;
-    constexpr std::size_t kBlock = 4096;
-    auto* dst = reinterpret_cast<unsigned char*>(this);
-    const auto* src = reinterpret_cast<const unsigned char*>(&other);
-    for (std::size_t at = 0; at < sizeof(CammerSingleton); at += kBlock) {
-        const std::size_t n = std::min(kBlock, sizeof(CammerSingleton) - at);
-        if (std::memcmp(dst + at, src + at, n) != 0)
-            std::memcpy(dst + at, src + at, n);
-    }
+    if (&other != this)
+        *this = other;
+}
+
+bool CammerSingleton::operator==(const CammerSingleton& other) const
+{
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (!(camNo == other.camNo && same(roiNum, other.roiNum) && same(roiPara3, other.roiPara3)
+          && same(roiPara1, other.roiPara1) && same(roiPara2, other.roiPara2) && same(roiFunc, other.roiFunc)
+          && same(roiRect, other.roiRect) && same(roiCircle, other.roiCircle) && same(roiShape, other.roiShape)
+          && same(roiOut, other.roiOut) && same(detectExtra, other.detectExtra)))
+        return false;
+    for (int g = 0; g < kStages; ++g)
+        for (int j = 0; j < kRegionsPerStage; ++j)
+            if (roiPolygon[g][j] != other.roiPolygon[g][j])
+                return false;
+    return true;
 }

@@ -3,9 +3,9 @@
 // 50 regions, each with an algorithm, three integer parameters, a shape
 // (rectangle, circle or ring, polygon) and an NG output group.
 //
-// A plain, trivially copyable block: the region editor copies whole stores
-// into one another. It is large (the polygons reserve their vertices, about
-// 52 MB a store), so stores live on the heap, two per camera view.
+// The region editor copies whole stores into one another and compares them;
+// both cost what the regions hold (polygons keep only the vertices written).
+// Stores live on the heap, two per camera view.
 //
 // Persistent form: table "cammer<camNo>" of "PARAM.db" on the connection
 // "dbIn", two text columns name and value:
@@ -38,9 +38,8 @@ public:
     // Reads nothing.
     explicit CammerSingleton(int camNo);
 
-    // Stores are allocated zero-filled: every member, including the vertex
-    // arrays the polygons leave unwritten, starts at zero, and untouched
-    // vertex pages cost no memory.
+    // Stores are allocated zero-filled, so the shapes' padding is zero too and
+    // shapes compare byte for byte.
     static void* operator new(std::size_t size);
     static void operator delete(void* p) noexcept;
 
@@ -74,10 +73,12 @@ public:
     // The mask of that shape from its current image geometry.
     cv::Mat RegionMask(int g, int j) const;
 
-    // Makes this store byte for byte equal to `other`, writing only the
-    // 4 KiB blocks that differ: the reserved polygon vertices are mostly
-    // zero in both, and rewriting them would make every page resident.
+    // Makes this store equal to `other`.
     void AssignFrom(const CammerSingleton& other);
+    // Every member equal: numbers, rectangles and circles byte for byte,
+    // polygons as RePolygon compares them.
+    bool operator==(const CammerSingleton& other) const;
+    bool operator!=(const CammerSingleton& other) const { return !(*this == other); }
 
     // "cammer<camNo>"
     QString TableName() const;

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QtDebug>
 #include <algorithm>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
@@ -19,7 +20,6 @@ RePolygon::RePolygon()
       scaleX(1.0f),
       scaleY(1.0f)
 {
-    // The vertex arrays are left unwritten (see the header).
 }
 
 RePolygon::RePolygon(int n, const QPoint* pts) : RePolygon()
@@ -33,7 +33,7 @@ bool RePolygon::SetPoints(int n, const QPoint* pts)
         qWarning() << "polygon of" << n << "vertices refused; at most" << kMaxPolygonPoints;
         return false;
     }
-    std::copy(pts, pts + n, points);
+    points.assign(pts, n);
     pointNum = n;
     return true;
 }
@@ -47,7 +47,8 @@ void RePolygon::Draw(QPainter& painter)
 {
     QPen pen = RegionPen(painter.pen(), selected);
     painter.setPen(pen);
-    painter.drawPolygon(points, count(), Qt::OddEvenFill);
+    std::vector<QPoint> spare;
+    painter.drawPolygon(points.block(count(), spare), count(), Qt::OddEvenFill);
 }
 
 bool RePolygon::PtInCtrl(QPoint p, int* handle) const
@@ -129,5 +130,14 @@ void RePolygon::BoundingRect()
 
 cv::Mat RePolygon::UpdateMask() const
 {
-    return StrictPolygonMask(imagePoints, count(), imageRect);
+    std::vector<QPoint> spare;
+    return StrictPolygonMask(imagePoints.block(count(), spare), count(), imageRect);
+}
+
+bool RePolygon::operator==(const RePolygon& other) const
+{
+    const auto sameBits = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    return pointNum == other.pointNum && rect == other.rect && imageRect == other.imageRect
+           && selected == other.selected && sameBits(scaleX, other.scaleX) && sameBits(scaleY, other.scaleY)
+           && points == other.points && imagePoints == other.imagePoints;
 }

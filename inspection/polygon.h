@@ -1,14 +1,14 @@
 #pragma once
 // A polygonal inspection region of up to kMaxPolygonPoints vertices. Display
-// and image coordinates as for ClustomRect; plain and trivially copyable, with
-// fixed vertex arrays so that the store can be copied whole.
+// and image coordinates as for ClustomRect. The vertex arrays hold only what
+// was written (see VertexArray), so a polygon copies and compares cheaply.
+#include "vertexarray.h"
+
 #include <QPoint>
 #include <QRect>
 #include <opencv2/core/mat.hpp>
 
 class QPainter;
-
-constexpr int kMaxPolygonPoints = 8096;
 
 class RePolygon {
 public:
@@ -52,18 +52,14 @@ public:
     // or a vertex are outside), as cv::pointPolygonTest > 0 decides.
     cv::Mat UpdateMask() const;
 
+    // Same vertices, rectangles, selection and scale (compared bit for bit).
+    bool operator==(const RePolygon& other) const;
+    bool operator!=(const RePolygon& other) const { return !(*this == other); }
+
     int pointNum;
-    // The vertex arrays are most of a region store's size. They sit in unions
-    // so that constructing a polygon writes only vertex 0 and not 64 KB of
-    // zeros: a store (allocated zero-filled, see CammerSingleton) then costs
-    // memory only for the vertices actually used. Entries beyond pointNum are
-    // never read; in a store they read 0.
-    union {
-        QPoint points[kMaxPolygonPoints];       // display coordinates
-    };
-    union {
-        QPoint imagePoints[kMaxPolygonPoints];  // image coordinates
-    };
+    // Entries beyond pointNum are never read; they read (0, 0) until written.
+    VertexArray points;       // display coordinates
+    VertexArray imagePoints;  // image coordinates
     QRect rect;       // display bounding rectangle, 20 px margin left and top
     QRect imageRect;  // image bounding rectangle, inside the frame
     bool selected;

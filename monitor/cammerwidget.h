@@ -87,9 +87,21 @@ public:
     // the shown frame becomes the judged one on simulated cameras, the raw one
     // otherwise.
     void Inspect(int stage);
+    // Inspect in parts, for judging on a worker thread: whether this stage
+    // can be (an engine is built and no region reads the camera); the
+    // alignment and judgement, which touch only this view and its engine
+    // (effects beyond them are collected, EngineEffects); then, back on the
+    // GUI thread, the rest of Inspect in its order: showInspected, the
+    // collected effects, finishInspection.
+    bool canJudgeOffThread(int stage) const;
+    void judgeOffThread(int stage);
+    void showInspected();
+    void finishInspection(int stage);
     // A stage of this camera without a region that judges the frame is NG;
     // the operator is told which camera and stage, once per cycle.
     void warnNoJudgingRegion(int stage);
+    void alignFrame(int stage);
+    void judgeAligned(int stage);
     // Rebuilds the engine's models of a stage from the current templates.
     void RebuildModels(int stage);
 

@@ -19,24 +19,85 @@ void CammerWidget::Inspect(int stage)
 #ifdef MP_HAVE_ENGINE
     if (!recong)
         recong = new CammerRecong(savedStore.get(), this);
-    qInfo("HomoTransShape start");
-    recong->HomoTransShape(stage);
-    qInfo("ShapeMatch start");
-    recong->ShapeMatch();
-    if (gisUseSimulateCamera)
-        showPicture(inspectImage.data());
-    else if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger)
-        showLive(); // the live picture is this raw frame until the next one
-    else
-        showPicture(rawFrame.data(), frameSerial);
-    qInfo("pCamRecong Run start");
-    recong->Run(stage);
+    alignFrame(stage);
+    showInspected();
+    judgeAligned(stage);
     if (!recong->JudgesStage(stage))
         warnNoJudgingRegion(stage);
 #else
     Q_UNUSED(stage);
     qWarning("no inspection engine in this build: the frame is not judged");
     detectOK = false;
+#endif
+}
+
+bool CammerWidget::canJudgeOffThread(int stage) const
+{
+#ifdef MP_HAVE_ENGINE
+    if (!recong || stage < 0 || stage >= kStages)
+        return false;
+    // Temperature regions ask the camera's driver for readings: those stay
+    // on the GUI thread with the rest of the camera control.
+    const int n = qBound(0, savedStore->roiNum[stage], kRegionsPerStage);
+    for (int j = 0; j < n; ++j)
+        if (savedStore->roiFunc[stage][j] == kAlgTemperature)
+            return false;
+    return true;
+#else
+    Q_UNUSED(stage);
+    return false;
+#endif
+}
+
+void CammerWidget::judgeOffThread(int stage)
+{
+#ifdef MP_HAVE_ENGINE
+    alignFrame(stage);
+    judgeAligned(stage);
+#else
+    Q_UNUSED(stage);
+#endif
+}
+
+void CammerWidget::finishInspection(int stage)
+{
+#ifdef MP_HAVE_ENGINE
+    if (!recong->JudgesStage(stage))
+        warnNoJudgingRegion(stage);
+#else
+    Q_UNUSED(stage);
+#endif
+}
+
+void CammerWidget::alignFrame(int stage)
+{
+#ifdef MP_HAVE_ENGINE
+    qInfo("HomoTransShape start");
+    recong->HomoTransShape(stage);
+    qInfo("ShapeMatch start");
+    recong->ShapeMatch();
+#else
+    Q_UNUSED(stage);
+#endif
+}
+
+void CammerWidget::showInspected()
+{
+    if (gisUseSimulateCamera)
+        showPicture(inspectImage.data());
+    else if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger)
+        showLive(); // the live picture is this raw frame until the next one
+    else
+        showPicture(rawFrame.data(), frameSerial);
+}
+
+void CammerWidget::judgeAligned(int stage)
+{
+#ifdef MP_HAVE_ENGINE
+    qInfo("pCamRecong Run start");
+    recong->Run(stage);
+#else
+    Q_UNUSED(stage);
 #endif
 }
 

@@ -443,7 +443,11 @@ void MoJuWizard::TimerUp(int value)
     if (deferredDoor[u])
         doorTrigger = 1;
     deferredDoor[u] = false;
+    QList<int> cameras;
     for (int c = 0; c < numCamera; ++c)
+        cameras << c;
+    JudgeAhead(cameras, u);
+    for (int c : cameras)
         RunAlgorithm(c, u);
     bool allOK = true;
     for (int c = 0; c < numCamera; ++c)

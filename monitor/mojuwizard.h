@@ -18,6 +18,7 @@
 // Everything here runs on the GUI thread. Passes of Run never overlap, but
 // TimerUp runs nested inside a pass for a stage without delay, the door
 // trigger and a manual snapshot.
+#include "engineeffects.h"
 #include "panelwindow.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class CammerWidget;
 class ColorButton;
@@ -38,6 +40,7 @@ class HelpWidget;
 class IndexButton;
 class IOStatusWidget;
 class PasswordDialog;
+class QThreadPool;
 class QTimer;
 class WidgetChangeCamera;
 class WizardParaWidget;
@@ -55,6 +58,11 @@ public:
     // the view's inspection engine. Tests put their own judgement here.
     using Judge = std::function<void(CammerWidget* view, int stage)>;
     Judge judge;
+    // The cameras of a stage are judged side by side on worker threads and
+    // their results applied in camera order (judgeahead.cpp); off, each is
+    // judged in turn on the GUI thread. Both give the same verdicts, outputs
+    // and records.
+    bool judgeSideBySide = true;
 
     // Cycle operations that are not slots.
     void CheckInput(int pos);
@@ -107,6 +115,7 @@ public slots:
     // The start/stop caption follows runState; called after every change.
     void showRunState();
     void RunAlgorithm(int camera, int detect) override;
+    void JudgeAhead(const QList<int>& cameras, int detect) override;
     void ReCheck();
     void InCheck();
     void TimerUp(int value);
@@ -329,6 +338,23 @@ private:
     // The link is back and the inputs read: stages under way judge frames
     // from now on, the active trigger inputs of the others count as new.
     void ioLinkBack();
+    // The stage that RunAlgorithm inspects for `detect` (the station's), or
+    // -1 for none.
+    int inspectedStage(int detect) const;
+    // Judgements made ahead by JudgeAhead, one per camera, each taken by the
+    // RunAlgorithm of its camera, stage and frame.
+    struct AheadJudgement {
+        bool ready = false;
+        int stage = -1;
+        quint64 serial = 0;     // the frame judged
+        EngineEffects effects;  // what the judgement does beyond its view
+    };
+    std::unique_ptr<AheadJudgement[]> ahead;
+    // Applies camera's judgement made ahead for this stage and frame; false
+    // when there is none.
+    bool applyAhead(int camera, int stage);
+    QThreadPool* judgePool = nullptr;
+
     // The holds a manual snapshot adds when its verdict put up the alarm.
     void manualAlarmHolds(int m);
     void restartPulse(QTimer* timer, int tenths);

@@ -27,6 +27,9 @@ public:
     virtual void ResetRun() = 0;
     // Inspects `detect` (stage) on camera view `camera` now.
     virtual void RunAlgorithm(int camera, int detect) = 0;
+    // Before RunAlgorithm is called for each of `cameras` in order: judges
+    // their frames side by side, so that those calls only apply the results.
+    virtual void JudgeAhead(const QList<int>& cameras, int detect) = 0;
     // Collects the verdicts of the stage that was inspected.
     virtual void CheckNG() = 0;
     // Ends a resample begun by SlotReTrain (after its editor closes).

@@ -41,7 +41,8 @@ void drawRegion(QPainter& p, const CammerWidgetBase& view, int g, int j, QPoint&
     case kShapePolygon: {
         const RePolygon& poly = store.roiPolygon[g][j];
         if (poly.count() > 0) {
-            p.drawPolygon(poly.imagePoints, poly.count(), Qt::OddEvenFill);
+            std::vector<QPoint> spare;
+            p.drawPolygon(poly.imagePoints.block(poly.count(), spare), poly.count(), Qt::OddEvenFill);
             anchor = poly.imagePoints[0];
         }
         break;

@@ -49,13 +49,8 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
     CammerWidget* v = camera >= 0 && camera < numCamera ? cammerWidget[camera] : nullptr;
     if (!v)
         return;
-    int stage = detect;
-    if (p.machineMode != 0) {
-        stage = detect <= 1 ? detect : detect - 2;
-        if (mouldSelect == 0)
-            stage += 2;
-    }
-    if (stage < 0 || stage >= kMaxStages)
+    const int stage = inspectedStage(detect);
+    if (stage < 0)
         return;
     curStage = stage;
     const int S = stageKind(stage);
@@ -104,7 +99,9 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
             }
         }
     } else {
-        if (!frameFresh(v, S))
+        if (applyAhead(camera, stage))
+            ; // judged side by side with the other cameras, on the frame that was fresh then
+        else if (!frameFresh(v, S))
             staleFrame(v, camera, stage);
         else if (judge)
             judge(v, stage);
@@ -387,9 +384,13 @@ void MoJuWizard::ReCheck()
     io().IOFlashOut();
     const int stage = curStage;
     if (stageUsed(stage)) {
-        for (int k = 0; k < numCamera; ++k)
+        QList<int> cameras;
+        for (int k = 0; k < numCamera; ++k) {
             waitMask[S] |= 1 << k;
-        for (int k = 0; k < numCamera; ++k)
+            cameras << k;
+        }
+        JudgeAhead(cameras, stage);
+        for (int k : cameras)
             RunAlgorithm(k, stage);
     }
     CheckNG();

@@ -269,8 +269,7 @@ void NetworkManager::NDSpeed_Touch(bool on, int interval)
 
 void NetworkManager::sampleStep()
 {
-    const PanelProcess::Result flags = PanelProcess::run(QStringLiteral("ifconfig"), {}, 200);
-    applyInterfaceFlags(QString::fromUtf8(flags.output));
+    applyInterfaceFlags(interfaceFlags());
     const int n = speedTick++;
     if (n % 5 != 0)
         return;
@@ -280,17 +279,31 @@ void NetworkManager::sampleStep()
     applyReceiveCounters(QString::fromUtf8(f.readAll()));
 }
 
-void NetworkManager::applyInterfaceFlags(const QString& ifconfigOutput)
+QMap<QString, bool> NetworkManager::interfaceFlags()
 {
-    static const QRegularExpression re(QStringLiteral("^(\\S+):\\s+flags=\\S+<UP,BROADCAST,\\S+>\\s+.*"));
-    for (const QString& part : ifconfigOutput.split(QStringLiteral("\n\n"))) {
-        const QRegularExpressionMatch m = re.match(part);
-        if (!m.hasMatch())
+    // Bits of the kernel's interface flags (IFF_UP, IFF_BROADCAST).
+    constexpr uint kUp = 0x1, kBroadcast = 0x2;
+    QMap<QString, bool> running;
+    const QDir net(PanelProcess::platformPath(QStringLiteral("/sys/class/net")));
+    for (const QString& name : net.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool ok = false;
+        const uint flags = QString::fromLatin1(readWhole(net.filePath(name + QStringLiteral("/flags"))).trimmed()).toUInt(&ok, 16);
+        if (!ok || (flags & (kUp | kBroadcast)) != (kUp | kBroadcast))
             continue;
-        stu_speedinfo entry = speedMap.value(m.captured(1));
-        if (!part.contains(QLatin1String("RUNNING")))
+        // The kernel reports a link as running while its state is up or unknown.
+        const QByteArray state = readWhole(net.filePath(name + QStringLiteral("/operstate"))).trimmed();
+        running.insert(name, state == "up" || state == "unknown");
+    }
+    return running;
+}
+
+void NetworkManager::applyInterfaceFlags(const QMap<QString, bool>& running)
+{
+    for (auto it = running.begin(); it != running.end(); ++it) {
+        stu_speedinfo entry = speedMap.value(it.key());
+        if (!it.value())
             entry.isActive = false;
-        speedMap.insert(m.captured(1), entry);
+        speedMap.insert(it.key(), entry);
     }
 }
 

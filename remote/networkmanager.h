@@ -61,9 +61,15 @@ public:
     // both files were written (or, off the panel without a root, recorded).
     bool writeCardFiles(const QList<stu_netinfo>& cards, QString* problem = nullptr);
 
-    // The parts of one sampling step, on the texts they read.
-    // "ifconfig" output: marks listed interfaces without "RUNNING" inactive.
-    void applyInterfaceFlags(const QString& ifconfigOutput);
+    // The parts of one sampling step, on what they read.
+    // The interfaces that are up and broadcast, each with whether its link
+    // runs, from "/sys/class/net/<name>/flags" and ".../operstate": the
+    // figures "ifconfig" prints, read without starting a program (the
+    // sampling runs on the GUI thread every half second).
+    static QMap<QString, bool> interfaceFlags();
+    // Lists every interface of `running` in speedMap and marks those whose
+    // link does not run inactive.
+    void applyInterfaceFlags(const QMap<QString, bool>& running);
     // "/proc/net/dev": the speed of every sampled interface since the last
     // sample, taken `seconds` ago. An interface's first sample (since the
     // sampling started) and a counter that went back only prime the counter.

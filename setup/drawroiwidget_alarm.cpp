@@ -43,6 +43,7 @@ void DrawROIWidget::SlotReCheck()
             w->resultState[i][s] = 7;
         cameras << i;
     }
+    w->JudgeAhead(cameras, s);
     for (int i : cameras)
         w->RunAlgorithm(i, s);
     w->CheckNG();

@@ -23,7 +23,7 @@ void DrawROIWidget::SlotSaveData()
     const WizardPara& p = *gpWPara;
     const int stages = qBound(0, gDNum, kStages);
     auto differs = [](CammerWidget* v) {
-        return std::memcmp(v->savedStore.get(), v->editStore.get(), sizeof(CammerSingleton)) != 0;
+        return *v->savedStore != *v->editStore;
     };
     auto clearsPending = [this](int c) {
         return std::any_of(std::begin(ignoreClearPending[c]), std::end(ignoreClearPending[c]), [](bool b) { return b; });

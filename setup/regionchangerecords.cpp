@@ -67,7 +67,7 @@ bool shapeChanged(const CammerSingleton& a, const CammerSingleton& b, int g, int
     switch (b.roiShape[g][j]) {
     case kShapeRect: return std::memcmp(&a.roiRect[g][j], &b.roiRect[g][j], sizeof(ClustomRect)) != 0;
     case kShapeCircle: return std::memcmp(&a.roiCircle[g][j], &b.roiCircle[g][j], sizeof(Circle)) != 0;
-    default: return std::memcmp(&a.roiPolygon[g][j], &b.roiPolygon[g][j], sizeof(RePolygon)) != 0;
+    default: return a.roiPolygon[g][j] != b.roiPolygon[g][j];
     }
 }
 

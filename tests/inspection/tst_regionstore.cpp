@@ -11,9 +11,13 @@
 #include <QWidget>
 #include <QtTest>
 #include <opencv2/core.hpp>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
-static_assert(std::is_trivially_copyable_v<CammerSingleton>, "stores are copied whole");
+// Polygons hold only the vertices written; reserving them all made a store
+// tens of megabytes.
+static_assert(sizeof(CammerSingleton) < 512 * 1024, "a store costs what its regions hold");
 
 namespace {
 
@@ -349,6 +353,59 @@ private slots:
         for (int g = 0; g < 8; ++g)
             for (int j = 0; j < b.roiNum[g]; ++j)
                 QCOMPARE(first.roiMask[g][j].size(), second.roiMask[g][j].size());
+    }
+
+    // Copies and comparisons follow every member the old whole-block ones
+    // did, vertices past the count and vertices never written included.
+    void copyAndCompareSeeEveryVertex_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("equal");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("unwritten vertex written as zero") << "zero" << true;
+        QTest::newRow("vertex inside the count") << "inside" << false;
+        QTest::newRow("vertex past the count") << "past" << false;
+        QTest::newRow("last image vertex") << "last" << false;
+        QTest::newRow("selection") << "selected" << false;
+        QTest::newRow("circle radius") << "circle" << false;
+        QTest::newRow("output group") << "out" << false;
+    }
+    void copyAndCompareSeeEveryVertex()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, equal);
+        std::unique_ptr<CammerSingleton> a(new CammerSingleton(0)), b(new CammerSingleton(0));
+        std::vector<QPoint> pts(kMaxPolygonPoints);
+        for (int k = 0; k < kMaxPolygonPoints; ++k)
+            pts[size_t(k)] = QPoint(100 + k % 500, 100 + k / 500);
+        a->roiNum[2] = 1;
+        a->roiShape[2][0] = kShapePolygon;
+        a->roiPolygon[2][0].SetPoints(kMaxPolygonPoints, pts.data());
+        a->roiPolygon[2][0].setShowA(1.5f, 1.5f);
+        a->roiPolygon[2][0].setImageRect();
+        a->roiPolygon[3][1].SetPoints(3, pts.data());
+        b->AssignFrom(*a);
+        QVERIFY(*a == *b);
+        RePolygon& p = b->roiPolygon[3][1];
+        if (change == "zero")
+            p.points[40] = QPoint(0, 0);
+        else if (change == "inside")
+            p.points[2] += QPoint(1, 0);
+        else if (change == "past")
+            p.points[7] = QPoint(1, 1);
+        else if (change == "last")
+            b->roiPolygon[2][0].imagePoints[kMaxPolygonPoints - 1] += QPoint(0, 1);
+        else if (change == "selected")
+            p.SetSelected(true);
+        else if (change == "circle")
+            b->roiCircle[0][0].radius = 3;
+        else if (change == "out")
+            b->roiOut[49] = 2;
+        QCOMPARE(*a == *b, equal);
+        QCOMPARE(*b == *a, equal);
+        a->AssignFrom(*b);
+        QVERIFY(*a == *b);
+        QCOMPARE(a->roiPolygon[2][0].imagePoints[kMaxPolygonPoints - 1], b->roiPolygon[2][0].imagePoints[kMaxPolygonPoints - 1]);
     }
 
     void shrinkingStageDeletesOnlyItsOldRows()

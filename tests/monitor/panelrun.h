@@ -81,7 +81,7 @@ public:
         panel.setWorkingDirectory(work);
         panel.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&panel, &QProcess::readyRead, [this] { output += panel.readAll(); });
-        panel.start(MOULDPANEL, QStringList());
+        panel.start(program, QStringList());
         if (!panel.waitForStarted(10000))
             return fail("mouldpanel did not start");
         QDeadlineTimer deadline(60000);
@@ -100,6 +100,9 @@ public:
         }
         return true;
     }
+
+    // The panel program started (a benchmark may compare another build).
+    QString program = QStringLiteral(MOULDPANEL);
 
     void stop()
     {

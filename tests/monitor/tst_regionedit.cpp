@@ -162,7 +162,7 @@ private slots:
             drag(v, QPoint(100, 300), QPoint(300, 450));
         }
         QCOMPARE(v->editStore->roiNum[0], kRegionsPerStage);
-        QVERIFY(std::memcmp(before.get(), v->editStore.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(*before == *v->editStore);
         QCOMPARE(gpWarnBox->text(), PanelStyle::message(36));
     }
 

@@ -62,7 +62,7 @@ private slots:
         QCOMPARE(v->SliderMinWH->value(), 10);
         QCOMPARE(v->editStore->roiPara2[0][1], 5000);
         QCOMPARE(v->editStore->roiPara3[0][1], 12);
-        QVERIFY(std::memcmp(before.get(), v->editStore.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(*before == *v->editStore);
         // The operator's touch stores.
         QTest::mouseClick(v->SliderSensitivity->subButton(), Qt::LeftButton);
         QCOMPARE(v->editStore->roiPara1[0][1], 44);

@@ -306,6 +306,7 @@ private slots:
         QCOMPARE(nm->speedMap["eth0"].speedText, QString("0.00b/s"));
     }
 
+    // What "ifconfig" showed, read from the kernel's interface files.
     void interfaceFlags()
     {
         stu_speedinfo running;
@@ -313,17 +314,28 @@ private slots:
         nm->speedMap.insert("eth0", running);
         nm->speedMap.insert("eth1", running);
         nm->speedMap.insert("eth2", running);
-        const QString out = "eth0: flags=4163<UP,BROADCAST,RUNNING,MULTICAST>  mtu 1500\n        inet 10.0.0.5\n\n"
-                            "eth1: flags=4099<UP,BROADCAST,MULTICAST>  mtu 1500\n        ether 00:11\n\n"
-                            "eth3: flags=4099<UP,BROADCAST,MULTICAST>  mtu 1500\n\n"
-                            "lo: flags=73<UP,LOOPBACK,RUNNING>  mtu 65536\n\n";
-        nm->applyInterfaceFlags(out);
+        nm->speedMap.insert("eth4", running);
+        const auto link = [this](const QString& name, const QByteArray& flags, const QByteArray& state) {
+            writeFile(rootPath("/sys/class/net/" + name + "/flags"), flags + "\n");
+            writeFile(rootPath("/sys/class/net/" + name + "/operstate"), state + "\n");
+        };
+        link("eth0", "0x1003", "up");
+        link("eth1", "0x1003", "down");    // up but no carrier
+        link("eth3", "0x1003", "dormant");
+        link("eth4", "0x1002", "down");    // administratively down: not listed
+        link("tun0", "0x1091", "unknown"); // point to point: not listed
+        link("lo", "0x9", "unknown");
+        const QMap<QString, bool> flags = NetworkManager::interfaceFlags();
+        QCOMPARE(flags.keys(), QStringList({"eth0", "eth1", "eth3"}));
+        nm->applyInterfaceFlags(flags);
         QVERIFY(nm->speedMap["eth0"].isActive);
         QVERIFY(!nm->speedMap["eth1"].isActive); // up but not running
         QVERIFY(nm->speedMap["eth2"].isActive);  // not listed: unchanged
+        QVERIFY(nm->speedMap["eth4"].isActive);
         QVERIFY(nm->speedMap.contains("eth3"));
         QCOMPARE(nm->speedMap["eth3"].speedText, QString("0 kb/s"));
         QVERIFY(!nm->speedMap.contains("lo"));
+        QVERIFY(!nm->speedMap.contains("tun0"));
     }
 
     // The sampling timer reads the counters on its first tick and every
@@ -342,7 +354,7 @@ private slots:
         nm->sampleStep(); // tick 5
         QCOMPARE(nm->speedMap["eth0"].speedText, QString("1.00kb/s"));
         QCOMPARE(nm->speedTick, 6);
-        QVERIFY(loggedCommands().isEmpty()); // "ifconfig" alone only lists
+        QVERIFY(loggedCommands().isEmpty());
     }
 
     void scanOutput_data()

@@ -84,7 +84,7 @@ private slots:
         ModalScript boxes({true});
         w->drawROIWidget->SlotSaveData();
         QCOMPARE(boxes.asked, QStringList{"Whether to save parameter?"});
-        QVERIFY(std::memcmp(view()->savedStore.get(), view()->editStore.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(*view()->savedStore == *view()->editStore);
         QVERIFY(!view()->roiMask[0][1].empty());
         const QStringList records = newRecords();
         QCOMPARE(records.size(), 1);
@@ -113,7 +113,7 @@ private slots:
         QCOMPARE(boxes.asked.size(), 1);
         QCOMPARE(tableRows(0), rows);
         QCOMPARE(newRecords(), QStringList());
-        QVERIFY(std::memcmp(saved.get(), view()->savedStore.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(*saved == *view()->savedStore);
         // The edits stay until the editor opens again.
         QCOMPARE(view()->editStore->roiPara1[0][0], 99);
         w->drawROIWidget->Reset(false);
@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(boxes.asked.size(), 2);
         QCOMPARE(boxes.asked[1], QString("Regional parameter file error, \r\n please restore the Parameter Group \r\n or contact the supplier!"));
         QCOMPARE(newRecords(), QStringList());
-        QVERIFY(std::memcmp(saved.get(), view()->savedStore.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(*saved == *view()->savedStore);
         QCOMPARE(view()->roiMask[0][0].data, maskBefore.data);
     }
 
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(s.roiFunc[1][1], 1);
         QCOMPARE(s.roiRect[1][0].rect, s.roiRect[0][0].rect);
         QVERIFY(!s.roiRect[1][0].IsSelected());
-        QVERIFY(std::memcmp(&s, view()->editStore.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(s == *view()->editStore);
         QVERIFY(!view()->editRoiMask[1][1].empty());
         std::unique_ptr<CammerSingleton> reread(new CammerSingleton(s.camNo));
         QVERIFY(reread->LoadDatafromFile(nullptr));

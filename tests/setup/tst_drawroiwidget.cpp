@@ -264,7 +264,7 @@ private slots:
             QVERIFY(!v->roiMask[g][start + 1].empty());
         } else {
             QCOMPARE(tableRows(0), rowsBefore);
-            QVERIFY(std::memcmp(savedBefore.get(), v->savedStore.get(), sizeof(CammerSingleton)) == 0);
+            QVERIFY(*savedBefore == *v->savedStore);
         }
     }
 

@@ -116,7 +116,7 @@ private slots:
             before->roiFunc[1][0] = 3;
         Store after(new CammerSingleton(1));
         after->AssignFrom(*before);
-        QVERIFY(std::memcmp(before.get(), after.get(), sizeof(CammerSingleton)) == 0);
+        QVERIFY(*before == *after);
         edit(*after);
         const RegionChanges changes = compareRegionStores(*before, *after, 0, machineMode, 2);
         QCOMPARE(changes.records, expected);

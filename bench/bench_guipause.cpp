@@ -1,0 +1,265 @@
+// bench_guipause [--cameras N] [--size WxH] [--phase-seconds S]
+//
+// The main window in this process, on the stand-in cameras' synthetic mould
+// (50 defect regions a camera, the mould stage only, delay 0.5 s), guarding a
+// machine cycle every two seconds, while the operator opens and closes each
+// setup screen and the network settings dialog, and then at the first NG
+// alarm. The GUI thread is timed by a 5 ms timer: a gap between its ticks is
+// a pause of the GUI thread. Prints for each phase the longest pause, the
+// views' frame rates (repaints of each view a second: lowest and mean), the
+// inspections made, the stages made NG for want of a fresh frame and the
+// views shown at its end; then the longest single event the loop delivered
+// in each phase (receiver class and event type), to tell what a pause was.
+// Usage under load: the figures include the time the GUI thread waited for a
+// CPU, so state the load they ran under.
+#include "benchrun.h"
+#include "controlport.h"
+#include "drawroiwidget.h"
+#include "helpwidget.h"
+#include "main.h"
+#include "messagetable.h"
+#include "mojuwizard.h"
+#include "mvsdksim.h"
+#include "networksettingdialog.h"
+#include "panelfixture.h"
+#include "widgetchangecamera.h"
+#include "wizardparawidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+using namespace benchrun;
+
+struct Phase {
+    QString name;
+    double longestMs = 0;
+    int inspections = 0;
+    int staleNG = 0;
+    QVector<int> paints;
+    double seconds = 0;
+    int shownViews = 0; // views visible when the phase ended
+    double longestEventMs = 0;
+    QString longestEvent; // receiver's class and the event's type
+};
+
+Phase* current = nullptr;
+QtMessageHandler quietHandler = nullptr;
+
+void countLines(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (current && text.contains("TimerUp start"))
+        ++current->inspections;
+    if (current && (text.contains("no fresh frame") || text.contains("no frame received")) && text.contains("NG"))
+        ++current->staleNG;
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+// Counts the repaints of each camera view.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (current && event->type() == QEvent::Paint) {
+            const int i = views.indexOf(static_cast<QWidget*>(watched));
+            if (i >= 0)
+                ++current->paints[i];
+        }
+        return false;
+    }
+    QList<QWidget*> views;
+};
+
+// The application, timing each event it delivers from the event loop (not
+// those delivered inside another), to tell what a long pause was doing.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth > 0 || !current)
+            return QApplication::notify(receiver, event);
+        ++depth;
+        QElapsedTimer t;
+        t.start();
+        const int type = event->type();
+        const QString what = QString("%1 (event %2)").arg(receiver->metaObject()->className()).arg(type);
+        const bool done = QApplication::notify(receiver, event);
+        const double ms = t.nsecsElapsed() / 1e6;
+        --depth;
+        if (current && ms > current->longestEventMs) {
+            current->longestEventMs = ms;
+            current->longestEvent = what;
+        }
+        return done;
+    }
+
+private:
+    int depth = 0;
+};
+
+// Runs `until` in the event loop until it holds or `ms` passed.
+bool spin(int ms, const std::function<bool()>& until = {})
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (until && until())
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return !until;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TimedApplication app(argc, argv);
+    QCommandLineParser args;
+    args.addHelpOption();
+    args.addOption({"cameras", "camera count", "n", "8"});
+    args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
+    args.addOption({"phase-seconds", "seconds of each phase", "s", "6"});
+    args.process(app);
+    const int cameras = qBound(1, args.value("cameras").toInt(), 8);
+    const QString size = args.value("size");
+    const int phaseMs = qMax(2, args.value("phase-seconds").toInt()) * 1000;
+    std::printf("machine: %s\n", qPrintable(benchMachine()));
+    std::printf("%d grey cameras of %s, 50 defect regions each, mould stage only, delay 0.5 s, a cycle every 2 s\n",
+                cameras, qPrintable(size));
+
+    PanelRun run;
+    if (!told(run, run.prepare(setupArgs(cameras, size, 50, "1", {"D1=5", "reCheckNum=0"}))))
+        return 1;
+    QTemporaryDir root;
+    qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
+    qputenv("MOULDPANEL_MVSIM_CAMERAS", standins(cameras, size, "sensor=mono").toLocal8Bit());
+    qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO-bench");
+    QDir::setCurrent(run.work);
+    quietHandler = qInstallMessageHandler(countLines);
+    panel::initProcess();
+
+    MoJuWizard* w = new MoJuWizard;
+    if (numCamera != cameras) {
+        std::fprintf(stderr, "the window has %d cameras, %d wanted\n", numCamera, cameras);
+        return 1;
+    }
+    w->show();
+    PaintCounter counter;
+    for (int c = 0; c < numCamera; ++c) {
+        counter.views << w->cammerWidget[c];
+        w->cammerWidget[c]->installEventFilter(&counter);
+    }
+
+    // The GUI thread's pulse.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = clock.elapsed();
+    QTimer pulse;
+    pulse.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pulse, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        if (current)
+            current->longestMs = qMax(current->longestMs, double(now - lastTick));
+        lastTick = now;
+    });
+    pulse.start(5);
+
+    // The machine: mould open for 300 ms every 2 s.
+    QTimer machine;
+    QObject::connect(&machine, &QTimer::timeout, [&] {
+        panel::setInputs(1);
+        w->Run();
+        QTimer::singleShot(300, [&] {
+            panel::setInputs(0);
+            w->Run();
+        });
+    });
+    spin(3000); // cameras settle
+    machine.start(2000);
+
+    QList<Phase> phases;
+    auto phase = [&](const QString& name, const std::function<void()>& open, const std::function<void()>& close) {
+        phases.append(Phase());
+        Phase& p = phases.last();
+        p.name = name;
+        p.paints.fill(0, numCamera);
+        lastTick = clock.elapsed();
+        current = &p;
+        QElapsedTimer t;
+        t.start();
+        if (open)
+            open();
+        spin(phaseMs - 1000);
+        if (close)
+            close();
+        spin(1000);
+        p.seconds = t.elapsed() / 1000.0;
+        for (int c = 0; c < numCamera; ++c)
+            p.shownViews += w->cammerWidget[c]->isVisible() ? 1 : 0;
+        current = nullptr;
+    };
+
+    phase("production", {}, {});
+    phase("parameter screen", [&] { w->SlotSystemPara(); }, [&] { w->wizardParaWidget->hide(); });
+    phase("help pages", [&] { w->SlotHelp(); }, [&] { w->helpWidget->hide(); });
+    phase("camera reassignment", [&] { w->widgetChangeCamera->show(); }, [&] { w->widgetChangeCamera->hide(); });
+    NetworkSettingDialog* dialog = nullptr;
+    bool alarmCame = false;
+    phase("network settings dialog", [&] {
+        w->SlotSystemPara();
+        dialog = new NetworkSettingDialog(nullptr);
+        dialog->show();
+    }, [&] {
+        dialog->close();
+        delete dialog;
+        dialog = nullptr;
+        w->wizardParaWidget->hide();
+    });
+    phase("region editor", [&] { w->SlotAdjustArea(); }, [&] { w->drawROIWidget->SlotReturn(); });
+    phase("first NG alarm", [&] {
+        for (int c = 0; c < numCamera; ++c)
+            MvSim_SetDefect(QString("BENCH%1").arg(c + 1).toLatin1().constData(), 1);
+        alarmCame = spin(phaseMs - 2000, [&] { return w->screenState == 2; });
+        for (int c = 0; c < numCamera; ++c)
+            MvSim_SetDefect(QString("BENCH%1").arg(c + 1).toLatin1().constData(), 0);
+    }, [&] {
+        // The door ends the alarm; the re-detection finds the mould clean.
+        panel::setInputs(2);
+        w->Run();
+        spin(300);
+        panel::setInputs(0);
+        w->Run();
+    });
+    const bool alarmEnded = alarmCame && w->screenState != 2;
+    machine.stop();
+
+    std::printf("%s\n", qPrintable(benchLoad()));
+    std::printf("%-26s %14s %12s %12s %12s %10s %8s\n", "phase", "longest pause", "views fps", "mean fps", "inspections",
+                "stale NG", "shown");
+    double worst = 0;
+    for (const Phase& p : phases) {
+        double low = 1e9, sum = 0;
+        for (int n : p.paints) {
+            low = qMin(low, n / p.seconds);
+            sum += n / p.seconds;
+        }
+        worst = qMax(worst, p.longestMs);
+        std::printf("%-26s %11.0f ms %12.1f %12.1f %12d %10d %8d\n", qPrintable(p.name), p.longestMs, low,
+                    sum / qMax(1, p.paints.size()), p.inspections, p.staleNG, p.shownViews);
+    }
+    for (const Phase& p : phases)
+        std::printf("%-26s longest event %.0f ms: %s\n", qPrintable(p.name), p.longestEventMs, qPrintable(p.longestEvent));
+    std::printf("longest GUI-thread pause %.0f ms (goal <= 250 ms)%s\n", worst,
+                !alarmCame ? "; no NG alarm came" : alarmEnded ? "" : "; the alarm did not end");
+    std::fflush(stdout);
+    std::_Exit(0); // the window's threads and cameras need no orderly end here
+}

@@ -1,0 +1,251 @@
+// The cameras of a stage judged side by side on worker threads give exactly
+// what judging them one after another on the GUI thread gives: the same
+// verdicts, region results, region reports in the same order, records,
+// result codes, cycle reports and outputs.
+#include "panelfixture.h"
+#include "panelrecords.h"
+#include "enginesinks.h"
+#include "network.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QMutex>
+#include <QThread>
+#include <QtTest>
+
+using namespace panel;
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+constexpr int kCameras = 4;
+constexpr int kStage = 1;
+
+// Regions of stage 1 in image pixels: algorithm, rectangle, para1, para2.
+struct Region {
+    int func;
+    QRect image;
+    int para1;
+    int para2;
+};
+const QList<Region> kRegions = {
+    {0, QRect(QPoint(10, 10), QPoint(69, 49)), 25, 100},
+    {0, QRect(QPoint(90, 10), QPoint(149, 49)), 25, 100},
+    {0, QRect(QPoint(10, 70), QPoint(69, 109)), 25, 100},
+    {4, QRect(QPoint(90, 70), QPoint(149, 109)), 25, 100000},
+};
+
+// Which thread logged the engine's judgement lines.
+QList<QThread*>& judgingThreads()
+{
+    static QList<QThread*> list;
+    return list;
+}
+QtMessageHandler previousHandler = nullptr;
+QMutex judgingLock; // the workers log at the same time
+void noteThread(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.contains("pCamRecong Run start")) {
+        QMutexLocker lock(&judgingLock);
+        judgingThreads() << QThread::currentThread();
+    }
+    previousHandler(type, context, text);
+}
+
+} // namespace
+
+class TstSideBySide : public QObject {
+    Q_OBJECT
+
+    Folder* folder = nullptr;
+    MoJuWizard* w = nullptr;
+
+    struct Outcome {
+        QVector<int> verdicts; // per camera: detectOK, then per region regionOK, value, boxes
+        QStringList reported;  // region results in the order they were queued
+        QStringList records;
+        QStringList cycleReports;
+        int word = -1;
+        int screenState = -1;
+        QVector<int> resultStates;
+    };
+
+    void writeRegions(bool withError)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const double sx = double(screen.width()) / kW, sy = double(screen.height()) / kH;
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "regions");
+        db.setDatabaseName(folder->root + "/PARAM.db");
+        QVERIFY(db.open());
+        QSqlQuery q(db);
+        for (int c = 0; c < kCameras; ++c) {
+            QList<Region> regions = kRegions;
+            if (withError && c == 2)
+                regions << Region{12, QRect(QPoint(70, 50), QPoint(89, 69)), 0, 0}; // no such algorithm
+            const QString table = QStringLiteral("cammer%1").arg(c);
+            q.exec(QStringLiteral("DELETE FROM %1").arg(table));
+            q.exec(QStringLiteral("INSERT INTO %1 VALUES('detect%2','%3 0 0 0 0 0 0 0 0')").arg(table).arg(kStage).arg(regions.size()));
+            for (int j = 0; j < regions.size(); ++j) {
+                const Region& r = regions[j];
+                const QRect d(QPoint(int(r.image.left() * sx + 0.5), int(r.image.top() * sy + 0.5)),
+                              QPoint(int(r.image.right() * sx + 0.5), int(r.image.bottom() * sy + 0.5)));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO %1 VALUES('ROI%2-%3','3 %4 %5 %6 1 %7 0 %8 %9 %10 %11 ')")
+                                   .arg(table).arg(kStage).arg(j).arg(r.para1).arg(r.para2).arg(r.func).arg(j % 4)
+                                   .arg(d.left()).arg(d.top()).arg(d.right()).arg(d.bottom())));
+            }
+        }
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("regions");
+    }
+
+    static void paintMould(int camera, const QList<int>& blobs, const CammerSingleton& store)
+    {
+        FakeCameraState& cam = FakeCamera::state(camera);
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                cam.frame[size_t(y * kW + x)] = uchar(60 + ((x / 4 + y / 4) % 2) * 60);
+        for (int j : blobs) {
+            const QPoint c = store.roiRect[kStage][j].imageRect.center();
+            for (int y = c.y() - 6; y <= c.y() + 6; ++y)
+                for (int x = c.x() - 6; x <= c.x() + 6; ++x)
+                    cam.frame[size_t(y * kW + x)] = 255;
+        }
+    }
+
+    // A window on four cameras that learnt the clean mould as stage 1's
+    // template, then one inspection of stage 1 on frames with `blobs`
+    // (per camera, the regions with a part left in them).
+    Outcome inspect(bool sideBySide, bool withError, const QList<QList<int>>& blobs)
+    {
+        Outcome out;
+        folder = new Folder;
+        writeRegions(withError);
+        folder->editParams([](WizardPara& p) {
+            p.tempNum = 10;
+            p.machineMode = 0;
+            p.reCheckNum = 0;
+            p.picNumOK = 5;
+            p.picNumNG = 5;
+        });
+        FakeCamera::install(kCameras, kW, kH);
+        w = buildWindow();
+        w->judgeSideBySide = sideBySide;
+        for (int c = 0; c < kCameras; ++c) {
+            CammerWidget* v = w->cammerWidget[c];
+            paintMould(c, {}, *v->savedStore);
+            v->UpdateImage();
+            v->SaveReTrainImage(kStage);
+            v->RebuildModels(kStage);
+        }
+        w->StartDetect();
+        w->curStage = kStage;
+        for (int c = 0; c < kCameras; ++c)
+            paintMould(c, blobs.value(c), *w->cammerWidget[c]->savedStore);
+        QStringList reported;
+        engineSinks().allowSend = [] { return 1; };
+        engineSinks().queueRegionResult = [&reported](const param_roi& r) {
+            reported << QStringLiteral("%1/%2/%3/%4/%5/%6").arg(r.camera).arg(r.roiId).arg(r.algorithmType).arg(r.algorithmResult).arg(r.algorithmPremax).arg(r.stillOk);
+        };
+        QStringList cycleReports;
+        connect(QAM_NETMN::getInstance(), &QAM_NETMN::reportMade, this, [&cycleReports](const QString& path, const QJsonObject& body) {
+            if (path.endsWith("detectonceinfo"))
+                cycleReports << (body.value("result").toBool() ? "ok" : "ng");
+        });
+        const int recordsBefore = recordTexts().size();
+        judgingThreads().clear();
+        previousHandler = qInstallMessageHandler(noteThread);
+        for (int c = 0; c < kCameras; ++c)
+            w->resultState[c][kStage] = 1;
+        // The stage's trigger: frames from now on are fresh.
+        w->triggerSerial[kStage & 1] = CammerWidget::lastFrameSerial();
+        w->countdown[kStage] = 0;
+        w->TimerUp(kStage);
+        qInstallMessageHandler(previousHandler);
+        disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
+        engineSinks().allowSend = nullptr;
+        engineSinks().queueRegionResult = nullptr;
+
+        for (int c = 0; c < kCameras; ++c) {
+            CammerWidget* v = w->cammerWidget[c];
+            out.verdicts << v->detectOK;
+            for (int j = 0; j < v->savedStore->roiNum[kStage]; ++j)
+                out.verdicts << v->regionOK[kStage][j] << v->regionValue[kStage][j] << v->defectBoxes[kStage][j][0][0];
+            out.resultStates << w->resultState[c][kStage];
+        }
+        out.reported = reported;
+        out.records = recordTexts().mid(recordsBefore);
+        out.cycleReports = cycleReports;
+        out.word = outputs();
+        out.screenState = w->screenState;
+        // Judged on worker threads side by side, on the GUI thread otherwise.
+        if (judgingThreads().size() != kCameras)
+            qWarning("%d judgements logged", int(judgingThreads().size()));
+        const bool offThread = std::all_of(judgingThreads().begin(), judgingThreads().end(),
+                                           [](QThread* t) { return t != qApp->thread(); });
+        const bool onThread = std::none_of(judgingThreads().begin(), judgingThreads().end(),
+                                           [](QThread* t) { return t != qApp->thread(); });
+        if (judgingThreads().size() != kCameras || (sideBySide ? !offThread : !onThread))
+            out.word = -2; // fails the comparison below
+        destroyWindow(w);
+        delete folder;
+        folder = nullptr;
+        return out;
+    }
+
+private slots:
+    void initTestCase() { initProcess(); }
+    void cleanup()
+    {
+        qInstallMessageHandler(nullptr);
+        if (w)
+            destroyWindow(w);
+        delete folder;
+        folder = nullptr;
+    }
+
+    void sameAsOneAfterAnother_data()
+    {
+        QTest::addColumn<bool>("withError");
+        QTest::addColumn<QString>("parts");
+        QTest::newRow("clean mould") << false << "-;-;-;-";
+        QTest::newRow("part under camera 2") << false << "-;1;-;-";
+        QTest::newRow("parts under cameras 1 and 4") << false << "0,2;-;-;1";
+        QTest::newRow("region error on camera 3") << true << "-;-;-;-";
+        QTest::newRow("region error and parts") << true << "2;-;0;0,1,2";
+    }
+    void sameAsOneAfterAnother()
+    {
+        QFETCH(bool, withError);
+        QFETCH(QString, parts);
+        QList<QList<int>> blobs;
+        for (const QString& camera : parts.split(';')) {
+            QList<int> list;
+            for (const QString& j : camera.split(',', Qt::SkipEmptyParts))
+                if (j != "-")
+                    list << j.toInt();
+            blobs << list;
+        }
+        const Outcome serial = inspect(false, withError, blobs);
+        QVERIFY(serial.word >= 0);
+        const Outcome side = inspect(true, withError, blobs);
+        QVERIFY2(side.word != -2, "the side-by-side inspection did not judge on worker threads");
+        QCOMPARE(side.verdicts, serial.verdicts);
+        QCOMPARE(side.reported, serial.reported);
+        QCOMPARE(side.records, serial.records);
+        QCOMPARE(side.cycleReports, serial.cycleReports);
+        QCOMPARE(side.word, serial.word);
+        QCOMPARE(side.screenState, serial.screenState);
+        QCOMPARE(side.resultStates, serial.resultStates);
+        // The rows mean what they say: an NG where a part was left or a
+        // region failed, and an OK otherwise.
+        const bool anyNG = withError || parts.contains(QRegularExpression("\\d"));
+        QCOMPARE(serial.cycleReports, QStringList{anyNG ? "ng" : "ok"});
+        QCOMPARE(serial.records.filter("REG RUN ERROR").size(), withError ? 1 : 0);
+        QCOMPARE(serial.reported.size(), kCameras * kRegions.size());
+    }
+};
+
+QTEST_MAIN(TstSideBySide)
+#include "tst_sidebyside.moc"
