@@ -76,7 +76,8 @@ private slots:
             return;
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(countFile), 15000);
         const QByteArray saved = readAll(countFile);
-        QVERIFY(saved.startsWith("1 0 "));
+        // The alarm and the door's re-check that lifted it: two NG pictures.
+        QVERIFY2(saved.startsWith("2 2 "), saved.constData());
 
         // Full: the panel keeps guarding, and what it saved stays.
         QVERIFY(disk.fill());

@@ -122,10 +122,17 @@ private slots:
         run.watch(500);
         QVERIFY(run.board.command("mute off"));
 
+        // Until it hears the board again the panel cannot know of the
+        // opening: it may repeat the word it sent before the loss (when that
+        // word's echo was lost with the link). From the hold on, the clamp
+        // stays held through the verdict.
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, reopened, 15000);
         QVERIFY2(alarm >= 0, qPrintable(story(run, opened)));
-        QVERIFY2(run.waitWord(kRest | kClamp, reopened, 0) >= 0, qPrintable(story(run, opened)));
-        QVERIFY2(clampHeld(run, reopened, -1), qPrintable(story(run, opened)));
+        const double held = run.waitWord(kRest | kClamp, reopened, 0);
+        QVERIFY2(held >= 0 && held < alarm, qPrintable(story(run, opened)));
+        QVERIFY2(clampHeld(run, held, -1), qPrintable(story(run, opened)));
+        for (int word : run.words(reopened, held))
+            QVERIFY2(word == kRest || (word & kClamp), qPrintable(story(run, opened)));
     }
 
     // The panel starts on a board that holds the safe word a killed panel
