@@ -3,7 +3,7 @@
 #include "camerainterface.h"
 #include "cameraregistry.h"
 #include "main.h"
-#include "mojuwizard.h"
+#include "panelwindow.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -14,7 +14,7 @@
 #include <QTimer>
 #include <cstring>
 
-CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& info)
+CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info)
     : QWidget(parent), CammerWidgetBase(cammerNo), win(parent)
 {
     typeId = info.iid;

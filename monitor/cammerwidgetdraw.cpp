@@ -5,8 +5,8 @@
 
 #include "main.h"
 #include "miscfunc.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 
 #include <QCursor>
 #include <algorithm>

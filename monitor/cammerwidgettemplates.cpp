@@ -3,7 +3,7 @@
 #include "cammerwidget.h"
 
 #include "main.h"
-#include "mojuwizard.h"
+#include "panelwindow.h"
 #include "templateplaceholder.h"
 
 #include <QDebug>

@@ -6,8 +6,8 @@
 
 #include "indexbutton.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "numberinput.h"
+#include "panelwindow.h"
 #include "viewlayout.h"
 
 #include <QMouseEvent>
