@@ -1,6 +1,6 @@
 #pragma once
 // What the core, the inspection engine, the camera drivers and the widget
-// toolkit use of the main window. The main window (monitor/) derives from this
+// toolkit use of the main window. The main window (mainwindow/) derives from this
 // and fills it in; lower layers reach it through gpWin without depending on the
 // main window's own library.
 #include <QSqlQuery>

@@ -3,8 +3,8 @@
 #include "camerainterface.h"
 #include "cameraregistry.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -15,7 +15,7 @@
 #include <QTimer>
 #include <cstring>
 
-CammerWidget::CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& info)
+CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info)
     : QWidget(parent), CammerWidgetBase(cammerNo), win(parent)
 {
     typeId = info.iid;

@@ -27,7 +27,7 @@ class ColorButton;
 class ComboBox;
 class QLabel;
 class Slider;
-class MoJuWizard;
+class PanelWindow;
 class QTimer;
 class WizardPara;
 
@@ -39,7 +39,7 @@ public:
     // view. Otherwise loads the regions of every stage, the templates and
     // ignore masks of the stages in use (the others when first used) and
     // starts the camera.
-    CammerWidget(MoJuWizard* parent, int cammerNo, const cameraInfo& info);
+    CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info);
     ~CammerWidget() override;
 
     using QWidget::update;
@@ -338,7 +338,7 @@ private:
     // Shows rawFrame as it is: it follows the camera from now on.
     void showLive();
 
-    MoJuWizard* win;
+    PanelWindow* win;
     bool liveShown = false; // the picture shown is rawFrame itself
     cv::Mat viewFrame; // the shown frame at the view's size, 32-bit
     cv::Mat viewGrey;  // a grey shown frame at the view's size

@@ -2,12 +2,11 @@
 // template: selecting, moving and resizing regions by dragging, and drawing
 // new rectangles, circles and polygons.
 #include "cammerwidget.h"
-#include "drawroiwidget.h"
 
 #include "main.h"
 #include "miscfunc.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 
 #include <QCursor>
 #include <algorithm>
@@ -114,9 +113,7 @@ bool CammerWidget::editPress(QPoint p)
             // Closing on the first vertex, as the editor's polygon button
             // does (its caption follows); with fewer than three vertices the
             // tap is swallowed and drawing goes on.
-            if (win->drawROIWidget)
-                win->drawROIWidget->SlotDrawPloygn();
-            else
+            if (!win->editorClosePolygon())
                 SavePolygon();
         } else {
             drawPoints[drawPointCount++] = intoBand(p);

@@ -9,8 +9,8 @@
 #include "colorbutton.h"
 #include "main.h"
 #include "miscfunc.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "regionparams.h"
 #include "wizardpara.h"
 

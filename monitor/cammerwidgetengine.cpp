@@ -2,7 +2,7 @@
 #include "cammerwidget.h"
 
 #include "main.h"
-#include "mojuwizard.h"
+#include "panelwindow.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 

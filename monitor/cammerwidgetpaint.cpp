@@ -10,9 +10,9 @@
 #include "cammerwidget.h"
 
 #include "main.h"
-#include "mojuwizard.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "recordpictures.h"
 #include "regionlabel.h"
 #include "templatelegend.h"
@@ -40,7 +40,7 @@ QString stageName(int stage)
 }
 
 // Pen and text of the run state for the title lines.
-void runState(const MoJuWizard* win, bool recentNG, QColor* pen, QString* text)
+void runState(const PanelWindow* win, bool recentNG, QColor* pen, QString* text)
 {
     *pen = Qt::green;
     if (win->runState == 2) {

@@ -2,7 +2,7 @@
 // the result-image writer (resultimagecomposer.h, resultimagehandover.h).
 #include "cammerwidget.h"
 
-#include "mojuwizard.h"
+#include "panelwindow.h"
 #include "resultimagecomposer.h"
 
 void CammerWidget::SaveFailImage(int stage, int kind)

@@ -3,7 +3,7 @@
 #include "cammerwidget.h"
 
 #include "main.h"
-#include "mojuwizard.h"
+#include "panelwindow.h"
 #include "safesave.h"
 #include "templateplaceholder.h"
 #include "templateset.h"

@@ -3,13 +3,11 @@
 // camera from the tiles; on the template source they edit regions
 // (cammerwidgetdraw.cpp).
 #include "cammerwidget.h"
-#include "combobox.h"
-#include "drawroiwidget.h"
 
 #include "indexbutton.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "numberinput.h"
+#include "panelwindow.h"
 #include "viewlayout.h"
 
 #include <QMouseEvent>
@@ -46,10 +44,8 @@ void CammerWidget::mousePressEvent(QMouseEvent* event)
         win->showCamera = cameraNo;
         win->ChangeCammer();
         // In the NG alarm the editor's chooser names the camera now shown.
-        if (win->screenState == 2 && gSource == 1 && win->drawROIWidget) {
-            const QSignalBlocker quiet(win->drawROIWidget->comboCamera);
-            win->drawROIWidget->comboCamera->setCurrentIndex(cameraNo);
-        }
+        if (win->screenState == 2 && gSource == 1)
+            win->editorNameCamera(cameraNo);
         return;
     }
     if (gSource != 0) {

@@ -2,8 +2,8 @@
 
 #include "colorbutton.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "temperaturechartwidget.h"
 #include "wizardpara.h"
 
@@ -12,7 +12,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 
-IndexButton::IndexButton(MoJuWizard* parent) : QWidget(parent)
+IndexButton::IndexButton(PanelWindow* parent) : QWidget(parent)
 {
     setGeometry(gShowW - 250, 0, kWidth, gShowH);
     logo = new QLabel(this);
@@ -38,16 +38,16 @@ IndexButton::IndexButton(MoJuWizard* parent) : QWidget(parent)
     btnSnap0 = addButton(131, y);
     btnTemperature = addButton(579, y);
 
-    connect(btnMultiScreen, &QPushButton::clicked, parent, &MoJuWizard::SlotReturn);
-    connect(btnStartStop, &QPushButton::clicked, parent, &MoJuWizard::SlotStartStop);
-    connect(btnSystemPara, &QPushButton::clicked, parent, &MoJuWizard::SlotSystemPara);
-    connect(btnReTrain, &QPushButton::clicked, parent, &MoJuWizard::SlotReTrain);
-    connect(btnAdjustArea, &QPushButton::clicked, parent, &MoJuWizard::SlotAdjustArea);
+    connect(btnMultiScreen, &QPushButton::clicked, parent, &PanelWindow::SlotReturn);
+    connect(btnStartStop, &QPushButton::clicked, parent, &PanelWindow::SlotStartStop);
+    connect(btnSystemPara, &QPushButton::clicked, parent, &PanelWindow::SlotSystemPara);
+    connect(btnReTrain, &QPushButton::clicked, parent, &PanelWindow::SlotReTrain);
+    connect(btnAdjustArea, &QPushButton::clicked, parent, &PanelWindow::SlotAdjustArea);
     if (btnStatistics)
-        connect(btnStatistics, &QPushButton::clicked, parent, &MoJuWizard::SlotShowStatisticsWidget);
-    connect(btnHelp, &QPushButton::clicked, parent, &MoJuWizard::SlotHelp);
-    connect(btnSnap1, &QPushButton::clicked, parent, &MoJuWizard::SlotManualTrig1);
-    connect(btnSnap0, &QPushButton::clicked, parent, &MoJuWizard::SlotManualTrig0);
+        connect(btnStatistics, &QPushButton::clicked, parent, &PanelWindow::SlotShowStatisticsWidget);
+    connect(btnHelp, &QPushButton::clicked, parent, &PanelWindow::SlotHelp);
+    connect(btnSnap1, &QPushButton::clicked, parent, &PanelWindow::SlotManualTrig1);
+    connect(btnSnap0, &QPushButton::clicked, parent, &PanelWindow::SlotManualTrig0);
     connect(btnTemperature, &QPushButton::clicked, this, &IndexButton::SlotTemperature);
 
     hideTimer = new QTimer(this);
@@ -128,7 +128,7 @@ void IndexButton::SlotTemperature()
 void IndexButton::showEvent(QShowEvent* e)
 {
     // The bar comes back after screens that may have changed the run state.
-    if (auto* w = qobject_cast<MoJuWizard*>(parentWidget()))
+    if (auto* w = qobject_cast<PanelWindow*>(parentWidget()))
         showRunState(w->runState);
     isShow = true;
     ShowHide(1);

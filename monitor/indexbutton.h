@@ -6,7 +6,7 @@
 #include <QWidget>
 
 class ColorButton;
-class MoJuWizard;
+class PanelWindow;
 class QLabel;
 class QTimer;
 
@@ -14,7 +14,7 @@ class IndexButton : public QWidget {
     Q_OBJECT
 public:
     // x gShowW - 250, y 0, 240 wide, gShowH high; starts hidden.
-    explicit IndexButton(MoJuWizard* parent);
+    explicit IndexButton(PanelWindow* parent);
 
     static constexpr int kWidth = 240;
     static constexpr int kButtonHeight = 83;

@@ -2,9 +2,9 @@
 
 #include "controlport.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "striptexts.h"
 #include "wizardpara.h"
 
@@ -16,7 +16,7 @@ constexpr int kLamp = 80;
 constexpr int kBaseline = 155;
 } // namespace
 
-IOStatusWidget::IOStatusWidget(MoJuWizard* parent) : QWidget(parent), win(parent)
+IOStatusWidget::IOStatusWidget(PanelWindow* parent) : QWidget(parent), win(parent)
 {
     setGeometry(0, gShowH - kHeight, gShowW, kHeight);
     refreshGroups();

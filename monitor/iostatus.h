@@ -7,13 +7,13 @@
 #include <QStringList>
 #include <QWidget>
 
-class MoJuWizard;
+class PanelWindow;
 
 class IOStatusWidget : public QWidget {
     Q_OBJECT
 public:
     // x 0, y gShowH - 180, gShowW wide, 180 high.
-    explicit IOStatusWidget(MoJuWizard* parent);
+    explicit IOStatusWidget(PanelWindow* parent);
 
     static constexpr int kHeight = 180;
 
@@ -47,6 +47,6 @@ protected:
     void mousePressEvent(QMouseEvent* e) override;
 
 private:
-    MoJuWizard* win;
+    PanelWindow* win;
     QStringList groupNames;
 };

@@ -1,9 +1,10 @@
 #pragma once
-// What the setup screens (region editor, parameter screen, ...) use of the
-// main window: its camera views, the cycle state they read or change, and the
-// cycle operations they start. The main window derives from this; the setup
-// screens include only this header, never the main window's own, so the two
-// layers do not include each other.
+// What the camera views, the button bar and the setup screens (region
+// editor, parameter screen, ...) use of the main window: its camera views, the
+// cycle state they read or change, and the cycle operations they start. The
+// main window (mainwindow/) derives from this; the layers below it include only
+// this header, never the main window's own, so no two layers include each
+// other.
 //
 // Everything here runs on the GUI thread.
 #include "mojuwizardbase.h"
@@ -17,7 +18,10 @@ class CammerWidget;
 class IndexButton;
 class IOStatusWidget;
 
+class QTimer;
+
 class PanelWindow : public MoJuWizardBase {
+    Q_OBJECT
 public:
     explicit PanelWindow(QWidget* parent = nullptr) : MoJuWizardBase(parent) {}
     ~PanelWindow() override = default;
@@ -44,6 +48,27 @@ public:
     virtual bool CheckRoot() = 0;
     // Shows the help screen (page gHelpC).
     virtual void SlotHelp() = 0;
+    // Whether the parameter screen is shown: the views then apply its
+    // working copy of the parameters.
+    virtual bool paramScreenVisible() const = 0;
+    // The region editor's polygon button, for a tap that closes a polygon on
+    // its first vertex (the button's caption follows); false when there is
+    // no editor to press it.
+    virtual bool editorClosePolygon() = 0;
+    // The region editor's camera chooser names view `camera`, without
+    // acting on the choice.
+    virtual void editorNameCamera(int camera) = 0;
+
+    // ---- the button bar's commands ----
+    virtual void SlotReturn() = 0;
+    virtual void SlotStartStop() = 0;
+    virtual void SlotSystemPara() = 0;
+    virtual void SlotReTrain() = 0;
+    virtual void SlotAdjustArea() = 0;
+    virtual void SlotShowStatisticsWidget() = 0;
+    // Manual snapshots of the mould (1) and the product (0) stage.
+    virtual void SlotManualTrig1() = 0;
+    virtual void SlotManualTrig0() = 0;
 
     // The stage kind of a stage: 0 product, 1 mould.
     int stageKind(int stage) const;
@@ -68,11 +93,19 @@ public:
     int resultState[8][8] = {}; // [camera][stage]: 3 NG pending, 4 skipped, 5 new template, 7 re-checked
     int waitMask[8] = {};  // [0] product, [1] mould: one bit per camera still due
     bool lastNG = false;
+    int stagePhase = 3;    // 3 idle, 1 a delay counts, 2 a stage was inspected
+    qint64 cycleTime = 0;  // tenths of a second between the last two cycle starts
+    qint64 cycleStamp = 0; // tenths of a second of the last cycle start
+    int doorTrigger = 0;
+    float countdown[8] = {};
+    QTimer* stageTimer[8] = {};
 
     // The enlarged view's zoom: view pixel = display pixel * zoomFactor + zoomOffset.
     QPointF zoomOffset;
     double zoomFactor = 1.0;
     QPoint lastTouch;      // last pointer position of a drag
+    int zoomToolState = 0; // 0 zoom tool hidden, 1 zoom-in button only, 2 all seven
+    QPoint zoomCentre;     // view pixels of the enlarged view kept in place by a zoom step
 
     // Result folders [camera][stage][0 NG, 1 OK] and the grey palette of the
     // 8-bit pictures the panel writes.

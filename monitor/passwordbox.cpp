@@ -5,9 +5,9 @@
 #include "edit.h"
 #include "keypadtarget.h"
 #include "main.h"
-#include "mojuwizard.h"
 #include "numberinput.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
 #include "wizardpara.h"
 
 #include <QMouseEvent>
@@ -65,7 +65,7 @@ bool PasswordBox::datedAdmin() const
 
 void PasswordBox::grant(int level)
 {
-    if (auto* w = qobject_cast<MoJuWizard*>(gpWin))
+    if (auto* w = qobject_cast<PanelWindow*>(gpWin))
         w->accessLevel = level;
 }
 

@@ -1,1 +1,1 @@
-mp_add_test(tst_detectcycle SOURCES tst_detectcycle.cpp fakecamera.h panelfixture.h LIBS monitor TIMEOUT 900)
+mp_add_test(tst_detectcycle SOURCES tst_detectcycle.cpp fakecamera.h panelfixture.h LIBS mainwindow TIMEOUT 900)

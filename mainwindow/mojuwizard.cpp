@@ -7,6 +7,7 @@
 #include "cameraregistry.h"
 #include "choosebox.h"
 #include "colorbutton.h"
+#include "combobox.h"
 #include "comlink.h"
 #include "controlport.h"
 #include "customionamewidget.h"
@@ -458,6 +459,22 @@ qint64 MoJuWizard::nowTenths()
 bool MoJuWizard::paramScreenVisible() const
 {
     return wizardParaWidget && wizardParaWidget->isVisible();
+}
+
+bool MoJuWizard::editorClosePolygon()
+{
+    if (!drawROIWidget)
+        return false;
+    drawROIWidget->SlotDrawPloygn();
+    return true;
+}
+
+void MoJuWizard::editorNameCamera(int camera)
+{
+    if (!drawROIWidget)
+        return;
+    const QSignalBlocker quiet(drawROIWidget->comboCamera);
+    drawROIWidget->comboCamera->setCurrentIndex(camera);
 }
 
 bool MoJuWizard::editorVisible() const

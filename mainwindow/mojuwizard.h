@@ -84,7 +84,9 @@ public:
     int stageParity() const { return stageKind(curStage); }
     // The parameter record the views apply: the working copy while the
     // parameter screen is shown, else the live one.
-    bool paramScreenVisible() const;
+    bool paramScreenVisible() const override;
+    bool editorClosePolygon() override;
+    void editorNameCamera(int camera) override;
     bool editorVisible() const;
 
     // Tenths of a second of the wall clock (cycle stamps).
@@ -140,11 +142,11 @@ public slots:
     void TimerCheckInput5() { confirmExpired(5); }
     void TimerCheckInput6() { confirmExpired(6); }
     void TimerCheckInput7() { confirmExpired(7); }
-    void SlotReTrain();
-    void SlotStartStop();
+    void SlotReTrain() override;
+    void SlotStartStop() override;
     void SlotManualTrig(int stage);
-    void SlotManualTrig0() { SlotManualTrig(0); }
-    void SlotManualTrig1() { SlotManualTrig(1); }
+    void SlotManualTrig0() override { SlotManualTrig(0); }
+    void SlotManualTrig1() override { SlotManualTrig(1); }
     void CheckArea(int Flag = 0);
     void BackTrain() override;
     // Proposes a defect region where the first templates of stages 0 and 1
@@ -159,16 +161,16 @@ public slots:
     void TimerLCD();
     void InsertRecord(QString s) override;
     void ClearRecord();
-    void SlotAdjustArea();
+    void SlotAdjustArea() override;
     void SlotHelp() override;
-    void SlotSystemPara();
-    void SlotReturn();
+    void SlotSystemPara() override;
+    void SlotReturn() override;
     void SlotDrawHint();
     void SlotFPS();
     void FLushAll() override;
     void CountRead();
     void CountWrite();
-    void SlotShowStatisticsWidget();
+    void SlotShowStatisticsWidget() override;
 
 public:
     // ---- children ----
@@ -190,27 +192,19 @@ public:
 
     // ---- state ----
     int lastShownStage = 0;
-    int stagePhase = 3;    // 3 idle, 1 a delay counts, 2 a stage was inspected
-    qint64 cycleTime = 0;  // tenths of a second between the last two cycle starts
-    qint64 cycleStamp = 0; // tenths of a second of the last cycle start
     bool inConfirmed[8] = {};
     int forcedInput = -1;
     int forcedStage = -1;
     int manualStage = 0;
     bool manualRun = false;
-    int doorTrigger = 0;
     int recheckLeft[8] = {};
     int recheckPending = 0;
     bool channelNG[4] = {};
-    float countdown[8] = {};
     bool noInputShown = false;
     bool camerasOK = true;
     // The stage whose models the next TimerShow rebuilds after an automatic
     // template update.
     int reshapeStage = 1;
-
-    int zoomToolState = 0; // 0 zoom tool hidden, 1 zoom-in button only, 2 all seven
-    QPoint zoomCentre;     // view pixels of the enlarged view kept in place by a zoom step
 
     // Counters of Run (passes begun, passes that reached their end, passes
     // since start or the last camera loss) and the delay of the stage started
@@ -246,7 +240,6 @@ public:
     // ---- timers ----
     QTimer* runTimer = nullptr;
     QTimer* confirmTimer[8] = {};
-    QTimer* stageTimer[8] = {};
     QTimer* noInputTimer = nullptr;
     QTimer* showTimer = nullptr;
     QTimer* outNGTimer = nullptr;
