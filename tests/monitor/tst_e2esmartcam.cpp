@@ -228,7 +228,8 @@ private slots:
         PanelRun run;
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"D0=10", "D1=20", "isColorMode=1"})), qPrintable(run.error));
         run.extraEnv.insert("MOULDPANEL_SMARTCAM_CAMERAS", "CAM.M@127.0.0.43");
-        QVERIFY2(run.start(QString(), kRest), qPrintable(run.error));
+        // A camera that never delivers holds the mould from the start on.
+        QVERIFY2(run.start(QString(), kRest | kClamp), qPrintable(run.error));
         const QString refused = "smart camera \"CAM.M\" refuses the picture format NV21 (0x020c0066) with code -3";
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains(refused), 10000);
         const double t0 = run.input("set 0");
