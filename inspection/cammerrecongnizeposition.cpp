@@ -1,0 +1,195 @@
+// CammerRecong: positioning, moving the aligned frame so that the pattern lies where
+// it lies in the template.
+#include "cammerrecongnize.h"
+#include "cammerrecongnizeparts.h"
+
+#include "cammersingleton.h"
+#include "cammerwidgetbase.h"
+#include "imagemove.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+using namespace CammerRecongParts;
+
+namespace {
+
+constexpr int kDefaultMinScore = 5;
+
+// How far the patches may move the positioning pattern's corners from the
+// pose found in whole pixels and coarse angle steps: further is another place.
+constexpr double kMostRefinement = 3.0;
+constexpr double kLeastRefinement = 0.1;
+
+// Whether maps a and b (3x3) take every corner of rect to within `most`
+// pixels of each other.
+bool CloseOver(const cv::Mat& a, const cv::Mat& b, const cv::Rect& rect, double most)
+{
+    const std::vector<cv::Point2f> corners = {cv::Point2f(float(rect.x), float(rect.y)),
+                                              cv::Point2f(float(rect.br().x), float(rect.y)),
+                                              cv::Point2f(float(rect.br().x), float(rect.br().y)),
+                                              cv::Point2f(float(rect.x), float(rect.br().y))};
+    std::vector<cv::Point2f> pa, pb;
+    cv::perspectiveTransform(corners, pa, a);
+    cv::perspectiveTransform(corners, pb, b);
+    for (size_t i = 0; i < corners.size(); ++i)
+        if (cv::norm(pa[i] - pb[i]) > most)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CammerRecong::CreateShape(int g)
+{
+    if (!ValidStage(g) || !view || !store || Field(112) == -1 || gisColor || !FrameReady())
+        return;
+    const int w = view->imageWidth, h = view->imageHeight;
+    cv::Rect rect = DefaultWindow(w, h);
+    cv::Mat mask;
+    int minScore = kDefaultMinScore;
+    const int n = std::clamp(store->roiNum[g], 0, 50);
+    for (int j = 0; j < n; ++j) {
+        if (store->roiFunc[g][j] != kAlgPosition)
+            continue;
+        const QRect r = store->RegionImageRect(g, j);
+        const cv::Rect own = cv::Rect(r.x(), r.y(), r.width(), r.height()) & cv::Rect(0, 0, w, h);
+        if (r.width() <= 0 || r.height() <= 0 || own.empty())
+            break; // the default window
+        RegionPart part;
+        const int code = Region(*store, view->roiMask, g, j, part);
+        if (code == 0) {
+            mask = part.mask.clone();
+        } else {
+            part.rect = own;
+            qWarning("camera %d stage %d: positioning region %d has no usable mask (code %d), whole rectangle used",
+                     view->cameraNo, g, j, code);
+        }
+        rect = part.rect;
+        minScore = std::clamp(store->roiPara3[g][j], 1, 100);
+        break;
+    }
+    if (mask.empty())
+        mask = cv::Mat(rect.size(), CV_8UC1, cv::Scalar(255));
+
+    modelRect[g] = rect;
+    modelX[g] = rect.x + rect.width / 2;
+    modelY[g] = rect.y + rect.height / 2;
+    const int slot = FirstTemplateSlot(g);
+    const int range = Field(179);
+    const int angle = range >= 1 && range <= 180 ? range : Field(112);
+    bool built = false;
+    if (slot >= 0) {
+        try {
+            built = findShape[g].CreateShape(TemplateImage(g, slot)(rect), 0.0, 0, angle, modelX[g], modelY[g], false,
+                                             255, mask, minScore, 0);
+        } catch (const cv::Exception& e) {
+            qWarning("camera %d stage %d: positioning model failed: %s", view->cameraNo, g, e.what());
+        }
+    }
+    positionFine[g] = PatchRefiner();
+    if (built) {
+        cv::Mat area = cv::Mat::zeros(h, w, CV_8UC1);
+        mask.copyTo(area(rect));
+        positionFine[g].Choose(TemplateImage(g, slot), area);
+    }
+    if (!built) {
+        findShape[g].Clear();
+        qWarning("camera %d stage %d: no positioning model (%s)", view->cameraNo, g,
+                 slot < 0 ? "no template" : "pattern without texture");
+    }
+
+    const int m = Field(154);
+    const cv::Rect search = cv::Rect(rect.x - m, rect.y - m, rect.width + 2 * m, rect.height + 2 * m)
+        & cv::Rect(0, 0, w, h);
+    const cv::Rect kept = search.empty() ? cv::Rect() : search;
+    searchRect[g][0] = kept.x;
+    searchRect[g][1] = kept.y;
+    searchRect[g][2] = kept.width;
+    searchRect[g][3] = kept.height;
+}
+
+void CammerRecong::ShapeMatch()
+{
+    if (!view || !FrameReady())
+        return;
+    const int g = gpWin ? gpWin->curStage : 0;
+    const auto copy = [this] {
+        std::memcpy(view->inspectImage.data(), view->alignedImage.data(), size_t(view->frameBytes));
+    };
+    if (!ValidStage(g) || Field(112) == -1 || gisColor || !findShape[g].IsValid()) {
+        copy();
+        return;
+    }
+    const cv::Rect sr(searchRect[g][0], searchRect[g][1], searchRect[g][2], searchRect[g][3]);
+    cv::Mat aligned = Frame(view->alignedImage);
+    cv::Mat inspect = Frame(view->inspectImage);
+    const cv::Rect search = sr & cv::Rect(0, 0, aligned.cols, aligned.rows);
+    try {
+        cv::Mat part = search.empty() ? cv::Mat() : aligned(search).clone();
+        int x = 0, y = 0;
+        double score = 0, angle = 0;
+        if (!findShape[g].Find(part, 0, &x, &y, &score, &angle)) {
+            FrameNotAligned(g, QStringLiteral("positioning pattern not found (score %1 of %2)")
+                                   .arg(score, 0, 'f', 0)
+                                   .arg(findShape[g].MinScore()));
+            copy();
+            return;
+        }
+        const int dx = x - search.x, dy = y - search.y;
+        // The pattern is looked for within the margin around its place: a
+        // "match" farther off is something else.
+        const int margin = Field(154);
+        if (std::abs(dx) > margin || std::abs(dy) > margin) {
+            FrameNotAligned(g, QStringLiteral("positioning pattern not found within %1 px (match %2 px, %3 px off)")
+                                   .arg(margin)
+                                   .arg(dx)
+                                   .arg(dy));
+            copy();
+            return;
+        }
+        // A frame already in place (after the feature alignment, say) is not
+        // moved onto a worse match.
+        if ((dx != 0 || dy != 0 || angle != 0.0) && findShape[g].ScoreAt(part, search.x, search.y, 0.0) >= score) {
+            copy();
+            return;
+        }
+        const int range = Field(179);
+        const bool turn = range >= 1 && range <= 180;
+        // The pose found, as the map from the aligned frame to the template:
+        // moved, then turned about the reference point.
+        cv::Mat pose = cv::Mat::eye(3, 3, CV_64F);
+        pose.at<double>(0, 2) = dx;
+        pose.at<double>(1, 2) = dy;
+        if (turn) {
+            cv::Mat r = cv::Mat::eye(3, 3, CV_64F);
+            cv::getRotationMatrix2D(cv::Point2f(float(modelX[g]), float(modelY[g])), angle, 1.0).copyTo(r.rowRange(0, 2));
+            pose = r * pose;
+        }
+        const cv::Mat fine = positionFine[g].Refine(aligned, pose, true);
+        // Warped only when the patches tell a better place: a frame in place
+        // to a tenth of a pixel is moved by whole pixels, untouched by
+        // interpolation.
+        const bool refined = positionFine[g].found() >= PatchRefiner::kMinPatches;
+        if (refined && !CloseOver(fine, pose, modelRect[g], kLeastRefinement)
+            && CloseOver(fine, pose, modelRect[g], kMostRefinement)) {
+            if (fine.at<double>(2, 0) == 0.0 && fine.at<double>(2, 1) == 0.0)
+                cv::warpAffine(aligned, inspect, fine.rowRange(0, 2), aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                               cv::Scalar(0));
+            else
+                cv::warpPerspective(aligned, inspect, fine, aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                    cv::Scalar(0));
+        } else if (turn) {
+            TransformImage(aligned, inspect, cv::Point(dx, dy), cv::Point(modelX[g], modelY[g]), angle);
+        } else {
+            MoveImage(aligned, inspect, dx, dy);
+        }
+    } catch (const cv::Exception& e) {
+        FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));
+        copy();
+    }
+}
