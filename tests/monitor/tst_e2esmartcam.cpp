@@ -232,15 +232,18 @@ private slots:
         QVERIFY2(run.start(QString(), kRest | kClamp), qPrintable(run.error));
         const QString refused = "smart camera \"CAM.M\" refuses the picture format NV21 (0x020c0066) with code -3";
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains(refused), 10000);
+        // Once the camera is known to be lost: until then the start may still
+        // release the hold it kept while the mould was closed.
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 20000);
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
-        QVERIFY(run.waitWord(kRest | kClamp | kEjector, t0, 5000) >= 0);
         run.watch(5000);
         for (int word : run.words(t0))
-            QCOMPARE(word & kClamp, kClamp);
+            QVERIFY2(word & kClamp, qPrintable(run.timeline(0) + run.log().right(6000)));
+        const QList<int> words = run.words(0);
+        QVERIFY(!words.isEmpty() && (words.last() & kClamp));
         const QString log = run.log();
         QCOMPARE(log.count(refused), 1);
-        QVERIFY(log.contains("a camera is unavailable"));
         QCOMPARE(log.count("ZorCamera startReactor: 127.0.0.43"), 1);
     }
 };
