@@ -10,6 +10,7 @@
 #include "indexbutton.h"
 #include "main.h"
 #include "mojuwizard.h"
+#include "cycleaccess.h"
 #include "network.h"
 #include "paneldevices.h"
 #include "panelstyle.h"
@@ -25,20 +26,8 @@
 #include <cstring>
 
 using PanelStyle::message;
-
-namespace {
-
-ControlPort& io()
-{
-    return *gpControlIO;
-}
-
-const WizardPara& para()
-{
-    return *gpWPara;
-}
-
-} // namespace
+using CycleAccess::io;
+using CycleAccess::para;
 
 void MoJuWizard::Run()
 {

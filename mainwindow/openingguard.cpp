@@ -9,6 +9,7 @@
 #include "cammerwidget.h"
 #include "comlink.h"
 #include "controlport.h"
+#include "cycleaccess.h"
 #include "iothread.h"
 #include "main.h"
 #include "mojuwizard.h"
@@ -17,17 +18,10 @@
 #include <QDebug>
 #include <QTimer>
 
+using CycleAccess::io;
+using CycleAccess::para;
+
 namespace {
-
-ControlPort& io()
-{
-    return *gpControlIO;
-}
-
-const WizardPara& para()
-{
-    return *gpWPara;
-}
 
 // The inputs that trigger stage u (one of the examined stages).
 int triggerInputsOf(int u)

@@ -10,6 +10,7 @@
 #include "iostatus.h"
 #include "main.h"
 #include "mojuwizard.h"
+#include "cycleaccess.h"
 #include "network.h"
 #include "paneldevices.h"
 #include "panelclock.h"
@@ -27,20 +28,8 @@
 #include <QTimer>
 
 using PanelStyle::message;
-
-namespace {
-
-ControlPort& io()
-{
-    return *gpControlIO;
-}
-
-const WizardPara& para()
-{
-    return *gpWPara;
-}
-
-} // namespace
+using CycleAccess::io;
+using CycleAccess::para;
 
 void MoJuWizard::RunAlgorithm(int camera, int detect)
 {
