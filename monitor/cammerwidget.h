@@ -222,10 +222,6 @@ public:
     // Shows a picture of frameBytes bytes (black for null) in place of the
     // live frame, copied; `serial` is the raw frame it is, if it is one.
     void showPicture(const uchar* bytes, quint64 serial = kOtherPicture);
-    // 32-bit pixels painted when marks are drawn into the picture; taken by
-    // the first such repaint.
-    std::vector<uint> showBuffer;
-    QImage showImage;                   // wraps showBuffer
 
     CammerRecong* recong = nullptr;
     int blinkPhase = 0;
@@ -342,6 +338,7 @@ private:
     bool liveShown = false; // the picture shown is rawFrame itself
     cv::Mat viewFrame; // the shown frame at the view's size, 32-bit
     cv::Mat viewGrey;  // a grey shown frame at the view's size
+    cv::Mat markedView; // a region's marked pixels at the view's size
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit
@@ -353,12 +350,13 @@ private:
     // Writes the stage's ignore image as it is in memory.
     void writeIgnorePoint(int stage);
     // Painting (cammerwidgetpaint.cpp).
-    void fillShowBuffer();
-    void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour);
+    // The shown frame at the view's size into viewFrame (empty without one).
+    void scaleFrameToView();
+    // Colours the view pixels over the pixels the mask marks in a region.
+    void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, const cv::Scalar& colour);
     void beginZoom(QPainter& p) const;
-    // The shown frame over the whole view: from showBuffer when pixels are
-    // marked in it, else scaled straight from the shown frame.
-    void drawFrame(QPainter& p, bool marked);
+    // viewFrame over the whole view.
+    void drawFrame(QPainter& p);
     void paintRecords(QPainter& p);
     void paintRecentNG(QPainter& p);
     void paintLive(QPainter& p);

@@ -28,8 +28,9 @@ using PanelStyle::message;
 
 namespace {
 
-constexpr uint kRed = 0xFFFF0000u;
-constexpr uint kCyan = 0xFF00FFFFu;
+// Blue, green, red, alpha: the byte order of a 32-bit view pixel.
+const cv::Scalar kRed(0, 0, 255, 255);
+const cv::Scalar kCyan(255, 255, 0, 255);
 const QColor kAreaColour("#E9967A");
 
 QString stageName(int stage)
@@ -77,36 +78,16 @@ void fullScreenText(QPainter& p, float sx, float sy, int x, int y, int pixelSize
 
 } // namespace
 
-void CammerWidget::fillShowBuffer()
+void CammerWidget::scaleFrameToView()
 {
+    // The frame is scaled to the view first and made 32-bit after, marks
+    // included, so a repaint spends little of the GUI thread on the picture
+    // (full-size 32-bit copies of eight views took over 100 ms at an alarm).
     const uchar* shown = shownFrame();
-    if (!shown || pixelCount <= 0)
-        return;
-    if (showBuffer.size() != size_t(pixelCount)) {
-        showBuffer.assign(size_t(pixelCount), 0xFF000000u);
-        showImage = QImage(reinterpret_cast<uchar*>(showBuffer.data()), imageWidth, imageHeight, QImage::Format_RGB32);
-    }
-    if (frameBytes == 4 * pixelCount) {
-        std::memcpy(showBuffer.data(), shown, size_t(frameBytes));
-    } else {
-        const uchar* g = shown;
-        uint* out = showBuffer.data();
-        for (int i = 0; i < pixelCount; ++i)
-            out[i] = 0xFF000000u | uint(g[i]) * 0x010101u;
-    }
-}
-
-void CammerWidget::drawFrame(QPainter& p, bool marked)
-{
-    if (marked) {
-        p.drawImage(rect(), showImage);
+    if (!shown || imageWidth <= 0 || imageHeight <= 0) {
+        viewFrame.release();
         return;
     }
-    // Without marks the frame is scaled to the view first and made 32-bit
-    // after, so a repaint spends little of the GUI thread on the picture.
-    const uchar* shown = shownFrame();
-    if (!shown || imageWidth <= 0 || imageHeight <= 0)
-        return;
     const bool colour = frameBytes == 4 * pixelCount;
     const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, const_cast<uchar*>(shown));
     // Both buffers keep their memory from one repaint to the next (a
@@ -118,20 +99,39 @@ void CammerWidget::drawFrame(QPainter& p, bool marked)
         cv::resize(frame, viewGrey, size, 0, 0, cv::INTER_NEAREST);
         cv::cvtColor(viewGrey, viewFrame, cv::COLOR_GRAY2BGRA);
     }
+}
+
+void CammerWidget::drawFrame(QPainter& p)
+{
+    if (viewFrame.empty())
+        return;
     p.drawImage(0, 0, QImage(viewFrame.data, viewFrame.cols, viewFrame.rows, int(viewFrame.step), QImage::Format_RGB32));
 }
 
-void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, uint colour)
+void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, const cv::Scalar& colour)
 {
-    if (!mask || showBuffer.size() != size_t(pixelCount))
+    if (!mask || viewFrame.empty())
         return;
     const QRect box = store.RegionImageRect(stage, j).intersected(QRect(0, 0, imageWidth, imageHeight));
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        const size_t row = size_t(y) * size_t(imageWidth);
-        for (int x = box.left(); x <= box.right(); ++x)
-            if (mask[row + size_t(x)])
-                showBuffer[row + size_t(x)] = colour;
-    }
+    if (box.isEmpty())
+        return;
+    // The region's box in view pixels: every view pixel that one of its
+    // image pixels falls on.
+    const double sx = double(viewFrame.cols) / imageWidth;
+    const double sy = double(viewFrame.rows) / imageHeight;
+    const int x0 = qBound(0, int(std::floor(box.left() * sx)), viewFrame.cols - 1);
+    const int y0 = qBound(0, int(std::floor(box.top() * sy)), viewFrame.rows - 1);
+    const int x1 = qBound(x0 + 1, int(std::ceil((box.right() + 1) * sx)), viewFrame.cols);
+    const int y1 = qBound(y0 + 1, int(std::ceil((box.bottom() + 1) * sy)), viewFrame.rows);
+    const cv::Mat full(imageHeight, imageWidth, CV_8UC1, const_cast<uchar*>(mask));
+    cv::Mat marked;
+    cv::compare(full(cv::Rect(box.x(), box.y(), box.width(), box.height())), 0, marked, cv::CMP_NE);
+    // Shrunk by area, a view pixel is marked when an image pixel under it
+    // is, so a defect of a pixel or two still shows on a small tile.
+    const cv::Size size(x1 - x0, y1 - y0);
+    const bool shrinks = size.width < box.width() || size.height < box.height();
+    cv::resize(marked, markedView, size, 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_NEAREST);
+    viewFrame(cv::Rect(x0, y0, size.width, size.height)).setTo(colour, markedView > 0);
 }
 
 void CammerWidget::beginZoom(QPainter& p) const
@@ -182,7 +182,8 @@ void CammerWidget::paintRecords(QPainter& p)
 void CammerWidget::paintRecentNG(QPainter& p)
 {
     beginZoom(p);
-    drawFrame(p, false);
+    scaleFrameToView();
+    drawFrame(p);
     p.restore();
     const int stage = qBound(0, win->editDetect, kStages - 1);
     QColor pen;
@@ -207,8 +208,8 @@ void CammerWidget::paintLive(QPainter& p)
     const bool ignoreMarks = templ && ignoreSlot(stage);
     const bool testMarks = isTestShown && selectedROI >= 0 && selectedROI < regions;
     const bool marked = alarmMarks || ignoreMarks || testMarks;
+    scaleFrameToView();
     if (marked) {
-        fillShowBuffer();
         for (int j = 0; j < regions; ++j) {
             if (alarmMarks && !regionOK[stage][j])
                 markPixels(store, stage, j, blobImage.data(), kRed);
@@ -221,7 +222,7 @@ void CammerWidget::paintLive(QPainter& p)
 
     if (zoomed)
         beginZoom(p);
-    drawFrame(p, marked);
+    drawFrame(p);
 
     QString selectedLabel;
     const bool layer = templ || win->screenState == 1 || (win->screenState == 0 && gpWPara && gpWPara->isRealTimeROI) ||

@@ -127,8 +127,6 @@ private slots:
         for (const auto& stage : v->ngHistory)
             for (const auto& entry : stage)
                 QCOMPARE(entry.capacity(), size_t(0));
-        // So does the 32-bit picture that marks are drawn into.
-        QCOMPARE(v->showBuffer.capacity(), size_t(0));
     }
 
     // In colour every template is 32-bit: an 8-bit file is refused and the
@@ -396,6 +394,53 @@ private slots:
         w->RunAlgorithm(0, 1);
         QVERIFY(!v->detectOK);
         QVERIFY(!v->regionOK[1][0]);
+    }
+
+    // At an NG alarm a view marks the defect's pixels in red in the on phase
+    // of the blink, on a tile smaller than the frame too: a defect of a
+    // single image pixel still colours the view pixel it falls on.
+    void alarmMarks_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::newRow("frame smaller than its tile") << QSize(kW, kH);
+        QTest::newRow("frame larger than its tile") << QSize(1280, 1024);
+    }
+    void alarmMarks()
+    {
+        QFETCH(QSize, frame);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 8, screen.height() / 8, screen.width() * 3 / 4, screen.height() * 3 / 4));
+        FakeCamera::install(2, frame.width(), frame.height());
+        w = buildWindow();
+        w->show();
+        CammerWidget* v = w->cammerWidget[0];
+        QVERIFY(v->width() < screen.width());
+        const QRect r = v->savedStore->roiRect[1][0].imageRect;
+        QVERIFY(!r.isEmpty());
+        const QPoint defect = r.center() + QPoint(1, 1);
+        v->blobImage[size_t(defect.y() * frame.width() + defect.x())] = 255;
+        v->regionOK[1][0] = false;
+        w->curStage = 1;
+        w->screenState = 2;
+        gSource = 1;
+        const QPoint at(int(defect.x() * double(v->width()) / frame.width()),
+                        int(defect.y() * double(v->height()) / frame.height()));
+        auto redAround = [&] {
+            const QImage shot = v->grab().toImage();
+            int red = 0;
+            for (int y = at.y() - 2; y <= at.y() + 2; ++y)
+                for (int x = at.x() - 2; x <= at.x() + 2; ++x)
+                    red += shot.pixel(x, y) == qRgb(255, 0, 0);
+            return red;
+        };
+        v->blinkPhase = 1;
+        QVERIFY(redAround() > 0);
+        v->blinkPhase = 0;
+        QCOMPARE(redAround(), 0);
+        v->regionOK[1][0] = true;
+        v->blinkPhase = 1;
+        QCOMPARE(redAround(), 0);
+        w->screenState = 0;
     }
 
     // The view on the thermal camera stand-in answers the engine's readings:
