@@ -104,6 +104,8 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
         light.a = std::clamp(light.a, expected.a - allowance.a, expected.a + allowance.a);
         light.b = std::clamp(light.b, expected.b - allowance.b, expected.b + allowance.b);
         light.c = std::clamp(light.c, expected.c - allowance.c, expected.c + allowance.c);
+        if (round == kRounds - 1)
+            break;
         for (size_t i = 0; i < points.size(); ++i) {
             const LightPoint& q = points[i];
             residuals[i] = std::abs(q.live - float((light.a + light.b * q.u + light.c * q.v) * q.reference + light.d));
@@ -112,8 +114,15 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
         // A robust spread of the departures: 1.4826 x their median.
         const float keep = std::max(kAgree, kAgreeSigmas * 1.4826f * sorted[sorted.size() / 2]);
-        for (size_t i = 0; i < points.size(); ++i)
-            use[i] = residuals[i] <= keep ? 1 : 0;
+        bool changed = false;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const uchar agrees = residuals[i] <= keep ? 1 : 0;
+            changed = changed || agrees != use[i];
+            use[i] = agrees;
+        }
+        // The same points give the same fit: the rounds left would repeat it.
+        if (!changed)
+            break;
     }
     return light;
 }
