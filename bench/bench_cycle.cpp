@@ -148,7 +148,10 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
             out.hold << hold - t0;
             verdictWall << recordWallClock(run, release);
         }
-        // The panel sees the input low before the next edge: two polls later.
+        // The panel sees the input low before the next edge: two polls later,
+        // and a pass of its cycle (every 100 ms) after those; a pass delayed
+        // behind a repaint would otherwise miss the low, as it can on a
+        // machine only if the mould closed and opened within 100 ms.
         const double low = run.input("clear 0");
         run.board.waitFor([&](const PanelRun::Events&) {
             int polls = 0;
@@ -156,6 +159,7 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
                 polls += e.ms > low;
             return polls >= 2;
         }, {}, 5000);
+        run.watch(250);
         if (lost > 0 && release < 0)
             run.waitWord(kRest, low, 10000); // let the panel recover its rest word
     }

@@ -39,6 +39,7 @@ public:
             return false;
         }
         recordFile = dir.filePath("record.log");
+        read = Record();
         QStringList args{"--record", recordFile};
         link.clear();
         if (!options.contains("--link")) {
@@ -107,17 +108,31 @@ public:
         return false;
     }
 
-    // The record as it is now.
+    // The record as it is now: its ended lines. It is read on from where
+    // the last look ended: a wait looks many times a second, and parsing a
+    // long run's whole record each time took a core from the panel that a
+    // benchmark measures.
     QList<Event> events() const
     {
         static const QRegularExpression cmdLine("^(\\S+) \\S+ cmd (\\d+) 0x([0-9a-f]+) (.*)$");
         static const QRegularExpression inLine("^(\\S+) \\S+ in 0x([0-9a-f]+)$");
         static const QRegularExpression badLine("^(\\S+) \\S+ bad (.*)$");
-        QList<Event> list;
         QFile f(recordFile);
         if (!f.open(QIODevice::ReadOnly))
-            return list;
-        for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts)) {
+            return read.events;
+        if (f.size() < read.bytes)
+            read = Record(); // a new record under the same name
+        if (!f.seek(read.bytes))
+            return read.events;
+        const QByteArray more = f.readAll();
+        read.bytes += more.size();
+        read.partial += more;
+        const int end = read.partial.lastIndexOf('\n');
+        if (end < 0)
+            return read.events;
+        const QString complete = QString::fromUtf8(read.partial.left(end));
+        read.partial.remove(0, end + 1);
+        for (const QString& line : complete.split('\n', Qt::SkipEmptyParts)) {
             Event e;
             QRegularExpressionMatch m;
             if ((m = cmdLine.match(line)).hasMatch()) {
@@ -135,9 +150,9 @@ public:
                 continue;
             }
             e.ms = m.captured(1).toDouble();
-            list << e;
+            read.events << e;
         }
-        return list;
+        return read.events;
     }
 
     // The commands received with this number (all when -1).
@@ -168,6 +183,14 @@ public:
     }
 
 private:
+    // What events() has read of the record so far.
+    struct Record {
+        QList<Event> events;
+        qint64 bytes = 0;   // of the file
+        QByteArray partial; // the start of a line not yet ended
+    };
+    mutable Record read;
+
     QString readLine(int timeoutMs)
     {
         QDeadlineTimer deadline(timeoutMs);
