@@ -114,4 +114,10 @@ public:
 
 signals:
     void sigCaptureCompleted(BYTE* frame);
+    // Emitted from the camera's own thread when a frame arrives and the one
+    // before it was taken: one notice waits at most, however long the
+    // receiver is busy, and whoever takes then gets the newest frame. The
+    // views take their frames on it, so what they show and judge does not
+    // wait for the cycle's pass or a repaint.
+    void frameArrived();
 };

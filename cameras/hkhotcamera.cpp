@@ -334,10 +334,14 @@ void HKHotCamera::convertOnce()
         YV12_to_Gray(rawBuffer.data(), frameBuffer.data(), width, height, false, false);
     ++frameCounter;
     rawReady = false;
+    const bool announce = !newFrame;
     newFrame = true;
     frameTakenAt = rawTakenAt;
     alive = true;
     noFrameChecks = 0;
+    g.unlock();
+    if (announce)
+        emit frameArrived();
 }
 
 HkStdConfig* HKHotCamera::stdDescriptor(void* condition, unsigned int conditionSize, void* input, void* output,

@@ -284,6 +284,7 @@ bool MindCamera::grabOnce()
         return false;
     }
     CameraImageProcess(handle, raw, processed.data(), &frameHead);
+    bool announce = false;
     {
         // The colour widening writes straight into the frame handed out: one
         // pass over the picture instead of a conversion and a copy.
@@ -300,9 +301,12 @@ bool MindCamera::grabOnce()
         else
             Gray2RGBA(processed.data(), reinterpret_cast<int*>(frameBuffer.data()), width, height);
         ++frameCounter;
+        announce = !newFrame;
         newFrame = true;
         frameTakenAt = takenAt;
     }
+    if (announce)
+        emit frameArrived();
     lastFrameMs = clock.elapsed();
     CameraReleaseImageBuffer(handle, raw);
     return true;

@@ -237,6 +237,7 @@ bool MyZorCamera::getImage(unsigned char* dst)
         return false;
     std::memcpy(dst, frameBuffer, size_t(bufferSize));
     newFrame = false;
+    handedTakenAt = frameTakenAt;
     return true;
 }
 
@@ -332,7 +333,12 @@ void MyZorCamera::take(const cv::Mat& picture)
     else
         std::memcpy(frameBuffer, picture.data, size_t(frameSize));
     frameCount.fetch_add(1);
+    const bool announce = !newFrame;
     newFrame = true;
+    frameTakenAt = frameClockMs();
+    lock.unlock();
+    if (announce)
+        emit frameArrived();
 }
 
 void MyZorCamera::ZorConnectStateCallback(unsigned int status, unsigned int, void* user)

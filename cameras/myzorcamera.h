@@ -53,6 +53,7 @@ public:
     void getImageResolution(int& w, int& h) override;
     QString getIID() override { return QStringLiteral("zorCamera_IID"); }
     bool getImage(unsigned char* dst) override;
+    qint64 frameTakenMs() override { return handedTakenAt; }
     void RestoreDefaultSettings(WizardPara* p, int n) override;
     QList<cameraInfo> FindCameras() override;
     int findCamerasCount(bool) override;
@@ -84,6 +85,7 @@ public:
     tZorCameraDevInfo devInfo;
     QMutex* mutex = nullptr;
     bool newFrame = false;
+    qint64 frameTakenAt = -1; // frameClockMs() when the newest picture came, under the mutex
     std::atomic<int> frameCount{0};
     int lastFrameCount = 0;
     int fps = 0;
@@ -95,6 +97,7 @@ private:
     bool m_sized = false;      // width and height are those of the first open
     bool m_restarting = false; // a restart waits in nested event loops
     bool m_formatRefused = false;
+    qint64 handedTakenAt = -1; // frameTakenAt of the picture handed out last
     std::atomic<int> m_dropped{0};
     LogRateLimiter m_dropLog{1};
     QElapsedTimer m_restartLog;

@@ -27,6 +27,10 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     createRegionPanel();
 
     camera = CreateCamera(info);
+    // Frames are taken as the camera's thread delivers them, not only in the
+    // cycle's pass: a busy screen delays the picture, never its freshness.
+    if (camera)
+        connect(camera, &CameraInterface::frameArrived, this, [this] { UpdateImage(); }, Qt::QueuedConnection);
     if (camera)
         CameraOpen();
     if (!isOpen) {

@@ -54,6 +54,31 @@ private:
     CameraInterface* cam;
 };
 
+// A running camera tells of a new frame from its own thread, once: while
+// that frame waits untaken no second notice comes, however many frames the
+// camera delivers meanwhile, and the first frame after a take brings the
+// next notice.
+inline void frameNotices(CameraInterface* cam, int frameBytes)
+{
+    int notices = 0;
+    QObject receiver;
+    QObject::connect(cam, &CameraInterface::frameArrived, &receiver, [&] { ++notices; }, Qt::QueuedConnection);
+    FrameTally count(cam);
+    count();
+    // Nothing is taken: a frame waits from the first on.
+    QTRY_VERIFY_WITH_TIMEOUT(count() >= 4, 10000);
+    QCoreApplication::processEvents();
+    const int before = notices;
+    QVERIFY2(before <= 1, qPrintable(QString("%1 notices for one frame waiting").arg(before)));
+    std::vector<unsigned char> frame(static_cast<size_t>(frameBytes));
+    QVERIFY(cam->getImage(frame.data()));
+    QTRY_COMPARE_WITH_TIMEOUT(notices, before + 1, 5000);
+    count.frames = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(count() >= 4, 10000);
+    QCoreApplication::processEvents();
+    QCOMPARE(notices, before + 1);
+}
+
 // A stand-in's call log (MvSim_CallLog, HkSim_CallLog), up to 1 MiB.
 inline QByteArray callLog(int (*read)(char* buf, int size))
 {

@@ -251,8 +251,7 @@ private slots:
             QCOMPARE(int(hot[3]), 0);
             QCOMPARE(int(rest[3]), 0);
         }
-        CameraTest::FrameTally count(cam.get());
-        QTRY_VERIFY_WITH_TIMEOUT(count() >= 5, 10000);
+        CameraTest::frameNotices(cam.get(), int(frame.size()));
         cam->CameraStop();
         cam->CameraClose();
     }

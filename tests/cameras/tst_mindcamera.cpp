@@ -557,6 +557,18 @@ private slots:
     // A frame that waits in the driver while nobody copies it (the panel busy
     // elsewhere) keeps the time the camera took it, so that its age shows how
     // old the picture of the mould is when it is judged.
+    // The grab thread tells of its frames.
+    void tellsOfNewFrames()
+    {
+        configure("N1,size=64x48");
+        auto cam = create("N1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        CameraTest::frameNotices(cam.get(), 64 * 48);
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
     void frameKeepsItsCaptureTime_data()
     {
         QTest::addColumn<bool>("trade");

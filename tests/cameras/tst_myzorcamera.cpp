@@ -1,3 +1,4 @@
+#include "cameratest.h"
 #include "handlemanager.h"
 #include "imagethread.h"
 #include "logcapture.h"
@@ -108,6 +109,8 @@ private slots:
         QVERIFY(nextFrame(a.get(), frame));
         const cv::Mat served = cam.lastPicture();
         QCOMPARE(std::memcmp(frame.data(), served.data, frame.size()), 0);
+        QVERIFY(a->frameTakenMs() >= 0 && a->frameTakenMs() <= CameraInterface::frameClockMs());
+        CameraTest::frameNotices(a.get(), int(frame.size()));
         int fps = 0;
         a->CheckFPS(fps);
         QElapsedTimer second;

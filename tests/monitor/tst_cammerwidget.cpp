@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QtTest>
+#include <thread>
 
 using namespace panel;
 
@@ -340,6 +341,23 @@ private slots:
         QCOMPARE(int(v->shownFrame()[100]), 70);
         QCOMPARE(int(v->rawFrame[100]), 80);
         gSource = 1;
+    }
+
+    // A view takes a frame as soon as its camera tells of one from the
+    // camera's thread, without waiting for the cycle's pass.
+    void frameOnNotice()
+    {
+        build();
+        CammerWidget* v = w->cammerWidget[0];
+        w->runTimer->stop();
+        FakeCameraState& cam = FakeCamera::state(0);
+        std::fill(cam.frame.begin(), cam.frame.end(), uchar(33));
+        cam.newFrame = true;
+        const quint64 before = v->frameSerial;
+        std::thread([camera = v->camera] { emit camera->frameArrived(); }).join();
+        QTRY_VERIFY(v->frameSerial > before);
+        QCOMPARE(int(v->rawFrame[100]), 33);
+        QVERIFY(!w->runTimer->isActive());
     }
 
     // A stall while connected raises nothing; a disconnect raises the clamp
