@@ -1,4 +1,4 @@
-// bench_guipause [--cameras N] [--size WxH] [--phase-seconds S]
+// bench_guipause [--cameras N] [--size WxH] [--phase-seconds S] [--shot FILE]
 //
 // The main window in this process, on the stand-in cameras' synthetic mould
 // (50 defect regions a camera, the mould stage only, delay 0.5 s), guarding a
@@ -12,6 +12,8 @@
 // in each phase (receiver class and event type), to tell what a pause was.
 // Usage under load: the figures include the time the GUI thread waited for a
 // CPU, so state the load they ran under.
+// --shot writes the window as it shows the alarm, its marks on, to a picture
+// file; the grab then counts in that phase's pause.
 #include "benchrun.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
@@ -128,6 +130,7 @@ int main(int argc, char** argv)
     args.addOption({"cameras", "camera count", "n", "8"});
     args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
     args.addOption({"phase-seconds", "seconds of each phase", "s", "6"});
+    args.addOption({"shot", "the window at the NG alarm, marks shown, into this picture file", "file"});
     args.process(app);
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
     const QString size = args.value("size");
@@ -229,6 +232,8 @@ int main(int argc, char** argv)
         for (int c = 0; c < numCamera; ++c)
             MvSim_SetDefect(QString("BENCH%1").arg(c + 1).toLatin1().constData(), 1);
         alarmCame = spin(phaseMs - 2000, [&] { return w->screenState == 2; });
+        if (alarmCame && args.isSet("shot") && spin(2000, [&] { return w->cammerWidget[0]->blinkPhase == 1; }))
+            w->grab().save(args.value("shot"));
         for (int c = 0; c < numCamera; ++c)
             MvSim_SetDefect(QString("BENCH%1").arg(c + 1).toLatin1().constData(), 0);
     }, [&] {
