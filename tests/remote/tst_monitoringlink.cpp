@@ -1,5 +1,6 @@
 #include "hungrelay.h"
 #include "linkfixture.h"
+#include "logcapture.h"
 #include "main.h"
 #include "privatenamespaces.h"
 
@@ -14,35 +15,6 @@
 using namespace linkfixture;
 
 namespace {
-
-// Every log line with whether it was written on the GUI thread.
-struct LogLine {
-    QString text;
-    bool guiThread;
-};
-QMutex gLinesLock;
-QList<LogLine> gLines;
-QtMessageHandler gPrevious = nullptr;
-
-void recordLine(QtMsgType type, const QMessageLogContext& context, const QString& msg)
-{
-    {
-        QMutexLocker lock(&gLinesLock);
-        gLines.append({msg, QThread::currentThread() == QCoreApplication::instance()->thread()});
-    }
-    if (gPrevious)
-        gPrevious(type, context, msg);
-}
-
-QList<LogLine> linesWith(const QString& part)
-{
-    QMutexLocker lock(&gLinesLock);
-    QList<LogLine> found;
-    for (const LogLine& l : qAsConst(gLines))
-        if (l.text.contains(part))
-            found << l;
-    return found;
-}
 
 // Counts the GUI thread's event-loop turns through a 1 ms timer and keeps the
 // longest gap between two of them: a figure, printed, never asserted on.
@@ -66,7 +38,7 @@ public:
 // The times the client looked for the relay program to start it.
 int relayStarts()
 {
-    return linesWith("qambug: the relay program ./cnt_net/pynet_monitor").size();
+    return LogCapture::count("qambug: the relay program ./cnt_net/pynet_monitor");
 }
 
 } // namespace
@@ -77,21 +49,21 @@ int relayStarts()
 class TstMonitoringLink : public QObject {
     Q_OBJECT
     std::unique_ptr<LinkFixture> fx;
+    LogCapture log;
 
 private slots:
-    void initTestCase() { gPrevious = qInstallMessageHandler(recordLine); }
-
     void init()
     {
-        {
-            QMutexLocker lock(&gLinesLock);
-            gLines.clear();
-        }
+        log.start(true);
         qunsetenv("MOULDPANEL_ON_PANEL");
         fx = std::make_unique<LinkFixture>();
         numCamera = 2;
     }
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        fx.reset();
+        log.stop();
+    }
 
     void switches_data()
     {
@@ -285,17 +257,17 @@ private slots:
         c->tick();
         // Returned with the connect's outcome still to come.
         QVERIFY(c->relayWorkUnderWay());
-        QVERIFY(linesWith("__TimersndHB reconnect").isEmpty());
+        QVERIFY(LogCapture::with("__TimersndHB reconnect").isEmpty());
         QVERIFY(!c->__CntServer);
         QVERIFY(settled(c));
         const qint64 worst = watch.worst;
         qInfo("event loop during the reconnect: %d turns, longest gap %lld ms", watch.turns, worst);
         // The connect waited on the link's thread, and failed.
-        const QList<LogLine> attempts = linesWith("TcpManager::startReactor reAction:");
+        const QList<LogCapture::Line> attempts = LogCapture::with("TcpManager::startReactor reAction:");
         QVERIFY(!attempts.isEmpty());
         QVERIFY(attempts.first().text.endsWith("false"));
         QVERIFY(!attempts.first().guiThread);
-        const QList<LogLine> reconnect = linesWith("qambug: __TimersndHB reconnect");
+        const QList<LogCapture::Line> reconnect = LogCapture::with("qambug: __TimersndHB reconnect");
         QCOMPARE(reconnect.size(), 1);
         QVERIFY2(reconnect.first().text.startsWith("qambug: __TimersndHB reconnect false false"), qPrintable(reconnect.first().text));
         QVERIFY(reconnect.first().guiThread);
@@ -324,7 +296,7 @@ private slots:
         QVERIFY(c->relayWorkUnderWay());
         QVERIFY(made.isEmpty());
         QVERIFY(settled(c));
-        const QList<LogLine> reconnect = linesWith("qambug: __TimersndHB reconnect");
+        const QList<LogCapture::Line> reconnect = LogCapture::with("qambug: __TimersndHB reconnect");
         QCOMPARE(reconnect.size(), 1);
         QCOMPARE(reconnect.first().text, QString("qambug: __TimersndHB reconnect true true"));
         QCOMPARE(made, (QStringList{kHeartbeat, "/inline/bymain/offervideomem"}));
@@ -348,11 +320,11 @@ private slots:
         c->setWorkTask(false, false);
         c->InitStart();
         QVERIFY(settled(c));
-        QVERIFY(linesWith("qambug: __TimersndHB reconnect").isEmpty());
+        QVERIFY(LogCapture::with("qambug: __TimersndHB reconnect").isEmpty());
         QCOMPARE(commandLog(), QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
         QVERIFY(!c->__TimersndHB->isActive());
         QCOMPARE(c->isAllowSnd(), -1);
-        QCOMPARE(linesWith("QAM_NETMN::InitStart !__WorkNetFunc -> return").size(), 1);
+        QCOMPARE(LogCapture::count("QAM_NETMN::InitStart !__WorkNetFunc -> return"), 1);
     }
 
     void onThePanelTheCommandsRunInOrderWithoutHoldingUpInitStart()
@@ -413,7 +385,7 @@ private slots:
                                        "begin killall -9 hls_avmn", "end killall -9 hls_avmn", "relay " + config}));
         // On the panel nothing is only recorded.
         QCOMPARE(commandLog(), QString());
-        QCOMPARE(linesWith("QAM_NETMN::InitStart finish").size(), 1);
+        QCOMPARE(LogCapture::count("QAM_NETMN::InitStart finish"), 1);
     }
 
     void reportsFlowAfterTheReactorReconnectsItself()

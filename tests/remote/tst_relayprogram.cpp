@@ -5,6 +5,7 @@
 // relays show the link's limits: an answer whose length is beyond 32 bits,
 // and a header that never ends.
 #include "linkfixture.h"
+#include "logcapture.h"
 #include "main.h"
 #include "privatenamespaces.h"
 
@@ -15,26 +16,6 @@
 using namespace linkfixture;
 
 namespace {
-
-QMutex gLinesLock;
-QStringList gLines;
-QtMessageHandler gPrevious = nullptr;
-
-void recordLine(QtMsgType type, const QMessageLogContext& context, const QString& msg)
-{
-    {
-        QMutexLocker lock(&gLinesLock);
-        gLines << msg;
-    }
-    if (gPrevious)
-        gPrevious(type, context, msg);
-}
-
-QStringList linesWith(const QString& part)
-{
-    QMutexLocker lock(&gLinesLock);
-    return gLines.filter(part);
-}
 
 // The relay program: the simulator, recording into record.jsonl of the
 // working folder, with these options before the panel's own argument.
@@ -74,7 +55,7 @@ int events(const QString& name)
 qint64 startedPid()
 {
     static const QRegularExpression re("the relay program ./cnt_net/pynet_monitor started, process (\\d+)");
-    const QStringList started = linesWith("started, process");
+    const QStringList started = LogCapture::texts("started, process");
     return started.isEmpty() ? 0 : re.match(started.last()).captured(1).toLongLong();
 }
 
@@ -93,20 +74,21 @@ bool running(qint64 pid)
 class TstRelayProgram : public QObject {
     Q_OBJECT
     std::unique_ptr<LinkFixture> fx;
+    LogCapture log;
 
 private slots:
-    void initTestCase() { gPrevious = qInstallMessageHandler(recordLine); }
     void init()
     {
-        {
-            QMutexLocker lock(&gLinesLock);
-            gLines.clear();
-        }
+        log.start(true);
         qunsetenv("MOULDPANEL_ON_PANEL");
         fx = std::make_unique<LinkFixture>();
         numCamera = 1;
     }
-    void cleanup() { fx.reset(); }
+    void cleanup()
+    {
+        fx.reset();
+        log.stop();
+    }
 
 private:
     // Networking on with the relay program of these options; the client
@@ -173,9 +155,9 @@ private slots:
         QAM_NETMN* c = startWith("--raw endless-header");
         QVERIFY(c);
         QTRY_VERIFY_WITH_TIMEOUT(events("closed by the panel") >= 5, 30000);
-        QCOMPARE(linesWith("closing the connection").size(), 1);
-        QVERIFY2(linesWith("__TimersndHB reconnect true").size() <= 1,
-                 qPrintable(linesWith("__TimersndHB reconnect").join('\n')));
+        QCOMPARE(LogCapture::count("closing the connection"), 1);
+        QVERIFY2(LogCapture::count("__TimersndHB reconnect true") <= 1,
+                 qPrintable(LogCapture::texts("__TimersndHB reconnect").join('\n')));
         QVERIFY(c->isAllowSnd() < 1);
     }
 

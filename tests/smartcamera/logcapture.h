@@ -1,28 +1,57 @@
 #pragma once
 // The log lines written while a test runs (from any thread), for checks on
-// what was logged. Debug and info lines are kept only here.
+// what was logged and on which thread. Debug and info lines are kept only
+// here unless start is told to pass every line on.
+#include <QCoreApplication>
+#include <QList>
 #include <QMutex>
 #include <QStringList>
+#include <QThread>
 #include <QtGlobal>
 
 class LogCapture {
 public:
-    void start()
+    struct Line {
+        QString text;
+        bool guiThread; // written on the application's thread
+    };
+
+    // Forgets the lines kept so far and catches the ones to come; with
+    // passAll, debug and info lines still reach the previous handler too.
+    void start(bool passAll = false)
     {
         QMutexLocker l(&lock());
         lines().clear();
+        passEvery() = passAll;
         previous() = qInstallMessageHandler(&LogCapture::handle);
     }
     void stop() { qInstallMessageHandler(previous()); }
-    static int count(const QString& text)
+    static int count(const QString& text) { return with(text).size(); }
+    // The texts of the lines that contain text.
+    static QStringList texts(const QString& text)
     {
-        QMutexLocker l(&lock());
-        return lines().filter(text).size();
+        QStringList found;
+        for (const Line& kept : with(text))
+            found << kept.text;
+        return found;
     }
     static bool contains(const QString& line)
     {
         QMutexLocker l(&lock());
-        return lines().contains(line);
+        for (const Line& kept : qAsConst(lines()))
+            if (kept.text == line)
+                return true;
+        return false;
+    }
+    // The lines that contain text, in the order they were written.
+    static QList<Line> with(const QString& text)
+    {
+        QMutexLocker l(&lock());
+        QList<Line> found;
+        for (const Line& kept : qAsConst(lines()))
+            if (kept.text.contains(text))
+                found << kept;
+        return found;
     }
 
 private:
@@ -31,9 +60,9 @@ private:
         static QMutex m;
         return m;
     }
-    static QStringList& lines()
+    static QList<Line>& lines()
     {
-        static QStringList l;
+        static QList<Line> l;
         return l;
     }
     static QtMessageHandler& previous()
@@ -41,13 +70,21 @@ private:
         static QtMessageHandler p = nullptr;
         return p;
     }
+    static bool& passEvery()
+    {
+        static bool all = false;
+        return all;
+    }
     static void handle(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
     {
+        const QCoreApplication* app = QCoreApplication::instance();
+        bool passOn = false;
         {
             QMutexLocker l(&lock());
-            lines().append(msg);
+            lines().append({msg, app && QThread::currentThread() == app->thread()});
+            passOn = passEvery() || (type != QtDebugMsg && type != QtInfoMsg);
         }
-        if (type != QtDebugMsg && type != QtInfoMsg && previous())
+        if (passOn && previous())
             previous()(type, ctx, msg);
     }
 };
