@@ -3,6 +3,7 @@
 
 #include "operationrecord.h"
 #include "panelclock.h"
+#include "resstatisticsparam.h"
 #include "resultcounters.h"
 
 void MoJuWizard::InsertRecord(QString s)
@@ -22,6 +23,10 @@ void MoJuWizard::FLushAll()
 
 void MoJuWizard::SlotCheckDate()
 {
+    // What a locked or failing database could not take is written now, or kept.
+    OperationRecord::writeKept();
+    if (gpResStatisticsParam)
+        gpResStatisticsParam->saveKept();
     OperationRecord::checkDate(storedDate, PanelClock::now().date());
 }
 

@@ -26,6 +26,18 @@ namespace {
 const char* const kRecordFile = "RECORD.db";
 const char* const kTemplateFile = "RECORDNULL.db";
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)";
+// How long a record waits for another program's lock on the file: records
+// are written on the GUI thread, which may not stall behind it.
+constexpr int kBusyWaitMs = 50;
+
+// Records that could not be stored yet, oldest first; written before any
+// newer one.
+struct KeptRow {
+    QString time;
+    QString level;
+    QString text;
+};
+QList<KeptRow> kept;
 
 QSqlDatabase recordDatabase()
 {
@@ -47,6 +59,7 @@ bool usableDatabase(QSqlDatabase& db)
         return false;
     }
     QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyWaitMs));
     if (!q.exec(kCreateTable)) {
         qWarning().noquote() << "operation record: unusable" << db.databaseName() << q.lastError().text();
         db.close();
@@ -69,9 +82,6 @@ QString levelWord(int accessLevel)
 
 bool insert(int accessLevel, const QString& text, const QTime& now)
 {
-    QSqlDatabase db;
-    if (!usableDatabase(db))
-        return false;
     const QString time = now.toString("hh.mm.ss");
     const QString level = levelWord(accessLevel);
     QJsonObject record;
@@ -79,17 +89,41 @@ bool insert(int accessLevel, const QString& text, const QTime& now)
     record["recordpassword"] = level;
     record["remarks"] = text;
     QAM_NETMN::getInstance()->sndRecordOperate(record);
+    // Kept until it is stored, after the ones kept before it.
+    kept.append({time, level, text});
+    return writeKept();
+}
 
-    QSqlQuery q(db);
-    q.prepare("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)");
-    q.addBindValue(time);
-    q.addBindValue(level);
-    q.addBindValue(text);
-    if (!q.exec()) {
-        qWarning().noquote() << "operation record not stored:" << text << q.lastError().text();
+bool writeKept()
+{
+    if (kept.isEmpty())
+        return true;
+    QSqlDatabase db;
+    if (!usableDatabase(db))
         return false;
+    const bool held = kept.size() > 1;
+    while (!kept.isEmpty()) {
+        const KeptRow& row = kept.first();
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)");
+        q.addBindValue(row.time);
+        q.addBindValue(row.level);
+        q.addBindValue(row.text);
+        if (!q.exec()) {
+            qWarning().noquote() << "operation record not stored:" << row.text << q.lastError().text()
+                                 << QString("; %1 record(s) kept and written again later").arg(kept.size());
+            return false;
+        }
+        kept.removeFirst();
     }
+    if (held)
+        qInfo("operation records kept meanwhile are stored");
     return true;
+}
+
+int keptCount()
+{
+    return kept.size();
 }
 
 bool clear()
@@ -142,6 +176,8 @@ bool checkDate(QString& storedDate, const QDate& today)
     if (day == storedDate)
         return false;
 
+    // Records kept from before belong to the ended day.
+    writeKept();
     QSqlDatabase db = recordDatabase();
     db.close();
 

@@ -14,12 +14,18 @@ namespace OperationRecord {
 // "Primary" (1), "Unlogged" (0).
 QString levelWord(int accessLevel);
 
-// Appends one record: opens "dbRecord" when it is closed (making sure table
-// RECORD exists), forwards {"recordtime", "recordpassword", "remarks"} to the
-// monitoring client, then inserts the row with bound values, so any text,
-// quotes included, is stored as it is. When the database cannot be opened or
-// used, nothing is stored or forwarded and false is returned.
+// Appends one record: forwards {"recordtime", "recordpassword", "remarks"}
+// to the monitoring client, then, after the records kept before it, inserts
+// the row with bound values (so any text, quotes included, is stored as it
+// is), opening "dbRecord" when it is closed and making sure table RECORD
+// exists. A lock held by another program is waited for briefly. When the
+// database cannot be used, the record is kept in memory, in order, to be
+// written by writeKept or the next insert, and false is returned.
 bool insert(int accessLevel, const QString& text, const QTime& now = QTime::currentTime());
+// Writes the records kept so far; false (they stay kept) when it cannot.
+bool writeKept();
+// The records not yet stored.
+int keptCount();
 // Deletes every record of the day. False when the database cannot be used.
 bool clear();
 

@@ -31,6 +31,15 @@ constexpr qint64 kDaySeconds = 86400;
 constexpr qint64 kSetBackTolerance = 3600;
 // After a failed archive, the next try waits this long.
 constexpr qint64 kArchiveRetrySeconds = 60;
+// How long a write waits for another program's lock on the file: the
+// verdicts are counted on the GUI thread, which may not stall behind it. The
+// counts are kept in memory and written whole by the next save.
+constexpr int kBusyWaitMs = 50;
+
+void shortBusyWait(const QSqlDatabase& db)
+{
+    QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyWaitMs));
+}
 
 bool validCamera(int c)
 {
@@ -103,6 +112,7 @@ bool ResStatisticsParam::openDatabase()
     }
     if (!resDb.isOpen() && !resDb.open())
         return unusable(resDb.lastError().text());
+    shortBusyWait(resDb);
     resQuery = QSqlQuery(resDb);
     return true;
 }
@@ -178,7 +188,9 @@ void ResStatisticsParam::checkDate()
 
 bool ResStatisticsParam::NextDay(const QString& name)
 {
-    save();
+    // Counts of the ended day that are not on disk yet would be lost with it.
+    if (!save())
+        return false;
     resQuery = QSqlQuery();
     resDb.close();
     const DatabaseArchive::Outcome out = DatabaseArchive::rotate(kLiveFile, kTemplateFile, archiveFolder(), dayName);
@@ -318,36 +330,55 @@ void ResStatisticsParam::clcCount()
 bool ResStatisticsParam::save()
 {
     if (!resDb.isOpen()) {
-        if (!resDb.open())
+        if (!resDb.open()) {
+            unsaved = true;
             return false;
+        }
+        shortBusyWait(resDb);
         resQuery = QSqlQuery(resDb);
     }
     // One transaction for all rows: one disk commit per verdict instead of
     // one per row.
     const bool inTransaction = resDb.transaction();
-    saveCount(liveCount, resQuery);
-    if (inTransaction && !resDb.commit()) {
-        qWarning().noquote() << "result statistics not stored:" << resDb.lastError().text();
+    const bool written = saveCount(liveCount, resQuery);
+    if (!written || (inTransaction && !resDb.commit())) {
+        // Once while it lasts: a locked file fails every verdict.
+        if (!unsaved)
+            qWarning().noquote() << "result statistics not stored:"
+                                 << (written ? resDb.lastError().text() : resQuery.lastError().text())
+                                 << "; the counts are kept and written again later";
         resDb.rollback();
+        unsaved = true;
         return false;
     }
+    if (unsaved)
+        qInfo("result statistics stored again, with every count kept meanwhile");
+    unsaved = false;
     return true;
+}
+
+bool ResStatisticsParam::saveKept()
+{
+    return !unsaved || save();
 }
 
 bool ResStatisticsParam::saveCount(CountAllCamera count, QSqlQuery query)
 {
+    // The first row that cannot be written ends the save: the rest would
+    // wait on the same lock.
     for (int c = 0; c < numCamera && c < 8; ++c)
-        saveCountCamera(count.cameraCounts[c], c, query);
-    saveCountCamera(count, 8, query);
-    return true;
+        if (!saveCountCamera(count.cameraCounts[c], c, query))
+            return false;
+    return saveCountCamera(count, 8, query);
 }
 
 bool ResStatisticsParam::saveCountCamera(CountCamera count, int camera, QSqlQuery query)
 {
     for (int s = 0; s < gDNum && s < 8; ++s)
-        saveCountDetect(count.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query);
-    saveCountDetect(count, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
-    return true;
+        if (!saveCountDetect(count.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s),
+                             query))
+            return false;
+    return saveCountDetect(count, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
 }
 
 QString ResStatisticsParam::formatHours(const QList<int>& hours)
@@ -360,9 +391,8 @@ QString ResStatisticsParam::formatHours(const QList<int>& hours)
 
 bool ResStatisticsParam::saveCountDetect(CountDetect count, QString where, QSqlQuery query)
 {
-    query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
-               QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
-    return true;
+    return query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
+                      QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
 }
 
 QList<int> ResStatisticsParam::parseHours(const QString& text)

@@ -64,8 +64,12 @@ public:
     void updateCountAllCamera(int stage);
 
     // Writes liveCount to "ResStatistics.db" in one transaction; false when the
-    // database cannot be opened or the transaction fails.
+    // database cannot be opened or a write fails (a lock held by another
+    // program is waited for briefly): the counts stay in liveCount, and the
+    // next save, or saveKept, writes them all.
     bool save();
+    // Saves when a save failed since the last one that succeeded.
+    bool saveKept();
     bool saveCount(CountAllCamera count, QSqlQuery query);
     bool saveCountCamera(CountCamera count, int camera, QSqlQuery query);
     bool saveCountDetect(CountDetect count, QString where, QSqlQuery query);
@@ -105,6 +109,7 @@ private:
     static QDate statisticsDate(const QDateTime& when);
 
     qint64 archiveRetryAfter = 0;
+    bool unsaved = false; // a save failed; liveCount holds counts not on disk
 };
 
 extern ResStatisticsParam* gpResStatisticsParam;

@@ -138,25 +138,53 @@ private slots:
         QCOMPARE(rowsWhenForwarded, 0);
     }
 
-    // A record database that cannot be used: nothing stored, nothing forwarded.
-    void unusableDatabase_data()
+    // A record database that cannot be used, or that another program holds
+    // locked: the record is forwarded and kept, in order with the later
+    // ones, and stored once the database can be used again.
+    void unusableDatabaseKeepsTheRecord_data()
     {
         QTest::addColumn<QByteArray>("kind");
         QTest::newRow("not a database") << QByteArray("garbage");
         QTest::newRow("a folder") << QByteArray("folder");
+        QTest::newRow("locked by another program") << QByteArray("locked");
     }
-    void unusableDatabase()
+    void unusableDatabaseKeepsTheRecord()
     {
         QFETCH(QByteArray, kind);
         QSqlDatabase::database("dbRecord", false).close();
-        QVERIFY(QFile::remove("RECORD.db"));
-        if (kind == "folder")
-            QVERIFY(QDir().mkdir("RECORD.db"));
-        else
-            writeFile("RECORD.db", QByteArray(4096, 'x'));
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("operation record: (unusable|cannot open)"));
-        QVERIFY(!OperationRecord::insert(1, "lost"));
-        QVERIFY(monitor->recordList().isEmpty());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            if (kind == "locked") {
+                other.setDatabaseName("RECORD.db");
+                QVERIFY(other.open());
+                QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            } else {
+                QVERIFY(QFile::remove("RECORD.db"));
+                if (kind == "folder")
+                    QVERIFY(QDir().mkdir("RECORD.db"));
+                else
+                    writeFile("RECORD.db", QByteArray(4096, 'x'));
+            }
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression("operation record( not stored|: unusable|: cannot open)"));
+            QVERIFY(!OperationRecord::insert(1, "kept", QTime(10, 0, 0)));
+            QCOMPARE(OperationRecord::keptCount(), 1);
+            QCOMPARE(monitor->recordList().size(), 1);
+            if (kind == "locked") {
+                QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+                other.close();
+            } else {
+                QSqlDatabase::database("dbRecord", false).close();
+                if (kind == "folder")
+                    QVERIFY(QDir().rmdir("RECORD.db"));
+                else
+                    QVERIFY(QFile::remove("RECORD.db"));
+            }
+        }
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(OperationRecord::insert(1, "later", QTime(10, 0, 1)));
+        QCOMPARE(OperationRecord::keptCount(), 0);
+        QCOMPARE(rows("RECORD.db"), (QStringList{"10.00.00|Primary|kept", "10.00.01|Primary|later"}));
     }
 
     // A record file without its table gets the table: no record of the day is lost.
