@@ -43,15 +43,6 @@ struct Figures {
     int lost = 0; // cycles without a hold or a release (a camera stalled)
 };
 
-double percentile(QVector<double> v, double p)
-{
-    if (v.isEmpty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const int i = qBound(0, int(std::ceil(p * v.size())) - 1, v.size() - 1);
-    return v[i];
-}
-
 // The wall-clock times (ms since the epoch) of the panel's "TimerUp start" lines.
 QVector<qint64> inspectionStarts(const PanelRun& run)
 {
@@ -148,20 +139,9 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
             out.hold << hold - t0;
             verdictWall << recordWallClock(run, release);
         }
-        // The panel sees the input low before the next edge: two polls later,
-        // and a pass of its cycle (every 100 ms) after those; a pass delayed
-        // behind a repaint would otherwise miss the low, as it can on a
-        // machine only if the mould closed and opened within 100 ms.
-        const double low = run.input("clear 0");
-        run.board.waitFor([&](const PanelRun::Events&) {
-            int polls = 0;
-            for (const auto& e : run.board.commands(2))
-                polls += e.ms > low;
-            return polls >= 2;
-        }, {}, 5000);
-        run.watch(250);
+        closeMould(run);
         if (lost > 0 && release < 0)
-            run.waitWord(kRest, low, 10000); // let the panel recover its rest word
+            run.waitWord(kRest, t0, 10000); // let the panel recover its rest word
     }
     out.lost = lost;
     if (relayMode != "off" && relayMode != "dead" && relayMode != "hung")

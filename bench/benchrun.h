@@ -7,6 +7,8 @@
 
 #include <QCommandLineParser>
 #include <QGuiApplication>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace benchrun {
@@ -36,6 +38,33 @@ inline QString standins(int cameras, const QString& size, const QString& setting
     for (int c = 0; c < cameras; ++c)
         list << QString("BENCH%1,size=%2,%3").arg(c + 1).arg(size, settings);
     return list.join(';');
+}
+
+// The p-quantile (0..1) of the values, -1 for none.
+inline double percentile(QVector<double> v, double p)
+{
+    if (v.isEmpty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    const int i = qBound(0, int(std::ceil(p * v.size())) - 1, v.size() - 1);
+    return v[i];
+}
+
+// Sets the mould-open input low and waits until the panel has seen it low
+// before the next edge: two polls later, and a pass of its cycle (every
+// 100 ms) after those; a pass delayed behind a repaint would otherwise miss
+// the low, as it can on a machine only if the mould closed and opened within
+// 100 ms.
+inline void closeMould(PanelRun& run)
+{
+    const double low = run.input("clear 0");
+    run.board.waitFor([&](const PanelRun::Events&) {
+        int polls = 0;
+        for (const auto& e : run.board.commands(2))
+            polls += e.ms > low;
+        return polls >= 2;
+    }, {}, 5000);
+    run.watch(250);
 }
 
 // A step of the run that failed says why on standard error.

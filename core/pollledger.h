@@ -25,18 +25,26 @@ public:
     }
     // An output command went out: every open poll is older than it.
     void commanded() { commandSeq = seq; }
+    // The inputs could not be seen for a while: every open poll is older.
+    void interrupted() { interruptSeq = seq; }
     // A status reply came at `now`: true when it answers a poll sent after
     // the last output command (or no open poll is known).
     bool answered(qint64 now)
     {
         while (count > 0 && now - ring[head].at > kLostMs)
             drop();
-        if (count == 0)
+        if (count == 0) {
+            answeredLate = false;
             return true;
+        }
         const quint64 answeredSeq = ring[head].seq;
         drop();
+        answeredLate = answeredSeq <= interruptSeq;
         return answeredSeq > commandSeq;
     }
+    // The reply last taken by answered() answers a poll sent before the last
+    // interruption: its inputs are older than the interruption.
+    bool lastAnsweredBeforeInterruption() const { return answeredLate; }
     int open() const { return count; }
     void clear() { count = 0; }
 
@@ -56,4 +64,6 @@ private:
     int count = 0;
     quint64 seq = 0;
     quint64 commandSeq = 0;
+    quint64 interruptSeq = 0;
+    bool answeredLate = false;
 };

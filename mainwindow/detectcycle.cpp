@@ -32,6 +32,7 @@ using CycleAccess::para;
 void MoJuWizard::Run()
 {
     const WizardPara& p = para();
+    configureInterlock();
     // 1. Counting.
     if (times_runstart % 20 == 0)
         qInfo().noquote() << times_runstart << times_runfinish
@@ -57,14 +58,12 @@ void MoJuWizard::Run()
         if (!io().IOInTrigger(j))
             continue;
         qInfo("input %d active%s", j, busy ? " (a stage delay counts: not taken)" : "");
-        if (busy)
-            continue;
-        confirmTimer[j]->stop();
-        if (p.inConfirmTime > 0)
-            confirmTimer[j]->start(p.inConfirmTime * 100);
-        else
-            inConfirmed[j] = true;
+        if (!busy)
+            takeEdge(j);
     }
+    // An opening whose edge was not taken (a delay counted, the link was
+    // lost, the panel stalled) is held by the IO thread until it is judged.
+    takeUpOpenings(busy);
     if (startInputsUnread && inputsRead)
         takeStartInputs();
 
@@ -195,10 +194,18 @@ void MoJuWizard::Run()
         for (int j = 0; j < 8; ++j) {
             if (!inConfirmed[j] && forcedInput != j)
                 continue;
+            const bool edge = inConfirmed[j];
             inConfirmed[j] = false;
             forcedInput = -1;
             const bool start = p.machineMode == 2 ? ((j == 0 && p.subMode != 1) || (j == 3 && p.subMode != 0)) : j == 0;
+            if (start && edge && openingTaken(j)) {
+                // The same opening seen again (its edge came back after a
+                // stall or a lost link): one opening is one cycle.
+                qInfo("input %d: opening %lld has its cycle already", j, edgeOpening[j]);
+                continue;
+            }
             if (start) {
+                takeOpening(edgeOpening[j]);
                 startCycle();
                 if (p.machineMode == 2)
                     mouldSelect = j == 0 ? 1 : 0;

@@ -228,6 +228,10 @@ public:
     bool ioLinkDown = false;
     bool inputsSeen = false; // the board's inputs were read at the last pass
     int unseenOpenings = 0;
+    // The newest opening the cycle has taken up (see OpeningInterlock); per
+    // input the opening counted when its edge was taken.
+    qint64 takenOpening = 0;
+    qint64 edgeOpening[8] = {};
 
     // ---- databases and files ----
     QSqlDatabase dbIn;
@@ -322,6 +326,8 @@ private:
     // The inputs that start a cycle, or the mould stage at the door, by
     // themselves; and the trigger inputs of the enabled stages.
     int cycleStartInputs() const;
+    // The inputs whose rising edge starts a cycle (the door not included).
+    int openingInputs() const;
     int stageTriggerInputs() const;
     // In each pass, before the input edges (busy: a stage delay counts).
     void takeUnseenOpenings(bool busy, bool inputsRead);
@@ -331,6 +337,20 @@ private:
     // The link is back and the inputs read: stages under way judge frames
     // from now on, the active trigger inputs of the others count as new.
     void ioLinkBack();
+    // The opening interlock of the IO thread (openingguard.cpp). What the
+    // mode and the state ask of it, set on the port for the next flush.
+    void configureInterlock();
+    // An input edge taken for the cycle: confirmed now or after the
+    // confirmation time, and numbered with the opening it belongs to.
+    void takeEdge(int j);
+    // After the input edges of a pass that is not busy: an opening the
+    // cycle has not taken up is started like a new edge while a start
+    // input is active, and taken up at once when none is (nothing to judge).
+    void takeUpOpenings(bool busy);
+    // From now on the cycle's words are decided for this opening.
+    void takeOpening(qint64 opening);
+    // Whether the cycle start of input j belongs to an opening already taken up.
+    bool openingTaken(int j) const;
     // The stage that RunAlgorithm inspects for `detect` (the station's), or
     // -1 for none.
     int inspectedStage(int detect) const;

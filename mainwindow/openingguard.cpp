@@ -17,6 +17,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <QVector>
 
 using CycleAccess::io;
 using CycleAccess::para;
@@ -50,7 +51,7 @@ void MoJuWizard::guardUnseenOpenings()
     connect(ComStatus(), &ComLinkStatus::failed, this, [this] { ioLinkDown = true; }, Qt::QueuedConnection);
 }
 
-int MoJuWizard::cycleStartInputs() const
+int MoJuWizard::openingInputs() const
 {
     const WizardPara& p = para();
     int mask = 0;
@@ -62,9 +63,91 @@ int MoJuWizard::cycleStartInputs() const
     } else {
         mask |= 1 << 0;
     }
-    if (p.isDoorTrigger)
-        mask |= 1 << 1;
     return mask;
+}
+
+int MoJuWizard::cycleStartInputs() const
+{
+    return openingInputs() | (para().isDoorTrigger ? 1 << 1 : 0);
+}
+
+void MoJuWizard::configureInterlock()
+{
+    const WizardPara& p = para();
+    OpeningInterlock::Config c;
+    // The modes whose cycle start raises the clamp hold, while detection
+    // runs (an NG alarm holds by itself; a stop asked for by the operator
+    // holds nothing).
+    c.armed = !p.isOutPulse && clampAtStart() && (runState != 3 || screenState == 2);
+    c.startInputs = openingInputs();
+    c.in3Source = p.in3Source;
+    bool productDue = false;
+    for (int s = 0; s < gDNum && s < 8; s += 2)
+        productDue = productDue || stageUsed(s);
+    QVector<QPair<int, int>> holds{{ControlPort::kClampHold, 1}};
+    if (productDue) {
+        if (p.isThimblePulse || p.isCutThimbleOnAlarm) {
+            holds << qMakePair(int(ControlPort::kEjectorHold), 0);
+            for (int o = 4; o <= 7; ++o)
+                holds << qMakePair(o, 0);
+        } else if (!p.isNoThimbleInProduct) {
+            holds << qMakePair(int(ControlPort::kEjectorHold), 1);
+        }
+    }
+    io().forcedBits(holds, &c.holdSet, &c.holdClear);
+    io().interlockConfig = c;
+}
+
+void MoJuWizard::takeOpening(qint64 opening)
+{
+    if (opening <= takenOpening)
+        return;
+    takenOpening = opening;
+    io().decidedFor = opening;
+}
+
+void MoJuWizard::takeEdge(int j)
+{
+    // An edge read before the inputs were read again after an interruption
+    // belongs to no opening yet: the interlock's number of it comes with the
+    // first fresh inputs.
+    edgeOpening[j] = io().freshRead ? io().openingRead : takenOpening;
+    confirmTimer[j]->stop();
+    if (para().inConfirmTime > 0)
+        confirmTimer[j]->start(para().inConfirmTime * 100);
+    else
+        inConfirmed[j] = true;
+}
+
+bool MoJuWizard::openingTaken(int j) const
+{
+    return io().ioThread && edgeOpening[j] <= takenOpening;
+}
+
+void MoJuWizard::takeUpOpenings(bool busy)
+{
+    const qint64 newest = io().openingRead;
+    if (!io().ioThread || busy || !io().freshRead || newest <= takenOpening)
+        return;
+    const int active = io().dataIn & io().interlockConfig.startInputs;
+    if (!io().interlockConfig.armed || active == 0) {
+        // The inputs read since show no opening under way: the words decided
+        // from now on stand.
+        qInfo("opening %lld taken up: no cycle start under way", newest);
+        takeOpening(newest);
+        return;
+    }
+    for (int j = 0; j < 8; ++j) {
+        if (!((active >> j) & 1))
+            continue;
+        if (inConfirmed[j] || confirmTimer[j]->isActive()) {
+            // The start under way covers the newest opening.
+            edgeOpening[j] = newest;
+            continue;
+        }
+        qInfo("opening %lld: input %d was active all along; its cycle starts now", newest, j);
+        takeEdge(j);
+    }
 }
 
 int MoJuWizard::stageTriggerInputs() const

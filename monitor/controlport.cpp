@@ -81,13 +81,24 @@ int ControlPort::safeWord() const
     return withOutput(withOutput(dataOut, kClampHold, 1), kAlarm, 1);
 }
 
+void ControlPort::forcedBits(const QVector<QPair<int, int>>& outputs, int* up, int* down)
+{
+    int high = 0, low = ~0;
+    for (const auto& o : outputs) {
+        high = withOutput(high, o.first, o.second);
+        low = withOutput(low, o.first, o.second);
+    }
+    *up = high;
+    *down = ~low;
+}
+
 void ControlPort::publishSafeWord()
 {
     if (!ioThread)
         return;
     // Which bits the safe word forces up and down, whatever the word is.
-    const int up = withOutput(withOutput(0, kClampHold, 1), kAlarm, 1);
-    const int down = ~withOutput(withOutput(~0, kClampHold, 1), kAlarm, 1);
+    int up = 0, down = 0;
+    forcedBits({{kClampHold, 1}, {kAlarm, 1}}, &up, &down);
     ioThread->setSafeWord(up, down);
 }
 
@@ -96,6 +107,8 @@ void ControlPort::IOFlashOut()
     {
         QMutexLocker lock(pMutexIO);
         gDataOut = dataOut;
+        if (ioThread)
+            ioThread->decideLocked(decidedFor, interlockConfig);
     }
     if (ioThread) {
         // The polarities may have been changed by a commit since the last flush.
@@ -120,10 +133,12 @@ void ControlPort::readInputs()
     {
         QMutexLocker lock(pMutexIO);
         dataIn = gDataIn;
+        if (ioThread) {
+            openingRead = ioThread->interlockLocked().opening();
+            freshRead = ioThread->interlockLocked().fresh();
+        }
     }
-    const int source = gpWPara ? gpWPara->in3Source : 0;
-    if (source >= 1 && source <= 3)
-        dataIn = (dataIn & ~(1 << 3)) | (((dataIn >> (source - 1)) & 1) << 3);
+    dataIn = OpeningInterlock::cycleInputs(dataIn, gpWPara ? gpWPara->in3Source : 0);
 }
 
 bool ControlPort::inputsRead() const

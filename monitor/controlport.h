@@ -9,7 +9,11 @@
 //
 // Outputs are set in the working word with IOSetOut and reach the board only
 // through IOFlashOut, which publishes the word to the IO thread (gDataOut).
+#include "openinginterlock.h"
+
 #include <QObject>
+#include <QPair>
+#include <QVector>
 
 class IOThread;
 
@@ -56,9 +60,24 @@ public:
     // inactive before: the next IOInTrigger reports each as just activated.
     void forgetInputs(int mask);
 
+    // The electrical bits that these outputs (out, on) force up and down
+    // whatever the word, by the current polarities.
+    static void forcedBits(const QVector<QPair<int, int>>& outputs, int* up, int* down);
+
     // The word the safety layer falls back on: the current word with the
     // clamp hold and the alarm on.
     int safeWord() const;
+
+    // The opening interlock as the cycle reaches it. The newest opening the
+    // cycle has taken up: published with every word. What the mode asks of
+    // the interlock (set before the flush that should carry it). The
+    // opening the IO thread had counted when the inputs were last read, and
+    // whether they were read since the last interruption. A port without a
+    // poller counts no openings (0) and takes its inputs as read.
+    qint64 decidedFor = 0;
+    OpeningInterlock::Config interlockConfig;
+    qint64 openingRead = 0;
+    bool freshRead = true;
 
     bool lastIn[8] = {};
     int dataOut = 0;

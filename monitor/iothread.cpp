@@ -13,16 +13,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-namespace {
-
-int wantedWord()
-{
-    QMutexLocker lock(pMutexIO);
-    return gDataOut;
-}
-
-} // namespace
-
 IOThread::IOThread(QObject* parent) : QThread(parent), wakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
 {
     if (wakeFd < 0)
@@ -42,6 +32,26 @@ qint64 IOThread::monotonicMs()
 {
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int IOThread::wantedWord() const
+{
+    QMutexLocker lock(pMutexIO);
+    return interlock.apply(gDataOut, decidedFor);
+}
+
+void IOThread::interrupt(const char* why)
+{
+    bool began = false;
+    {
+        QMutexLocker lock(pMutexIO);
+        began = interlock.interrupt();
+    }
+    // Replies to the polls sent so far tell of the inputs before.
+    openPolls.interrupted();
+    if (began)
+        qWarning("IO interlock: %s; the holds stay on until the cycle has decided on the inputs read from now on",
+                 why);
 }
 
 void IOThread::setSafeWord(int setMask, int clearMask)
@@ -136,6 +146,7 @@ void IOThread::pauseOnce()
         return;
     // Nobody reads the board while paused: what it held is old news then.
     statusRead = false;
+    interrupt("the main thread is silent");
     // The board keeps its outputs while nobody talks to it: leave it holding
     // the mould and sounding the alarm rather than in whatever state it was.
     const int word = safeWord(wantedWord());
@@ -152,13 +163,19 @@ void IOThread::exchange()
 {
     // Cleared before a lost line is reported (by ComRetryOpen): whoever hears
     // of the loss finds the inputs unread until a reply comes again.
-    if (!ComIsOpen())
+    const bool wasClosed = !ComIsOpen();
+    if (wasClosed) {
         statusRead = false;
+        interrupt("the IO link is closed");
+    }
     if (!ComRetryOpen()) {
         // The lost link is reported by the link itself.
         restartHealthWatch();
         return;
     }
+    // Polls sent on the closed line are never answered.
+    if (wasClosed)
+        openPolls.clear();
     // Taken before the line is read: whatever the board sent by then is read
     // below, so a poller that is held up here cannot blame the board.
     const qint64 lookedAt = clock();
@@ -209,19 +226,9 @@ int IOThread::takeReplies()
     const int got = decoder.readFrom(gpCom);
     if (decoder.pending() < IOReplyDecoder::kFrameSize)
         return got;
-    const int want = wantedWord();
+    int want = wantedWord();
     const IOReplyDecoder::Scan s = decoder.scan(want);
     noteReplies(s, want);
-    if (s.inputChanges > 0 && decoder.inputWord() != published) {
-        published = decoder.inputWord();
-        {
-            QMutexLocker lock(pMutexIO);
-            gDataIn = published;
-        }
-        emit sigIOChange();
-    }
-    if (s.statusFrames > 0)
-        statusRead = true;
     // A reply to a poll sent before the last command 1 may still show the
     // old outputs, however late it comes; only the reply to a later poll
     // tells that the board did not take it.
@@ -229,6 +236,32 @@ int IOThread::takeReplies()
     const qint64 now = clock();
     for (int i = 0; i < s.statusFrames; ++i)
         fresh = openPolls.answered(now);
+    // A reply to a poll sent before an interruption shows the inputs before it.
+    const bool current = s.statusFrames > 0 && !openPolls.lastAnsweredBeforeInterruption();
+    const bool changed = s.inputChanges > 0 && decoder.inputWord() != published;
+    bool opened = false;
+    if (changed || current) {
+        QMutexLocker lock(pMutexIO);
+        if (changed) {
+            published = decoder.inputWord();
+            gDataIn = published;
+        }
+        if (current)
+            opened = interlock.read(decoder.inputWord());
+    }
+    if (current)
+        statusRead = true;
+    if (opened) {
+        // The mould opens: its holds go out in this poll, before the cycle
+        // hears of it (unless the board holds them and no other word is on its way).
+        want = wantedWord();
+        if (sentWord != want || decoder.echoWord() != (want & IOReplyDecoder::kWordMask)) {
+            sendOutputs(want);
+            fresh = false;
+        }
+    }
+    if (changed)
+        emit sigIOChange();
     // The last reply tells what the board holds now.
     if (fresh && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))
         sendOutputs(want);
@@ -289,6 +322,11 @@ void IOThread::checkHealth(int want, qint64 now)
     else if (mismatchSince != 0 && mismatchSeenAt - mismatchSince > kBoardQuietMs)
         next = kBoardIgnoresOutputs;
     const int was = health.load();
+    if (next == kBoardIgnoresOutputs && was == next && now - faultLoggedAt >= kFaultLogMs) {
+        faultLoggedAt = now;
+        qCritical("IO board still ignores the output command: its echo 0x%03x differs from the wanted word 0x%03x",
+                  decoder.echoWord(), want & IOReplyDecoder::kWordMask);
+    }
     // A board that answers again is called sound only once a status reply
     // shows the wanted outputs (a measured value proves nothing about them);
     // until then, or until the grace runs out, it keeps its fault.
@@ -300,7 +338,9 @@ void IOThread::checkHealth(int want, qint64 now)
         // Before it is told: the inputs held now are those from before the
         // silence.
         statusRead = false;
+        interrupt("the IO board is silent");
     }
+    faultLoggedAt = now;
     switch (next) {
     case kBoardSilent:
         qCritical("IO board silent: no valid reply for %lld ms; polling goes on", now - unansweredSince);

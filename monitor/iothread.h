@@ -19,6 +19,11 @@
 // alarm on, in the electrical levels the port gave it) and then stays silent,
 // logging once a second, until the GUI stamps again.
 //
+// The opening interlock (see OpeningInterlock): the poller numbers the
+// openings and the interruptions, raises the cycle start's holds in the poll
+// that reads the opening's edge, and puts on the board only words the cycle
+// decided for the newest opening; an older word goes out with the holds on.
+//
 // Board health: a board that leaves a request without a valid reply for a
 // second, or whose echo has not shown the wanted outputs for a second, holds
 // the outputs it had and tells nobody by itself. The poller logs an error
@@ -28,6 +33,7 @@
 #include "iopollschedule.h"
 #include "pollledger.h"
 #include "ioreplydecoder.h"
+#include "openinginterlock.h"
 
 #include <QThread>
 #include <atomic>
@@ -41,6 +47,8 @@ public:
     static constexpr int kPausedLogMs = 1000;
     // How long a silent board or a disagreeing echo is borne.
     static constexpr qint64 kBoardQuietMs = 1000;
+    // How often a board fault that lasts is logged again.
+    static constexpr qint64 kFaultLogMs = 60000;
 
     enum BoardHealth : int {
         kBoardAnswers = 0,        // valid replies, the echo follows the wanted word
@@ -92,6 +100,16 @@ public:
     // board last fell silent or the watchdog last paused (set after gDataIn).
     bool inputsRead() const { return statusRead.load(); }
 
+    // The interlock, read and set with pMutexIO held: the GUI thread reads
+    // the opening with the input word, and publishes with its output word
+    // the opening it decided it for and what the mode asks of the interlock.
+    const OpeningInterlock& interlockLocked() const { return interlock; }
+    void decideLocked(qint64 opening, const OpeningInterlock::Config& config)
+    {
+        decidedFor = opening;
+        interlock.configure(config);
+    }
+
 signals:
     // The input word in gDataIn changed.
     void sigIOChange();
@@ -122,6 +140,10 @@ private:
     // before the line was last read.
     void checkHealth(int want, qint64 at);
     void pauseOnce();
+    // The inputs can no longer be seen: the next words hold (see OpeningInterlock).
+    void interrupt(const char* why);
+    // The word for the board: the GUI's, with the interlock's holds.
+    int wantedWord() const;
     // Sleeps up to us microseconds, until woken, or (line >= 0) until the
     // descriptor line has bytes to read or fails. Tells what ended it.
     struct Woke {
@@ -149,6 +171,11 @@ private:
     // differing echo.
     qint64 mismatchSeenAt = 0;
     bool echoSeen = false;      // a status reply came since the board last fell silent
+    qint64 faultLoggedAt = 0;   // a lasting board fault was last logged
+
+    // Guarded by pMutexIO.
+    OpeningInterlock interlock;
+    qint64 decidedFor = 0;
 
     std::atomic<int> safeSet{1 | 4};
     std::atomic<int> safeClear{0};

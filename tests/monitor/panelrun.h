@@ -197,6 +197,28 @@ public:
         return list;
     }
 
+    // Every command-1 word in [since, until) holds the clamp (until < 0: to now).
+    bool clampHeld(double since, double until) const
+    {
+        for (int word : words(since, until))
+            if (!(word & PanelWords::clamp))
+                return false;
+        return true;
+    }
+
+    // One clean opening of a panel at rest: held at its start, released
+    // after its delay, then closed.
+    bool cleanCycle()
+    {
+        const double t0 = input("set 0");
+        const double hold = t0 >= 0 ? waitWord(PanelWords::rest | PanelWords::clamp, t0, 5000) : -1;
+        const double released = hold >= 0 ? waitWord(PanelWords::rest, hold, 10000) : -1;
+        return released >= 0 && input("clear 0") >= 0;
+    }
+
+    // The record from `since` on and the end of the log, to show with a failure.
+    QString story(double since) const { return timeline(since) + "\n---\n" + log().right(4000); }
+
     // The board's record from `since` on, one event a line ("ms in 0x..." or
     // "ms cmd N 0x..."), to show with a failure.
     QString timeline(double since) const

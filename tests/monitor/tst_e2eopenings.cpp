@@ -15,20 +15,6 @@ constexpr int kAlarm = PanelWords::alarm;
 
 const QString kCamera = "E2E1,size=640x480,sensor=mono";
 
-QString story(const PanelRun& run, double since)
-{
-    return run.timeline(since) + "\n---\n" + run.log().right(4000);
-}
-
-// Every command-1 word in [since, until) holds the clamp.
-bool clampHeld(const PanelRun& run, double since, double until)
-{
-    for (int word : run.words(since, until))
-        if (!(word & kClamp))
-            return false;
-    return true;
-}
-
 // The mould stage of camera 1 judges only the lower row of cavities (the
 // regions 3..5 that mouldsetup lays out become 0..2): a frame copied over
 // the top quarter of the previous one would still look clean there.
@@ -51,15 +37,6 @@ bool lowerRegionsOnly(const QString& work)
     return ok;
 }
 
-// One clean opening: held at its start, released after its 1 s delay.
-bool cleanCycle(PanelRun& run)
-{
-    const double t0 = run.input("set 0");
-    const double hold = t0 >= 0 ? run.waitWord(kRest | kClamp, t0, 5000) : -1;
-    const double released = hold >= 0 ? run.waitWord(kRest, hold, 10000) : -1;
-    return released >= 0 && run.input("clear 0") >= 0;
-}
-
 } // namespace
 
 class TstE2EOpenings : public QObject {
@@ -78,7 +55,7 @@ private slots:
         QVERIFY(lowerRegionsOnly(run.work));
         run.deferSchedules();
         QVERIFY2(run.start(kCamera + ",drop=0+3,resize=320x240@0", kRest), qPrintable(run.error));
-        QVERIFY2(cleanCycle(run), qPrintable(story(run, 0)));
+        QVERIFY2(run.cleanCycle(), qPrintable(run.story(0)));
 
         const int returns = run.log().count("all cameras deliver again");
         QVERIFY(run.anchorSchedules().isValid());
@@ -87,8 +64,8 @@ private slots:
         const double t1 = run.input("set 0");
         QVERIFY(t1 >= 0);
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t1, 15000);
-        QVERIFY2(alarm >= 0, qPrintable(story(run, t1)));
-        QVERIFY2(clampHeld(run, t1, -1), qPrintable(story(run, t1)));
+        QVERIFY2(alarm >= 0, qPrintable(run.story(t1)));
+        QVERIFY2(run.clampHeld(t1, -1), qPrintable(run.story(t1)));
         // Frames keep coming at 320x240 (about 20 a second) for a while more.
         run.watch(1000);
         const QString told = "camera 1 delivers frames of 320x240, not the 640x480 it was opened and trained for";
@@ -98,7 +75,8 @@ private slots:
 
     // The link to the board is lost while the mould closes and opens again
     // with a part left behind; the mould-open input reads 1 before and after.
-    // Once the board answers again that opening is judged: hold, then NG.
+    // The clamp is held from the loss; once the board answers again that
+    // opening is judged: NG.
     void openingWhileTheLinkWasLost()
     {
         PanelRun run;
@@ -110,7 +88,7 @@ private slots:
         const double opened = run.input("set 0");
         QVERIFY(opened >= 0);
         const double hold = run.waitWord(kRest | kClamp, opened, 5000);
-        QVERIFY2(hold >= 0 && run.waitWord(kRest, hold, 10000) >= 0, qPrintable(story(run, opened)));
+        QVERIFY2(hold >= 0 && run.waitWord(kRest, hold, 10000) >= 0, qPrintable(run.story(opened)));
 
         // From now on a part is left in the mould.
         QVERIFY(run.anchorSchedules().isValid());
@@ -122,17 +100,13 @@ private slots:
         run.watch(500);
         QVERIFY(run.board.command("mute off"));
 
-        // Until it hears the board again the panel cannot know of the
-        // opening: it may repeat the word it sent before the loss (when that
-        // word's echo was lost with the link). From the hold on, the clamp
-        // stays held through the verdict.
+        // The IO thread holds from the loss on and never puts back the
+        // release from before it: the clamp stays held from the reopening
+        // through the verdict, which is this opening's own.
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, reopened, 15000);
-        QVERIFY2(alarm >= 0, qPrintable(story(run, opened)));
-        const double held = run.waitWord(kRest | kClamp, reopened, 0);
-        QVERIFY2(held >= 0 && held < alarm, qPrintable(story(run, opened)));
-        QVERIFY2(clampHeld(run, held, -1), qPrintable(story(run, opened)));
-        for (int word : run.words(reopened, held))
-            QVERIFY2(word == kRest || (word & kClamp), qPrintable(story(run, opened)));
+        QVERIFY2(alarm >= 0, qPrintable(run.story(opened)));
+        QVERIFY2(run.clampHeld(reopened, -1), qPrintable(run.story(opened)));
+        QVERIFY2(run.waitWord(kRest | kClamp, reopened, 0) >= 0, qPrintable(run.story(opened)));
     }
 
     // The panel starts on a board that holds the safe word a killed panel
@@ -161,20 +135,20 @@ private slots:
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
                  qPrintable(run.error));
         run.boardOptions = QStringList{"--inputs", inputs, "--outputs", QString::number(kRest | kClamp | kAlarm)};
-        QVERIFY2(run.start(camera, verdictWord), qPrintable(run.error + "\n" + story(run, 0)));
+        QVERIFY2(run.start(camera, verdictWord), qPrintable(run.error + "\n" + run.story(0)));
         const double verdict = run.waitWord(verdictWord, 0, 0);
-        QVERIFY2(clampHeld(run, 0, verdict), qPrintable(story(run, 0)));
+        QVERIFY2(run.clampHeld(0, verdict), qPrintable(run.story(0)));
         const QList<int> before = run.words(0, verdict);
         QCOMPARE(run.log().contains("RunAlgorithm start"), judged);
         if (judged) {
             // Held from the first word on, for at least the stage delay.
             QVERIFY(!before.isEmpty());
             const double first = run.board.commands(1).first().ms;
-            QVERIFY2(verdict - first >= 900, qPrintable(story(run, 0)));
+            QVERIFY2(verdict - first >= 900, qPrintable(run.story(0)));
         }
         if (verdictWord & kAlarm) {
             run.watch(1000);
-            QVERIFY2(clampHeld(run, 0, -1), qPrintable(story(run, 0)));
+            QVERIFY2(run.clampHeld(0, -1), qPrintable(run.story(0)));
         }
     }
 };

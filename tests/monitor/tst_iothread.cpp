@@ -59,6 +59,30 @@ int lastCommand1(const IOBoardSimClient& sim)
     return c.isEmpty() ? -1 : c.last().value;
 }
 
+// The command-1 word sent right after the first status request that follows
+// the input change at `inputIndex` in the record, -1 when something else
+// came between (the hold must go out in the poll that read the edge).
+int wordAfterEdge(const Events& e, int inputIndex)
+{
+    for (int i = inputIndex + 1; i < e.size(); ++i) {
+        if (e[i].kind != "cmd" || e[i].command != 2)
+            continue;
+        for (int k = i + 1; k < e.size(); ++k)
+            if (e[k].kind == "cmd")
+                return e[k].command == 1 ? e[k].value : -1;
+        return -2; // not yet recorded
+    }
+    return -2;
+}
+
+int lastInputEvent(const Events& e)
+{
+    for (int i = e.size() - 1; i >= 0; --i)
+        if (e[i].kind == "in")
+            return i;
+    return -1;
+}
+
 } // namespace
 
 class TstIOThread : public QObject {
@@ -267,6 +291,7 @@ private slots:
         QVERIFY(drivePasses(200, answered));
         QCOMPARE(changes.count(), 0);
         QVERIFY(drivePasses(2, answered));
+        const qint64 toldAt = clockMs;
         QCOMPARE(changes.count(), 1);
         QCOMPARE(changes.at(0).at(0).toInt(), health);
         QCOMPARE(driven->boardHealth(), health);
@@ -279,6 +304,22 @@ private slots:
         QCOMPARE(changes.count(), 1);
         QCOMPARE(gBoardErrors.load(), 1);
         QCOMPARE(gBoardBack.load(), 0);
+        // A board that keeps ignoring the outputs is logged again once a
+        // minute (the operator was told with the change); a silent one is
+        // told by the lost link.
+        const bool ignoring = health == IOThread::kBoardIgnoresOutputs;
+        clockMs = toldAt + IOThread::kFaultLogMs - 100;
+        QVERIFY(drivePasses(1, answered));
+        QCOMPARE(gBoardErrors.load(), 1);
+        clockMs = toldAt + IOThread::kFaultLogMs;
+        QVERIFY(drivePasses(1, answered));
+        QCOMPARE(gBoardErrors.load(), ignoring ? 2 : 1);
+        if (ignoring)
+            QVERIFY2(lastBoardError().startsWith("IO board still ignores the output command"), qPrintable(lastBoardError()));
+        QVERIFY(drivePasses(20, answered));
+        QCOMPARE(gBoardErrors.load(), ignoring ? 2 : 1);
+        QCOMPARE(changes.count(), 1);
+        const int errors = gBoardErrors.load();
 
         QVERIFY(sim->command(fault + " off"));
         for (int i = 0; i < 50 && changes.count() < 2; ++i)
@@ -288,7 +329,7 @@ private slots:
         QVERIFY(driven->inputsRead());
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x003; }));
         QCOMPARE(gBoardBack.load(), 1);
-        QCOMPARE(gBoardErrors.load(), 1);
+        QCOMPARE(gBoardErrors.load(), errors);
     }
 
     // A poller held up for seconds by a loaded machine, at any point of a
@@ -359,6 +400,101 @@ private slots:
             QVERIFY2(changes.count() == 3, qPrintable(at));
             QCOMPARE(changes.at(2).at(0).toInt(), int(IOThread::kBoardAnswers));
         }
+    }
+
+
+    // The cycle's port with the interlock armed (clamp hold at the cycle
+    // start, input 0 starts it), decided for the opening the inputs were
+    // read at, publishing `word`.
+    void armAndDecide(int word)
+    {
+        OpeningInterlock::Config c;
+        c.armed = true;
+        c.startInputs = 0x001;
+        ControlPort::forcedBits({{ControlPort::kClampHold, 1}}, &c.holdSet, &c.holdClear);
+        port->interlockConfig = c;
+        port->dataOut = word;
+        QTRY_VERIFY_WITH_TIMEOUT((port->IOInTrigger(0), port->freshRead), 5000);
+        port->decidedFor = port->openingRead;
+        port->IOFlashOut();
+    }
+
+    // The poller raises the clamp hold in the poll that reads the opening's
+    // edge, with nobody on the GUI side doing anything; a word decided for
+    // the opening before keeps the hold (its other outputs go out), one
+    // decided for this opening is sent as it is.
+    void openingHeldByThePoller()
+    {
+        QVERIFY(startPort());
+        armAndDecide(0x002);
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+        const qint64 before = port->openingRead;
+
+        QVERIFY(sim->command("set 0"));
+        int word = -2;
+        QVERIFY(sim->waitFor([&](const Events& e) { return (word = wordAfterEdge(e, lastInputEvent(e))) != -2; }));
+        QCOMPARE(word, 0x003);
+        QTRY_COMPARE_WITH_TIMEOUT((port->IOInTrigger(0), port->openingRead), before + 1, 5000);
+
+        port->IOSetOut(ControlPort::kEjectorHold, 0);
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
+        port->decidedFor = port->openingRead;
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x000; }));
+
+        // Closing starts nothing: the release stands.
+        const int sent = sim->commands(1).size();
+        QVERIFY(sim->command("clear 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0, 5000);
+        const int polls = sim->commands(2).size();
+        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() > polls + 20; }));
+        QCOMPARE(sim->commands(1).size(), sent);
+        QCOMPARE((port->IOInTrigger(0), port->openingRead), before + 1);
+    }
+
+    // After an interruption (the board silent, the GUI silent past the
+    // watchdog) the poller holds, and keeps holding after it is over, until
+    // the cycle decides on inputs read after it; the word from before is
+    // never put back by itself.
+    void interruptionHoldsUntilDecidedAfresh_data()
+    {
+        QTest::addColumn<QString>("interruption");
+        QTest::newRow("board silent") << "mute";
+        QTest::newRow("main thread silent") << "watchdog";
+    }
+    void interruptionHoldsUntilDecidedAfresh()
+    {
+        QFETCH(QString, interruption);
+        QVERIFY(startPort());
+        armAndDecide(0x002);
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+        const qint64 before = port->openingRead;
+
+        if (interruption == "mute") {
+            QVERIFY(sim->command("mute on"));
+            QTRY_COMPARE_WITH_TIMEOUT(port->ioThread->boardHealth(), int(IOThread::kBoardSilent), 10000);
+            QVERIFY(sim->command("mute off"));
+        } else {
+            guiStamp->stop();
+            port->ioThread->protectTime = IOThread::monotonicMs() - IOThread::kStallMs - 1000;
+            QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->paused(), 5000);
+            QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x007; }));
+            port->updateThreadProtectTiming();
+            guiStamp->start();
+        }
+        // The GUI publishes its word of before, decided before: held.
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x003; }));
+        QTRY_VERIFY_WITH_TIMEOUT((port->IOInTrigger(0), port->freshRead), 5000);
+        QVERIFY(port->openingRead > before);
+        const int polls = sim->commands(2).size();
+        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() > polls + 20; }));
+        QCOMPARE(lastCommand1(*sim), 0x003);
+        // Decided on the inputs read since: sent as decided.
+        port->decidedFor = port->openingRead;
+        port->IOFlashOut();
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
     }
 
     // The board changing its outputs by itself is corrected.
