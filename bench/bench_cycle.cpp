@@ -139,7 +139,7 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
             out.hold << hold - t0;
             verdictWall << recordWallClock(run, release);
         }
-        closeMould(run);
+        run.closeMould();
         if (lost > 0 && release < 0)
             run.waitWord(kRest, t0, 10000); // let the panel recover its rest word
     }

@@ -87,7 +87,7 @@ bool measure(int cameras, const QString& size, int cycles, int stopMs, bool stop
                          qPrintable(run.log().right(1500)));
             return false;
         }
-        closeMould(run);
+        run.closeMould();
     }
     run.stop();
     return true;

@@ -50,23 +50,6 @@ inline double percentile(QVector<double> v, double p)
     return v[i];
 }
 
-// Sets the mould-open input low and waits until the panel has seen it low
-// before the next edge: two polls later, and a pass of its cycle (every
-// 100 ms) after those; a pass delayed behind a repaint would otherwise miss
-// the low, as it can on a machine only if the mould closed and opened within
-// 100 ms.
-inline void closeMould(PanelRun& run)
-{
-    const double low = run.input("clear 0");
-    run.board.waitFor([&](const PanelRun::Events&) {
-        int polls = 0;
-        for (const auto& e : run.board.commands(2))
-            polls += e.ms > low;
-        return polls >= 2;
-    }, {}, 5000);
-    run.watch(250);
-}
-
 // A step of the run that failed says why on standard error.
 inline bool told(const PanelRun& run, bool ok)
 {

@@ -34,9 +34,12 @@ void MoJuWizard::Run()
     const WizardPara& p = para();
     configureInterlock();
     // 1. Counting.
-    if (times_runstart % 20 == 0)
+    if (times_runstart % 20 == 0) {
         qInfo().noquote() << times_runstart << times_runfinish
                           << "*************************ttimes_runstart/times_runfinish*************************";
+        // Every 2 s or so: statistics and records a lock kept from the disk.
+        writeKept();
+    }
     ++times_runstart;
     ++gRunCount;
     if (++tR == 50)

@@ -170,6 +170,9 @@ public slots:
     void FLushAll() override;
     void CountRead();
     void CountWrite();
+    // Writes what a locked or failing database could not take (cheap when
+    // nothing waits; a write waits briefly on a lock).
+    void writeKept();
     void SlotShowStatisticsWidget() override;
 
 public:

@@ -21,12 +21,16 @@ void MoJuWizard::FLushAll()
     OperationRecord::flushAll();
 }
 
-void MoJuWizard::SlotCheckDate()
+void MoJuWizard::writeKept()
 {
-    // What a locked or failing database could not take is written now, or kept.
     OperationRecord::writeKept();
     if (gpResStatisticsParam)
         gpResStatisticsParam->saveKept();
+}
+
+void MoJuWizard::SlotCheckDate()
+{
+    writeKept();
     OperationRecord::checkDate(storedDate, PanelClock::now().date());
 }
 

@@ -136,12 +136,20 @@ void IOThread::pass()
         qInfo("IO board exchange resumed: the main thread answers again");
         restartHealthWatch();
     }
+    // A poller that did not run for a while (the process stopped, the
+    // machine starved) did not see the inputs meanwhile: the mould may have
+    // closed and opened unseen.
+    const qint64 at = clock();
+    if (lastPassAt != 0 && at - lastPassAt > kBoardQuietMs)
+        interrupt("the IO poller was held up");
+    lastPassAt = at;
     exchange();
     ++passCount;
 }
 
 void IOThread::pauseOnce()
 {
+    lastPassAt = 0;
     if (isPaused.exchange(true))
         return;
     // Nobody reads the board while paused: what it held is old news then.

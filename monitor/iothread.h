@@ -172,6 +172,7 @@ private:
     qint64 mismatchSeenAt = 0;
     bool echoSeen = false;      // a status reply came since the board last fell silent
     qint64 faultLoggedAt = 0;   // a lasting board fault was last logged
+    qint64 lastPassAt = 0;      // the last pass that exchanged, 0 after a pause
 
     // Guarded by pMutexIO.
     OpeningInterlock interlock;

@@ -213,7 +213,27 @@ public:
         const double t0 = input("set 0");
         const double hold = t0 >= 0 ? waitWord(PanelWords::rest | PanelWords::clamp, t0, 5000) : -1;
         const double released = hold >= 0 ? waitWord(PanelWords::rest, hold, 10000) : -1;
-        return released >= 0 && input("clear 0") >= 0;
+        return released >= 0 && closeMould();
+    }
+
+    // Sets the mould-open input low and waits until the panel has seen it
+    // low before the next edge: two polls later, and a pass of its cycle
+    // (every 100 ms) after those; a pass delayed behind a repaint would
+    // otherwise miss the low, as it can on a machine only if the mould
+    // closed and opened within 100 ms.
+    bool closeMould()
+    {
+        const double low = input("clear 0");
+        if (low < 0)
+            return false;
+        const bool polled = board.waitFor([&](const Events&) {
+            int polls = 0;
+            for (const auto& e : board.commands(2))
+                polls += e.ms > low;
+            return polls >= 2;
+        }, keepPanelOutput(), 5000);
+        watch(250);
+        return polled;
     }
 
     // The record from `since` on and the end of the log, to show with a failure.

@@ -10,7 +10,28 @@
 #include <signal.h>
 #include <sys/types.h>
 
+// A failed check shows the board's record from `since` on and the log whole
+// (a failure message is cut short).
+#define CHECK(condition, since)                                                                                        \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            qWarning().noquote() << "board record:\n" + run.timeline(since) + "\n--- log ---\n" + run.log()          \
+                                        + "\n--- threads ---\n" + threadsOf(run.panel.processId());                   \
+            QFAIL(#condition);                                                                                         \
+        }                                                                                                              \
+    } while (false)
+
 namespace {
+
+// Where the panel's threads are (for a failure that looks like a hang).
+QString threadsOf(qint64 pid)
+{
+    QProcess gdb;
+    gdb.start("gdb", {"-p", QString::number(pid), "-batch", "-ex", "thread apply all bt 12"});
+    if (!gdb.waitForFinished(60000))
+        return "gdb did not answer";
+    return QString::fromLocal8Bit(gdb.readAllStandardOutput()).right(20000);
+}
 
 constexpr int kRest = PanelWords::rest;
 constexpr int kClamp = PanelWords::clamp;
@@ -57,58 +78,79 @@ class TstE2EInterlock : public QObject {
     Q_OBJECT
 
 private slots:
-    // The panel is stopped (SIGSTOP: GUI and IO thread alike) with the
-    // mould closed and released; the mould opens; the panel goes on. Shorter
-    // than the watchdog, the IO thread raises the hold in its first poll;
-    // longer, the watchdog's safe word comes first and the word from before
-    // the stop is never put back. Either way the opening is judged once, on
-    // its own delay: released when clean, alarm on a part left.
+    // The panel is stopped (SIGSTOP: GUI and IO thread alike) and the mould
+    // opens meanwhile: from closed, or closing and opening again after an
+    // opening that was judged and released. Shorter than the watchdog, the
+    // IO thread raises the hold in its first poll (an edge it saw, or its own
+    // stop, which hid the inputs); longer, the watchdog's safe word comes
+    // first. The word from before the stop is never put back. The opening
+    // is judged once, on its own delay: released when clean, alarm on a part.
     void stoppedAcrossAnOpening_data()
     {
         QTest::addColumn<int>("stopMs");
+        QTest::addColumn<bool>("closedBefore");
         QTest::addColumn<bool>("part");
-        QTest::newRow("3 s, clean") << 3000 << false;
-        QTest::newRow("3 s, part left") << 3000 << true;
-        QTest::newRow("12 s, clean") << 12000 << false;
-        QTest::newRow("12 s, part left") << 12000 << true;
+        QTest::newRow("3 s, from closed, clean") << 3000 << true << false;
+        QTest::newRow("3 s, from closed, part left") << 3000 << true << true;
+        QTest::newRow("3 s, closed and reopened, clean") << 3000 << false << false;
+        QTest::newRow("3 s, closed and reopened, part left") << 3000 << false << true;
+        QTest::newRow("12 s, from closed, clean") << 12000 << true << false;
+        QTest::newRow("12 s, closed and reopened, part left") << 12000 << false << true;
     }
 
     void stoppedAcrossAnOpening()
     {
         QFETCH(int, stopMs);
+        QFETCH(bool, closedBefore);
         QFETCH(bool, part);
         PanelRun run;
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
                  qPrintable(run.error));
         run.deferSchedules();
         QVERIFY2(run.start(kCamera + (part ? ",defect=0+100000" : ""), kRest), qPrintable(run.error));
-        QVERIFY2(run.cleanCycle(), qPrintable(run.story(0)));
-        QTRY_COMPARE_WITH_TIMEOUT(run.log().count(kInspection), 1, 5000);
+        if (closedBefore) {
+            CHECK(run.cleanCycle(), 0);
+        } else {
+            const double t0 = run.input("set 0");
+            const double hold = t0 >= 0 ? run.waitWord(kRest | kClamp, t0, 5000) : -1;
+            CHECK(hold >= 0 && run.waitWord(kRest, hold, 10000) >= 0, 0);
+            run.watch(200);
+        }
+        CHECK(run.log().count(kInspection) == 1, 0);
         if (part)
             QVERIFY(run.anchorSchedules().isValid());
 
         const qint64 pid = run.panel.processId();
         QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        if (!closedBefore)
+            QVERIFY(run.input("clear 0") >= 0);
         const double opened = run.input("set 0");
         QVERIFY(opened >= 0);
         run.watch(stopMs);
         QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
 
-        const int verdictWord = part ? (kRest | kClamp | kAlarm) : kRest;
-        const double verdict = run.waitWord(verdictWord, opened, 20000);
-        QVERIFY2(verdict >= 0, qPrintable(run.story(opened)));
-        QVERIFY2(run.clampHeld(opened, verdict), qPrintable(run.story(opened)));
-        const double hold = firstHold(run, opened);
-        QVERIFY2(hold >= 0 && hold < verdict, qPrintable(run.story(opened)));
-        if (!part) // the release is the verdict of this opening, after its 1 s delay
-            QVERIFY2(verdict - hold >= 900, qPrintable(run.story(opened)));
+        // The opening is inspected once, also a while after its verdict.
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kInspection) >= 2; },
+                                [&] { run.panel.waitForReadyRead(2); }, 20000),
+              opened);
         if (stopMs > 10000)
-            QVERIFY(run.log().contains("main thread silent for more than 10 s"));
-        // One opening, one inspection, also a while later.
-        run.watch(1500);
-        QVERIFY2(run.log().count(kInspection) == 2, qPrintable(run.story(opened)));
-        if (part)
-            QVERIFY2(run.clampHeld(opened, -1), qPrintable(run.story(opened)));
+            CHECK(run.log().contains("main thread silent for more than 10 s"), opened);
+        if (part) {
+            // The alarm: the clamp held from the opening on (the watchdog's
+            // safe word looks the same, so the alarm is told by the inspection).
+            run.watch(1500);
+            CHECK(run.clampHeld(opened, -1), opened);
+            CHECK(run.words(opened).last() == (kRest | kClamp | kAlarm), opened);
+        } else {
+            // The release is this opening's verdict, after its 1 s delay.
+            const double verdict = run.waitWord(kRest, opened, 20000);
+            CHECK(verdict >= 0, opened);
+            CHECK(run.clampHeld(opened, verdict), opened);
+            const double hold = firstHold(run, opened);
+            CHECK(hold >= 0 && verdict - hold >= 900, opened);
+            run.watch(1500);
+        }
+        CHECK(run.log().count(kInspection) == 2, opened);
     }
 
     // The mould closes and opens again while the mould stage's 1 s delay of
@@ -121,23 +163,23 @@ private slots:
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
                  qPrintable(run.error));
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
-        QVERIFY2(run.cleanCycle(), qPrintable(run.story(0)));
+        CHECK(run.cleanCycle(), 0);
 
         const double first = run.input("set 0");
         QVERIFY(first >= 0);
-        QVERIFY2(run.waitWord(kRest | kClamp, first, 5000) >= 0, qPrintable(run.story(first)));
-        QVERIFY(run.input("clear 0") >= 0);
+        CHECK(run.waitWord(kRest | kClamp, first, 5000) >= 0, first);
+        QVERIFY(run.closeMould());
         const double reopened = run.input("set 0");
         QVERIFY(reopened >= 0);
         // Still within the first opening's delay (else the test shows nothing).
-        QVERIFY2(reopened - first < 700, qPrintable(run.story(first)));
+        CHECK(reopened - first < 700, first);
 
         const double verdict = run.waitWord(kRest, reopened, 20000);
-        QVERIFY2(verdict >= 0, qPrintable(run.story(first)));
-        QVERIFY2(run.clampHeld(reopened, verdict), qPrintable(run.story(first)));
-        QVERIFY2(verdict - reopened >= 900, qPrintable(run.story(first)));
+        CHECK(verdict >= 0, first);
+        CHECK(run.clampHeld(reopened, verdict), first);
+        CHECK(verdict - reopened >= 900, first);
         run.watch(1500);
-        QVERIFY2(run.log().count(kInspection) == 3, qPrintable(run.story(first)));
+        CHECK(run.log().count(kInspection) == 3, first);
     }
 
     // Another program holds "ResStatistics.db" locked for longer than the
@@ -148,11 +190,11 @@ private slots:
     void statisticsLockedByAnotherProgram()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0", "isStatistics=1"})),
                  qPrintable(run.error));
         run.deferSchedules();
         QVERIFY2(run.start(kCamera + ",defect=0+100000", kRest), qPrintable(run.error));
-        QVERIFY2(run.cleanCycle(), qPrintable(run.story(0)));
+        CHECK(run.cleanCycle(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(storedCounts(run.work), qMakePair(1, 0), 10000);
 
         QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", "e2e-locker");
@@ -166,8 +208,8 @@ private slots:
         const double t1 = run.input("set 0");
         QVERIFY(t1 >= 0);
         const double held = run.waitWord(kRest | kClamp, t1, 5000);
-        QVERIFY2(held >= 0, qPrintable(run.story(t1)));
-        QVERIFY2(run.waitWord(kRest, held, 10000) >= 0, qPrintable(run.story(t1)));
+        CHECK(held >= 0, t1);
+        CHECK(run.waitWord(kRest, held, 10000) >= 0, t1);
         QVERIFY(run.input("clear 0") >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("result statistics not stored"), 10000);
 
@@ -176,20 +218,20 @@ private slots:
         const double t2 = run.input("set 0");
         QVERIFY(t2 >= 0);
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t2, 15000);
-        QVERIFY2(alarm >= 0, qPrintable(run.story(t1)));
-        QVERIFY2(run.clampHeld(t2, -1), qPrintable(run.story(t1)));
+        CHECK(alarm >= 0, t1);
+        CHECK(run.clampHeld(t2, -1), t1);
         // Past the watchdog's 10 s with the lock still held.
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return locked.elapsed() > 12000; },
                                   [&] { run.panel.waitForReadyRead(2); }, 20000));
-        QVERIFY2(run.clampHeld(t2, -1), qPrintable(run.story(t1)));
+        CHECK(run.clampHeld(t2, -1), t1);
         QVERIFY(QSqlQuery(locker).exec("ROLLBACK"));
         locker.close();
         locker = QSqlDatabase();
         QSqlDatabase::removeDatabase("e2e-locker");
-        QVERIFY2(!run.log().contains("main thread silent"), qPrintable(run.story(t1)));
+        CHECK(!run.log().contains("main thread silent"), t1);
 
-        // Nothing lost: written at the latest by the minute's retry.
-        QTRY_COMPARE_WITH_TIMEOUT(storedCounts(run.work), qMakePair(2, 1), 90000);
+        // Nothing lost: written by the next retry.
+        QTRY_COMPARE_WITH_TIMEOUT(storedCounts(run.work), qMakePair(2, 1), 20000);
         QVERIFY(run.log().contains("result statistics stored again"));
     }
 };
