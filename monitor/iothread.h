@@ -20,16 +20,19 @@
 // logging once a second, until the GUI stamps again.
 //
 // The opening interlock (see OpeningInterlock): the poller numbers the
-// openings and the interruptions, raises the cycle start's holds in the poll
-// that reads the opening's edge, and puts on the board only words the cycle
-// decided for the newest opening; an older word goes out with the holds on.
+// openings and the interruptions (the link closed, the board silent, the
+// watchdog's pause, a poller held up for over a second), raises the cycle
+// start's holds in the poll that reads the opening's edge, and puts on the
+// board only words the cycle decided for the newest opening; an older word
+// goes out with the holds on. So after the pause the word from before it is
+// not put back while the interlock is armed.
 //
 // Board health: a board that leaves a request without a valid reply for a
 // second, or whose echo has not shown the wanted outputs for a second, holds
 // the outputs it had and tells nobody by itself. The poller logs an error
-// when the board falls silent or ignores the output command, and one line
-// when it answers again (one line per change), tells the GUI
-// (sigBoardHealth) and keeps polling.
+// when the board falls silent or ignores the output command (again once a
+// minute while it keeps ignoring it), and one line when it answers again
+// (one line per change), tells the GUI (sigBoardHealth) and keeps polling.
 #include "iopollschedule.h"
 #include "pollledger.h"
 #include "ioreplydecoder.h"

@@ -583,7 +583,8 @@ private slots:
     }
     // A GUI silent for more than 10 s: the board gets the safe word once
     // (clamp hold and alarm on), then silence with a warning a second; the
-    // next stamp resumes the exchange and restores the wanted word.
+    // next stamp resumes the exchange and, with the interlock not armed (a
+    // mode without holds at the cycle start), restores the wanted word.
     void stalledGuiLeavesTheMachineSafe()
     {
         QFETCH(int, alarmPolarity);
