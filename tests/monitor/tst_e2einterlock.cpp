@@ -80,11 +80,11 @@ class TstE2EInterlock : public QObject {
 private slots:
     // The panel is stopped (SIGSTOP: GUI and IO thread alike) and the mould
     // opens meanwhile: from closed, or closing and opening again after an
-    // opening that was judged and released. Shorter than the watchdog, the
-    // IO thread raises the hold in its first poll (an edge it saw, or its own
-    // stop, which hid the inputs); longer, the watchdog's safe word comes
-    // first. The word from before the stop is never put back. The opening
-    // is judged once, on its own delay: released when clean, alarm on a part.
+    // opening that was judged and released. The IO thread raises the hold
+    // in its first poll (on an edge it saw, or on its own stop, which hid the
+    // inputs); longer than the watchdog, its safe word may come first. The
+    // word from before the stop is never put back. The opening is judged
+    // once, on its own delay: released when clean, alarm on a part.
     void stoppedAcrossAnOpening_data()
     {
         QTest::addColumn<int>("stopMs");
@@ -133,8 +133,12 @@ private slots:
         CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kInspection) >= 2; },
                                 [&] { run.panel.waitForReadyRead(2); }, 20000),
               opened);
+        // Whichever thread runs first after the stop: the poller's watchdog
+        // finds the GUI silent, or the poller finds itself held up.
         if (stopMs > 10000)
-            CHECK(run.log().contains("main thread silent for more than 10 s"), opened);
+            CHECK(run.log().contains("main thread silent for more than 10 s")
+                      || run.log().contains("IO interlock: the IO poller was held up"),
+                  opened);
         if (part) {
             // The alarm: the clamp held from the opening on (the watchdog's
             // safe word looks the same, so the alarm is told by the inspection).
