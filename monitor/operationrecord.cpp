@@ -6,6 +6,7 @@
 #include "panelstyle.h"
 #include "paramdatabases.h"
 #include "safesave.h"
+#include "storagewarning.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -70,8 +71,10 @@ QString levelWord(int accessLevel)
 bool insert(int accessLevel, const QString& text, const QTime& now)
 {
     QSqlDatabase db;
-    if (!usableDatabase(db))
+    if (!usableDatabase(db)) {
+        StorageWarning::report(QStringLiteral("operation record in ") + kRecordFile);
         return false;
+    }
     const QString time = now.toString("hh.mm.ss");
     const QString level = levelWord(accessLevel);
     QJsonObject record;
@@ -87,6 +90,7 @@ bool insert(int accessLevel, const QString& text, const QTime& now)
     q.addBindValue(text);
     if (!q.exec()) {
         qWarning().noquote() << "operation record not stored:" << text << q.lastError().text();
+        StorageWarning::report(QStringLiteral("operation record in ") + kRecordFile);
         return false;
     }
     return true;

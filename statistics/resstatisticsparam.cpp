@@ -5,6 +5,7 @@
 #include "main.h"
 #include "panelclock.h"
 #include "safesave.h"
+#include "storagewarning.h"
 #include "statisticswidget.h"
 #include "warnbox.h"
 #include "panelstyle.h"
@@ -318,17 +319,23 @@ void ResStatisticsParam::clcCount()
 bool ResStatisticsParam::save()
 {
     if (!resDb.isOpen()) {
-        if (!resDb.open())
+        if (!resDb.open()) {
+            StorageWarning::report(QStringLiteral("result statistics in ") + kLiveFile);
             return false;
+        }
         resQuery = QSqlQuery(resDb);
     }
     // One transaction for all rows: one disk commit per verdict instead of
     // one per row.
     const bool inTransaction = resDb.transaction();
-    saveCount(liveCount, resQuery);
-    if (inTransaction && !resDb.commit()) {
-        qWarning().noquote() << "result statistics not stored:" << resDb.lastError().text();
-        resDb.rollback();
+    // A read-only file refuses the updates, and the commit of nothing then
+    // succeeds.
+    if (!saveCount(liveCount, resQuery) || (inTransaction && !resDb.commit())) {
+        qWarning().noquote() << "result statistics not stored:" << resQuery.lastError().text()
+                             << resDb.lastError().text();
+        StorageWarning::report(QStringLiteral("result statistics in ") + kLiveFile);
+        if (inTransaction)
+            resDb.rollback();
         return false;
     }
     return true;
@@ -336,18 +343,18 @@ bool ResStatisticsParam::save()
 
 bool ResStatisticsParam::saveCount(CountAllCamera count, QSqlQuery query)
 {
+    bool stored = true;
     for (int c = 0; c < numCamera && c < 8; ++c)
-        saveCountCamera(count.cameraCounts[c], c, query);
-    saveCountCamera(count, 8, query);
-    return true;
+        stored &= saveCountCamera(count.cameraCounts[c], c, query);
+    return saveCountCamera(count, 8, query) && stored;
 }
 
 bool ResStatisticsParam::saveCountCamera(CountCamera count, int camera, QSqlQuery query)
 {
+    bool stored = true;
     for (int s = 0; s < gDNum && s < 8; ++s)
-        saveCountDetect(count.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query);
-    saveCountDetect(count, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
-    return true;
+        stored &= saveCountDetect(count.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query);
+    return saveCountDetect(count, QStringLiteral("' where name ='C%1_D8'").arg(camera), query) && stored;
 }
 
 QString ResStatisticsParam::formatHours(const QList<int>& hours)
@@ -360,9 +367,8 @@ QString ResStatisticsParam::formatHours(const QList<int>& hours)
 
 bool ResStatisticsParam::saveCountDetect(CountDetect count, QString where, QSqlQuery query)
 {
-    query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
-               QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
-    return true;
+    return query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
+                      QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
 }
 
 QList<int> ResStatisticsParam::parseHours(const QString& text)
