@@ -61,6 +61,8 @@ int main(int argc, char** argv)
         qWarning("storage failure shown to the operator (message 135)");
         if (gpWarnBox) {
             gpWarnBox->setText(PanelStyle::message(135));
+            // A notice already on screen shows the new text too.
+            gpWarnBox->update();
             gpWarnBox->show();
         }
     });
