@@ -42,7 +42,7 @@ private slots:
         // The IO thread is polling the board when the end comes.
         const int polls = run.board.commands(2).size();
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() > polls + 20; },
-                                  {}, 10000));
+                                  [&] { run.panel.waitForReadyRead(2); }, 10000));
 
         if (signal)
             QCOMPARE(::kill(pid_t(run.panel.processId()), signal), 0);
