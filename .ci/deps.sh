@@ -6,6 +6,7 @@ PKGS=(cmake g++ make pkg-config
       libopencv-dev libavutil-dev libavcodec-dev libswscale-dev
       fonts-wqy-microhei libbenchmark-dev
       libiberty-dev
+      libxcb1-dev
       xvfb xauth x11-apps imagemagick iproute2 util-linux)
 missing=()
 for p in "${PKGS[@]}"; do

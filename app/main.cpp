@@ -4,8 +4,13 @@
 #include "messagetable.h"
 #include "mojuwizard.h"
 #include "network.h"
+#include "panelshutdown.h"
+#include "panelstyle.h"
+#include "panelstop.h"
 #include "process.h"
 #include "skinpictures.h"
+#include "storagewarning.h"
+#include "warnbox.h"
 
 #include "mapplication.h"
 
@@ -50,6 +55,18 @@ int main(int argc, char** argv)
         isImageFill[i] = false;
     }
 
+    // What cannot be stored is told on the shared warning box, which exists
+    // by the time the event loop delivers the request.
+    StorageWarning::setNotifier([] {
+        qWarning("storage failure shown to the operator (message 135)");
+        if (gpWarnBox) {
+            gpWarnBox->setText(PanelStyle::message(135));
+            // A notice already on screen shows the new text too.
+            gpWarnBox->update();
+            gpWarnBox->show();
+        }
+    });
+
     fillMessageTable();
     LoadSkinPictures();
     gAppDirPath = QCoreApplication::applicationDirPath();
@@ -64,6 +81,10 @@ int main(int argc, char** argv)
     gpControlIO->InitIOThread();
     gpWin->showFullScreen();
 
+    PanelShutdown::setStopSteps(stopPanelThreads);
+    // Last, so that its exit hook runs before the destructors of everything
+    // made during the start-up.
+    PanelShutdown::install();
     QTimer::singleShot(0, [] { qDebug("start-up complete, event loop running"); });
-    return QApplication::exec();
+    PanelShutdown::end(QApplication::exec());
 }

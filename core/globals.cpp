@@ -1,6 +1,7 @@
 #include "main.h"
 
 #include "camerainfo.h"
+#include "panelshutdown.h"
 
 #include <QDebug>
 #include <QThread>
@@ -90,18 +91,11 @@ void StopWTD()
     QThread::sleep(1);
 }
 
-// Ends the process without running static destructors: the IO thread, the
-// camera threads and the result-image thread are still running, and tearing
-// down the globals they use (message table, camera registry, ...) under them
-// can crash on the way out and leave a false crash report. Log lines are
-// written unbuffered; standard streams and file data are flushed first.
 void Exit(int status)
 {
     StopWTD();
     qInfo() << "exit" << status;
-    fflush(nullptr);
-    ::sync();
-    _exit(status);
+    PanelShutdown::end(status);
 }
 
 QString funcNumberToQString(int stage, int region)

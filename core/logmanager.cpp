@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QThreadPool>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <execinfo.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,6 +88,47 @@ int rotateBySize(int fd, const QByteArray& time)
     const QString dir = QFile::decodeName(LogFiles::logDir);
     pruner().start([dir] { prune(dir, LogManager::kKeepLogs, kOlderLogBytes); });
     return fresh;
+}
+
+QByteArray formatLine(char letter, unsigned number, const QByteArray& time, const char* file, int lineNo,
+                      const QByteArray& text)
+{
+    file = file ? file : "";
+    if (const char* slash = strrchr(file, '/'))
+        file = slash + 1;
+    QByteArray line;
+    line.reserve(48 + text.size());
+    line += '[';
+    line += letter;
+    line += QByteArray::number(number);
+    line += ' ';
+    line += time;
+    line += ' ';
+    line += file;
+    line += ':';
+    line += QByteArray::number(lineNo);
+    line += "] ";
+    line += text;
+    line += '\n';
+    return line;
+}
+
+// Set while "log.txt" cannot be opened or written; under the file mutex.
+bool fileFailing = false;
+
+// A line the log file could not take goes to standard error instead, so that
+// a full or read-only disk does not silence the panel; the first one of a
+// spell is preceded by a line that says why.
+void toStandardError(const QByteArray& line, const char* failed, int error, const QByteArray& time)
+{
+    if (!fileFailing) {
+        fileFailing = true;
+        const QByteArray why = QByteArray("log file ") + LogFiles::logPath + " cannot be " + failed + ": "
+                               + strerror(error) + "; log lines go to standard error";
+        const QByteArray note = formatLine('E', LogFiles::lineNumber.fetch_add(1), time, nullptr, 0, why);
+        LogFiles::writeAll(STDERR_FILENO, note.constData(), size_t(note.size()));
+    }
+    LogFiles::writeAll(STDERR_FILENO, line.constData(), size_t(line.size()));
 }
 
 bool moveTo(const QString& from, const QByteArray& stem)
@@ -190,24 +233,7 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
     }
     const unsigned number = LogFiles::lineNumber.fetch_add(1);
     const QByteArray time = nowText(LogFiles::TimeStyle::Line);
-
-    const char* file = context.file ? context.file : "";
-    if (const char* slash = strrchr(file, '/'))
-        file = slash + 1;
-    QByteArray line;
-    line.reserve(48 + text.size() * 3);
-    line += '[';
-    line += letter;
-    line += QByteArray::number(number);
-    line += ' ';
-    line += time;
-    line += ' ';
-    line += file;
-    line += ':';
-    line += QByteArray::number(context.line);
-    line += "] ";
-    line += text.toUtf8();
-    line += '\n';
+    const QByteArray line = formatLine(letter, number, time, context.file, context.line, text.toUtf8());
 
     if (letter == 'D') {
         LogFiles::writeAll(STDERR_FILENO, line.constData(), size_t(line.size()));
@@ -228,18 +254,21 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
         LogFiles::fileFd = fd;
         liveBytes = sizeOf(fd);
     }
-    if (fd < 0)
+    if (fd < 0) {
+        toStandardError(line, "opened", errno, time);
         return;
+    }
     if (liveBytes + line.size() > kRotateBytes && liveBytes > 0) {
         fd = rotateBySize(fd, time);
         LogFiles::fileFd = fd;
-        if (fd < 0)
-            return;
     }
-    if (LogFiles::writeAll(fd, line.constData(), size_t(line.size())))
+    if (LogFiles::writeAll(fd, line.constData(), size_t(line.size()))) {
         liveBytes += line.size();
-    else
+        fileFailing = false;
+    } else {
+        toStandardError(line, "written", errno, time);
         liveBytes = sizeOf(fd);
+    }
 
     if (type == QtFatalMsg) {
         // Qt aborts right after this; the crash handler then appends the back

@@ -39,6 +39,14 @@ ControlPort::~ControlPort()
     delete ioThread;
 }
 
+bool ControlPort::stopIOThread(int ms)
+{
+    if (!ioThread)
+        return true;
+    ioThread->stop();
+    return ioThread->wait(ms);
+}
+
 void ControlPort::InitIOThread()
 {
     if (ioThread)

@@ -34,6 +34,9 @@ public:
     // Creates and starts the IO thread; its input changes reach the main
     // window's cycle pass (gpWin's Run slot) queued. Once only.
     void InitIOThread();
+    // Ends the IO thread's loop and waits up to `ms` for it; false when it
+    // is still running. The board keeps the last word it was sent.
+    bool stopIOThread(int ms);
 
     // Sets output `out` (0..8) to on (non-zero) or off, through its polarity;
     // with the mirror setting pointing at it, output 3 takes the same level.

@@ -6,6 +6,7 @@
 #include "panelstyle.h"
 #include "paramdatabases.h"
 #include "safesave.h"
+#include "storagewarning.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -99,8 +100,10 @@ bool writeKept()
     if (kept.isEmpty())
         return true;
     QSqlDatabase db;
-    if (!usableDatabase(db))
+    if (!usableDatabase(db)) {
+        StorageWarning::report(QStringLiteral("operation record in ") + kRecordFile);
         return false;
+    }
     const bool held = kept.size() > 1;
     while (!kept.isEmpty()) {
         const KeptRow& row = kept.first();
@@ -112,6 +115,7 @@ bool writeKept()
         if (!q.exec()) {
             qWarning().noquote() << "operation record not stored:" << row.text << q.lastError().text()
                                  << QString("; %1 record(s) kept and written again later").arg(kept.size());
+            StorageWarning::report(QStringLiteral("operation record in ") + kRecordFile);
             return false;
         }
         kept.removeFirst();

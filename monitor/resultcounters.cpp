@@ -2,6 +2,7 @@
 
 #include "main.h"
 #include "safesave.h"
+#include "storagewarning.h"
 
 #include <QDebug>
 #include <QFile>
@@ -66,6 +67,7 @@ bool write(const QString& path)
     QString why;
     if (!SafeSave::write(path, text, &why)) {
         qWarning().noquote() << "counters could not be saved to" << path << ":" << why;
+        StorageWarning::report("counters in " + path);
         return false;
     }
     return true;

@@ -5,6 +5,7 @@
 #include "main.h"
 #include "panelclock.h"
 #include "safesave.h"
+#include "storagewarning.h"
 #include "statisticswidget.h"
 #include "warnbox.h"
 #include "panelstyle.h"
@@ -331,6 +332,7 @@ bool ResStatisticsParam::save()
 {
     if (!resDb.isOpen()) {
         if (!resDb.open()) {
+            StorageWarning::report(QStringLiteral("result statistics in ") + kLiveFile);
             unsaved = true;
             return false;
         }
@@ -347,6 +349,7 @@ bool ResStatisticsParam::save()
             qWarning().noquote() << "result statistics not stored:"
                                  << (written ? resDb.lastError().text() : resQuery.lastError().text())
                                  << "; the counts are kept and written again later";
+        StorageWarning::report(QStringLiteral("result statistics in ") + kLiveFile);
         resDb.rollback();
         unsaved = true;
         return false;

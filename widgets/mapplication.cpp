@@ -87,7 +87,8 @@ bool MApplication::notify(QObject* receiver, QEvent* e)
         onRelease();
         break;
     case QEvent::Show:
-    case QEvent::Hide: {
+    case QEvent::Hide:
+    case QEvent::ZOrderChange: {
         const bool handled = QApplication::notify(receiver, e);
         WindowActivation::afterEvent(receiver, e);
         return handled;

@@ -35,6 +35,13 @@ void WarnBox::setButtonText(const QString& text)
     m_confirm->setText(text);
 }
 
+int WarnBox::exec()
+{
+    if (isVisible())
+        hide();
+    return QDialog::exec();
+}
+
 void WarnBox::paintEvent(QPaintEvent*)
 {
     BoxPainting::paint(this, m_text, QRect(0, 5, width(), height() * 2 / 3), Qt::AlignCenter);

@@ -16,6 +16,10 @@ public:
     void setButtonText(const QString& text);
     ColorButton* confirmButton() const { return m_confirm; }
 
+    // A box still shown as a notice is shown anew: only a fresh show makes
+    // it modal, raises it and paints its new text.
+    int exec() override;
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QtTest>
 
@@ -48,6 +49,22 @@ public:
     {
         if (mounted)
             ::umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+    }
+
+    // Mounts it as above and copies the contents of `from` in, as they are.
+    bool mountCopy(const QString& folder, int kib, const QString& from)
+    {
+        if (!mount(folder, kib))
+            return false;
+        QProcess copy;
+        copy.start("cp", {"-a", from + "/.", path});
+        return copy.waitForFinished(60000) && copy.exitStatus() == QProcess::NormalExit && copy.exitCode() == 0;
+    }
+
+    // As a disk does after an I/O error.
+    bool remountReadOnly()
+    {
+        return ::mount(nullptr, QFile::encodeName(path).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
     // Takes every free byte with a filler file; true once not one more

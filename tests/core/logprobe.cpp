@@ -12,6 +12,7 @@
 #include <cstring>
 #include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 volatile int gProbeSink = 0;
@@ -81,6 +82,13 @@ int main(int argc, char** argv)
     if (!strcmp(mode, "debug")) {
         qDebug("only debug");
         return 0;
+    }
+    // The disk fills before the first line: the log file opens but takes
+    // nothing.
+    if (!strcmp(mode, "fulldisk")) {
+        if (symlink("/dev/full", "cnt_net/workspace/LOG/log.txt") != 0)
+            return 4;
+        mode = "lines";
     }
     if (!strcmp(mode, "lines")) {
         qDebug("dbg");

@@ -132,6 +132,40 @@ private slots:
         QVERIFY(qAbs(logged.secsTo(QDateTime(local.date(), local.time()))) < 120);
     }
 
+    // A log folder that cannot be made or a disk that takes nothing: every
+    // line, whole and in order, goes to standard error after one that says
+    // why, and the program goes on.
+    void unusableLogFile_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("folder cannot be made") << "lines" << "cannot be opened: Not a directory";
+        QTest::newRow("disk full") << "fulldisk" << "cannot be written: No space left on device";
+    }
+    void unusableLogFile()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, reason);
+        if (mode == "lines") {
+            QVERIFY(QDir(dir->path()).mkpath("cnt_net/workspace"));
+            writeFile(logDir(), "a file where the log folder belongs");
+        }
+        const Run r = probe(mode);
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 0);
+        QStringList l = QString::fromUtf8(r.errors).split('\n');
+        l.removeAll(QString());
+        QCOMPARE(l.size(), 7);
+        const QStringList expected = {"D0|dbg", "E2|log file " + logDir() + "/log.txt " + reason
+                                                   + "; log lines go to standard error",
+                                      "I1|x", "W3|w", "E4|c", "I5|with position", "I6|模具 ✓"};
+        for (int i = 0; i < expected.size(); ++i) {
+            const auto m = head().match(l[i]);
+            QVERIFY2(m.hasMatch(), qPrintable(l[i]));
+            QCOMPARE(m.captured(1) + m.captured(2) + "|" + m.captured(6), expected[i]);
+        }
+    }
+
     void debugAloneLeavesNoLogFile()
     {
         const Run r = probe("debug");

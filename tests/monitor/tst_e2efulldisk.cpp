@@ -59,10 +59,7 @@ private slots:
         QTemporaryDir small;
         QVERIFY(small.isValid());
         FullDisk disk;
-        QVERIFY(disk.mount(small.path(), 96 * 1024));
-        QProcess copy;
-        copy.start("cp", {"-a", run.work + "/.", small.path()});
-        QVERIFY(copy.waitForFinished(60000) && copy.exitCode() == 0);
+        QVERIFY(disk.mountCopy(small.path(), 96 * 1024, run.work));
         run.work = small.path();
 
         run.deferSchedules();

@@ -1,10 +1,18 @@
 // Under a display without a window manager, as on the panel: every window
 // and dialog is active once shown, so the first touch on a field opens its
-// pad; a dialog that closes gives the activation back to its window.
+// pad; a dialog that closes gives the activation back to its window; and
+// every box stands above the full-screen screens, however the two were
+// shown or raised.
+#include "../monitor/xdisplay.h"
+#include "choosebox.h"
 #include "mapplication.h"
+#include "splashframeinit.h"
+#include "warnbox.h"
 #include "widgettest.h"
 
 #include <QDialog>
+
+#include <memory>
 
 using namespace WidgetTest;
 
@@ -60,6 +68,53 @@ private slots:
         dialog.hide();
         QTRY_VERIFY_WITH_TIMEOUT(root->isActiveWindow(), 5000);
         firstTouchOpensPad(mainField);
+    }
+
+    void boxesStayAbove_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("order");
+        for (const char* kind : {"notice", "question", "splash", "pad"})
+            for (const char* order : {"box first", "screen first", "screen raised"})
+                QTest::newRow(qPrintable(QString("%1, %2").arg(kind, order))) << kind << order;
+    }
+    void boxesStayAbove()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, order);
+        XDisplay x;
+        QVERIFY(x.attach());
+        std::unique_ptr<QWidget> box;
+        if (kind == "notice") {
+            box.reset(new WarnBox(nullptr));
+        } else if (kind == "question") {
+            // As exec() shows it.
+            box.reset(new ChooseBox(nullptr, 750, 370));
+            box->setWindowModality(Qt::ApplicationModal);
+        } else if (kind == "splash") {
+            box.reset(new SplashFrameInit);
+        } else {
+            box.reset(new NumberInput(nullptr));
+            box->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+            box->setAttribute(Qt::WA_ShowWithoutActivating);
+        }
+        // The shared boxes exist before the main window: so does the native
+        // window of this one, which would stack it beneath the screen.
+        QVERIFY(box->winId());
+        if (order == "box first") {
+            box->show();
+            QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(box->winId()) >= 0, 5000);
+            root->show();
+        } else {
+            root->show();
+            QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(root->winId()) >= 0, 5000);
+            box->show();
+            if (order == "screen raised") {
+                QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(box->winId()) > x.indexOf(root->winId()), 5000);
+                root->raise();
+            }
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(root->winId()) >= 0 && x.indexOf(box->winId()) > x.indexOf(root->winId()), 5000);
     }
 
     // A pad shown as a window of its own takes no activation from its dialog.

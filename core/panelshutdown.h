@@ -1,0 +1,31 @@
+#pragma once
+// Every way out of the panel ends the same way: the threads that drive the
+// machine and write its data (the IO thread, the camera threads, the
+// writers) are stopped in order, the log says so, and the process ends
+// without running static destructors under threads that might still use the
+// globals.
+//
+// The ways out: Exit() from the settings, SIGINT and SIGTERM, and an exit()
+// called from elsewhere in the process (the display connection is lost: the
+// windowing system ends the process with exit()).
+#include <functional>
+
+namespace PanelShutdown {
+
+// The steps that stop the threads, in order; set by the start-up once the
+// system is built.
+void setStopSteps(std::function<void()> steps);
+
+// SIGINT and SIGTERM end the panel from its event loop; an exit() called
+// while the panel runs stops the threads first. Call once, on the GUI
+// thread, after the application object exists. A second SIGINT or SIGTERM
+// before the first was handled (a hung GUI thread) ends the process at once.
+void install();
+
+// Runs the stop steps, once: later calls return at once.
+void stopThreads();
+
+// Stops the threads, logs the end and ends the process with `status`.
+[[noreturn]] void end(int status);
+
+} // namespace PanelShutdown

@@ -1,0 +1,5 @@
+add_executable(shutdownprobe shutdownprobe.cpp)
+target_link_libraries(shutdownprobe PRIVATE core)
+mp_add_test(tst_panelshutdown SOURCES tst_panelshutdown.cpp LIBS Qt5::Core)
+target_compile_definitions(tst_panelshutdown PRIVATE SHUTDOWNPROBE="$<TARGET_FILE:shutdownprobe>")
+add_dependencies(tst_panelshutdown shutdownprobe)

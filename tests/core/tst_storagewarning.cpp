@@ -1,0 +1,95 @@
+// Writes that fail again and again, from the GUI thread and from a writer
+// thread: the log names each thing that could not be stored once, and the
+// operator is told once, on the application's thread.
+#include "storagewarning.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+
+QMutex linesMutex;
+QStringList lines;
+
+void record(QtMsgType, const QMessageLogContext&, const QString& text)
+{
+    QMutexLocker lock(&linesMutex);
+    lines << text;
+}
+
+QStringList logged()
+{
+    QMutexLocker lock(&linesMutex);
+    return lines;
+}
+
+} // namespace
+
+class TstStorageWarning : public QObject {
+    Q_OBJECT
+    QtMessageHandler previous = nullptr;
+
+private slots:
+    void init()
+    {
+        StorageWarning::reset();
+        {
+            QMutexLocker lock(&linesMutex);
+            lines.clear();
+        }
+        previous = qInstallMessageHandler(record);
+    }
+    void cleanup()
+    {
+        qInstallMessageHandler(previous);
+        StorageWarning::setNotifier(nullptr);
+    }
+
+    void toldOnceLoggedOncePerThing()
+    {
+        int told = 0;
+        QThread* toldOn = nullptr;
+        StorageWarning::setNotifier([&] {
+            ++told;
+            toldOn = QThread::currentThread();
+        });
+        QThread* writer = QThread::create([] {
+            for (int i = 0; i < 50; ++i)
+                StorageWarning::report("counters in count.txt");
+        });
+        writer->start();
+        for (int i = 0; i < 50; ++i) {
+            StorageWarning::report("operation record in RECORD.db");
+            StorageWarning::report("result statistics in ResStatistics.db");
+        }
+        QVERIFY(writer->wait(10000));
+        delete writer;
+        QVERIFY(StorageWarning::told());
+
+        // The box is shown from the event loop, never from the writer.
+        QTRY_COMPARE_WITH_TIMEOUT(told, 1, 5000);
+        QCOMPARE(toldOn, QThread::currentThread());
+        QCoreApplication::processEvents();
+        QCOMPARE(told, 1);
+
+        const QStringList l = logged();
+        QCOMPARE(l.size(), 3);
+        for (const char* what :
+             {"counters in count.txt", "operation record in RECORD.db", "result statistics in ResStatistics.db"})
+            QCOMPARE(l.filter(what).size(), 1);
+        QVERIFY2(l.filter("cannot store:").size() == 3, qPrintable(l.join('\n')));
+    }
+
+    // Without a way to tell the operator (before the windows exist) the log
+    // still says what failed.
+    void withoutNotifierOnlyLogs()
+    {
+        StorageWarning::report("counters in count.txt");
+        QCOMPARE(logged().size(), 1);
+        QVERIFY(logged().first().contains("cannot store: counters in count.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStorageWarning)
+#include "tst_storagewarning.moc"

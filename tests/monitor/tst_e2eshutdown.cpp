@@ -1,0 +1,73 @@
+// The real panel ended as it is ended on the machine or by hand: Ctrl-C,
+// SIGTERM, or the display going away under it. Each time it stops the IO
+// thread, then the cameras, then the writers, says so in its log, and ends
+// without a crash report.
+#include "panelrun.h"
+#include "xdisplay.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+static const QString kCamera = "E2E1,size=640x480,sensor=mono";
+
+class TstE2EShutdown : public QObject {
+    Q_OBJECT
+
+private slots:
+    void stopsInOrder_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("Ctrl-C") << int(SIGINT) << 0 << "signal 2: the panel stops";
+        QTest::newRow("SIGTERM") << int(SIGTERM) << 0 << "signal 15: the panel stops";
+        // The windowing system ends the process with status 1.
+        QTest::newRow("display lost") << 0 << 1 << "The X11 connection broke";
+    }
+    void stopsInOrder()
+    {
+        QFETCH(int, signal);
+        QFETCH(int, status);
+        QFETCH(QString, cause);
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        XDisplay x;
+        QVERIFY(x.start(screen));
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {})), qPrintable(run.error));
+        run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
+        run.extraEnv.insert("DISPLAY", x.name);
+        QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
+        QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(screen) >= 0, 20000);
+        // The IO thread is polling the board when the end comes.
+        const int polls = run.board.commands(2).size();
+        QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() > polls + 20; },
+                                  [&] { run.panel.waitForReadyRead(2); }, 10000));
+
+        if (signal)
+            QCOMPARE(::kill(pid_t(run.panel.processId()), signal), 0);
+        else
+            x.kill();
+        QVERIFY(run.panel.waitForFinished(30000));
+        const QString log = run.log();
+        QVERIFY2(run.panel.exitStatus() == QProcess::NormalExit, qPrintable(log.right(3000)));
+        QCOMPARE(run.panel.exitCode(), status);
+
+        QVERIFY2(log.contains(cause), qPrintable(log.right(3000)));
+        const QStringList steps = {cause, "stopped: IO thread", "stopped: cameras", "stopped: writers",
+                                   QString("the panel ends with status %1").arg(status)};
+        int at = -1;
+        for (const QString& step : steps) {
+            const int next = log.indexOf(step);
+            QVERIFY2(next > at, qPrintable(step + "\n" + log.right(3000)));
+            at = next;
+        }
+        QVERIFY2(!log.contains("crashed"), qPrintable(log.right(3000)));
+        const QStringList fatal =
+            QDir(run.work + "/cnt_net/workspace/LOG").entryList({"logFatal*"}, QDir::Files);
+        QVERIFY2(fatal.isEmpty(), qPrintable(fatal.join(' ')));
+    }
+};
+
+QTEST_MAIN(TstE2EShutdown)
+#include "tst_e2eshutdown.moc"
