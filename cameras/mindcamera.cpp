@@ -274,7 +274,7 @@ bool MindCamera::grabOnce()
     const qint64 takenAt = frameClockMs();
     rawBuffer = raw;
     frameHead = head;
-    if (head.width * head.height != pixelCount) {
+    if (head.width != width || head.height != height) {
         // A frame of another size than the one opened would not fit the buffers.
         if (!sizeWarned)
             qWarning() << "GigE camera" << serialNumber << "sent a frame of" << head.width << "x" << head.height

@@ -88,13 +88,29 @@ void syncFolder(const QByteArray& target)
     ::close(fd);
 }
 
+// The file at the end of a chain of links (a -> b -> file: file), which need
+// not exist yet; `given` itself when it is no link. Empty for a chain that
+// loops or runs longer than the system itself follows.
+QString linkedFile(const QString& given)
+{
+    constexpr int kMaxLinks = 40;
+    QString path = given;
+    for (int hop = 0; hop <= kMaxLinks; ++hop) {
+        const QFileInfo info(path);
+        if (!info.isSymLink())
+            return path;
+        // One step at a time, each relative target taken from its link's folder.
+        path = info.symLinkTarget();
+    }
+    return QString();
+}
+
 } // namespace
 
 bool write(const QString& given, const QByteArray& bytes, QString* error, int mode)
 {
-    // A link stays a link: the file it points to is replaced.
-    const QFileInfo link(given);
-    const QString path = link.isSymLink() ? link.symLinkTarget() : given;
+    // Links stay links: the file at the end of the chain is replaced.
+    const QString path = linkedFile(given);
     const QByteArray target = QFile::encodeName(path);
     QByteArray temp;
     int fd = -1;
@@ -108,6 +124,10 @@ bool write(const QString& given, const QByteArray& bytes, QString* error, int mo
             *error = why.isEmpty() ? systemError(saved) : why;
         return false;
     };
+    if (path.isEmpty() && !given.isEmpty()) {
+        errno = ELOOP;
+        return fail(QString());
+    }
     if (target.isEmpty() || target.endsWith('/'))
         return fail(QStringLiteral("no file name"));
     removeLeftovers(path);

@@ -23,6 +23,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <climits>
 #include <cstring>
 
 using PanelStyle::message;
@@ -295,8 +296,8 @@ void MoJuWizard::startCycle()
         noInputShown = false;
         gpWarnBox->hide();
     }
-    if (p.noInputTime > 0)
-        noInputTimer->start(p.noInputTime * 1000);
+    if (p.noInputTime > 0) // a QTimer runs at most INT_MAX ms (24.8 days)
+        noInputTimer->start(int(qMin<qint64>(qint64(p.noInputTime) * 1000, INT_MAX)));
 
     for (int s = 0; s < gDNum; ++s)
         waitMask[s] = 0;
@@ -617,7 +618,15 @@ void MoJuWizard::SlotReTrain()
     if (gpChooseBox->exec() != 1)
         return;
     // The box waited in its own event loop: the cycle went on meanwhile.
-    if (paramScreenVisible() || editorVisible() || screenState == 2)
+    if (screenState == 2) {
+        // An NG alarm came behind the question and holds the screen: the
+        // operator, who said yes, is told the resample did not happen.
+        qWarning() << "resample confirmed behind an NG alarm: not done";
+        gpWarnBox->setText(message(139) + QLatin1Char('\n') + message(124));
+        gpWarnBox->show();
+        return;
+    }
+    if (paramScreenVisible() || editorVisible())
         return;
     screenState = 0;
     for (int i = 0; i < numCamera; ++i) {

@@ -8,10 +8,22 @@
 
 namespace HttpFetch {
 
+void Cancel::cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    emit cancelled();
+}
+
 Reply get(const QUrl& url, int transferTimeoutMs, int waitMs,
-          const std::function<bool(const QByteArray& piece, qint64 announced)>& sink)
+          const std::function<bool(const QByteArray& piece, qint64 announced)>& sink, const Cancel* cancel)
 {
     Reply result;
+    if (cancel && cancel->isCancelled()) {
+        result.outcome = Outcome::Cancelled;
+        return result;
+    }
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(transferTimeoutMs);
@@ -51,9 +63,14 @@ Reply get(const QUrl& url, int transferTimeoutMs, int waitMs,
     QObject::connect(reply, &QNetworkReply::readyRead, &loop, take);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     QObject::connect(&wait, &QTimer::timeout, &loop, &QEventLoop::quit);
+    if (cancel)
+        QObject::connect(cancel, &Cancel::cancelled, &loop, &QEventLoop::quit);
     wait.start(waitMs);
     loop.exec();
-    if (!reply->isFinished()) {
+    if (cancel && cancel->isCancelled() && !reply->isFinished()) {
+        reply->abort();
+        result.outcome = Outcome::Cancelled;
+    } else if (!reply->isFinished()) {
         reply->abort();
         result.outcome = Outcome::TimedOut;
     } else if (refused) {

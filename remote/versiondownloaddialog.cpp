@@ -28,14 +28,22 @@ QFont titleFont()
 VersionDownloadDialog::VersionDownloadDialog(QWidget* parent) : QDialog(parent)
 {
     networkOk = true;
-    getNodeInfos(listingRoot());
+    // A window of its own even with the main window as parent: without
+    // Qt::Dialog it would be laid into the main window as a child, and exec()
+    // would neither block the screen around it nor be sure to show above it.
+    // Set before the walk shows it: new flags would hide it again.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+    CComp_DialogFrame::setDefaultWgt(this, QString());
     placeDialog();
     const int W = width();
     const int H = height();
 
+    // There before the walk, so that the operator can leave while it runs.
     exitButton = new ColorButton(QStringLiteral("退出"), this, 3);
     exitButton->setGeometry(W - 155, 5, 150, 50);
     connect(exitButton, &QPushButton::clicked, this, &VersionDownloadDialog::acceptDialog);
+
+    walk();
 
     headings = dirNames;
 
@@ -69,12 +77,6 @@ VersionDownloadDialog::VersionDownloadDialog(QWidget* parent) : QDialog(parent)
     }
     connect(lastPageButtons, &QButtonGroup::idClicked, this, &VersionDownloadDialog::slotToLastPage);
     connect(nextPageButtons, &QButtonGroup::idClicked, this, &VersionDownloadDialog::slotToNextPage);
-
-    // A window of its own even with the main window as parent: without
-    // Qt::Dialog it would be laid into the main window as a child, and exec()
-    // would neither block the screen around it nor be sure to show above it.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
-    CComp_DialogFrame::setDefaultWgt(this, QString());
 }
 
 void VersionDownloadDialog::placeDialog()
@@ -184,4 +186,6 @@ void VersionDownloadDialog::paintEvent(QPaintEvent*)
     p.setPen(QColor(255, 255, 0));
     for (int i = 0; i < headings.size(); ++i)
         p.drawText(QRect(W / 6 + i * (W / 3) - 100, 100, 200, 50), Qt::AlignCenter, headings[i]);
+    if (!m_walkStopped.isEmpty())
+        p.drawText(QRect(0, H - 160, W, 50), Qt::AlignCenter, QStringLiteral("版本列表未读完，仅显示部分版本"));
 }

@@ -13,7 +13,17 @@
 //
 // The server's address: MOULDPANEL_UPDATE_SERVER, else "127.0.0.1". The
 // folders "/root" and "/root/bin-AOI" go through PanelProcess::platformPath.
+//
+// The walk is bounded, however large the server's listings: it takes at most
+// maxNames names (packages and folders followed) and runs at most walkLimitMs;
+// past either it stops, logs why and the dialog says that the list is not
+// whole. The dialog is shown while it walks, with its exit button, which (as
+// an Esc) cancels the walk at once; the opener then runs it no further. It is
+// hidden again when the walk ends, for its opener to run.
+#include "httpfetch.h"
+
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -74,6 +84,15 @@ public:
     // reachable (ms). Tests that must read the listing on a loaded machine
     // give it longer; a silent server is still told by this wait.
     static int listingWaitMs;
+    // Bounds of one walk: the names taken, and its whole time (ms).
+    static int maxNames;
+    static int walkLimitMs;
+
+    // The walk was cancelled (the exit button or Esc while it ran); the
+    // dialog is closed and is not to be run.
+    bool walkCancelled() const { return m_cancel.isCancelled(); }
+    // Why the walk stopped short of the whole listing; empty when it did not.
+    QString walkStopped() const { return m_walkStopped; }
 
     bool networkOk = true;
     QString currentUrl;
@@ -93,10 +112,19 @@ public slots:
     void slotToNextPage(int column);
     void acceptDialog();
 
+    // Ends the dialog; while the listing is walked, cancels the walk too.
+    void done(int result) override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void walk();
+    // False once the walk is to go no further (cancelled, or a bound met).
+    bool walkGoesOn();
+    void stopWalk(const QString& why);
+    // Counts a name taken; false (and the walk stopped) past maxNames.
+    bool takeName();
     void packagePressed(QAbstractButton* button);
     void placeDialog();
     QString programDir() const;
@@ -106,5 +134,10 @@ private:
     // itself or its parent is not followed again.
     QSet<QString> m_visited;
     int m_depth = 0;
+    HttpFetch::Cancel m_cancel;
+    QElapsedTimer m_walkClock;
+    bool m_walking = false;
+    int m_names = 0;
+    QString m_walkStopped;
     QString m_newBackup; // file name of the backup made by this download
 };

@@ -37,6 +37,10 @@ QString packageName(const QString& entry)
 } // namespace
 
 int VersionDownloadDialog::listingWaitMs = 1000;
+// Three columns of a few pages are all the dialog shows: a server naming more
+// than this is cut short rather than walked for minutes.
+int VersionDownloadDialog::maxNames = 256;
+int VersionDownloadDialog::walkLimitMs = 15000;
 
 QString VersionDownloadDialog::serverAddress()
 {
@@ -49,8 +53,66 @@ QString VersionDownloadDialog::listingRoot()
     return QStringLiteral("http://") + serverAddress() + QStringLiteral(":10440/monitor/");
 }
 
+void VersionDownloadDialog::walk()
+{
+    m_walking = true;
+    m_walkClock.start();
+    // Shown while it walks, blocking the screen it came from, so that the
+    // operator sees it busy and can leave it.
+    setWindowModality(Qt::ApplicationModal);
+    QDialog::show();
+    getNodeInfos(listingRoot());
+    m_walking = false;
+    if (!m_walkStopped.isEmpty())
+        qWarning().noquote() << "update listing walk stopped:" << m_walkStopped;
+    if (walkCancelled())
+        qInfo() << "update listing walk cancelled after" << m_names << "names";
+    // Its opener runs it (modally) only now, or not at all.
+    hide();
+    setWindowModality(Qt::NonModal);
+}
+
+bool VersionDownloadDialog::walkGoesOn()
+{
+    if (walkCancelled() || !m_walkStopped.isEmpty())
+        return false;
+    if (!m_walkClock.isValid())
+        m_walkClock.start();
+    if (m_walkClock.elapsed() >= walkLimitMs) {
+        stopWalk(QStringLiteral("it took longer than %1 ms").arg(walkLimitMs));
+        return false;
+    }
+    return true;
+}
+
+void VersionDownloadDialog::stopWalk(const QString& why)
+{
+    if (m_walkStopped.isEmpty())
+        m_walkStopped = why;
+    update();
+}
+
+bool VersionDownloadDialog::takeName()
+{
+    if (m_names >= maxNames) {
+        stopWalk(QStringLiteral("the listings name more than %1 packages and folders").arg(maxNames));
+        return false;
+    }
+    ++m_names;
+    return true;
+}
+
+void VersionDownloadDialog::done(int result)
+{
+    if (m_walking)
+        m_cancel.cancel();
+    QDialog::done(result);
+}
+
 void VersionDownloadDialog::getNodeInfos(const QString& url)
 {
+    if (!walkGoesOn())
+        return;
     if (m_visited.contains(url) || m_depth >= kMaxDepth) {
         qInfo().noquote() << "listing not followed again:" << url;
         return;
@@ -58,12 +120,24 @@ void VersionDownloadDialog::getNodeInfos(const QString& url)
     m_visited.insert(url);
     QByteArray body;
     const int call = ++gListingCalls;
+    // The walk's time bound cuts the wait of its last listing short.
+    const qint64 left = qint64(walkLimitMs) - m_walkClock.elapsed();
+    const bool cutByWalk = left < listingWaitMs;
     qInfo().noquote() << "qambug:" << "*** VersionDownloadDialog::getNodeInfos before" << call;
-    const HttpFetch::Reply reply = HttpFetch::get(QUrl(url), 3000, listingWaitMs, [&](const QByteArray& piece, qint64) {
-        body += piece;
-        return body.size() <= kMaxListingBytes;
-    });
+    const HttpFetch::Reply reply = HttpFetch::get(
+        QUrl(url), 3000, int(qMax<qint64>(1, qMin<qint64>(listingWaitMs, left))),
+        [&](const QByteArray& piece, qint64) {
+            body += piece;
+            return body.size() <= kMaxListingBytes;
+        },
+        &m_cancel);
     qInfo().noquote() << "qambug:" << "*** VersionDownloadDialog::getNodeInfos after" << call;
+    if (reply.outcome == HttpFetch::Outcome::Cancelled)
+        return;
+    if (reply.outcome == HttpFetch::Outcome::TimedOut && cutByWalk) {
+        stopWalk(QStringLiteral("it took longer than %1 ms").arg(walkLimitMs));
+        return;
+    }
     if (reply.outcome == HttpFetch::Outcome::TimedOut) {
         networkOk = false;
         qInfo() << "error";
@@ -109,6 +183,8 @@ void VersionDownloadDialog::parseTrxMembers(const QDomElement& element)
         for (int i = 0; i < n - 1; ++i) {
             const QString name = packageName(entries[i]);
             if (name.startsWith(QLatin1String("V17")) || name.startsWith(QLatin1String("v17"))) {
+                if (!takeName())
+                    break;
                 found.names << name;
                 found.urls << currentUrl + name;
             }
@@ -117,14 +193,18 @@ void VersionDownloadDialog::parseTrxMembers(const QDomElement& element)
             packageSets << found;
             return;
         }
-        for (int j = 1; j + 1 < n; ++j) {
+        for (int j = 1; j + 1 < n && walkGoesOn(); ++j) {
             if (!entries[j].startsWith(QLatin1Char(' ')))
                 continue;
             const QString name = entries[j - 1];
             if (!name.contains(QLatin1Char('V'))) {
+                if (!takeName())
+                    return;
                 dirNames << name;
                 getNodeInfos(listingRoot() + name + QLatin1Char('/'));
             } else if (name == QLatin1String("V17")) {
+                if (!takeName())
+                    return;
                 getNodeInfos(currentUrl + name + QLatin1Char('/'));
             }
         }

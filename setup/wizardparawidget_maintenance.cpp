@@ -214,7 +214,9 @@ void WizardParaWidget::SlotToVerion()
     // Its construction reads the download server's listing.
     std::unique_ptr<VersionDownloadDialog> dialog(
         new VersionDownloadDialog(win ? static_cast<QWidget*>(win) : this));
-    if (dialog->networkOk) {
+    if (dialog->walkCancelled()) {
+        // The operator left it while it read the listing.
+    } else if (dialog->networkOk) {
         dialog->exec();
     } else if (gpWarnBox) {
         gpWarnBox->setText(QString::fromUtf8("网络异常无法访问"));

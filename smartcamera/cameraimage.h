@@ -9,7 +9,8 @@ public:
     CameraImage() = default;
     ~CameraImage() = default;
 
-    // mediaType = head["mediaType"] as an integer (0 when not a number);
+    // mediaType = head["mediaType"] as an integer, its fraction dropped (0
+    // when not a number or beyond an int's range);
     // unchanged when the head has no such key.
     void setMediaType(const QJsonObject& head);
     // dst = the luma plane of the YUV 4:2:0 picture src (two thirds of its rows).

@@ -501,13 +501,16 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
                 c->lastFrameAt = (t - due > period) ? t : due;
                 const long n = c->framesServed++;
                 const int channels = c->rawChannels();
-                c->raw.resize(size_t(c->width) * c->height * 3);
+                const int fw = c->frameWidth > 0 ? c->frameWidth : c->width;
+                const int fh = c->frameHeight > 0 ? c->frameHeight : c->height;
+                // The scene is drawn at the opened size whatever the head says.
+                c->raw.resize(std::max(size_t(fw) * fh, size_t(c->width) * c->height) * 3);
                 c->rawOut = true;
                 std::memset(head, 0, sizeof *head);
                 head->mediaType = channels == 1 ? MV_ISP_MONO8 : MV_ISP_BGR8;
-                head->bytes = unsigned(c->width * c->height * channels);
-                head->width = c->width;
-                head->height = c->height;
+                head->bytes = unsigned(fw * fh * channels);
+                head->width = fw;
+                head->height = fh;
                 head->frameNumber = unsigned(n);
                 head->timestampMs = unsigned(t * 1000);
                 *raw = c->raw.data();
@@ -734,6 +737,15 @@ int MvSim_SetStalled(const char* serial, int stalled)
     SIM_CAMERA(serial)
     c->overrideStalled(stalled);
     s.changed.notify_all();
+    return 0;
+}
+
+int MvSim_SetFrameSize(const char* serial, int width, int height)
+{
+    SIM_CAMERA(serial)
+    const bool reset = width <= 0 || height <= 0;
+    c->frameWidth = reset ? 0 : width;
+    c->frameHeight = reset ? 0 : height;
     return 0;
 }
 

@@ -235,6 +235,43 @@ private slots:
         QVERIFY(!cam->takeImage(fits));
     }
 
+    // A frame of another shape than the camera was opened at is dropped, also
+    // one with as many pixels: its rows would be read at the wrong length.
+    void otherShapeIsDropped_data()
+    {
+        QTest::addColumn<int>("frameWidth");
+        QTest::addColumn<int>("frameHeight");
+        QTest::addColumn<bool>("handedOut");
+        QTest::newRow("as opened") << 64 << 48 << true;
+        QTest::newRow("turned") << 48 << 64 << false;
+        QTest::newRow("as many pixels, wider") << 128 << 24 << false;
+        QTest::newRow("a row more") << 64 << 49 << false;
+    }
+    void otherShapeIsDropped()
+    {
+        QFETCH(int, frameWidth);
+        QFETCH(int, frameHeight);
+        QFETCH(bool, handedOut);
+        configure("F1,size=64x48,source=pattern,sensor=mono");
+        auto cam = create("F1");
+        cam->setColor(false);
+        QVERIFY(cam->CameraOpen());
+        QCOMPARE(MvSim_SetFrameSize("F1", frameWidth, frameHeight), 0);
+        QVERIFY(cam->CameraStart());
+        // The driver asks for a frame only once it has dealt with the one
+        // before: at the third, two have been through it.
+        QTRY_VERIFY_WITH_TIMEOUT(value("F1", "frames") >= 3, 5000);
+        std::vector<unsigned char> frame(64 * 48, 0xEE);
+        if (handedOut) {
+            QVERIFY(nextFrame(cam.get(), frame));
+        } else {
+            QVERIFY(!cam->getImage(frame.data()));
+            QVERIFY(std::all_of(frame.begin(), frame.end(), [](unsigned char b) { return b == 0xEE; }));
+        }
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
     // Frames flow at most at the grab loop's pace (one pass sleeps 50 ms).
     void deliversAtGrabRate()
     {

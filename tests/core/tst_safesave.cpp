@@ -210,15 +210,52 @@ private slots:
         QCOMPARE(int(st.st_mode & 07777), expected);
     }
 
-    // A file reached through a link is replaced; the link stays.
-    void linkStaysALink()
+    // A file reached through a chain of links is replaced; every link stays.
+    // Each entry of "links" is "name>target", written as given (a relative
+    // target is taken from the link's folder); the first link is saved to.
+    void linksStayLinks_data()
     {
-        QVERIFY(QDir().mkpath(file("real")));
-        put(file("real/config.json"), "{}");
-        QVERIFY(QFile::link(file("real/config.json"), file("config.json")));
-        QVERIFY(SafeSave::write(file("config.json"), "{\"a\": 1}"));
-        QVERIFY(QFileInfo(file("config.json")).isSymLink());
+        QTest::addColumn<QStringList>("links");
+        QTest::addColumn<bool>("fileExists");
+        const QString real = "REAL/real/config.json"; // REAL: the test folder
+        QTest::newRow("one link") << QStringList{"config.json>" + real} << true;
+        QTest::newRow("two links") << QStringList{"a>REAL/b", "b>" + real} << true;
+        QTest::newRow("relative links across folders")
+            << QStringList{"a>sub/b", "sub/b>../c", "c>real/config.json"} << true;
+        QTest::newRow("chain to a file not there yet") << QStringList{"a>REAL/b", "b>real/config.json"} << false;
+    }
+    void linksStayLinks()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(bool, fileExists);
+        QVERIFY(QDir().mkpath(file("real")) && QDir().mkpath(file("sub")));
+        if (fileExists)
+            put(file("real/config.json"), "{}");
+        for (const QString& entry : links) {
+            const QStringList parts = entry.split('>');
+            const QString target = QString(parts[1]).replace("REAL", tmp->path());
+            QVERIFY(QFile::link(target, file(parts[0])));
+        }
+        const QString first = links.first().section('>', 0, 0);
+        QVERIFY(SafeSave::write(file(first), "{\"a\": 1}"));
+        for (const QString& entry : links)
+            QVERIFY2(QFileInfo(file(entry.section('>', 0, 0))).isSymLink(), qPrintable(entry));
         QCOMPARE(read(file("real/config.json")), QByteArray("{\"a\": 1}"));
+        QCOMPARE(read(file(first)), QByteArray("{\"a\": 1}"));
+    }
+
+    // Links that loop: refused, nothing replaced or left behind.
+    void linkLoopIsRefused()
+    {
+        QVERIFY(QFile::link(file("b"), file("a")));
+        QVERIFY(QFile::link(file("a"), file("b")));
+        QString error;
+        QVERIFY(!SafeSave::write(file("a"), "new", &error));
+        QVERIFY(!error.isEmpty());
+        QVERIFY(QFileInfo(file("a")).isSymLink() && QFileInfo(file("b")).isSymLink());
+        QStringList left = QDir(tmp->path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        left.removeAll(".filler");
+        QCOMPARE(left, (QStringList{"a", "b"}));
     }
 
     // A temporary file that a killed run left is cleared by the next save.

@@ -11,7 +11,9 @@
 #include "edit.h"
 #include "indexbutton.h"
 #include "numberinput.h"
+#include "panelstyle.h"
 #include "passwordbox.h"
+#include "warnbox.h"
 #include "wizardparawidget.h"
 
 #include <QtTest>
@@ -170,6 +172,39 @@ private slots:
         QVERIFY(!w->drawROIWidget->isVisibleTo(w));
         QVERIFY(w->indexButton->isVisibleTo(w));
         QCOMPARE(w->indexButton->startStopText(), QString("Stop Detection"));
+    }
+
+    // The resample question is confirmed after an NG alarm came behind it:
+    // the alarm keeps the screen and nothing is resampled, and the operator
+    // is told so instead of the yes being lost without a word.
+    void resampleConfirmedBehindAnAlarmIsTold()
+    {
+        w->accessLevel = 2;
+        bool asked = false;
+        QTimer operatorHand;
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!question || question != gpChooseBox)
+                return;
+            if (!asked) {
+                asked = true;
+                ngMask = 1 << 1;
+                setInputs(0x001);
+                w->Run();
+            } else if (w->screenState == 2) {
+                question->done(1);
+            }
+        });
+        operatorHand.start(10);
+        w->SlotReTrain();
+        operatorHand.stop();
+        QVERIFY(asked);
+        verifyAlarmShown("after the yes");
+        QCOMPARE(gFromTrain, 0);
+        QVERIFY(gpWarnBox->isVisible());
+        QCOMPARE(gpWarnBox->text(), PanelStyle::message(139) + "\n" + PanelStyle::message(124));
+        for (int s = 0; s < gDNum; ++s)
+            QVERIFY(!w->cammerWidget[0]->sampleWanted[s]);
     }
 
     // The alarm taken by itself (no dialog): the button bar that comes back

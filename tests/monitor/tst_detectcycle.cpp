@@ -512,6 +512,26 @@ private slots:
         QVERIFY(!w->noInputShown);
     }
 
+    // Watchdog times whose milliseconds pass an int: the timer neither wraps
+    // to a negative interval (never firing) nor to a shorter one.
+    void noInputWatchdogOfLongTimes_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("interval");
+        QTest::newRow("largest in an int of ms") << 2147483 << 2147483000;
+        QTest::newRow("wraps negative in an int") << 3000000 << INT_MAX;
+        QTest::newRow("wraps to 14 days in an int") << 100000000 << INT_MAX;
+    }
+    void noInputWatchdogOfLongTimes()
+    {
+        QFETCH(int, seconds);
+        QFETCH(int, interval);
+        configure(QString("noInputTime=%1").arg(seconds));
+        play("in0");
+        QVERIFY(w->noInputTimer->isActive());
+        QCOMPARE(w->noInputTimer->interval(), interval);
+    }
+
     // The NG alarm: record, views tiled, editor open; lifted by an OK re-check.
     void alarmRecordAndScreens()
     {

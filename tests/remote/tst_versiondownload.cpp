@@ -71,12 +71,25 @@ class TstVersionDownload : public QObject {
         return QDir(programDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     }
 
-    bool startServer(const QStringList& faults = {})
+    // A served folder whose listing names `count` empty folders g0, g1, ...
+    static bool folderListing(const QTemporaryDir& dir, int count)
+    {
+        QByteArray root = "<html><body><pre>\r\n";
+        for (int i = 0; i < count; ++i) {
+            root += QString("g%1/          01-Jan-2026 00:00    -\r\n").arg(i).toUtf8();
+            if (!QDir().mkpath(dir.filePath(QString("monitor/g%1").arg(i))))
+                return false;
+        }
+        writeFile(dir.filePath("monitor/index.html"), root + "</pre></body></html>");
+        return true;
+    }
+    // The server on `folder` (default: serve) with these options.
+    bool startServer(const QStringList& faults = {}, const QString& folder = QString())
     {
         stopServer();
         const QString script = QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py");
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("python3", QStringList{script, "--root", serve.path()} + faults);
+        server.start("python3", QStringList{script, "--root", folder.isEmpty() ? serve.path() : folder} + faults);
         if (!server.waitForStarted(10000))
             return false;
         QElapsedTimer t;
@@ -134,6 +147,7 @@ private slots:
         // The listing must be read, however slow the machine: a second may
         // not be enough for the local server on a busy test machine.
         VersionDownloadDialog::listingWaitMs = 60000;
+        VersionDownloadDialog::walkLimitMs = 600000;
         resetPanel();
     }
 
@@ -297,6 +311,105 @@ private slots:
         QVERIFY(dialog.packageSets.isEmpty());
         QVERIFY(!dialog.dirNames.isEmpty());
         QVERIFY(dialog.dirNames.size() <= 8);
+        QVERIFY(startServer());
+    }
+
+    // A listing of thousands of names, folders or packages: the walk takes
+    // the bound's worth, says that it stopped, and shows what it took.
+    void hugeListingIsCutShort_data()
+    {
+        QTest::addColumn<bool>("folders");
+        QTest::newRow("folders") << true;
+        QTest::newRow("packages") << false;
+    }
+    void hugeListingIsCutShort()
+    {
+        QFETCH(bool, folders);
+        QTemporaryDir huge;
+        QByteArray many = "<html><body><pre>\r\n";
+        for (int i = 0; i < 5000; ++i)
+            many += (folders ? QString("g%1/").arg(i) : QString("V17.%1.tar.gz").arg(i)).toUtf8()
+                    + "          01-Jan-2026 00:00    -\r\n";
+        many += "</pre></body></html>";
+        writeFile(huge.filePath("monitor/index.html"),
+                  folders ? many : QByteArray("<html><body><pre>\r\nA/          01-Jan-2026 00:00    -\r\n</pre></body></html>"));
+        if (!folders)
+            writeFile(huge.filePath("monitor/A/index.html"), many);
+        QVERIFY(startServer({}, huge.path()));
+        const int bound = VersionDownloadDialog::maxNames;
+        QVERIFY(bound > 1 && bound < 1000);
+        {
+            VersionDownloadDialog dialog;
+            QVERIFY(dialog.networkOk);
+            QVERIFY(!dialog.walkCancelled());
+            QVERIFY2(dialog.walkStopped().contains(QString("more than %1").arg(bound)), qPrintable(dialog.walkStopped()));
+            if (folders) {
+                QCOMPARE(dialog.dirNames.size(), bound);
+                QVERIFY(dialog.packageSets.isEmpty());
+            } else {
+                QCOMPARE(dialog.dirNames, QStringList{"A"});
+                QCOMPARE(dialog.packageSets.size(), 1);
+                QCOMPARE(dialog.packageSets[0].names.size(), bound - 1);
+                QCOMPARE(dialog.packageSets[0].names.last(), QString("V17.%1.tar.gz").arg(bound - 2));
+            }
+        }
+        QVERIFY(startServer());
+    }
+
+    // Folders that each answer late: the walk ends at its time bound, with
+    // the network counted as reachable.
+    void slowListingsStopOnTime()
+    {
+        QTemporaryDir slow;
+        QVERIFY(folderListing(slow, 50));
+        QVERIFY(startServer({"--slow-folders", "400"}, slow.path()));
+        VersionDownloadDialog::walkLimitMs = 1500;
+        {
+            VersionDownloadDialog dialog;
+            QVERIFY(dialog.networkOk);
+            QVERIFY2(dialog.walkStopped().contains("longer than 1500 ms"), qPrintable(dialog.walkStopped()));
+            QVERIFY2(dialog.dirNames.size() < 50, qPrintable(QString::number(dialog.dirNames.size())));
+        }
+        QVERIFY(startServer());
+    }
+
+    // The operator leaves the dialog while it reads a listing that answers
+    // late: the dialog is up and takes the press (or Esc) during the walk,
+    // which ends at once, and the dialog is closed, not to be run.
+    void leavingCancelsTheWalk_data()
+    {
+        QTest::addColumn<bool>("escape");
+        QTest::newRow("exit button") << false;
+        QTest::newRow("Esc") << true;
+    }
+    void leavingCancelsTheWalk()
+    {
+        QFETCH(bool, escape);
+        QTemporaryDir slow;
+        QVERIFY(folderListing(slow, 3));
+        QVERIFY(startServer({"--slow-folders", "20000"}, slow.path()));
+        bool pressed = false;
+        QTimer operatorHand;
+        connect(&operatorHand, &QTimer::timeout, this, [&] {
+            auto* up = qobject_cast<VersionDownloadDialog*>(QApplication::activeModalWidget());
+            if (pressed || !up || up->dirNames.isEmpty())
+                return;
+            pressed = true;
+            if (escape)
+                QTest::keyClick(up, Qt::Key_Escape);
+            else
+                up->exitButton->click();
+        });
+        operatorHand.start(10);
+        {
+            VersionDownloadDialog dialog;
+            operatorHand.stop();
+            QVERIFY(pressed);
+            QVERIFY(dialog.walkCancelled());
+            QVERIFY(dialog.isHidden());
+            QCOMPARE(dialog.dirNames, QStringList{"g0"});
+            QVERIFY(dialog.walkStopped().isEmpty());
+        }
         QVERIFY(startServer());
     }
 

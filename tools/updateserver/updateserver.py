@@ -11,6 +11,7 @@ Faults for tests, by file name (repeatable):
   --truncate NAME  announce the whole size, send half the body, close
   --no-length NAME send the body without a Content-Length
   --oversize NAME  announce the whole size and send twice as much
+  --slow-folders MS  every folder listing below /monitor/ answers MS ms late
 
 Prints "listening <port>" once it accepts connections.
 """
@@ -50,6 +51,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if full != self.server.root and not full.startswith(self.server.root + os.sep):
             return self.send_error(404)
         if os.path.isdir(full):
+            if self.server.opts.slow_folders > 0 and rel.strip('/') != 'monitor':
+                time.sleep(self.server.opts.slow_folders / 1000.0)
             index = os.path.join(full, 'index.html')
             if os.path.isfile(index):
                 with open(index, 'rb') as f:
@@ -106,6 +109,7 @@ def main():
     p.add_argument('--truncate', action='append', default=[])
     p.add_argument('--no-length', action='append', default=[])
     p.add_argument('--oversize', action='append', default=[])
+    p.add_argument('--slow-folders', type=int, default=0)
     opts = p.parse_args()
     server = http.server.ThreadingHTTPServer((opts.bind, opts.port), Handler)
     server.root = os.path.realpath(opts.root)

@@ -1,0 +1,1 @@
+mp_add_test(tst_cameraimage SOURCES tst_cameraimage.cpp LIBS smartcamera)
