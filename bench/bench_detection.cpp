@@ -1,7 +1,12 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick] [--misses] [--alarms] [--colour] [--scene NAME]
+//   build/bench/bench_detection [--quick] [--misses] [--alarms] [--colour] [--scene NAME] [--cost]
+//
+// First the judging cost: Run of one camera at 1920 x 1080 with 50 defect
+// regions on frames with sensor noise (sigma 3), beside a lean judgement of
+// the same regions by bare OpenCV calls on the same frames (--cost: this
+// alone).
 //
 // The set: the stand-in's synthetic mould (1920 x 1080), the generator's
 // cast-metal texture (1280 x 1024) and its machined insert under a side lamp
@@ -175,6 +180,20 @@ public:
         return o;
     }
 
+    // The time of Run alone on a frame, aligned and positioned first as in
+    // the detection cycle.
+    double RunMs(const cv::Mat& image)
+    {
+        Globals();
+        ToBuffer(image, view->rawFrame.data());
+        engine->HomoTransShape(0);
+        engine->ShapeMatch();
+        QElapsedTimer t;
+        t.start();
+        engine->Run(0);
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
 private:
     void Globals()
     {
@@ -320,6 +339,92 @@ private:
     cv::Mat mean, meanBlur, tolerance, regionMask, quarter, half;
 };
 
+// The least a judgement of the same regions can cost: per region the absolute
+// difference to the mean template, a threshold, an opening and the blobs'
+// areas, as the engine's Run measures them. Nothing for light or placement.
+class LeanJudgement {
+public:
+    LeanJudgement(const evalset::Scene& scene, const std::vector<cv::Rect>& regions) : regions(regions)
+    {
+        cv::Mat sum = cv::Mat::zeros(scene.clean.size(), CV_32F);
+        for (const cv::Mat& t : scene.templates)
+            cv::accumulate(Baseline::Grey(t), sum);
+        sum.convertTo(mean, CV_8U, 1.0 / double(scene.templates.size()));
+    }
+    // The time, and the regions found NG (blobs over 100 px).
+    double Ms(const cv::Mat& image, int* ng = nullptr) const
+    {
+        QElapsedTimer t;
+        t.start();
+        const cv::Mat grey = Baseline::Grey(image);
+        const cv::Mat open = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+        int bad = 0;
+        for (const cv::Rect& r : regions) {
+            cv::Mat diff, b;
+            cv::absdiff(grey(r), mean(r), diff);
+            cv::compare(diff, kSensitivity, b, cv::CMP_GT);
+            cv::morphologyEx(b, b, cv::MORPH_OPEN, open);
+            std::vector<std::vector<cv::Point>> contours;
+            cv::findContours(b, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+            double area = 0;
+            for (const auto& c : contours)
+                area += cv::contourArea(c);
+            bad += area > 100 ? 1 : 0;
+        }
+        if (ng)
+            *ng = bad;
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    std::vector<cv::Rect> regions;
+    cv::Mat mean;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Run of one camera at 1920 x 1080 with 50 defect regions on frames with
+// sensor noise of sigma 3, beside the lean judgement of the same regions on
+// the same frames, interleaved so that both meet the same load.
+void PrintJudgingCost(int frames)
+{
+    const cv::Size size(1920, 1080);
+    constexpr int kCostRegions = 50;
+    std::vector<cv::Rect> regions;
+    for (const QRect& r : mouldRegions(size.width, size.height, kCostRegions))
+        regions.emplace_back(r.x(), r.y(), r.width(), r.height());
+    const evalset::Scene scene = evalset::MakeScene("insert", size, false);
+    EngineRig rig(scene, regions, kSetups[1]);
+    const LeanJudgement lean(scene, regions);
+    std::vector<double> run, bare;
+    for (int k = 0; k < frames; ++k) {
+        evalset::FramePlan plan;
+        plan.perturbation = evalset::Perturbation::Noise;
+        plan.strength = 3;
+        plan.seed = 5000u + unsigned(k);
+        const evalset::Frame frame = evalset::Render(scene, regions, plan);
+        run.push_back(rig.RunMs(frame.image));
+        bare.push_back(lean.Ms(frame.image));
+    }
+    const double r = Median(run), b = Median(bare);
+    std::printf("judging cost, insert 1920x1080 grey, %d defect regions (%d px judged), noise sigma 3, one core, "
+                "%d frames: Run median %.1f ms (least %.1f), lean bare judgement median %.2f ms (least %.2f): "
+                "%.1fx\n",
+                kCostRegions, [&] {
+                    int a = 0;
+                    for (const cv::Rect& x : regions)
+                        a += x.area();
+                    return a;
+                }(),
+                frames, r, *std::min_element(run.begin(), run.end()), b, *std::min_element(bare.begin(), bare.end()),
+                b > 0 ? r / b : 0.0);
+    std::fflush(stdout);
+}
+
 // Counts of one row of a table: wrong answers of how many.
 struct Tally {
     int wrong = 0, total = 0;
@@ -442,6 +547,9 @@ int main(int argc, char** argv)
 
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
     std::printf("at start: %s\n", qPrintable(benchLoad()));
+    PrintJudgingCost(quick ? 5 : 30);
+    if (arguments.contains("--cost"))
+        return 0;
     for (const SceneSize& sc : scenes) {
         if (!onlyScene.isEmpty() && onlyScene != sc.name)
             continue;

@@ -20,12 +20,18 @@ const Light kBesideFrame{0.06, 0.04, 0.04, 6.0};
 constexpr float kLeastLightLevel = 6.f;     // clipped or nearly: not fitted
 constexpr float kMostLightLevel = 246.f;
 constexpr double kLightEdge = 12.0;         // grey levels per pixel: too strong an edge to fit on
+// Every fourth pixel each way: the light of a region is smooth, and more
+// points tell it no better.
 constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
 // A pixel that reads (nearly) black or white in the frame or in every sample
 // is clipped: its true grey lies beyond, so it can only depart away from the
 // clipped end.
 constexpr int kClipLow = 1, kClipHigh = 254;
+// The frame's own reading of a clipped pixel carries the sensor's noise: a
+// reading within this of black or white may be clipped. An object that
+// departs by less from the clipped end is below any tolerance.
+constexpr int kFrameClipLow = 17, kFrameClipHigh = 238;
 // Every tolerance covers the sensor's noise at least, whatever the
 // sensitivity: a single pixel's and a smoothed patch's.
 constexpr double kNoiseFloor = 12.0;
@@ -43,10 +49,7 @@ constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
 constexpr size_t kEdgeLeastCount = 20;
-// The smoothed samples' range and the edge strength are kept as 16-bit fixed
-// point in 1/64 grey level: half the memory of float, far finer than any
-// tolerance.
-constexpr double kFixed = 64.0;
+constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -64,7 +67,7 @@ Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count
                   const cv::Mat& edge, const Light& expected, const Light& allowance)
 {
     std::vector<LightPoint> points;
-    const float strongEdge = float(kLightEdge * kFixed);
+    const float strongEdge = float(kLightEdge);
     const cv::Size size = smoothPart.size();
     // Every second pixel each way, unless the region is too small for that.
     const int step = size.area() >= int(kLightLeastPoints) * kLightStep * kLightStep * 4 ? kLightStep : 1;
@@ -72,7 +75,7 @@ Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count
         const float* p = smoothPart.ptr<float>(y);
         const float* m = smoothSum.ptr<float>(y);
         const uchar* k = mask.ptr<uchar>(y);
-        const ushort* e = edge.ptr<ushort>(y);
+        const float* e = edge.ptr<float>(y);
         const float v = SideCoordinate(y, size.height);
         for (int x = 0; x < size.width; x += step) {
             const float mean = m[x] / float(count);
@@ -146,9 +149,8 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    lower.release();
-    upper.release();
-    for (cv::Mat* m : {&smoothRawMin, &smoothRawMax, &smoothSum, &edge})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &darkLimit, &brightLimit, &ownDark,
+                       &ownBright, &patchLower, &patchUpper, &edge, &samplesBlack, &samplesWhite})
         m->release();
     samples = 0;
     created = false;
@@ -185,15 +187,13 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
         cv::max(rawMax, sample, rawMax);
     }
     const cv::Mat smooth = Smoothed(sample);
-    cv::Mat fixed;
-    smooth.convertTo(fixed, CV_16U, kFixed);
     if (samples == 0) {
-        smoothRawMin = fixed;
-        smoothRawMax = fixed.clone();
+        smoothMin = smooth.clone();
+        smoothMax = smooth.clone();
         smoothSum = smooth.clone();
     } else {
-        cv::min(smoothRawMin, fixed, smoothRawMin);
-        cv::max(smoothRawMax, fixed, smoothRawMax);
+        cv::min(smoothMin, smooth, smoothMin);
+        cv::max(smoothMax, smooth, smoothMax);
         smoothSum += smooth;
     }
     ++samples;
@@ -214,18 +214,36 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     tolerance = cv::max(tolerance, kNoiseFloor);
     cv::subtract(erodedMin, tolerance, lo, cv::noArray(), CV_16S);
     cv::add(dilatedMax, tolerance, hi, cv::noArray(), CV_16S);
-    lo.convertTo(lower, CV_8U);
-    hi.convertTo(upper, CV_8U);
+    // Saturated to the grey range, as the limits always were.
+    lo.convertTo(lo, CV_8U);
+    hi.convertTo(hi, CV_8U);
+    lo.convertTo(lower, CV_32F);
+    hi.convertTo(upper, CV_32F);
 
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
+    cv::Mat sampleMin, sampleMax;
+    rawMin.convertTo(sampleMin, CV_32F);
+    rawMax.convertTo(sampleMax, CV_32F);
+    darkLimit = sampleMin - patchTolerance / 2;
+    brightLimit = sampleMax + patchTolerance / 2;
+    ownDark = sampleMin - smoothMin * kOwnShare;
+    ownBright = sampleMax - smoothMax * kOwnShare;
+    const cv::Mat widen = cv::Mat((smoothMax - smoothMin) * amplify) + patchTolerance;
+    patchLower = smoothMin - widen;
+    patchUpper = smoothMax + widen;
+
     const cv::Mat smoothMean = smoothSum / double(samples);
-    cv::Mat gx, gy, gradient;
+    cv::Mat gx, gy;
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
-    cv::magnitude(gx, gy, gradient);
-    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
-    gradient.convertTo(edge, CV_16U, kFixed);
-    patchAmplify = amplify;
+    cv::magnitude(gx, gy, edge);
+    cv::dilate(edge, edge, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+
+    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kReach, kReach));
+    cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
+    cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
+    cv::dilate(samplesBlack, samplesBlack, reach);
+    cv::dilate(samplesWhite, samplesWhite, reach);
     valid = true;
     return true;
 }
@@ -246,72 +264,85 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
         return false;
     }
-    // The part brought to the samples' light: (part - d) / gain.
-    const cv::Mat smoothPart = Smoothed(part);
+    // What the frame clips: a pixel there cannot be seen to depart towards
+    // the clipped end.
+    cv::Mat frameWhite, frameBlack, frameOnly, other;
+    cv::compare(part, kFrameClipHigh, frameWhite, cv::CMP_GE);
+    cv::compare(part, kFrameClipLow, frameBlack, cv::CMP_LE);
+    cv::bitwise_and(frameWhite, ~samplesWhite, frameOnly);
+    cv::bitwise_and(frameBlack, ~samplesBlack, other);
+    cv::bitwise_or(frameOnly, other, frameOnly);
+    cv::Mat noDark, noBright;
+    cv::bitwise_or(frameWhite, samplesBlack, noDark);
+    cv::bitwise_or(frameBlack, samplesWhite, noBright);
+
+    // The part in linear light, then brought to the samples' light:
+    // (part - d) / gain.
+    const cv::Mat linear = expected.Linear(part);
+    cv::Mat smoothPart;
+    cv::GaussianBlur(linear, smoothPart, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
     const Light light = RegionLight(smoothPart, smoothSum, samples, mask, edge, expected, allowance);
-    const cv::Mat gain = light.Gain(size);
-    const cv::Mat smooth = (smoothPart - light.d) / gain;
-    cv::Mat pixel;
-    part.convertTo(pixel, CV_32F);
-    pixel = (pixel - light.d) / gain;
+    cv::Mat pixel, smooth;
+    if (light.b == 0.0 && light.c == 0.0) {
+        linear.convertTo(pixel, CV_32F, 1.0 / light.a, -light.d / light.a);
+        smoothPart.convertTo(smooth, CV_32F, 1.0 / light.a, -light.d / light.a);
+    } else {
+        cv::Mat inverse;
+        cv::divide(1.0, light.Gain(size), inverse);
+        pixel = (linear - light.d).mul(inverse);
+        smooth = (smoothPart - light.d).mul(inverse);
+    }
+    if (cv::countNonZero(frameOnly) > 0) {
+        // Where only the frame clips, its reading lies short of the truth:
+        // taken there as the samples' mean unless it already reads beyond
+        // it, so that no patch around it is dragged towards the clipped end.
+        const cv::Mat mean = smoothSum / double(samples);
+        cv::Mat filled = pixel.clone(), beyond;
+        cv::max(pixel, mean, beyond);
+        cv::bitwise_and(frameOnly, frameWhite, other);
+        beyond.copyTo(filled, other);
+        cv::min(pixel, mean, beyond);
+        cv::bitwise_and(frameOnly, frameBlack, other);
+        beyond.copyTo(filled, other);
+        cv::GaussianBlur(filled, smooth, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+    }
 
-    // Where the frame or every sample is clipped, the true grey lies beyond
-    // the clipped end: a pixel there can only be found departing away from
-    // it. Grown by the smoothing's reach.
-    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
-    cv::Mat noDark, noBright, clipped;
-    cv::compare(part, kClipHigh, noDark, cv::CMP_GE);
-    cv::compare(erodedMin, kClipLow, clipped, cv::CMP_LE);
-    cv::bitwise_or(noDark, clipped, noDark);
-    cv::compare(part, kClipLow, noBright, cv::CMP_LE);
-    cv::compare(dilatedMax, kClipHigh, clipped, cv::CMP_GE);
-    cv::bitwise_or(noBright, clipped, noBright);
-    cv::dilate(noDark, noDark, reach);
-    cv::dilate(noBright, noBright, reach);
-
-    cv::Mat lowerF, upperF, dark, bright;
-    lower.convertTo(lowerF, CV_32F);
-    upper.convertTo(upperF, CV_32F);
-    cv::compare(pixel, lowerF, dark, cv::CMP_LT);
-    cv::compare(pixel, upperF, bright, cv::CMP_GT);
+    cv::Mat dark, bright;
+    cv::compare(pixel, lower, dark, cv::CMP_LT);
+    cv::compare(pixel, upper, bright, cv::CMP_GT);
     dark.setTo(0, noDark);
     bright.setTo(0, noBright);
     cv::bitwise_or(dark, bright, out);
 
     const double rim = patchTolerance * kRimShare;
-    cv::Mat strong, weak, darkPixel, brightPixel, side;
-    // Built here rather than kept: the model's memory is what limits cameras
-    // and stages on the panel.
-    cv::Mat sampleMin, sampleMax;
-    rawMin.convertTo(sampleMin, CV_32F);
-    rawMax.convertTo(sampleMax, CV_32F);
-    cv::compare(pixel, sampleMin - patchTolerance / 2, darkPixel, cv::CMP_LT);
-    cv::compare(pixel, sampleMax + patchTolerance / 2, brightPixel, cv::CMP_GT);
+    cv::Mat darkPixel, brightPixel;
+    cv::compare(pixel, darkLimit, darkPixel, cv::CMP_LT);
+    cv::compare(pixel, brightLimit, brightPixel, cv::CMP_GT);
     darkPixel.setTo(0, noDark);
     brightPixel.setTo(0, noBright);
-    cv::Mat smoothMin, smoothMax, edgeStrength;
-    smoothRawMin.convertTo(smoothMin, CV_32F, 1.0 / kFixed);
-    smoothRawMax.convertTo(smoothMax, CV_32F, 1.0 / kFixed);
-    edge.convertTo(edgeStrength, CV_32F, 1.0 / kFixed);
-    const double share = EdgeShare(smooth, smoothMin, smoothMax, edgeStrength, mask);
-    const cv::Mat span = cv::Mat((smoothMax - smoothMin) * patchAmplify + edgeStrength * share) + patchTolerance;
-    const cv::Mat patchLower = smoothMin - span, patchUpper = smoothMax + span;
-    cv::compare(smooth, patchLower, strong, cv::CMP_LT);
-    cv::compare(smooth, patchLower + rim, weak, cv::CMP_LT);
+    const double share = EdgeShare(smooth, smoothMin, smoothMax, edge, mask);
+    // The patch limits with this part's edge allowance: smoothed part beyond
+    // patchLower - share x g is strong, within rim of it weak.
+    cv::Mat darkSide, brightSide, strong, weak, side;
+    cv::scaleAdd(edge, share, smooth, darkSide);      // smooth + share g  < patchLower
+    cv::scaleAdd(edge, -share, smooth, brightSide);   // smooth - share g  > patchUpper
+    cv::compare(darkSide, patchLower, strong, cv::CMP_LT);
+    cv::compare(darkSide - rim, patchLower, weak, cv::CMP_LT);
     cv::bitwise_and(strong, darkPixel, strong);
     cv::bitwise_and(weak, darkPixel, weak);
-    cv::compare(smooth, patchUpper, side, cv::CMP_GT);
+    cv::compare(brightSide, patchUpper, side, cv::CMP_GT);
     cv::bitwise_and(side, brightPixel, side);
     cv::bitwise_or(strong, side, strong);
-    cv::compare(smooth, patchUpper - rim, side, cv::CMP_GT);
+    cv::compare(brightSide + rim, patchUpper, side, cv::CMP_GT);
     cv::bitwise_and(side, brightPixel, side);
     cv::bitwise_or(weak, side, weak);
     // A pixel departs itself by at least half as much as its neighbourhood
     // does: a good pixel beside a strong defect, whose neighbourhood the
     // defect drags along, is not marked.
-    cv::Mat darkOwn, brightOwn, own;
-    cv::compare(cv::Mat(sampleMin - pixel), cv::Mat((smoothMin - smooth) * kOwnShare), darkOwn, cv::CMP_GE);
-    cv::compare(cv::Mat(pixel - sampleMax), cv::Mat((smooth - smoothMax) * kOwnShare), brightOwn, cv::CMP_GE);
+    //   raw min - pixel >= (smoothed min - smooth) / 2  <=>  pixel <= ownDark + smooth / 2
+    cv::Mat half = smooth * kOwnShare, darkOwn, brightOwn, own;
+    cv::compare(pixel - half, ownDark, darkOwn, cv::CMP_LE);
+    cv::compare(pixel - half, ownBright, brightOwn, cv::CMP_GE);
     cv::bitwise_and(darkOwn, darkPixel, darkOwn);
     cv::bitwise_and(brightOwn, brightPixel, brightOwn);
     cv::bitwise_or(darkOwn, brightOwn, own);
