@@ -50,6 +50,10 @@ constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge p
 constexpr int kEdgeStep = 2;
 constexpr size_t kEdgeLeastCount = 20;
 constexpr int kReach = 5;   // the smoothing's reach, a square of this side
+// The smoothed samples' range and the edge strength are kept as 16-bit fixed
+// point in 1/64 grey level.
+constexpr double kFixed = 64.0;
+constexpr float kUnfix = float(1.0 / kFixed);
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -67,7 +71,7 @@ Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count
                   const cv::Mat& edge, const Light& expected, const Light& allowance)
 {
     std::vector<LightPoint> points;
-    const float strongEdge = float(kLightEdge);
+    const float strongEdge = float(kLightEdge * kFixed);
     const cv::Size size = smoothPart.size();
     // Every second pixel each way, unless the region is too small for that.
     const int step = size.area() >= int(kLightLeastPoints) * kLightStep * kLightStep * 4 ? kLightStep : 1;
@@ -75,7 +79,7 @@ Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count
         const float* p = smoothPart.ptr<float>(y);
         const float* m = smoothSum.ptr<float>(y);
         const uchar* k = mask.ptr<uchar>(y);
-        const float* e = edge.ptr<float>(y);
+        const ushort* e = edge.ptr<ushort>(y);
         const float v = SideCoordinate(y, size.height);
         for (int x = 0; x < size.width; x += step) {
             const float mean = m[x] / float(count);
@@ -93,18 +97,48 @@ Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count
 // off, or seen softer, departs there in proportion to the edge. Read as a high
 // quantile of departure / edge over the region's edge pixels, so the few edge
 // pixels a foreign object covers do not set it.
-double EdgeShare(const cv::Mat& smooth, const cv::Mat& lo, const cv::Mat& hi, const cv::Mat& edge, const cv::Mat& mask)
+// The smoothed part brought to the samples' light, pixel by pixel: from the
+// smoothed part in linear light and the region's light, or, where the frame
+// clipped, from a smoothed picture already matched.
+struct MatchedSmooth {
+    const cv::Mat& smoothPart;   // float, linear light
+    const cv::Mat& matched;      // float, already matched; empty: use smoothPart
+    const Light& light;
+    std::vector<float> u;        // u of each column
+
+    MatchedSmooth(const cv::Mat& smoothPart, const cv::Mat& matched, const Light& light)
+        : smoothPart(smoothPart), matched(matched), light(light), u(size_t(smoothPart.cols))
+    {
+        for (int x = 0; x < smoothPart.cols; ++x)
+            u[size_t(x)] = SideCoordinate(x, smoothPart.cols);
+    }
+    float InverseGain(int x, float v) const { return float(1.0 / (light.a + light.b * u[size_t(x)] + light.c * v)); }
+    float At(int y, int x, float v) const
+    {
+        if (!matched.empty())
+            return matched.ptr<float>(y)[x];
+        return (smoothPart.ptr<float>(y)[x] - float(light.d)) * InverseGain(x, v);
+    }
+};
+
+double EdgeShare(const MatchedSmooth& smooth, const cv::Mat& lo, const cv::Mat& hi, const cv::Mat& edge,
+                 const cv::Mat& mask)
 {
     std::vector<float> ratios;
-    for (int y = 0; y < smooth.rows; y += kEdgeStep) {
-        const float* p = smooth.ptr<float>(y);
-        const float* a = lo.ptr<float>(y);
-        const float* b = hi.ptr<float>(y);
-        const float* e = edge.ptr<float>(y);
+    const int rows = lo.rows, cols = lo.cols;
+    for (int y = 0; y < rows; y += kEdgeStep) {
+        const ushort* a = lo.ptr<ushort>(y);
+        const ushort* b = hi.ptr<ushort>(y);
+        const ushort* e = edge.ptr<ushort>(y);
         const uchar* k = mask.ptr<uchar>(y);
-        for (int x = 0; x < smooth.cols; x += kEdgeStep)
-            if (k[x] && e[x] >= kEdgeLeast)
-                ratios.push_back(std::max({0.f, a[x] - p[x], p[x] - b[x]}) / e[x]);
+        const float v = SideCoordinate(y, rows);
+        for (int x = 0; x < cols; x += kEdgeStep) {
+            const float g = float(e[x]) * kUnfix;
+            if (k[x] && g >= kEdgeLeast) {
+                const float p = smooth.At(y, x, v);
+                ratios.push_back(std::max({0.f, float(a[x]) * kUnfix - p, p - float(b[x]) * kUnfix}) / g);
+            }
+        }
     }
     if (ratios.size() < kEdgeLeastCount)
         return kEdgeCeiling;
@@ -149,8 +183,7 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &darkLimit, &brightLimit, &ownDark,
-                       &ownBright, &patchLower, &patchUpper, &edge, &samplesBlack, &samplesWhite})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &samplesBlack, &samplesWhite})
         m->release();
     samples = 0;
     created = false;
@@ -187,13 +220,15 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
         cv::max(rawMax, sample, rawMax);
     }
     const cv::Mat smooth = Smoothed(sample);
+    cv::Mat fixed;
+    smooth.convertTo(fixed, CV_16U, kFixed);
     if (samples == 0) {
-        smoothMin = smooth.clone();
-        smoothMax = smooth.clone();
+        smoothMin = fixed;
+        smoothMax = fixed.clone();
         smoothSum = smooth.clone();
     } else {
-        cv::min(smoothMin, smooth, smoothMin);
-        cv::max(smoothMax, smooth, smoothMax);
+        cv::min(smoothMin, fixed, smoothMin);
+        cv::max(smoothMax, fixed, smoothMax);
         smoothSum += smooth;
     }
     ++samples;
@@ -214,30 +249,18 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     tolerance = cv::max(tolerance, kNoiseFloor);
     cv::subtract(erodedMin, tolerance, lo, cv::noArray(), CV_16S);
     cv::add(dilatedMax, tolerance, hi, cv::noArray(), CV_16S);
-    // Saturated to the grey range, as the limits always were.
-    lo.convertTo(lo, CV_8U);
-    hi.convertTo(hi, CV_8U);
-    lo.convertTo(lower, CV_32F);
-    hi.convertTo(upper, CV_32F);
+    lo.convertTo(lower, CV_8U);
+    hi.convertTo(upper, CV_8U);
 
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
-    cv::Mat sampleMin, sampleMax;
-    rawMin.convertTo(sampleMin, CV_32F);
-    rawMax.convertTo(sampleMax, CV_32F);
-    darkLimit = sampleMin - patchTolerance / 2;
-    brightLimit = sampleMax + patchTolerance / 2;
-    ownDark = sampleMin - smoothMin * kOwnShare;
-    ownBright = sampleMax - smoothMax * kOwnShare;
-    const cv::Mat widen = cv::Mat((smoothMax - smoothMin) * amplify) + patchTolerance;
-    patchLower = smoothMin - widen;
-    patchUpper = smoothMax + widen;
-
+    patchAmplify = amplify;
     const cv::Mat smoothMean = smoothSum / double(samples);
-    cv::Mat gx, gy;
+    cv::Mat gx, gy, gradient;
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
-    cv::magnitude(gx, gy, edge);
-    cv::dilate(edge, edge, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    cv::magnitude(gx, gy, gradient);
+    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    gradient.convertTo(edge, CV_16U, kFixed);
 
     const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kReach, kReach));
     cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
@@ -264,99 +287,122 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
         return false;
     }
-    // What the frame clips: a pixel there cannot be seen to depart towards
-    // the clipped end.
-    cv::Mat frameWhite, frameBlack, frameOnly, other;
-    cv::compare(part, kFrameClipHigh, frameWhite, cv::CMP_GE);
-    cv::compare(part, kFrameClipLow, frameBlack, cv::CMP_LE);
-    cv::bitwise_and(frameWhite, ~samplesWhite, frameOnly);
-    cv::bitwise_and(frameBlack, ~samplesBlack, other);
-    cv::bitwise_or(frameOnly, other, frameOnly);
-    cv::Mat noDark, noBright;
-    cv::bitwise_or(frameWhite, samplesBlack, noDark);
-    cv::bitwise_or(frameBlack, samplesWhite, noBright);
-
-    // The part in linear light, then brought to the samples' light:
-    // (part - d) / gain.
-    const cv::Mat linear = expected.Linear(part);
-    cv::Mat smoothPart;
+    // The part in linear light (through the frame's tone, when it has one).
+    std::vector<float> lut(256);
+    for (int g = 0; g < 256; ++g)
+        lut[size_t(g)] = expected.untone.size() == 256 ? expected.untone[size_t(g)] : float(g);
+    cv::Mat linear, smoothPart;
+    cv::LUT(part, cv::Mat(1, 256, CV_32F, lut.data()), linear);
     cv::GaussianBlur(linear, smoothPart, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
     const Light light = RegionLight(smoothPart, smoothSum, samples, mask, edge, expected, allowance);
-    cv::Mat pixel, smooth;
-    if (light.b == 0.0 && light.c == 0.0) {
-        linear.convertTo(pixel, CV_32F, 1.0 / light.a, -light.d / light.a);
-        smoothPart.convertTo(smooth, CV_32F, 1.0 / light.a, -light.d / light.a);
-    } else {
-        cv::Mat inverse;
-        cv::divide(1.0, light.Gain(size), inverse);
-        pixel = (linear - light.d).mul(inverse);
-        smooth = (smoothPart - light.d).mul(inverse);
-    }
-    if (cv::countNonZero(frameOnly) > 0) {
-        // Where only the frame clips, its reading lies short of the truth:
-        // taken there as the samples' mean unless it already reads beyond
-        // it, so that no patch around it is dragged towards the clipped end.
-        const cv::Mat mean = smoothSum / double(samples);
-        cv::Mat filled = pixel.clone(), beyond;
-        cv::max(pixel, mean, beyond);
-        cv::bitwise_and(frameOnly, frameWhite, other);
-        beyond.copyTo(filled, other);
-        cv::min(pixel, mean, beyond);
-        cv::bitwise_and(frameOnly, frameBlack, other);
-        beyond.copyTo(filled, other);
-        cv::GaussianBlur(filled, smooth, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
-    }
 
-    cv::Mat dark, bright;
-    cv::compare(pixel, lower, dark, cv::CMP_LT);
-    cv::compare(pixel, upper, bright, cv::CMP_GT);
-    dark.setTo(0, noDark);
-    bright.setTo(0, noBright);
-    cv::bitwise_or(dark, bright, out);
-
-    const double rim = patchTolerance * kRimShare;
-    cv::Mat darkPixel, brightPixel;
-    cv::compare(pixel, darkLimit, darkPixel, cv::CMP_LT);
-    cv::compare(pixel, brightLimit, brightPixel, cv::CMP_GT);
-    darkPixel.setTo(0, noDark);
-    brightPixel.setTo(0, noBright);
+    // What the frame clips (a reading within noise of black or white): a
+    // pixel there cannot be seen to depart towards the clipped end. Where
+    // the samples do not clip there, the frame reads short of the truth:
+    // its patch takes the samples' mean unless it reads beyond it, so that
+    // no patch around it is dragged towards the clipped end.
+    double least = 0, most = 0;
+    cv::minMaxLoc(part, &least, &most);
+    cv::Mat matched;
+    if (least <= kFrameClipLow || most >= kFrameClipHigh) {
+        cv::Mat frameWhite, frameBlack, white, black;
+        cv::compare(part, kFrameClipHigh, frameWhite, cv::CMP_GE);
+        cv::compare(part, kFrameClipLow, frameBlack, cv::CMP_LE);
+        cv::bitwise_and(frameWhite, ~samplesWhite, white);
+        cv::bitwise_and(frameBlack, ~samplesBlack, black);
+        if (cv::countNonZero(white) > 0 || cv::countNonZero(black) > 0) {
+            cv::Mat pixel = (linear - light.d) / light.Gain(size);
+            const cv::Mat mean = smoothSum / double(samples);
+            cv::Mat beyond;
+            cv::max(pixel, mean, beyond);
+            beyond.copyTo(pixel, white);
+            cv::min(pixel, mean, beyond);
+            beyond.copyTo(pixel, black);
+            cv::GaussianBlur(pixel, matched, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+        }
+    }
+    const MatchedSmooth smooth(smoothPart, matched, light);
     const double share = EdgeShare(smooth, smoothMin, smoothMax, edge, mask);
-    // The patch limits with this part's edge allowance: smoothed part beyond
-    // patchLower - share x g is strong, within rim of it weak.
-    cv::Mat darkSide, brightSide, strong, weak, side;
-    cv::scaleAdd(edge, share, smooth, darkSide);      // smooth + share g  < patchLower
-    cv::scaleAdd(edge, -share, smooth, brightSide);   // smooth - share g  > patchUpper
-    cv::compare(darkSide, patchLower, strong, cv::CMP_LT);
-    cv::compare(darkSide - rim, patchLower, weak, cv::CMP_LT);
-    cv::bitwise_and(strong, darkPixel, strong);
-    cv::bitwise_and(weak, darkPixel, weak);
-    cv::compare(brightSide, patchUpper, side, cv::CMP_GT);
-    cv::bitwise_and(side, brightPixel, side);
-    cv::bitwise_or(strong, side, strong);
-    cv::compare(brightSide + rim, patchUpper, side, cv::CMP_GT);
-    cv::bitwise_and(side, brightPixel, side);
-    cv::bitwise_or(weak, side, weak);
-    // A pixel departs itself by at least half as much as its neighbourhood
-    // does: a good pixel beside a strong defect, whose neighbourhood the
-    // defect drags along, is not marked.
-    //   raw min - pixel >= (smoothed min - smooth) / 2  <=>  pixel <= ownDark + smooth / 2
-    cv::Mat half = smooth * kOwnShare, darkOwn, brightOwn, own;
-    cv::compare(pixel - half, ownDark, darkOwn, cv::CMP_LE);
-    cv::compare(pixel - half, ownBright, brightOwn, cv::CMP_GE);
-    cv::bitwise_and(darkOwn, darkPixel, darkOwn);
-    cv::bitwise_and(brightOwn, brightPixel, brightOwn);
-    cv::bitwise_or(darkOwn, brightOwn, own);
-    cv::bitwise_and(weak, own, weak);
-    cv::bitwise_and(strong, own, strong);
-    cv::bitwise_and(weak, mask, weak);
+
+    // One pass over the region, each pixel brought to the samples' light,
+    // (linear - d) / gain:
+    //   pixel rule  outside lower .. upper;
+    //   patch rule  the pixel itself more than ts/2 beyond the raw samples'
+    //               range, by at least half as much as its patch lies beyond
+    //               the smoothed samples' range (a good pixel beside a strong
+    //               defect, whose patch the defect drags along, is not
+    //               marked), and its patch beyond that range widened by
+    //               amplify x its spread + ts + share x edge (strong), or
+    //               within the rim of it (weak).
+    const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
+    const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
+    const float d = float(light.d), edgeShare = float(share);
+    out.create(size, CV_8UC1);
+    cv::Mat strong(size, CV_8UC1), weak(size, CV_8UC1);
+    // The inverse gain along a row: 1 / (a + b u + c v) = 1 / (row + b u).
+    std::vector<float> inverse(size_t(size.width));
+    const bool flat = light.b == 0.0 && light.c == 0.0;
+    const bool filled = !matched.empty();
+    for (int y = 0; y < size.height; ++y) {
+        const float v = SideCoordinate(y, size.height);
+        const double row = light.a + light.c * v;
+        for (int x = 0; x < size.width; ++x)
+            inverse[size_t(x)] = flat && x > 0 ? inverse[0] : float(1.0 / (row + light.b * smooth.u[size_t(x)]));
+        const float* sp = filled ? matched.ptr<float>(y) : smoothPart.ptr<float>(y);
+        const float spOffset = filled ? 0.f : d;
+        const uchar* p = part.ptr<uchar>(y);
+        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* sb = samplesBlack.ptr<uchar>(y);
+        const uchar* sw = samplesWhite.ptr<uchar>(y);
+        const uchar* lo = lower.ptr<uchar>(y);
+        const uchar* hi = upper.ptr<uchar>(y);
+        const uchar* rmin = rawMin.ptr<uchar>(y);
+        const uchar* rmax = rawMax.ptr<uchar>(y);
+        const ushort* smin = smoothMin.ptr<ushort>(y);
+        const ushort* smax = smoothMax.ptr<ushort>(y);
+        const ushort* e = edge.ptr<ushort>(y);
+        uchar* o = out.ptr<uchar>(y);
+        uchar* st = strong.ptr<uchar>(y);
+        uchar* wk = weak.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x) {
+            o[x] = st[x] = wk[x] = 0;
+            if (!k[x])
+                continue;
+            const float pixel = (lut[p[x]] - d) * inverse[size_t(x)];
+            const bool canDark = p[x] < kFrameClipHigh && !sb[x];
+            const bool canBright = p[x] > kFrameClipLow && !sw[x];
+            if ((canDark && pixel < float(lo[x])) || (canBright && pixel > float(hi[x])))
+                o[x] = 255;
+            const bool dark = canDark && pixel < float(rmin[x]) - ts / 2;
+            const bool bright = canBright && pixel > float(rmax[x]) + ts / 2;
+            if (!dark && !bright)
+                continue;
+            const float s = filled ? sp[x] : (sp[x] - spOffset) * inverse[size_t(x)];
+            const float low = float(smin[x]) * kUnfix, high = float(smax[x]) * kUnfix;
+            const float widen = (high - low) * amplify + ts;
+            const float half = pixel - s * ownShare;
+            const float g = edgeShare * float(e[x]) * kUnfix;
+            if (dark && half <= float(rmin[x]) - low * ownShare) {
+                const float side = s + g, limit = low - widen;
+                st[x] = side < limit ? 255 : 0;
+                wk[x] = side - rim < limit ? 255 : 0;
+            } else if (bright && half >= float(rmax[x]) - high * ownShare) {
+                const float side = s - g, limit = high + widen;
+                st[x] = side > limit ? 255 : 0;
+                wk[x] = side + rim > limit ? 255 : 0;
+            }
+        }
+    }
     // An object laid over fine texture of high contrast departs from it in a
     // lattice of thin lines, where the texture's own strokes differ from it;
     // closed, the lattice is the object's face, which an opening would
     // otherwise wipe away. Only what the patch rule proves is closed: single
     // pixels' noise is no lattice.
-    cv::Mat patch = Hysteresis(weak, strong);
-    cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-    cv::bitwise_or(out, patch, out);
-    cv::bitwise_and(out, mask, out);
+    if (cv::countNonZero(strong) > 0) {
+        cv::Mat patch = Hysteresis(weak, strong);
+        cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        cv::bitwise_or(out, patch, out);
+        cv::bitwise_and(out, mask, out);
+    }
     return true;
 }

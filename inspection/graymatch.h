@@ -124,18 +124,17 @@ private:
     cv::Size size;
     cv::Mat mask;
     // Folded as the samples are added: the eroded minimum and dilated maximum,
-    // the raw range, and the smoothed samples' range and sum (float).
+    // the raw range, the smoothed samples' range (16-bit fixed point in 1/64
+    // grey level: far finer than any tolerance, half the memory of float)
+    // and their sum (float).
     cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
     cv::Mat smoothMin, smoothMax, smoothSum;
-    // Prepared by Train, so that a judgement only compares (float unless
-    // named): the pixel rule's limits lo - t and hi + t; the raw samples'
-    // range widened by ts/2 (a pixel's own departure); the own-departure
-    // limits raw min - smoothed min / 2 and raw max - smoothed max / 2; the
-    // patch rule's limits before the edge allowance; the edge strength g; and
-    // where the samples clip (8-bit, grown by the smoothing's reach).
-    cv::Mat lower, upper, darkLimit, brightLimit, ownDark, ownBright, patchLower, patchUpper, edge;
-    cv::Mat samplesBlack, samplesWhite;
+    // Built by Train: the pixel rule's limits lo - t and hi + t (saturated),
+    // the edge strength g (fixed point as above), and where the samples clip
+    // (grown by the smoothing's reach).
+    cv::Mat lower, upper, edge, samplesBlack, samplesWhite;
     double patchTolerance = 0;   // ts
+    int patchAmplify = 0;
     int samples = 0;
     bool created = false;
     bool valid = false;

@@ -61,16 +61,6 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     return in;
 }
 
-cv::Mat Light::Linear(const cv::Mat& grey) const
-{
-    cv::Mat out;
-    if (untone.size() == 256)
-        cv::LUT(grey, cv::Mat(1, 256, CV_32F, const_cast<float*>(untone.data())), out);
-    else
-        grey.convertTo(out, CV_32F);
-    return out;
-}
-
 namespace {
 
 // The points' reference greys raised to the power r (on the 0..255 scale).

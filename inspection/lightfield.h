@@ -46,8 +46,6 @@ struct Light {
     // This light, measured over a picture of `frame`, as the light of
     // `region` of it (in the region's own u and v).
     Light In(const cv::Rect& region, cv::Size frame) const;
-    // An 8-bit picture in linear light: float, through `untone`.
-    cv::Mat Linear(const cv::Mat& grey) const;
 };
 
 struct LightPoint {
