@@ -26,7 +26,7 @@ constexpr int kStep = 1;                  // every reduced pixel
 // the points' median departure below kPowerGain of a straight line's.
 constexpr double kLeastPower = 0.6, kMostPower = 1.7, kPowerStep = 0.1;
 constexpr double kPowerGain = 0.85;
-constexpr size_t kPowerStride = 4;
+constexpr size_t kPowerPoints = 2000;   // points enough to tell the power
 
 float Median(std::vector<float> v)
 {
@@ -90,9 +90,10 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     const Light linear = FitLight(points, Light(), allowance);
     if (points.size() < kLeastPoints)
         return linear;
-    // Every fourth point tells the power as well as all of them.
+    // A couple of thousand points tell the power as well as all of them.
     std::vector<LightPoint> few;
-    for (size_t i = 0; i < points.size(); i += kPowerStride)
+    const size_t stride = std::max<size_t>(1, points.size() / kPowerPoints);
+    for (size_t i = 0; i < points.size(); i += stride)
         few.push_back(points[i]);
     const auto departure = [&](double r) {
         const std::vector<LightPoint> p = Powered(few, r);

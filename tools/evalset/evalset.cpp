@@ -638,12 +638,7 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         for (int y = 0; y < img.rows; ++y)
             for (int x = 0; x < img.cols; ++x)
                 gain.at<float>(y, x) = float(1.0 + plan.strength * ((ux * x + uy * y - lo) / span - 0.5));
-        cv::Mat f;
-        img.convertTo(f, CV_MAKETYPE(CV_32F, img.channels()));
-        if (img.channels() > 1)
-            cv::merge(std::vector<cv::Mat>(size_t(img.channels()), gain), gain);
-        f = f.mul(gain);
-        f.convertTo(img, img.type());
+        Lit(img, gain);
     }
     if (plan.perturbation == Perturbation::Flicker)
         img.convertTo(img, -1, rng.uniform(0.95, 1.05), 0);
