@@ -14,7 +14,9 @@
 // (1920 x 1080: the full grey range, highlights near white, deep shadows,
 // fine texture of high contrast, glints, uneven light) and its polished steel
 // that clips at white (1920 x 1080), and with --photos every picture of DIR
-// (1920 x 1080 and 1280 x 1024 by turns), each with three good templates; OK
+// (1920 x 1080 and 1280 x 1024 by turns; photographs that Debian packages
+// ship will do, such as those of python3-skimage in skimage/data), each
+// with three good templates; OK
 // frames with one perturbation at graded strength (tools/evalset/evalset.h
 // lists them), NG frames with one foreign object of each kind (blobs of 8-64
 // px at 20 or 90 levels, thin bars, faint, textured, half inside a region,

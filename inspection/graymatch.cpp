@@ -20,7 +20,7 @@ const Light kBesideFrame{0.06, 0.04, 0.04, 6.0};
 constexpr float kLeastLightLevel = 6.f;     // clipped or nearly: not fitted
 constexpr float kMostLightLevel = 246.f;
 constexpr double kLightEdge = 12.0;         // grey levels per pixel: too strong an edge to fit on
-// Every fourth pixel each way: the light of a region is smooth, and more
+// Every second pixel each way: the light of a region is smooth, and more
 // points tell it no better.
 constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
