@@ -1,16 +1,27 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
 // the evaluation set of tools/evalset.
 //
-//   build/bench/bench_detection [--quick] [--misses] [--alarms] [--colour] [--scene NAME]
+//   build/bench/bench_detection [--quick] [--repeats N] [--misses] [--alarms] [--colour] [--scene NAME]
+//                               [--photos DIR] [--cost]
+//
+// First the judging cost: Run of one camera at 1920 x 1080 with 50 defect
+// regions on frames with sensor noise (sigma 3), beside a lean judgement of
+// the same regions by bare OpenCV calls on the same frames (--cost: this
+// alone).
 //
 // The set: the stand-in's synthetic mould (1920 x 1080), the generator's
-// cast-metal texture (1280 x 1024) and its machined insert under a side lamp
+// cast-metal texture (1280 x 1024), its machined insert under a side lamp
 // (1920 x 1080: the full grey range, highlights near white, deep shadows,
-// fine texture of high contrast, glints, uneven light), each with three good
-// templates; OK frames with one perturbation at graded strength (shift,
-// rotation, brightness, noise, blur, JPEG, grey offset, lighting gradient),
-// NG frames with one foreign object of 8, 16, 32 or 64 px at low (20 grey
-// levels) or high (90) contrast, darker or brighter.
+// fine texture of high contrast, glints, uneven light) and its polished steel
+// that clips at white (1920 x 1080), and with --photos every picture of DIR
+// (1920 x 1080 and 1280 x 1024 by turns; photographs that Debian packages
+// ship will do, such as those of python3-skimage in skimage/data), each
+// with three good templates; OK
+// frames with one perturbation at graded strength (tools/evalset/evalset.h
+// lists them), NG frames with one foreign object of each kind (blobs of 8-64
+// px at 20 or 90 levels, thin bars, faint, textured, half inside a region,
+// on clipped ground and its dimmed twin). --repeats sets the frames per row
+// (3).
 //
 // The engine is set up as an operator would: the factory parameters of
 // tools/mkworkdir, the three templates, 24 defect regions in a grid as
@@ -46,11 +57,13 @@
 #include "benchmachine.h"
 #include "evalset.h"
 #include "factoryparams.h"
+#include "lightfield.h"
 #include "main.h"
 #include "mouldregions.h"
 #include "wizardpara.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QString>
 
@@ -59,7 +72,9 @@
 #include <opencv2/video/tracking.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <tuple>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -173,6 +188,20 @@ public:
                 o.cornerError = CornerError(engine->homo[0].lastHomography(), frame.templateToFrame, frame.image.size());
         }
         return o;
+    }
+
+    // The time of Run alone on a frame, aligned and positioned first as in
+    // the detection cycle.
+    double RunMs(const cv::Mat& image)
+    {
+        Globals();
+        ToBuffer(image, view->rawFrame.data());
+        engine->HomoTransShape(0);
+        engine->ShapeMatch();
+        QElapsedTimer t;
+        t.start();
+        engine->Run(0);
+        return double(t.nsecsElapsed()) / 1e6;
     }
 
 private:
@@ -320,6 +349,101 @@ private:
     cv::Mat mean, meanBlur, tolerance, regionMask, quarter, half;
 };
 
+// The least a judgement of the same regions can cost: per region the absolute
+// difference to the mean template, a threshold, an opening and the blobs'
+// areas, as the engine's Run measures them. Nothing for light or placement.
+class LeanJudgement {
+public:
+    LeanJudgement(const evalset::Scene& scene, const std::vector<cv::Rect>& regions) : regions(regions)
+    {
+        cv::Mat sum = cv::Mat::zeros(scene.clean.size(), CV_32F);
+        for (const cv::Mat& t : scene.templates)
+            cv::accumulate(Baseline::Grey(t), sum);
+        sum.convertTo(mean, CV_8U, 1.0 / double(scene.templates.size()));
+    }
+    // The time, and the regions found NG (blobs over 100 px).
+    double Ms(const cv::Mat& image, int* ng = nullptr) const
+    {
+        QElapsedTimer t;
+        t.start();
+        const cv::Mat grey = Baseline::Grey(image);
+        const cv::Mat open = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
+        int bad = 0;
+        for (const cv::Rect& r : regions) {
+            cv::Mat diff, b;
+            cv::absdiff(grey(r), mean(r), diff);
+            cv::compare(diff, kSensitivity, b, cv::CMP_GT);
+            cv::morphologyEx(b, b, cv::MORPH_OPEN, open);
+            std::vector<std::vector<cv::Point>> contours;
+            cv::findContours(b, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+            double area = 0;
+            for (const auto& c : contours)
+                area += cv::contourArea(c);
+            bad += area > 100 ? 1 : 0;
+        }
+        if (ng)
+            *ng = bad;
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+private:
+    std::vector<cv::Rect> regions;
+    cv::Mat mean;
+};
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Run of one camera at 1920 x 1080 with 50 defect regions on frames with
+// sensor noise of sigma 3, beside the lean judgement of the same regions on
+// the same frames, interleaved so that both meet the same load.
+void PrintJudgingCost(int frames)
+{
+    const cv::Size size(1920, 1080);
+    constexpr int kCostRegions = 50;
+    std::vector<cv::Rect> regions;
+    for (const QRect& r : mouldRegions(size.width, size.height, kCostRegions))
+        regions.emplace_back(r.x(), r.y(), r.width(), r.height());
+    const evalset::Scene scene = evalset::MakeScene("insert", size, false);
+    EngineRig rig(scene, regions, kSetups[1]);
+    const LeanJudgement lean(scene, regions);
+    LightField field;
+    for (const cv::Mat& t : scene.templates)
+        field.Add(t);
+    field.Finish(cv::Mat());
+    std::vector<double> run, bare, fit;
+    for (int k = 0; k < frames; ++k) {
+        evalset::FramePlan plan;
+        plan.perturbation = evalset::Perturbation::Noise;
+        plan.strength = 3;
+        plan.seed = 5000u + unsigned(k);
+        const evalset::Frame frame = evalset::Render(scene, regions, plan);
+        run.push_back(rig.RunMs(frame.image));
+        bare.push_back(lean.Ms(frame.image));
+        QElapsedTimer t;
+        t.start();
+        field.Fit(frame.image);
+        fit.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double r = Median(run), b = Median(bare);
+    std::printf("judging cost, insert 1920x1080 grey, %d defect regions (%d px judged), noise sigma 3, one core, "
+                "%d frames: Run median %.1f ms (least %.1f), lean bare judgement median %.2f ms (least %.2f): "
+                "%.1fx\n",
+                kCostRegions, [&] {
+                    int a = 0;
+                    for (const cv::Rect& x : regions)
+                        a += x.area();
+                    return a;
+                }(),
+                frames, r, *std::min_element(run.begin(), run.end()), b, *std::min_element(bare.begin(), bare.end()),
+                b > 0 ? r / b : 0.0);
+    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms\n", Median(fit));
+    std::fflush(stdout);
+}
+
 // Counts of one row of a table: wrong answers of how many.
 struct Tally {
     int wrong = 0, total = 0;
@@ -372,6 +496,17 @@ struct Timing {
 
 QString Pad(const QString& s, int width) { return s.leftJustified(width); }
 
+// The row of the misses tables an NG frame counts in: its object's kind,
+// size and, where it has one, contrast.
+QString MissRow(const evalset::FramePlan& plan)
+{
+    QString row = QString("%1 %2 px").arg(evalset::ObjectKindName(plan.kind)).arg(plan.objectSize, 2);
+    if (plan.kind == evalset::ObjectKind::Blob || plan.kind == evalset::ObjectKind::Bar
+        || plan.kind == evalset::ObjectKind::HalfInside)
+        row += plan.highContrast ? " high" : " low";
+    return row;
+}
+
 // The tables of one scene, or of all.
 struct Tables {
     explicit Tables(int columns) : allOk(size_t(columns)), allNg(size_t(columns)) {}
@@ -390,17 +525,17 @@ void Add(std::map<QString, std::vector<Tally>>& table, const QString& row, int c
 void Print(const QString& title, const std::map<QString, std::vector<Tally>>& table, const std::vector<Tally>& all)
 {
     const size_t columns = all.size();
-    std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 22)));
+    std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 26)));
     for (size_t c = 0; c < columns; ++c)
         std::printf(" | %-4zu", c + 1);
     std::printf("\n");
     for (const auto& [row, tallies] : table) {
-        std::printf("%s", qPrintable(Pad(row, 22)));
+        std::printf("%s", qPrintable(Pad(row, 26)));
         for (const Tally& t : tallies)
             std::printf(" | %4s", qPrintable(t.Percent()));
         std::printf("\n");
     }
-    std::printf("%s", qPrintable(Pad("all", 22)));
+    std::printf("%s", qPrintable(Pad("all", 26)));
     for (const Tally& t : all)
         std::printf(" | %4s", qPrintable(t.Percent()));
     std::printf("\n");
@@ -417,16 +552,29 @@ int main(int argc, char** argv)
     const bool listMisses = arguments.contains("--misses");
     const bool listAlarms = arguments.contains("--alarms");
     const bool colourOnly = arguments.contains("--colour");
+    const int photosAt = int(arguments.indexOf("--photos"));
+    const QString photos = photosAt > 0 ? arguments.value(photosAt + 1) : QString();
     const int sceneAt = int(arguments.indexOf("--scene"));
     const QString onlyScene = sceneAt > 0 ? arguments.value(sceneAt + 1) : QString();
-    const int okRepeats = quick ? 1 : 3, ngRepeats = quick ? 1 : 3;
+    const int repeatsAt = int(arguments.indexOf("--repeats"));
+    const int repeats = repeatsAt > 0 ? std::max(1, arguments.value(repeatsAt + 1).toInt()) : 3;
+    const int okRepeats = quick ? 1 : repeats, ngRepeats = quick ? 1 : repeats;
 
     struct SceneSize {
-        const char* name;
+        std::string name;
         cv::Size size;
     };
-    const SceneSize scenes[] = {
-        {"mould", cv::Size(1920, 1080)}, {"castings", cv::Size(1280, 1024)}, {"insert", cv::Size(1920, 1080)}};
+    std::vector<SceneSize> scenes = {{"mould", cv::Size(1920, 1080)},
+                                     {"castings", cv::Size(1280, 1024)},
+                                     {"insert", cv::Size(1920, 1080)},
+                                     {"steel", cv::Size(1920, 1080)}};
+    if (!photos.isEmpty()) {
+        // Photographs, in both frame sizes by turns.
+        const QStringList files = QDir(photos).entryList({"*.png", "*.jpg"}, QDir::Files, QDir::Name);
+        for (int i = 0; i < files.size(); ++i)
+            scenes.push_back({"photo:" + QDir(photos).filePath(files[i]).toStdString(),
+                              i % 2 ? cv::Size(1280, 1024) : cv::Size(1920, 1080)});
+    }
 
     const int columns = int(std::size(kSetups)) + 1;
     QStringList names;
@@ -438,21 +586,30 @@ int main(int argc, char** argv)
     std::vector<QString> sceneOrder;
     Tables overall(columns);
     std::map<QString, Timing> timing;   // by set-up and picture size
+    // Objects on clipped ground and their dimmed twins: found (1) or not, by
+    // column, scene and seed; [0] clipped, [1] dimmed.
+    std::map<std::tuple<int, QString, unsigned>, std::array<int, 2>> twins;
     std::vector<QString> timingRows;
 
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
     std::printf("at start: %s\n", qPrintable(benchLoad()));
+    PrintJudgingCost(quick ? 5 : 30);
+    if (arguments.contains("--cost"))
+        return 0;
     for (const SceneSize& sc : scenes) {
-        if (!onlyScene.isEmpty() && onlyScene != sc.name)
+        if (!onlyScene.isEmpty() && onlyScene.toStdString() != sc.name)
             continue;
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
             regions.emplace_back(r.x(), r.y(), r.width(), r.height());
         const auto plans = evalset::Plans(kRegions, okRepeats, ngRepeats);
-        std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name, sc.size.width, sc.size.height,
+        std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name.c_str(), sc.size.width, sc.size.height,
                     plans.size(), kRegions);
         std::fflush(stdout);
-        const QString sceneKey = QString("%1 %2x%3").arg(sc.name).arg(sc.size.width).arg(sc.size.height);
+        const QString sceneKey = QString("%1 %2x%3")
+                                     .arg(QString::fromStdString(sc.name).section('/', -1))
+                                     .arg(sc.size.width)
+                                     .arg(sc.size.height);
         Tables& tables = byScene.emplace(sceneKey, Tables(columns)).first->second;
         sceneOrder.push_back(sceneKey);
         for (bool colour : {false, true}) {
@@ -479,9 +636,7 @@ int main(int argc, char** argv)
                 for (const auto& [c, o] : outcomes) {
                     for (Tables* t : {&tables, &overall}) {
                         if (plan.ng()) {
-                            Add(t->misses,
-                                QString("%1 px %2 contrast").arg(plan.objectSize, 2).arg(plan.highContrast ? "high" : "low "),
-                                columns, c, !o.ng);
+                            Add(t->misses, MissRow(plan), columns, c, !o.ng);
                             t->allNg[size_t(c)].Add(!o.ng);
                         } else {
                             Add(t->falseAlarms,
@@ -490,12 +645,14 @@ int main(int argc, char** argv)
                             t->allOk[size_t(c)].Add(o.ng);
                         }
                     }
+                    if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
+                        twins[{c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] = o.ng ? 1 : 0;
                     if (listAlarms && !plan.ng() && o.ng && c < columns - 1)
-                        std::printf("false alarm by %d: %s %s, regions (number:value)%s\n", c + 1, sc.name,
+                        std::printf("false alarm by %d: %s %s, regions (number:value)%s\n", c + 1, sc.name.c_str(),
                                     plan.Describe().c_str(), qPrintable(o.alarms));
                     if (listMisses && plan.ng() && !o.ng && c < columns - 1)
-                        std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name, plan.Describe().c_str(),
-                                    o.value);
+                        std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name.c_str(),
+                                    plan.Describe().c_str(), o.value);
                     if (o.alignMs >= 0 && (c == columns - 1 || kSetups[c].homography)) {
                         const QString key = QString("%1, %2").arg(names[c], sceneKey);
                         if (!timing.count(key))
@@ -504,7 +661,8 @@ int main(int argc, char** argv)
                         tm.ms.push_back(o.alignMs);
                         tm.refused += o.refused ? 1 : 0;
                         const bool moved = plan.perturbation == evalset::Perturbation::Shift
-                            || plan.perturbation == evalset::Perturbation::Rotation;
+                            || plan.perturbation == evalset::Perturbation::Rotation
+                            || plan.perturbation == evalset::Perturbation::Scale;
                         if (moved && o.cornerError >= 0)
                             tm.corner.push_back(o.cornerError);
                     }
@@ -516,9 +674,8 @@ int main(int argc, char** argv)
     std::printf("\ncolumns:\n");
     for (int c = 0; c < columns; ++c)
         std::printf("  %d  %s\n", c + 1, qPrintable(names[c]));
-    const QString faTitle = "false alarms on OK frames, by perturbation and strength (px, degrees, gain, sigma, sigma, "
-                            "quality, levels, gain rise), %1";
-    const QString missTitle = "misses on NG frames, by object size and contrast (dark and bright together), %1";
+    const QString faTitle = "false alarms on OK frames, by perturbation and strength (see evalset.h), %1";
+    const QString missTitle = "misses on NG frames, by object kind, size and contrast (dark and bright together), %1";
     for (const QString& key : sceneOrder) {
         const Tables& t = byScene.at(key);
         Print(faTitle.arg(key), t.falseAlarms, t.allOk);
@@ -527,6 +684,16 @@ int main(int argc, char** argv)
     if (sceneOrder.size() > 1) {
         Print(faTitle.arg("all scenes"), overall.falseAlarms, overall.allOk);
         Print(missTitle.arg("all scenes"), overall.misses, overall.allNg);
+    }
+    std::printf("\nobjects on clipped ground missed whose twin on dimmed ground was found:\n");
+    for (int c = 0; c < columns; ++c) {
+        int pairs = 0, lost = 0;
+        for (const auto& [key, found] : twins)
+            if (std::get<0>(key) == c && found[1] == 1) {
+                ++pairs;
+                lost += found[0] == 0 ? 1 : 0;
+            }
+        std::printf("  %d: %d of %d\n", c + 1, lost, pairs);
     }
     std::printf("\nalignment, per frame, one core:\n");
     for (const QString& key : timingRows)

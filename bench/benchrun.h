@@ -31,12 +31,13 @@ inline QStringList setupArgs(int cameras, const QString& size, int regions, cons
 }
 
 // The stand-in cameras BENCH1, BENCH2, ... of `size`, each with `settings`
-// ("sensor=mono", ...).
+// ("sensor=mono", ...) and the sensor noise of a real camera (sigma 3): on
+// exact frames the engine's figures read low.
 inline QString standins(int cameras, const QString& size, const QString& settings)
 {
     QStringList list;
     for (int c = 0; c < cameras; ++c)
-        list << QString("BENCH%1,size=%2,%3").arg(c + 1).arg(size, settings);
+        list << QString("BENCH%1,size=%2,noise=3,%3").arg(c + 1).arg(size, settings);
     return list.join(';');
 }
 

@@ -15,6 +15,9 @@ constexpr int kMaxSamples = 2048;
 constexpr int kMaxCandidates = 3;
 constexpr int kPositionReach = 2;       // pixels tried either way on the coarse level
 constexpr size_t kRefineAllLevels = 2;  // levels on which every candidate is refined
+constexpr int kWholeSamples = 16384;    // the whole pattern's samples, at most
+constexpr double kAmbiguous = 0.05;     // sample scores this close may be another pose
+constexpr double kWholeTie = 0.005;     // whole scores this close: the least turn wins
 
 double Radians(double deg) { return deg * CV_PI / 180.0; }
 double Degrees(double rad) { return rad * 180.0 / CV_PI; }
@@ -39,6 +42,7 @@ void FindShape::Clear()
     valid = false;
     levels.clear();
     turned.clear();
+    whole = Level();
     size = cv::Size();
 }
 
@@ -85,6 +89,7 @@ bool FindShape::CreateShape(const cv::Mat& model, double, int, int range, int rx
     }
     for (Level& level : levels)
         BuildLevel(level);
+    BuildWhole();
 
     size = model.size();
     angleRange = std::clamp(range, 0, 180);
@@ -133,6 +138,27 @@ void FindShape::BuildLevel(Level& level) const
         level.offsets.push_back(o);
         level.values.push_back(level.model.at<uchar>(p));
         level.radius = std::max(level.radius, float(std::hypot(o.x, o.y)));
+    }
+}
+
+void FindShape::BuildWhole()
+{
+    const Level& base = levels.front();
+    whole = Level();
+    whole.ref = base.ref;
+    const int count = cv::countNonZero(base.mask);
+    const int step = std::max(1, int(std::ceil(std::sqrt(double(count) / kWholeSamples))));
+    for (int y = 0; y < base.model.rows; y += step) {
+        const uchar* m = base.mask.ptr<uchar>(y);
+        const uchar* v = base.model.ptr<uchar>(y);
+        for (int x = 0; x < base.model.cols; x += step) {
+            if (!m[x])
+                continue;
+            const cv::Point2f o(float(x) - base.ref.x, float(y) - base.ref.y);
+            whole.offsets.push_back(o);
+            whole.values.push_back(v[x]);
+            whole.radius = std::max(whole.radius, float(std::hypot(o.x, o.y)));
+        }
     }
 }
 
@@ -263,7 +289,8 @@ double FindShape::Score(const Level& level, const cv::Mat& image, cv::Point top,
 // down to `to`: each finer level doubles the position. On its own level the
 // position is tried within kPositionReach pixels, on finer levels within one
 // pixel; with a rotation search also one fine angle step either way.
-FindShape::Candidate FindShape::Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own) const
+FindShape::Candidate FindShape::Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own,
+                                       bool turn) const
 {
     const size_t start = c.level;
     for (size_t li = start + 1; li-- > to;) {
@@ -274,7 +301,7 @@ FindShape::Candidate FindShape::Refine(const std::vector<cv::Mat>& pyramid, Cand
             c.top *= 2;
         c.level = li;
         const int reach = li == start ? kPositionReach : 1;
-        const double step = angleRange > 0 ? Degrees(std::atan(1.0 / level.radius)) : 0.0;
+        const double step = angleRange > 0 && turn ? Degrees(std::atan(1.0 / level.radius)) : 0.0;
         const int turns = step > 0 ? 1 : 0;
         Candidate best = c;
         best.score = -2;
@@ -367,17 +394,40 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
     const size_t split = topLevel + 1 >= kRefineAllLevels ? topLevel + 1 - kRefineAllLevels : 0;
     Candidate best;
     best.score = -2;
+    std::vector<Candidate> refined;
     for (Candidate c : chosen) {
         c.level = topLevel;
         c = Refine(pyramid, c, split, true);
+        refined.push_back(c);
         if (c.score > best.score)
             best = c;
     }
     if (best.score < -1)
         return false;
+    const Candidate upper = best;
     best = Refine(pyramid, best, 0, false);
     if (best.score < -1)
         return false;
+    if (best.angle != 0.0) {
+        // A turn is taken only when the whole pattern shows it.
+        std::vector<Candidate> rivals;
+        Candidate still = best;
+        still.angle = 0.0;
+        rivals.push_back(Refine(pyramid, still, 0, true, false));
+        for (const Candidate& c : refined)
+            if ((c.top != upper.top || c.angle != upper.angle) && c.score >= upper.score - kAmbiguous)
+                rivals.push_back(Refine(pyramid, c, 0, false));
+        double bestWhole = Score(whole, pyramid[0], best.top, best.angle);
+        for (const Candidate& r : rivals) {
+            if (r.score < best.score - kAmbiguous)
+                continue;
+            const double w = Score(whole, pyramid[0], r.top, r.angle);
+            if (w > bestWhole + kWholeTie || (w >= bestWhole - kWholeTie && std::abs(r.angle) < std::abs(best.angle))) {
+                best = r;
+                bestWhole = w;
+            }
+        }
+    }
 
     const double s = 100.0 * std::max(0.0, best.score);
     const int fx = best.top.x + int(levels[0].ref.x);

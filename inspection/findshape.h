@@ -16,6 +16,14 @@
 //   angle by one fine step (one pixel at the far corner) either way, scored on
 //   up to 2048 sample points of the model (in each cell of a grid the pixel
 //   with the strongest gradient), so that edges drive the fit.
+// - A turned result is checked against the whole pattern: on a round pattern
+//   the strongest edges lie along the rim and look alike under any turn, so
+//   the sample points may score a turned and an unturned pose nearly alike.
+//   The unturned pose at the same place, and every other candidate that the
+//   samples score within 0.05 of it, are scored on the whole pattern (every
+//   model pixel of a grid of up to 16384); the best whole score wins, and of
+//   poses within 0.005 of it the least turned one. A turn is reported only
+//   when the whole pattern shows it.
 // - Results are whole pixels and angles to about one pixel at the far corner.
 //   Everything is deterministic: no random sampling, ties go to the first
 //   candidate in scan order.
@@ -107,7 +115,8 @@ private:
     void BuildLevel(Level& level) const;
     void BuildTurned();
     double Score(const Level& level, const cv::Mat& image, cv::Point top, double angle) const;
-    Candidate Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own) const;
+    Candidate Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own, bool turn = true) const;
+    void BuildWhole();
 
     bool valid = false;
     int angleRange = 0;
@@ -115,5 +124,6 @@ private:
     int minScore = 0;
     cv::Size size;
     std::vector<Level> levels;              // [0] full size
+    Level whole;                            // full size, samples on a grid over the whole pattern
     std::vector<Turned> turned;             // coarse angles in increasing order
 };

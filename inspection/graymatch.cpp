@@ -20,12 +20,18 @@ const Light kBesideFrame{0.06, 0.04, 0.04, 6.0};
 constexpr float kLeastLightLevel = 6.f;     // clipped or nearly: not fitted
 constexpr float kMostLightLevel = 246.f;
 constexpr double kLightEdge = 12.0;         // grey levels per pixel: too strong an edge to fit on
+// Every second pixel each way: the light of a region is smooth, and more
+// points tell it no better.
 constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
 // A pixel that reads (nearly) black or white in the frame or in every sample
 // is clipped: its true grey lies beyond, so it can only depart away from the
 // clipped end.
 constexpr int kClipLow = 1, kClipHigh = 254;
+// The frame's own reading of a clipped pixel carries the sensor's noise: a
+// reading within this of black or white may be clipped. An object that
+// departs by less from the clipped end is below any tolerance.
+constexpr int kFrameClipLow = 17, kFrameClipHigh = 238;
 // Every tolerance covers the sensor's noise at least, whatever the
 // sensitivity: a single pixel's and a smoothed patch's.
 constexpr double kNoiseFloor = 12.0;
@@ -43,10 +49,11 @@ constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
 constexpr size_t kEdgeLeastCount = 20;
+constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // The smoothed samples' range and the edge strength are kept as 16-bit fixed
-// point in 1/64 grey level: half the memory of float, far finer than any
-// tolerance.
+// point in 1/64 grey level.
 constexpr double kFixed = 64.0;
+constexpr float kUnfix = float(1.0 / kFixed);
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -90,18 +97,48 @@ Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count
 // off, or seen softer, departs there in proportion to the edge. Read as a high
 // quantile of departure / edge over the region's edge pixels, so the few edge
 // pixels a foreign object covers do not set it.
-double EdgeShare(const cv::Mat& smooth, const cv::Mat& lo, const cv::Mat& hi, const cv::Mat& edge, const cv::Mat& mask)
+// The smoothed part brought to the samples' light, pixel by pixel: from the
+// smoothed part in linear light and the region's light, or, where the frame
+// clipped, from a smoothed picture already matched.
+struct MatchedSmooth {
+    const cv::Mat& smoothPart;   // float, linear light
+    const cv::Mat& matched;      // float, already matched; empty: use smoothPart
+    const Light& light;
+    std::vector<float> u;        // u of each column
+
+    MatchedSmooth(const cv::Mat& smoothPart, const cv::Mat& matched, const Light& light)
+        : smoothPart(smoothPart), matched(matched), light(light), u(size_t(smoothPart.cols))
+    {
+        for (int x = 0; x < smoothPart.cols; ++x)
+            u[size_t(x)] = SideCoordinate(x, smoothPart.cols);
+    }
+    float InverseGain(int x, float v) const { return float(1.0 / (light.a + light.b * u[size_t(x)] + light.c * v)); }
+    float At(int y, int x, float v) const
+    {
+        if (!matched.empty())
+            return matched.ptr<float>(y)[x];
+        return (smoothPart.ptr<float>(y)[x] - float(light.d)) * InverseGain(x, v);
+    }
+};
+
+double EdgeShare(const MatchedSmooth& smooth, const cv::Mat& lo, const cv::Mat& hi, const cv::Mat& edge,
+                 const cv::Mat& mask)
 {
     std::vector<float> ratios;
-    for (int y = 0; y < smooth.rows; y += kEdgeStep) {
-        const float* p = smooth.ptr<float>(y);
-        const float* a = lo.ptr<float>(y);
-        const float* b = hi.ptr<float>(y);
-        const float* e = edge.ptr<float>(y);
+    const int rows = lo.rows, cols = lo.cols;
+    for (int y = 0; y < rows; y += kEdgeStep) {
+        const ushort* a = lo.ptr<ushort>(y);
+        const ushort* b = hi.ptr<ushort>(y);
+        const ushort* e = edge.ptr<ushort>(y);
         const uchar* k = mask.ptr<uchar>(y);
-        for (int x = 0; x < smooth.cols; x += kEdgeStep)
-            if (k[x] && e[x] >= kEdgeLeast)
-                ratios.push_back(std::max({0.f, a[x] - p[x], p[x] - b[x]}) / e[x]);
+        const float v = SideCoordinate(y, rows);
+        for (int x = 0; x < cols; x += kEdgeStep) {
+            const float g = float(e[x]) * kUnfix;
+            if (k[x] && g >= kEdgeLeast) {
+                const float p = smooth.At(y, x, v);
+                ratios.push_back(std::max({0.f, float(a[x]) * kUnfix - p, p - float(b[x]) * kUnfix}) / g);
+            }
+        }
     }
     if (ratios.size() < kEdgeLeastCount)
         return kEdgeCeiling;
@@ -146,9 +183,7 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    lower.release();
-    upper.release();
-    for (cv::Mat* m : {&smoothRawMin, &smoothRawMax, &smoothSum, &edge})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &samplesBlack, &samplesWhite})
         m->release();
     samples = 0;
     created = false;
@@ -188,12 +223,12 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
     cv::Mat fixed;
     smooth.convertTo(fixed, CV_16U, kFixed);
     if (samples == 0) {
-        smoothRawMin = fixed;
-        smoothRawMax = fixed.clone();
+        smoothMin = fixed;
+        smoothMax = fixed.clone();
         smoothSum = smooth.clone();
     } else {
-        cv::min(smoothRawMin, fixed, smoothRawMin);
-        cv::max(smoothRawMax, fixed, smoothRawMax);
+        cv::min(smoothMin, fixed, smoothMin);
+        cv::max(smoothMax, fixed, smoothMax);
         smoothSum += smooth;
     }
     ++samples;
@@ -218,6 +253,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     hi.convertTo(upper, CV_8U);
 
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
+    patchAmplify = amplify;
     const cv::Mat smoothMean = smoothSum / double(samples);
     cv::Mat gx, gy, gradient;
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
@@ -225,7 +261,12 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::magnitude(gx, gy, gradient);
     cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
     gradient.convertTo(edge, CV_16U, kFixed);
-    patchAmplify = amplify;
+
+    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kReach, kReach));
+    cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
+    cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
+    cv::dilate(samplesBlack, samplesBlack, reach);
+    cv::dilate(samplesWhite, samplesWhite, reach);
     valid = true;
     return true;
 }
@@ -246,86 +287,122 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
         return false;
     }
-    // The part brought to the samples' light: (part - d) / gain.
-    const cv::Mat smoothPart = Smoothed(part);
+    // The part in linear light (through the frame's tone, when it has one).
+    std::vector<float> lut(256);
+    for (int g = 0; g < 256; ++g)
+        lut[size_t(g)] = expected.untone.size() == 256 ? expected.untone[size_t(g)] : float(g);
+    cv::Mat linear, smoothPart;
+    cv::LUT(part, cv::Mat(1, 256, CV_32F, lut.data()), linear);
+    cv::GaussianBlur(linear, smoothPart, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
     const Light light = RegionLight(smoothPart, smoothSum, samples, mask, edge, expected, allowance);
-    const cv::Mat gain = light.Gain(size);
-    const cv::Mat smooth = (smoothPart - light.d) / gain;
-    cv::Mat pixel;
-    part.convertTo(pixel, CV_32F);
-    pixel = (pixel - light.d) / gain;
 
-    // Where the frame or every sample is clipped, the true grey lies beyond
-    // the clipped end: a pixel there can only be found departing away from
-    // it. Grown by the smoothing's reach.
-    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(5, 5));
-    cv::Mat noDark, noBright, clipped;
-    cv::compare(part, kClipHigh, noDark, cv::CMP_GE);
-    cv::compare(erodedMin, kClipLow, clipped, cv::CMP_LE);
-    cv::bitwise_or(noDark, clipped, noDark);
-    cv::compare(part, kClipLow, noBright, cv::CMP_LE);
-    cv::compare(dilatedMax, kClipHigh, clipped, cv::CMP_GE);
-    cv::bitwise_or(noBright, clipped, noBright);
-    cv::dilate(noDark, noDark, reach);
-    cv::dilate(noBright, noBright, reach);
+    // What the frame clips (a reading within noise of black or white): a
+    // pixel there cannot be seen to depart towards the clipped end. Where
+    // the samples do not clip there, the frame reads short of the truth:
+    // its patch takes the samples' mean unless it reads beyond it, so that
+    // no patch around it is dragged towards the clipped end.
+    double least = 0, most = 0;
+    cv::minMaxLoc(part, &least, &most);
+    cv::Mat matched;
+    if (least <= kFrameClipLow || most >= kFrameClipHigh) {
+        cv::Mat frameWhite, frameBlack, white, black;
+        cv::compare(part, kFrameClipHigh, frameWhite, cv::CMP_GE);
+        cv::compare(part, kFrameClipLow, frameBlack, cv::CMP_LE);
+        cv::bitwise_and(frameWhite, ~samplesWhite, white);
+        cv::bitwise_and(frameBlack, ~samplesBlack, black);
+        if (cv::countNonZero(white) > 0 || cv::countNonZero(black) > 0) {
+            cv::Mat pixel = (linear - light.d) / light.Gain(size);
+            const cv::Mat mean = smoothSum / double(samples);
+            cv::Mat beyond;
+            cv::max(pixel, mean, beyond);
+            beyond.copyTo(pixel, white);
+            cv::min(pixel, mean, beyond);
+            beyond.copyTo(pixel, black);
+            cv::GaussianBlur(pixel, matched, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+        }
+    }
+    const MatchedSmooth smooth(smoothPart, matched, light);
+    const double share = EdgeShare(smooth, smoothMin, smoothMax, edge, mask);
 
-    cv::Mat lowerF, upperF, dark, bright;
-    lower.convertTo(lowerF, CV_32F);
-    upper.convertTo(upperF, CV_32F);
-    cv::compare(pixel, lowerF, dark, cv::CMP_LT);
-    cv::compare(pixel, upperF, bright, cv::CMP_GT);
-    dark.setTo(0, noDark);
-    bright.setTo(0, noBright);
-    cv::bitwise_or(dark, bright, out);
-
-    const double rim = patchTolerance * kRimShare;
-    cv::Mat strong, weak, darkPixel, brightPixel, side;
-    // Built here rather than kept: the model's memory is what limits cameras
-    // and stages on the panel.
-    cv::Mat sampleMin, sampleMax;
-    rawMin.convertTo(sampleMin, CV_32F);
-    rawMax.convertTo(sampleMax, CV_32F);
-    cv::compare(pixel, sampleMin - patchTolerance / 2, darkPixel, cv::CMP_LT);
-    cv::compare(pixel, sampleMax + patchTolerance / 2, brightPixel, cv::CMP_GT);
-    darkPixel.setTo(0, noDark);
-    brightPixel.setTo(0, noBright);
-    cv::Mat smoothMin, smoothMax, edgeStrength;
-    smoothRawMin.convertTo(smoothMin, CV_32F, 1.0 / kFixed);
-    smoothRawMax.convertTo(smoothMax, CV_32F, 1.0 / kFixed);
-    edge.convertTo(edgeStrength, CV_32F, 1.0 / kFixed);
-    const double share = EdgeShare(smooth, smoothMin, smoothMax, edgeStrength, mask);
-    const cv::Mat span = cv::Mat((smoothMax - smoothMin) * patchAmplify + edgeStrength * share) + patchTolerance;
-    const cv::Mat patchLower = smoothMin - span, patchUpper = smoothMax + span;
-    cv::compare(smooth, patchLower, strong, cv::CMP_LT);
-    cv::compare(smooth, patchLower + rim, weak, cv::CMP_LT);
-    cv::bitwise_and(strong, darkPixel, strong);
-    cv::bitwise_and(weak, darkPixel, weak);
-    cv::compare(smooth, patchUpper, side, cv::CMP_GT);
-    cv::bitwise_and(side, brightPixel, side);
-    cv::bitwise_or(strong, side, strong);
-    cv::compare(smooth, patchUpper - rim, side, cv::CMP_GT);
-    cv::bitwise_and(side, brightPixel, side);
-    cv::bitwise_or(weak, side, weak);
-    // A pixel departs itself by at least half as much as its neighbourhood
-    // does: a good pixel beside a strong defect, whose neighbourhood the
-    // defect drags along, is not marked.
-    cv::Mat darkOwn, brightOwn, own;
-    cv::compare(cv::Mat(sampleMin - pixel), cv::Mat((smoothMin - smooth) * kOwnShare), darkOwn, cv::CMP_GE);
-    cv::compare(cv::Mat(pixel - sampleMax), cv::Mat((smooth - smoothMax) * kOwnShare), brightOwn, cv::CMP_GE);
-    cv::bitwise_and(darkOwn, darkPixel, darkOwn);
-    cv::bitwise_and(brightOwn, brightPixel, brightOwn);
-    cv::bitwise_or(darkOwn, brightOwn, own);
-    cv::bitwise_and(weak, own, weak);
-    cv::bitwise_and(strong, own, strong);
-    cv::bitwise_and(weak, mask, weak);
+    // One pass over the region, each pixel brought to the samples' light,
+    // (linear - d) / gain:
+    //   pixel rule  outside lower .. upper;
+    //   patch rule  the pixel itself more than ts/2 beyond the raw samples'
+    //               range, by at least half as much as its patch lies beyond
+    //               the smoothed samples' range (a good pixel beside a strong
+    //               defect, whose patch the defect drags along, is not
+    //               marked), and its patch beyond that range widened by
+    //               amplify x its spread + ts + share x edge (strong), or
+    //               within the rim of it (weak).
+    const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
+    const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
+    const float d = float(light.d), edgeShare = float(share);
+    out.create(size, CV_8UC1);
+    cv::Mat strong(size, CV_8UC1), weak(size, CV_8UC1);
+    // The inverse gain along a row: 1 / (a + b u + c v) = 1 / (row + b u).
+    std::vector<float> inverse(size_t(size.width));
+    const bool flat = light.b == 0.0 && light.c == 0.0;
+    const bool filled = !matched.empty();
+    for (int y = 0; y < size.height; ++y) {
+        const float v = SideCoordinate(y, size.height);
+        const double row = light.a + light.c * v;
+        for (int x = 0; x < size.width; ++x)
+            inverse[size_t(x)] = flat && x > 0 ? inverse[0] : float(1.0 / (row + light.b * smooth.u[size_t(x)]));
+        const float* sp = filled ? matched.ptr<float>(y) : smoothPart.ptr<float>(y);
+        const float spOffset = filled ? 0.f : d;
+        const uchar* p = part.ptr<uchar>(y);
+        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* sb = samplesBlack.ptr<uchar>(y);
+        const uchar* sw = samplesWhite.ptr<uchar>(y);
+        const uchar* lo = lower.ptr<uchar>(y);
+        const uchar* hi = upper.ptr<uchar>(y);
+        const uchar* rmin = rawMin.ptr<uchar>(y);
+        const uchar* rmax = rawMax.ptr<uchar>(y);
+        const ushort* smin = smoothMin.ptr<ushort>(y);
+        const ushort* smax = smoothMax.ptr<ushort>(y);
+        const ushort* e = edge.ptr<ushort>(y);
+        uchar* o = out.ptr<uchar>(y);
+        uchar* st = strong.ptr<uchar>(y);
+        uchar* wk = weak.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x) {
+            o[x] = st[x] = wk[x] = 0;
+            if (!k[x])
+                continue;
+            const float pixel = (lut[p[x]] - d) * inverse[size_t(x)];
+            const bool canDark = p[x] < kFrameClipHigh && !sb[x];
+            const bool canBright = p[x] > kFrameClipLow && !sw[x];
+            if ((canDark && pixel < float(lo[x])) || (canBright && pixel > float(hi[x])))
+                o[x] = 255;
+            const bool dark = canDark && pixel < float(rmin[x]) - ts / 2;
+            const bool bright = canBright && pixel > float(rmax[x]) + ts / 2;
+            if (!dark && !bright)
+                continue;
+            const float s = filled ? sp[x] : (sp[x] - spOffset) * inverse[size_t(x)];
+            const float low = float(smin[x]) * kUnfix, high = float(smax[x]) * kUnfix;
+            const float widen = (high - low) * amplify + ts;
+            const float half = pixel - s * ownShare;
+            const float g = edgeShare * float(e[x]) * kUnfix;
+            if (dark && half <= float(rmin[x]) - low * ownShare) {
+                const float side = s + g, limit = low - widen;
+                st[x] = side < limit ? 255 : 0;
+                wk[x] = side - rim < limit ? 255 : 0;
+            } else if (bright && half >= float(rmax[x]) - high * ownShare) {
+                const float side = s - g, limit = high + widen;
+                st[x] = side > limit ? 255 : 0;
+                wk[x] = side + rim > limit ? 255 : 0;
+            }
+        }
+    }
     // An object laid over fine texture of high contrast departs from it in a
     // lattice of thin lines, where the texture's own strokes differ from it;
     // closed, the lattice is the object's face, which an opening would
     // otherwise wipe away. Only what the patch rule proves is closed: single
     // pixels' noise is no lattice.
-    cv::Mat patch = Hysteresis(weak, strong);
-    cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-    cv::bitwise_or(out, patch, out);
-    cv::bitwise_and(out, mask, out);
+    if (cv::countNonZero(strong) > 0) {
+        cv::Mat patch = Hysteresis(weak, strong);
+        cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+        cv::bitwise_or(out, patch, out);
+        cv::bitwise_and(out, mask, out);
+    }
     return true;
 }

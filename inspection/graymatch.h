@@ -49,9 +49,17 @@
 // 20% and 4 grey levels of the unchanged light. So a lamp, an exposure or a
 // black level that changed, evenly or in a gradient, is not a defect, while
 // an object that covers much of a region, or a region wholly darker or
-// brighter than its surroundings, still is. Where the frame or every sample
-// is clipped (0..1 or 254..255) the true grey lies beyond, and a pixel there
-// is a defect only when it departs away from the clipped end. A pixel is then
+// brighter than its surroundings, still is. The camera's tone, when the
+// frame's light has one, brings the part's greys back to linear light first.
+// Where every sample is clipped (0..1 or 254..255, grown by the smoothing's
+// reach) the true grey lies beyond, and a pixel there is a defect only when
+// it departs away from the clipped end; so is a pixel the frame itself
+// clips. Clipping tells only that a change towards the clipped end cannot be
+// measured: a dark object on steel that clips at white is found. Where the
+// frame clips and the samples do not, the frame reads short of the truth:
+// the patch rule takes such a pixel as the samples' mean unless it reads
+// beyond it, so that its neighbours' patches are not dragged towards the
+// clipped end. A pixel is then
 //   strong  when the smoothed part leaves slo - T .. shi + T,
 //   weak    when it leaves slo - T + 0.7 ts .. shi + T - 0.7 ts on the same side,
 // each only where the pixel itself (raw, light matched) also lies more than
@@ -115,12 +123,16 @@ private:
 
     cv::Size size;
     cv::Mat mask;
+    // Folded as the samples are added: the eroded minimum and dilated maximum,
+    // the raw range, the smoothed samples' range (16-bit fixed point in 1/64
+    // grey level: far finer than any tolerance, half the memory of float)
+    // and their sum (float).
     cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
-    cv::Mat lower, upper;   // lo - t and hi + t, saturated
-    // Patch rule: smoothed samples folded as they are added (their range in
-    // 16-bit fixed point, their sum in float), and the edge strength g built
-    // by Train (16-bit fixed point).
-    cv::Mat smoothRawMin, smoothRawMax, smoothSum, edge;
+    cv::Mat smoothMin, smoothMax, smoothSum;
+    // Built by Train: the pixel rule's limits lo - t and hi + t (saturated),
+    // the edge strength g (fixed point as above), and where the samples clip
+    // (grown by the smoothing's reach).
+    cv::Mat lower, upper, edge, samplesBlack, samplesWhite;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
     int samples = 0;

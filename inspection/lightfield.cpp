@@ -21,6 +21,19 @@ constexpr double kFrameOffset = 40.0;
 constexpr float kLeastLevel = 6.f, kMostLevel = 246.f;
 constexpr double kStrongEdge = 12.0;      // grey levels per reduced pixel
 constexpr int kStep = 1;                  // every reduced pixel
+// The camera's tone: the frame's greys as a power of the templates' (a
+// gamma), searched over kLeastPower .. kMostPower, kept only when it brings
+// the points' median departure below kPowerGain of a straight line's.
+constexpr double kLeastPower = 0.6, kMostPower = 1.7, kPowerStep = 0.1;
+constexpr double kPowerGain = 0.85;
+constexpr size_t kPowerPoints = 2000;   // points enough to tell the power
+
+float Median(std::vector<float> v)
+{
+    const auto at = v.begin() + long(v.size() / 2);
+    std::nth_element(v.begin(), at, v.end());
+    return *at;
+}
 
 } // namespace
 
@@ -43,12 +56,86 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     const double ky = frame.height > 1 ? double(region.height - 1) / double(frame.height - 1) : 0.0;
     const double ux = SideCoordinate(region.x, frame.width) + kx;
     const double uy = SideCoordinate(region.y, frame.height) + ky;
-    return Light{a + b * ux + c * uy, b * kx, c * ky, d};
+    Light in{a + b * ux + c * uy, b * kx, c * ky, d};
+    in.untone = untone;
+    return in;
+}
+
+namespace {
+
+// The points' reference greys raised to the power r (on the 0..255 scale).
+std::vector<LightPoint> Powered(const std::vector<LightPoint>& points, double r)
+{
+    std::vector<LightPoint> out = points;
+    for (LightPoint& q : out)
+        q.reference = float(255.0 * std::pow(std::max(0.f, q.reference) / 255.0, r));
+    return out;
+}
+
+// The median departure of the points from a light.
+double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
+{
+    std::vector<float> d(points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        const LightPoint& q = points[i];
+        d[i] = std::abs(q.live - float((l.a + l.b * q.u + l.c * q.v) * q.reference + l.d));
+    }
+    return d.empty() ? 0.0 : double(Median(d));
+}
+
+} // namespace
+
+Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
+{
+    const Light linear = FitLight(points, Light(), allowance);
+    if (points.size() < kLeastPoints)
+        return linear;
+    // A couple of thousand points tell the power as well as all of them.
+    std::vector<LightPoint> few;
+    const size_t stride = std::max<size_t>(1, points.size() / kPowerPoints);
+    for (size_t i = 0; i < points.size(); i += stride)
+        few.push_back(points[i]);
+    const auto departure = [&](double r) {
+        const std::vector<LightPoint> p = Powered(few, r);
+        return MedianDeparture(p, FitLight(p, Light(), allowance));
+    };
+    const double straight = departure(1.0);
+    double best = 1.0, bestDeparture = straight;
+    for (double r = kLeastPower; r <= kMostPower + 1e-9; r += kPowerStep) {
+        const double d = departure(r);
+        if (d < bestDeparture) {
+            best = r;
+            bestDeparture = d;
+        }
+    }
+    for (double r : {best - kPowerStep / 2, best + kPowerStep / 2}) {
+        const double d = departure(r);
+        if (d < bestDeparture) {
+            best = r;
+            bestDeparture = d;
+        }
+    }
+    // Kept only when it explains the frame clearly better than a straight line.
+    if (best == 1.0 || bestDeparture > straight * kPowerGain)
+        return linear;
+    const Light l = FitLight(Powered(points, best), Light(), allowance);
+    // live = (a + b u + c v) 255 (ref / 255)^r + d, taken as
+    // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v and
+    // T(x) = a 255 (x / 255)^r + d: the frame's greys are brought back
+    // through T's inverse.
+    const double a = std::abs(l.a) > 1e-6 ? l.a : 1.0;
+    Light toned{1.0, l.b / (a * best), l.c / (a * best), 0.0};
+    toned.untone.resize(256);
+    for (int g = 0; g < 256; ++g) {
+        const double x = (g - l.d) / a;
+        toned.untone[size_t(g)] = float(x > 0 ? 255.0 * std::pow(x / 255.0, 1.0 / best) : x);
+    }
+    return toned;
 }
 
 Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
 {
-    Light light = expected;
+    Light light{expected.a, expected.b, expected.c, expected.d};
     if (points.size() < kLeastPoints)
         return light;
     std::vector<uchar> use(points.size(), 1);
@@ -190,5 +277,6 @@ Light LightField::Fit(const cv::Mat& frame) const
             if (k[x] && l[x] >= kLeastLevel && l[x] <= kMostLevel)
                 points.push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
     }
-    return FitLight(points, Light(), Light{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset});
+    const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset};
+    return FitToned(points, allowance);
 }

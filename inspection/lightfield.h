@@ -14,6 +14,15 @@
 // then matches each region's light within a small allowance around what the
 // frame's light says for it (GrayMatch::Match).
 //
+// A camera's gamma bends the grey levels on top of that: the frame shows a
+// power of the templates' greys, times a gain, plus an offset, a smooth and
+// monotone change. LightField measures the power over the whole frame, where
+// it explains the greys clearly better than a straight line; a Light then
+// carries the inverse curve (`untone`, with gain and offset in it), which
+// brings the frame's greys back to the templates' scale before anything is
+// compared. A foreign object is a small
+// share of every band and does not move the medians.
+//
 // The fit (FitLight): least squares over points that are neither clipped
 // (nearly black or white, where the true grey is not known) nor on a strong
 // edge (where a part a fraction of a pixel off departs a lot), refitted on the
@@ -26,6 +35,11 @@
 
 struct Light {
     double a = 1, b = 0, c = 0, d = 0;
+    // The frame's grey g (0..255) in linear light: untone[g]. Empty: the
+    // camera's response is unchanged (the identity).
+    std::vector<float> untone;
+
+    Light(double a = 1, double b = 0, double c = 0, double d = 0) : a(a), b(b), c(c), d(d) {}
 
     // The gain at every pixel of a picture (or region) of `size`.
     cv::Mat Gain(cv::Size size) const;
@@ -46,6 +60,12 @@ struct LightPoint {
 // way; an offset held at its limit has the gain fitted again to go with it).
 // The expected light when there are too few points.
 Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance);
+
+// The light of the points with the camera's tone: the linear light, or,
+// when the points follow a power of the reference grey clearly better
+// (live = gain x 255 (ref / 255)^r + offset, a gamma), a light of gain 1
+// at the middle with that curve as its `untone`.
+Light FitToned(const std::vector<LightPoint>& points, const Light& allowance);
 
 // u (or v) of pixel index i on a side of n pixels.
 inline float SideCoordinate(int i, int n) { return n > 1 ? 2.f * float(i) / float(n - 1) - 1.f : 0.f; }

@@ -168,7 +168,23 @@ const cv::Mat& ImageSource::folderImage(size_t i, int channels)
     return m;
 }
 
+void ImageSource::addNoise(long n, int channels, unsigned char* out) const
+{
+    cv::Mat frame(h, w, CV_MAKETYPE(CV_8U, channels), out);
+    cv::Mat grain(frame.size(), CV_MAKETYPE(CV_16S, channels));
+    cv::RNG rng(0x5e75ULL + uint64_t(n));
+    rng.fill(grain, cv::RNG::NORMAL, 0, noise);
+    cv::add(frame, grain, frame, cv::noArray(), CV_8U);
+}
+
 void ImageSource::render(long n, double t, double scheduled, int channels, unsigned char* out)
+{
+    renderExact(n, t, scheduled, channels, out);
+    if (noise > 0)
+        addNoise(n, channels, out);
+}
+
+void ImageSource::renderExact(long n, double t, double scheduled, int channels, unsigned char* out)
 {
     const size_t bytes = size_t(w) * h * channels;
     switch (kind) {

@@ -33,6 +33,10 @@ public:
     void setDefectSchedule(const Schedule& s) { defects = s; }
     // 1: always show the defect, 0: never, -1: follow the schedule.
     void forceDefect(int mode) { forced = mode; }
+    // Sensor noise: every frame gets zero-mean Gaussian noise of this
+    // standard deviation in grey levels (per channel, drawn afresh for each
+    // frame number), as a real sensor adds. 0 (the default): exact frames.
+    void setNoise(double sigma) { noise = sigma > 0 ? sigma : 0; }
 
     // Fills out (width * height * channels bytes; channels 1 = grey, 3 = blue,
     // green, red) with frame number n taken t seconds after configuration,
@@ -47,6 +51,8 @@ private:
     enum Kind { Mould, Pattern, Solid, Folder };
     const cv::Mat& mouldScene(bool defect, int channels);
     const cv::Mat& folderImage(size_t i, int channels);
+    void renderExact(long n, double t, double scheduled, int channels, unsigned char* out);
+    void addNoise(long n, int channels, unsigned char* out) const;
 
     Kind kind = Mould;
     int w = 0, h = 0;
@@ -54,6 +60,7 @@ private:
     double hold = 1.0;
     Schedule defects;
     int forced = -1;
+    double noise = 0;
     std::vector<std::string> files;
     std::mutex cacheLock;
     cv::Mat scenes[2][2];             // [defect][channels == 3]

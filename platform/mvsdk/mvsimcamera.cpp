@@ -66,6 +66,7 @@ VirtualCamera::VirtualCamera(const sim::Entry& entry, const std::string& default
     holdSeconds = entry.number("hold", 1.0);
     source.configure(sourceText, width, height, holdSeconds);
     source.setDefectSchedule(defects);
+    source.setNoise(entry.number("noise", 0.0));
     loadDefaults();
 }
 

@@ -104,6 +104,53 @@ private slots:
         QVERIFY2(residual < 3.0, qPrintable(QString("residual %1, score %2").arg(residual).arg(score)));
     }
 
+    void roundPattern_data()
+    {
+        QTest::addColumn<QPoint>("shift");
+        QTest::addColumn<double>("gain");   // flicker of the lamp
+        QTest::newRow("3 px right") << QPoint(3, 0) << 1.0;
+        QTest::newRow("3 px up, dimmer") << QPoint(0, -3) << 0.93;
+        QTest::newRow("3,2 px, brighter") << QPoint(3, 2) << 1.07;
+        QTest::newRow("-2,3 px, dimmer") << QPoint(-2, 3) << 0.95;
+        QTest::newRow("still, brighter") << QPoint(0, 0) << 1.05;
+    }
+    // A round pattern - a turned part, a boss - looks alike under every turn
+    // along its rim, where its strongest edges lie. Moved a little under a
+    // flickering lamp, it must come back moved, not turned: the whole
+    // pattern tells the turn that the rim cannot.
+    void roundPattern()
+    {
+        QFETCH(QPoint, shift);
+        QFETCH(double, gain);
+        cv::Mat scene;
+        synth::Scene(640, 480, 21).convertTo(scene, CV_8U, 0.15, 90);
+        const cv::Point centre(320, 240);
+        cv::circle(scene, centre, 130, cv::Scalar(225), cv::FILLED, cv::LINE_AA);
+        cv::circle(scene, centre, 110, cv::Scalar(60), 6, cv::LINE_AA);
+        cv::Mat face;
+        synth::Scene(640, 480, 22).convertTo(face, CV_8U, 0.12, 195);
+        cv::Mat disc = cv::Mat::zeros(scene.size(), CV_8UC1);
+        cv::circle(disc, centre, 100, cv::Scalar(255), cv::FILLED);
+        face.copyTo(scene, disc);
+        cv::GaussianBlur(scene, scene, cv::Size(3, 3), 0.8);
+        const cv::Rect box(centre.x - 150, centre.y - 150, 300, 300);
+        FindShape f;
+        QVERIFY(f.CreateShape(scene(box), 0.0, 0, 10, centre.x, centre.y, false, 255,
+                              cv::Mat(box.size(), CV_8UC1, cv::Scalar(255)), 10, 0));
+        cv::Mat live;
+        MoveImage(scene, live, shift.x(), shift.y());
+        live.convertTo(live, CV_8U, gain);
+        live = synth::Noisy(live, 3.0, 55);
+        const cv::Rect search(box.x - 20, box.y - 20, box.width + 40, box.height + 40);
+        cv::Mat part = live(search).clone();
+        int x = 0, y = 0;
+        double score = 0, angle = 99;
+        QVERIFY(f.Find(part, 0, &x, &y, &score, &angle));
+        QVERIFY2(std::abs(angle) < 0.15, qPrintable(QString("turned by %1 degrees").arg(angle)));
+        QCOMPARE(x - search.x, -shift.x());
+        QCOMPARE(y - search.y, -shift.y());
+    }
+
     // A circular model: only the pixels under the mask count.
     void maskedModel()
     {

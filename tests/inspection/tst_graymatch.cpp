@@ -252,27 +252,34 @@ private slots:
         QTest::addColumn<int>("stain");         // a 16 px object, grey levels off (0: none)
         QTest::addColumn<QPoint>("at");
         QTest::addColumn<int>("least");         // defect pixels at least found on it (of about 201)
-        QTest::newRow("darker by 15%") << 0.85 << 0.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
-        QTest::newRow("brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
-        QTest::newRow("black level down 15") << 1.0 << -15.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
-        QTest::newRow("black level up 15") << 1.0 << 15.0 << 0.0 << 2.0 << 0 << QPoint() << 0;
-        QTest::newRow("gradient 0.85 to 1.15") << 1.0 << 0.0 << 0.3 << 2.0 << 0 << QPoint() << 0;
-        QTest::newRow("noise sigma 5") << 1.0 << 0.0 << 0.0 << 5.0 << 0 << QPoint() << 0;
-        QTest::newRow("brighter by 15%, noise sigma 5") << 1.15 << 0.0 << 0.0 << 5.0 << 0 << QPoint() << 0;
-        QTest::newRow("darker by 15%, up 15, gradient") << 0.85 << 15.0 << 0.3 << 3.0 << 0 << QPoint() << 0;
-        QTest::newRow("dark object, brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << -20 << QPoint(150, 150) << 120;
-        QTest::newRow("bright object, darker by 15%") << 0.85 << 0.0 << 0.0 << 2.0 << 20 << QPoint(150, 150) << 120;
-        QTest::newRow("dark object, black level up 15") << 1.0 << 15.0 << 0.0 << 2.0 << -20 << QPoint(150, 150) << 120;
-        QTest::newRow("bright object, gradient") << 1.0 << 0.0 << 0.3 << 2.0 << 20 << QPoint(200, 120) << 120;
-        QTest::newRow("dark object, noise sigma 5") << 1.0 << 0.0 << 0.0 << 5.0 << -20 << QPoint(150, 150) << 120;
+        QTest::addColumn<double>("gamma");      // the camera's gamma: grey g becomes 255 (g / 255)^gamma
+        QTest::newRow("darker by 15%") << 0.85 << 0.0 << 0.0 << 2.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("black level down 15") << 1.0 << -15.0 << 0.0 << 2.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("black level up 15") << 1.0 << 15.0 << 0.0 << 2.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("gradient 0.85 to 1.15") << 1.0 << 0.0 << 0.3 << 2.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("noise sigma 5") << 1.0 << 0.0 << 0.0 << 5.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("brighter by 15%, noise sigma 5") << 1.15 << 0.0 << 0.0 << 5.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("darker by 15%, up 15, gradient") << 0.85 << 15.0 << 0.3 << 3.0 << 0 << QPoint() << 0 << 1.0;
+        QTest::newRow("dark object, brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << -20 << QPoint(150, 150) << 120 << 1.0;
+        QTest::newRow("bright object, darker by 15%") << 0.85 << 0.0 << 0.0 << 2.0 << 20 << QPoint(150, 150) << 120 << 1.0;
+        QTest::newRow("dark object, black level up 15") << 1.0 << 15.0 << 0.0 << 2.0 << -20 << QPoint(150, 150) << 120 << 1.0;
+        QTest::newRow("bright object, gradient") << 1.0 << 0.0 << 0.3 << 2.0 << 20 << QPoint(200, 120) << 120 << 1.0;
+        QTest::newRow("dark object, noise sigma 5") << 1.0 << 0.0 << 0.0 << 5.0 << -20 << QPoint(150, 150) << 120 << 1.0;
         // The face clips at white: the object is found where it is not clipped
         // and not beside what is.
-        QTest::newRow("dark object of 40 on the face, brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << -40 << QPoint(60, 150) << 80;
+        QTest::newRow("dark object of 40 on the face, brighter by 15%") << 1.15 << 0.0 << 0.0 << 2.0 << -40 << QPoint(60, 150) << 80 << 1.0;
+        QTest::newRow("gamma 0.8") << 1.0 << 0.0 << 0.0 << 3.0 << 0 << QPoint() << 0 << 0.8;
+        QTest::newRow("gamma 1.25") << 1.0 << 0.0 << 0.0 << 3.0 << 0 << QPoint() << 0 << 1.25;
+        QTest::newRow("gamma 1.25, darker by 15%") << 0.85 << 0.0 << 0.0 << 3.0 << 0 << QPoint() << 0 << 1.25;
+        QTest::newRow("dark object, gamma 0.8") << 1.0 << 0.0 << 0.0 << 3.0 << -20 << QPoint(150, 150) << 120 << 0.8;
+        QTest::newRow("bright object, gamma 1.25") << 1.0 << 0.0 << 0.0 << 3.0 << 20 << QPoint(200, 120) << 120 << 1.25;
     }
     // A change of light - gain, black level, a gradient across the frame,
     // stronger noise - on a scene with highlights, shadows and fine texture
-    // is no finding, while a faint 16 px object under the same change still
-    // is, over most of it. The model is told the frame's light as the engine
+    // is no finding, nor is another gamma of the camera (any smooth, monotone
+    // change of the grey levels), while a faint 16 px object under the same
+    // change still is, over most of it. The model is told the frame's light as the engine
     // measures it (LightField).
     void lightChanges()
     {
@@ -283,6 +290,7 @@ private slots:
         QFETCH(int, stain);
         QFETCH(QPoint, at);
         QFETCH(int, least);
+        QFETCH(double, gamma);
         const cv::Mat lit = LitScene();
         GrayMatch g;
         LightField field;
@@ -307,7 +315,9 @@ private slots:
         for (int x = 0; x < lit.cols; ++x)
             light.col(x).setTo(gain * (1.0 + rise * (double(x) / (lit.cols - 1) - 0.5)));
         live = live.mul(light) + offset;
-        live.convertTo(live, CV_8U);
+        live = cv::max(live, 0.0);
+        cv::pow(live / 255.0, gamma, live);
+        live.convertTo(live, CV_8U, 255.0);
         live = synth::Noisy(live, noise, 81);
         const Light frame = field.Fit(live);
         cv::Mat out;
@@ -320,6 +330,75 @@ private slots:
         }
         QCOMPARE(cv::countNonZero(out), 0);
         QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
+    void objectOnClippedGround_data()
+    {
+        QTest::addColumn<int>("kind");        // 0 bar 4 px, 1 bar 6 px, 2 disc 12 px, 3 disc 17 px
+        QTest::addColumn<double>("dimmed");   // the light on the live frame
+        const char* kinds[] = {"bar 4 px", "bar 6 px", "disc 12 px", "disc 17 px"};
+        for (int k = 0; k < 4; ++k) {
+            QTest::newRow(qPrintable(QString("%1, clipped ground").arg(kinds[k]))) << k << 1.0;
+            QTest::newRow(qPrintable(QString("%1, ground dimmed to 0.8").arg(kinds[k]))) << k << 0.8;
+        }
+    }
+    // Wet or polished steel clips at white. A dark object on it - a runner
+    // 4-6 px wide, a small part - reads well below white and is found there
+    // as on the same ground dimmed, where nothing clips: clipping tells only
+    // that a brighter change cannot be measured. Nothing beside it is found.
+    void objectOnClippedGround()
+    {
+        QFETCH(int, kind);
+        QFETCH(double, dimmed);
+        // The true light: a textured left half the light can be measured on,
+        // and a right half of polished steel at 250..280, which the camera
+        // clips at 255.
+        cv::Mat truth;
+        synth::Scene(240, 200, 9).convertTo(truth, CV_32F, 0.6, 50);
+        cv::Mat steel;
+        synth::Scene(120, 200, 11).convertTo(steel, CV_32F, 0.15, 248);
+        steel.copyTo(truth(cv::Rect(120, 0, 120, 200)));
+        GrayMatch g;
+        LightField field;
+        g.Create(truth.cols, truth.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            cv::Mat sample;
+            truth.convertTo(sample, CV_8U);
+            sample = synth::Noisy(sample, 2.0, 40 + k);
+            g.AddTemp(sample);
+            field.Add(sample);
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        field.Finish(cv::Mat());
+
+        cv::Mat object = cv::Mat::zeros(truth.size(), CV_32F);
+        const cv::Point centre(180, 100);
+        if (kind < 2) {
+            const cv::Point2f along(float(std::cos(0.6)), float(std::sin(0.6)));
+            const cv::Point2f half = along * 30.f;
+            cv::line(object, cv::Point(cvRound(centre.x - half.x), cvRound(centre.y - half.y)),
+                     cv::Point(cvRound(centre.x + half.x), cvRound(centre.y + half.y)), cv::Scalar(1.0),
+                     kind == 0 ? 4 : 6, cv::LINE_AA);
+        } else {
+            cv::circle(object, centre, kind == 2 ? 6 : 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        }
+        cv::Mat live = (truth - object * 52.0) * dimmed;
+        live.convertTo(live, CV_8U);
+        live = synth::Noisy(live, 2.0, 83);
+        const Light frame = field.Fit(live);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out, frame.In(cv::Rect(0, 0, truth.cols, truth.rows), truth.size())));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        cv::Mat where;
+        cv::compare(object, 0.5, where, cv::CMP_GT);
+        const int area = cv::countNonZero(where);
+        cv::dilate(where, where, cv::Mat(), cv::Point(-1, -1), 2);
+        cv::Mat on;
+        cv::bitwise_and(out, where, on);
+        const int found = cv::countNonZero(on);
+        out.setTo(0, where);
+        QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= area / 2, qPrintable(QString("%1 of %2 object pixels found").arg(found).arg(area)));
     }
 
     void objectOverKnurling_data()

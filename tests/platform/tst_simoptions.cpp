@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
+#include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
@@ -100,6 +102,25 @@ private slots:
         src.forceDefect(1);
         src.render(3, 0.5, 1, after.data());
         QVERIFY(after == during);
+    }
+
+    // Sensor noise is off unless asked for; asked for, each frame carries
+    // its own noise of about the given strength around the exact picture.
+    void sensorNoise()
+    {
+        sim::ImageSource src;
+        QVERIFY(src.configure("solid:100:100:100", 200, 100));
+        std::vector<unsigned char> a(200 * 100), b(200 * 100);
+        src.render(0, 0, 1, a.data());
+        QVERIFY(std::all_of(a.begin(), a.end(), [](unsigned char v) { return v == 100; }));
+        src.setNoise(4.0);
+        src.render(1, 0, 1, a.data());
+        src.render(2, 0, 1, b.data());
+        QVERIFY(a != b);
+        cv::Scalar mean, dev;
+        cv::meanStdDev(cv::Mat(100, 200, CV_8UC1, a.data()), mean, dev);
+        QVERIFY2(std::abs(mean[0] - 100) < 0.5 && std::abs(dev[0] - 4.0) < 0.4,
+                 qPrintable(QString("mean %1 deviation %2").arg(mean[0]).arg(dev[0])));
     }
 
     void folderAndFallback()

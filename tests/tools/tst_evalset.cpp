@@ -31,7 +31,7 @@ private slots:
         const cv::Size size(320, 256);
         const auto regions = Regions(size);
         const auto plans = evalset::Plans(24, 1, 1);
-        QCOMPARE(int(plans.size()), 24 + 16);
+        QCOMPARE(int(plans.size()), 42 + 46);
         for (const std::string name : {"mould", "castings", "insert"}) {
             const evalset::Scene a = evalset::MakeScene(name, size, false), b = evalset::MakeScene(name, size, false);
             QCOMPARE(int(a.templates.size()), 3);
@@ -153,6 +153,36 @@ private slots:
         cv::Laplacian(scene.clean, lap, CV_16S);
         cv::Mat strong = cv::abs(lap) > 100;
         QVERIFY2(cv::countNonZero(strong) > 0.01 * total, qPrintable(QString::number(cv::countNonZero(strong) / total)));
+    }
+
+    // An object on clipped ground and its twin lie at the same place: the
+    // ground around the first reads white, the twin is the same frame
+    // dimmed, so what the engine finds on one it can be held to on the other.
+    void clippedTwins()
+    {
+        const cv::Size size(1920, 1080);
+        const auto regions = Regions(size);
+        const evalset::Scene scene = evalset::MakeScene("steel", size, false);
+        const auto plans = evalset::Plans(24, 1, 1);
+        int pairs = 0;
+        for (size_t i = 0; i + 1 < plans.size(); ++i) {
+            if (plans[i].kind != evalset::ObjectKind::OnClipped)
+                continue;
+            QCOMPARE(int(plans[i + 1].kind), int(evalset::ObjectKind::OnDimmed));
+            const evalset::Frame a = evalset::Render(scene, regions, plans[i]);
+            const evalset::Frame b = evalset::Render(scene, regions, plans[i + 1]);
+            QCOMPARE(a.object, b.object);
+            cv::Mat ground = scene.clean(a.object).clone();
+            double least = 0;
+            cv::minMaxLoc(ground, &least);
+            QVERIFY2(least >= 254, qPrintable(QString("ground %1").arg(least)));
+            cv::Mat object;
+            cv::compare(a.image(a.object), 220, object, cv::CMP_LT);
+            QVERIFY(cv::countNonZero(object) >= 12);
+            QVERIFY(std::abs(cv::mean(b.image(a.object), object)[0] - 0.8 * cv::mean(a.image(a.object), object)[0]) < 4);
+            ++pairs;
+        }
+        QCOMPARE(pairs, 4);
     }
 };
 

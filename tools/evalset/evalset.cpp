@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 
 namespace evalset {
@@ -209,6 +210,58 @@ cv::Mat Insert(cv::Size size, bool colour)
     return out;
 }
 
+// Polished mould steel: broad faces whose light lies beyond white (the
+// camera clips them), machined grooves and pockets, bolt heads.
+cv::Mat Steel(cv::Size size, bool colour)
+{
+    cv::RNG rng(0x57EE);
+    const double unit = size.width / 64.0;
+    cv::Mat grey = Field(size, std::max(8, int(unit * 5)), 110, 180, rng);
+    for (int i = 0; i < 8; ++i) {
+        const cv::Rect face = cv::Rect(rng.uniform(0, size.width), rng.uniform(0, size.height), int(unit * rng.uniform(8.0, 20.0)),
+                                       int(unit * rng.uniform(5.0, 12.0))) & cv::Rect(0, 0, size.width, size.height);
+        const cv::Mat shine = Field(face.size() + cv::Size(1, 1), std::max(8, int(unit * 3)), 255, 310, rng);
+        shine(cv::Rect(0, 0, face.width, face.height)).copyTo(grey(face));
+    }
+    for (int i = 0; i < 14; ++i) {
+        const cv::Point a(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const cv::Point b = a + cv::Point(int(unit * rng.uniform(-12.0, 12.0)), int(unit * rng.uniform(-12.0, 12.0)));
+        cv::line(grey, a, b, cv::Scalar(rng.uniform(30, 90)), rng.uniform(2, 6), cv::LINE_AA);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const cv::Point c(rng.uniform(0, size.width), rng.uniform(0, size.height));
+        const int r = int(unit * rng.uniform(0.6, 1.6));
+        cv::circle(grey, c, r + 3, cv::Scalar(240), cv::FILLED, cv::LINE_AA);
+        cv::circle(grey, c, r, cv::Scalar(45), cv::FILLED, cv::LINE_AA);
+    }
+    cv::Mat grain(size, CV_32F);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 3);
+    grey += grain;
+    cv::GaussianBlur(grey, grey, cv::Size(0, 0), 0.7);
+    cv::Mat out;
+    if (!colour) {
+        grey.convertTo(out, CV_8U);
+        return out;
+    }
+    std::vector<cv::Mat> bgr = {grey * 1.02, grey * 1.0, grey * 0.96};
+    cv::Mat merged;
+    cv::merge(bgr, merged);
+    merged.convertTo(out, CV_8U);
+    return out;
+}
+
+// A photograph, scaled to fill the frame (cut to its proportions).
+cv::Mat Photo(const std::string& path, cv::Size size, bool colour)
+{
+    const cv::Mat img = cv::imread(path, colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+    if (img.empty())
+        return cv::Mat(size, colour ? CV_8UC3 : CV_8UC1, cv::Scalar::all(128));
+    const double k = std::max(double(size.width) / img.cols, double(size.height) / img.rows);
+    cv::Mat big;
+    cv::resize(img, big, cv::Size(), k, k, cv::INTER_CUBIC);
+    return big(cv::Rect((big.cols - size.width) / 2, (big.rows - size.height) / 2, size.width, size.height)).clone();
+}
+
 cv::Mat Mould(cv::Size size, bool colour)
 {
     sim::ImageSource source;
@@ -224,7 +277,11 @@ cv::Mat Mould(cv::Size size, bool colour)
 // (or the other way, where the scene leaves no room)
 // than the scene under it (on colour frames also of a shifted hue), pasted
 // wholly inside `region`.
-cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+// contrastLevels: how far off (the plan's polarity); stripes: the amplitude
+// of a texture of its own (0: the soft grain of a blob); halfOut: centred on
+// the region's left edge.
+cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng, double contrastLevels,
+                     double stripes = 0, bool halfOut = false)
 {
     const int s = plan.objectSize;
     const int margin = s / 2 + 3;
@@ -232,14 +289,16 @@ cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan
                                      region.height - 2 * margin) & cv::Rect(0, 0, img.cols, img.rows);
     if (inside.width <= 0 || inside.height <= 0)
         return cv::Rect();
-    const cv::Point c(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+    cv::Point c(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+    if (halfOut)
+        c.x = region.x;
     const cv::Rect box = cv::Rect(c.x - s / 2 - 2, c.y - s / 2 - 2, s + 4, s + 4) & cv::Rect(0, 0, img.cols, img.rows);
     cv::Mat mask = cv::Mat::zeros(box.size(), CV_32F);
     const cv::Size axes(std::max(1, s / 2), std::max(1, int(s * rng.uniform(0.35, 0.5))));
     cv::ellipse(mask, c - box.tl(), axes, rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
     cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.7);
 
-    double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
+    double contrast = contrastLevels * (plan.bright ? 1 : -1);
     const cv::Scalar under = cv::mean(img(box));
     // A dark object in a black shadow, or a bright one on a white glint, is
     // there for nobody to see: it takes the polarity that has room for it.
@@ -257,6 +316,10 @@ cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan
     img(box).convertTo(part, CV_MAKETYPE(CV_32F, img.channels()));
     cv::Mat texture(box.size(), CV_32F);
     rng.fill(texture, cv::RNG::NORMAL, 0, 3);
+    if (stripes > 0)
+        for (int y = 0; y < box.height; ++y)
+            for (int x = 0; x < box.width; ++x)
+                texture.at<float>(y, x) += float(stripes * ((x + 2 * y) / 3 % 2 ? 1 : -1));
     for (int y = 0; y < box.height; ++y) {
         float* p = part.ptr<float>(y);
         const float* m = mask.ptr<float>(y);
@@ -269,6 +332,104 @@ cv::Rect PasteObject(cv::Mat& img, const cv::Rect& region, const FramePlan& plan
     }
     part.convertTo(img(box), img.type());
     return cv::Rect(c.x - s / 2, c.y - s / 2, s, s);
+}
+
+// Adds `levels` (negative: darker) under a soft mask drawn by `draw` into
+// a float image of the picture's size, within `box`.
+cv::Rect AddUnder(cv::Mat& img, const cv::Rect& box, double levels, const std::function<void(cv::Mat&)>& draw)
+{
+    const cv::Rect b = box & cv::Rect(0, 0, img.cols, img.rows);
+    if (b.empty())
+        return cv::Rect();
+    cv::Mat mask = cv::Mat::zeros(img.size(), CV_32F);
+    draw(mask);
+    cv::Mat f;
+    img(b).convertTo(f, CV_MAKETYPE(CV_32F, img.channels()));
+    cv::Mat m = mask(b);
+    if (img.channels() > 1)
+        cv::merge(std::vector<cv::Mat>(size_t(img.channels()), m), m);
+    f += m * levels;
+    f.convertTo(img(b), img.type());
+    return b;
+}
+
+// A thin bar `width` px wide, 40-150 px long at any angle, inside `region`,
+// 20 or 90 levels darker or brighter (the polarity that has room).
+cv::Rect PasteBar(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+{
+    const double length = std::min(rng.uniform(40.0, 150.0), 0.9 * std::min(region.width, region.height));
+    const double a = rng.uniform(0.0, CV_PI);
+    const cv::Point2d half(std::cos(a) * length / 2, std::sin(a) * length / 2);
+    const int mx = int(std::abs(half.x)) + plan.objectSize, my = int(std::abs(half.y)) + plan.objectSize;
+    const cv::Rect inside(region.x + mx, region.y + my, std::max(1, region.width - 2 * mx), std::max(1, region.height - 2 * my));
+    const cv::Point2d c(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+    const cv::Rect box(int(c.x - std::abs(half.x)) - plan.objectSize, int(c.y - std::abs(half.y)) - plan.objectSize,
+                       int(2 * std::abs(half.x)) + 2 * plan.objectSize, int(2 * std::abs(half.y)) + 2 * plan.objectSize);
+    double contrast = (plan.highContrast ? kHighContrast : kLowContrast) * (plan.bright ? 1 : -1);
+    const cv::Rect b = box & cv::Rect(0, 0, img.cols, img.rows);
+    const cv::Scalar under = cv::mean(img(b));
+    const double level = img.channels() == 3 ? (under[0] + under[1] + under[2]) / 3.0 : under[0];
+    const double room = contrast < 0 ? level : 255.0 - level;
+    if (room < std::abs(contrast) && 255.0 - room > room)
+        contrast = -contrast;
+    const cv::Point p0(int(std::lround((c.x - half.x) * 16)), int(std::lround((c.y - half.y) * 16)));
+    const cv::Point p1(int(std::lround((c.x + half.x) * 16)), int(std::lround((c.y + half.y) * 16)));
+    return AddUnder(img, box, contrast, [&](cv::Mat& m) {
+        cv::line(m, p0, p1, cv::Scalar(1.0), plan.objectSize, cv::LINE_AA, 4);
+        cv::GaussianBlur(m(b), m(b), cv::Size(0, 0), 0.6);
+    });
+}
+
+// A dark bar (4 or 6 px) or disc (12 or 17 px), 52 levels darker, where the
+// clean scene clips at white within a region if it does anywhere (else in
+// the plan's region).
+cv::Rect PasteOnClipped(cv::Mat& img, const cv::Mat& clean, const std::vector<cv::Rect>& regions, const FramePlan& plan,
+                        cv::RNG& rng)
+{
+    cv::Mat grey = clean;
+    if (clean.channels() == 3)
+        cv::cvtColor(clean, grey, cv::COLOR_BGR2GRAY);
+    const bool bar = plan.objectSize < 10;
+    const int reach = bar ? 34 : plan.objectSize / 2 + 4;
+    cv::Point c(-1, -1);
+    for (int t = 0; t < 400 && c.x < 0; ++t) {
+        const cv::Rect& r = regions[size_t(t == 0 ? plan.region : rng.uniform(0, int(regions.size())))];
+        if (r.width <= 2 * reach || r.height <= 2 * reach)
+            continue;
+        const cv::Point p(r.x + reach + rng.uniform(0, r.width - 2 * reach), r.y + reach + rng.uniform(0, r.height - 2 * reach));
+        double least = 0;
+        cv::minMaxLoc(grey(cv::Rect(p.x - reach, p.y - reach, 2 * reach, 2 * reach) & cv::Rect(0, 0, grey.cols, grey.rows)),
+                      &least);
+        if (least >= 254)
+            c = p;
+    }
+    if (c.x < 0) {
+        const cv::Rect& r = regions[size_t(plan.region)];
+        c = cv::Point(r.x + r.width / 2, r.y + r.height / 2);
+    }
+    const double a = rng.uniform(0.0, CV_PI);
+    const cv::Rect box(c.x - reach, c.y - reach, 2 * reach, 2 * reach);
+    return AddUnder(img, box, -52, [&](cv::Mat& m) {
+        if (bar) {
+            const cv::Point2d h(std::cos(a) * 30, std::sin(a) * 30);
+            cv::line(m, cv::Point(int((c.x - h.x) * 16), int((c.y - h.y) * 16)),
+                     cv::Point(int((c.x + h.x) * 16), int((c.y + h.y) * 16)), cv::Scalar(1.0), plan.objectSize,
+                     cv::LINE_AA, 4);
+        } else {
+            cv::circle(m, c, plan.objectSize / 2, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        }
+    });
+}
+
+// The picture times a gain image (float, its size).
+void Lit(cv::Mat& img, cv::Mat gain)
+{
+    cv::Mat f;
+    img.convertTo(f, CV_MAKETYPE(CV_32F, img.channels()));
+    if (img.channels() > 1)
+        cv::merge(std::vector<cv::Mat>(size_t(img.channels()), gain), gain);
+    f = f.mul(gain);
+    f.convertTo(img, img.type());
 }
 
 } // namespace
@@ -285,6 +446,29 @@ const char* PerturbationName(Perturbation p)
     case Perturbation::Jpeg: return "jpeg";
     case Perturbation::Offset: return "offset";
     case Perturbation::Gradient: return "gradient";
+    case Perturbation::Gamma: return "gamma";
+    case Perturbation::Vignette: return "vignette";
+    case Perturbation::MovingLight: return "moving light";
+    case Perturbation::Flicker: return "flicker+shift";
+    case Perturbation::ColourTemperature: return "colour temp";
+    case Perturbation::HotPixels: return "hot pixels";
+    case Perturbation::Glints: return "glints";
+    case Perturbation::MotionBlur: return "motion blur";
+    case Perturbation::Scale: return "scale %";
+    }
+    return "?";
+}
+
+const char* ObjectKindName(ObjectKind k)
+{
+    switch (k) {
+    case ObjectKind::Blob: return "blob";
+    case ObjectKind::Bar: return "bar";
+    case ObjectKind::Faint: return "faint";
+    case ObjectKind::Texture: return "texture";
+    case ObjectKind::HalfInside: return "half inside";
+    case ObjectKind::OnClipped: return "on clipped";
+    case ObjectKind::OnDimmed: return "on dimmed";
     }
     return "?";
 }
@@ -293,7 +477,8 @@ std::string FramePlan::Describe() const
 {
     std::ostringstream s;
     if (ng())
-        s << "object " << objectSize << " px " << (highContrast ? "high" : "low") << (bright ? " bright" : " dark")
+        s << ObjectKindName(kind) << " " << objectSize << " px " << (highContrast ? "high" : "low")
+          << (bright ? " bright" : " dark")
           << " region " << region;
     else
         s << PerturbationName(perturbation) << " " << strength;
@@ -306,7 +491,12 @@ Scene MakeScene(const std::string& name, cv::Size size, bool colour)
     Scene scene;
     scene.name = name;
     scene.colour = colour;
-    scene.clean = name == "mould" ? Mould(size, colour) : name == "insert" ? Insert(size, colour) : Castings(size, colour);
+    if (name.rfind("photo:", 0) == 0)
+        scene.clean = Photo(name.substr(6), size, colour);
+    else if (name == "steel")
+        scene.clean = Steel(size, colour);
+    else
+        scene.clean = name == "mould" ? Mould(size, colour) : name == "insert" ? Insert(size, colour) : Castings(size, colour);
     for (unsigned k = 0; k < 3; ++k)
         scene.templates.push_back(WithNoise(scene.clean, kSensorSigma, 1000 + k));
     return scene;
@@ -318,12 +508,21 @@ std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats)
         {Perturbation::None, {0}},
         {Perturbation::Shift, {2, 5, 10}},
         {Perturbation::Rotation, {0.5, 1, 2}},
-        {Perturbation::Brightness, {0.85, 0.92, 1.08, 1.15}},
-        {Perturbation::Noise, {3, 5, 8}},
+        {Perturbation::Brightness, {0.85, 0.92, 1.08, 1.15, 1.2}},
+        {Perturbation::Noise, {3, 4.5, 6, 8}},
         {Perturbation::Blur, {0.8, 1.5, 2.5}},
         {Perturbation::Jpeg, {80, 60, 40}},
         {Perturbation::Offset, {-15, 15}},
         {Perturbation::Gradient, {0.15, 0.3}},
+        {Perturbation::Gamma, {0.8, 0.9, 1.1, 1.25}},
+        {Perturbation::Vignette, {0.75}},
+        {Perturbation::MovingLight, {0.2}},
+        {Perturbation::Flicker, {3}},
+        {Perturbation::ColourTemperature, {0.9, 1.1}},
+        {Perturbation::HotPixels, {0.0002}},
+        {Perturbation::Glints, {20}},
+        {Perturbation::MotionBlur, {5, 9}},
+        {Perturbation::Scale, {0.5, 1, 2}},
     };
     std::vector<FramePlan> plans;
     unsigned seed = 1;
@@ -337,18 +536,41 @@ std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats)
                 plans.push_back(f);
             }
     cv::RNG rng(77);
+    const auto add = [&](ObjectKind kind, int size, bool high, bool bright) {
+        for (int r = 0; r < ngRepeats; ++r) {
+            FramePlan f;
+            f.kind = kind;
+            f.objectSize = size;
+            f.highContrast = high;
+            f.bright = bright;
+            f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
+            f.seed = seed++;
+            plans.push_back(f);
+            if (kind == ObjectKind::OnClipped) {
+                // Its twin: the same object at the same place, nothing clipped.
+                f.kind = ObjectKind::OnDimmed;
+                plans.push_back(f);
+            }
+        }
+    };
     for (int size : {8, 16, 32, 64})
         for (bool high : {false, true})
             for (bool bright : {false, true})
-                for (int r = 0; r < ngRepeats; ++r) {
-                    FramePlan f;
-                    f.objectSize = size;
-                    f.highContrast = high;
-                    f.bright = bright;
-                    f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
-                    f.seed = seed++;
-                    plans.push_back(f);
-                }
+                add(ObjectKind::Blob, size, high, bright);
+    for (int width : {4, 6, 8})
+        for (bool high : {false, true})
+            for (bool bright : {false, true})
+                add(ObjectKind::Bar, width, high, bright);
+    for (int size : {16, 32})
+        for (bool bright : {false, true})
+            add(ObjectKind::Faint, size, false, bright);
+    for (int size : {32, 64})
+        add(ObjectKind::Texture, size, false, false);
+    for (int size : {16, 32})
+        for (bool high : {false, true})
+            add(ObjectKind::HalfInside, size, high, false);
+    for (int size : {4, 6, 12, 17})
+        add(ObjectKind::OnClipped, size, true, false);
     return plans;
 }
 
@@ -358,8 +580,26 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
     frame.plan = plan;
     cv::RNG rng(plan.seed * 7919u + 13u);
     cv::Mat img = scene.clean.clone();
-    if (plan.ng() && plan.region >= 0 && plan.region < int(regions.size()))
-        frame.object = PasteObject(img, regions[size_t(plan.region)], plan, rng);
+    if (plan.ng() && plan.region >= 0 && plan.region < int(regions.size())) {
+        const cv::Rect& region = regions[size_t(plan.region)];
+        switch (plan.kind) {
+        case ObjectKind::Blob:
+            frame.object = PasteObject(img, region, plan, rng, plan.highContrast ? kHighContrast : kLowContrast);
+            break;
+        case ObjectKind::Bar: frame.object = PasteBar(img, region, plan, rng); break;
+        case ObjectKind::Faint: frame.object = PasteObject(img, region, plan, rng, rng.uniform(10.0, 15.0)); break;
+        case ObjectKind::Texture: frame.object = PasteObject(img, region, plan, rng, 0.0, 30.0); break;
+        case ObjectKind::HalfInside:
+            frame.object = PasteObject(img, region, plan, rng, plan.highContrast ? kHighContrast : kLowContrast, 0, true);
+            break;
+        case ObjectKind::OnClipped:
+        case ObjectKind::OnDimmed:
+            frame.object = PasteOnClipped(img, scene.clean, regions, plan, rng);
+            if (plan.kind == ObjectKind::OnDimmed)
+                img.convertTo(img, -1, 0.8);
+            break;
+        }
+    }
 
     const cv::Point2f centre(img.cols / 2.0f, img.rows / 2.0f);
     cv::Mat m = cv::Mat::eye(2, 3, CV_64F);
@@ -368,9 +608,17 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         m.at<double>(1, 2) = -0.6 * plan.strength;
     } else if (plan.perturbation == Perturbation::Rotation) {
         m = cv::getRotationMatrix2D(centre, plan.strength, 1.0);
+    } else if (plan.perturbation == Perturbation::Scale) {
+        m = cv::getRotationMatrix2D(centre, 0.0, 1.0 + plan.strength / 100.0);
+    } else if (plan.perturbation == Perturbation::Flicker) {
+        const double a = rng.uniform(0.0, 2 * CV_PI);
+        m.at<double>(0, 2) = plan.strength * std::cos(a);
+        m.at<double>(1, 2) = plan.strength * std::sin(a);
     }
     frame.templateToFrame = m;
-    if (plan.perturbation == Perturbation::Shift || plan.perturbation == Perturbation::Rotation) {
+    const bool moved = plan.perturbation == Perturbation::Shift || plan.perturbation == Perturbation::Rotation
+        || plan.perturbation == Perturbation::Scale || plan.perturbation == Perturbation::Flicker;
+    if (moved) {
         cv::Mat moved;
         cv::warpAffine(img, moved, m, img.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
         img = moved;
@@ -390,15 +638,63 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         for (int y = 0; y < img.rows; ++y)
             for (int x = 0; x < img.cols; ++x)
                 gain.at<float>(y, x) = float(1.0 + plan.strength * ((ux * x + uy * y - lo) / span - 0.5));
-        cv::Mat f;
-        img.convertTo(f, CV_MAKETYPE(CV_32F, img.channels()));
-        if (img.channels() > 1)
-            cv::merge(std::vector<cv::Mat>(size_t(img.channels()), gain), gain);
-        f = f.mul(gain);
-        f.convertTo(img, img.type());
+        Lit(img, gain);
+    }
+    if (plan.perturbation == Perturbation::Flicker)
+        img.convertTo(img, -1, rng.uniform(0.95, 1.05), 0);
+    if (plan.perturbation == Perturbation::Gamma) {
+        cv::Mat lut(1, 256, CV_8U);
+        for (int g = 0; g < 256; ++g)
+            lut.at<uchar>(g) = cv::saturate_cast<uchar>(255.0 * std::pow(g / 255.0, plan.strength));
+        cv::LUT(img, lut, img);
+    }
+    if (plan.perturbation == Perturbation::Vignette || plan.perturbation == Perturbation::MovingLight) {
+        cv::Mat gain(img.size(), CV_32F);
+        const cv::Point2d spot(rng.uniform(0, img.cols), rng.uniform(0, img.rows));
+        const double reach = img.cols / 4.0, corner = std::hypot(centre.x, centre.y);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                const double r = std::hypot(x - centre.x, y - centre.y) / corner;
+                gain.at<float>(y, x) = float(plan.perturbation == Perturbation::Vignette
+                                                 ? 1.0 - (1.0 - plan.strength) * r * r
+                                                 : 1.0 + plan.strength * std::exp(-(std::pow(x - spot.x, 2) + std::pow(y - spot.y, 2))
+                                                                                  / (2 * reach * reach)));
+            }
+        Lit(img, gain);
+    }
+    if (plan.perturbation == Perturbation::ColourTemperature) {
+        if (img.channels() == 3) {
+            std::vector<cv::Mat> ch;
+            cv::split(img, ch);
+            ch[0].convertTo(ch[0], -1, 2.0 - plan.strength);
+            ch[2].convertTo(ch[2], -1, plan.strength);
+            cv::merge(ch, img);
+        } else {
+            img.convertTo(img, -1, 0.299 * plan.strength + 0.587 + 0.114 * (2.0 - plan.strength));
+        }
+    }
+    if (plan.perturbation == Perturbation::Glints)
+        for (int i = 0; i < int(plan.strength); ++i)
+            cv::circle(img, cv::Point(rng.uniform(0, img.cols), rng.uniform(0, img.rows)), rng.uniform(1, 4),
+                       cv::Scalar::all(255), cv::FILLED, cv::LINE_AA);
+    if (plan.perturbation == Perturbation::MotionBlur) {
+        const int n = int(plan.strength);
+        cv::Mat kernel = cv::Mat::zeros(n | 1, n | 1, CV_32F);
+        const double a = rng.uniform(0.0, CV_PI);
+        const cv::Point2d h(std::cos(a) * (n / 2), std::sin(a) * (n / 2));
+        const cv::Point2d k(kernel.cols / 2, kernel.rows / 2);
+        cv::line(kernel, cv::Point(int(std::lround(k.x - h.x)), int(std::lround(k.y - h.y))),
+                 cv::Point(int(std::lround(k.x + h.x)), int(std::lround(k.y + h.y))), cv::Scalar(1.0));
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(img, img, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
     }
     const double sigma = plan.perturbation == Perturbation::Noise ? plan.strength : kSensorSigma;
     img = WithNoise(img, sigma, plan.seed);
+    if (plan.perturbation == Perturbation::HotPixels) {
+        const int n = int(plan.strength * double(img.total()));
+        for (int i = 0; i < n; ++i)
+            img.at<uchar>(rng.uniform(0, img.rows), rng.uniform(0, img.cols) * img.channels()) = 255;
+    }
     if (plan.perturbation == Perturbation::Blur)
         cv::GaussianBlur(img, img, cv::Size(0, 0), plan.strength);
     if (plan.perturbation == Perturbation::Jpeg) {

@@ -2,7 +2,9 @@
 // A deterministic evaluation set for the inspection engine: scenes, good
 // templates and frames with ground truth.
 //
-// Scenes: the camera stand-in's synthetic mould ("mould"), a texture of this
+// Scenes: "photo:PATH", a photograph scaled to the frame (grey or colour),
+// "steel", polished mould steel that clips at white in broad faces, with
+// machined grooves and bolts; the camera stand-in's synthetic mould ("mould"), a texture of this
 // generator's own ("castings": blotches, machining marks and grain), and a
 // machined insert under a side lamp ("insert": the full grey range, polished
 // faces with highlights near white, pockets in deep shadow, knurling and
@@ -14,9 +16,13 @@
 //   noise (sigma), blur (Gaussian sigma), JPEG (quality), grey offset
 //   (levels added), lighting gradient (the gain rises by this much across
 //   the frame, from 1 - s/2 to 1 + s/2);
+//   more OK frames under a gamma, vignetting, a light that moves, flicker with
+//   a small shift, colour temperature, hot pixels, glints, motion blur and a
+//   change of scale;
 //   NG frames with one foreign object (a soft-edged blob) of 8, 16, 32 or
 //   64 px, at low (20 grey levels) or high (90) contrast, darker or brighter
-//   than the scene under it, inside one of the inspection regions.
+//   than the scene under it, inside one of the inspection regions; and
+//   objects of the other kinds (ObjectKind).
 // Everything follows from the scene's seed: the same call gives the same
 // pixels.
 #include <opencv2/core.hpp>
@@ -26,9 +32,32 @@
 
 namespace evalset {
 
-enum class Perturbation { None, Shift, Rotation, Brightness, Noise, Blur, Jpeg, Offset, Gradient };
+enum class Perturbation {
+    None, Shift, Rotation, Brightness, Noise, Blur, Jpeg, Offset, Gradient,
+    Gamma,              // the camera's gamma: grey g becomes 255 (g / 255)^strength
+    Vignette,           // the light falls off to `strength` at the corners
+    MovingLight,        // a broad lamp spot adds up to `strength` of gain somewhere
+    Flicker,            // a shift of `strength` px in some direction and a gain of 0.95..1.05
+    ColourTemperature,  // red x strength, blue x (2 - strength)
+    HotPixels,          // this share of the pixels reads white
+    Glints,             // this many small specular glints that clip
+    MotionBlur,         // a blur along a line of this many px at some angle
+    Scale,              // the picture scaled by this many percent about its centre
+};
+
+// The foreign objects of NG frames.
+enum class ObjectKind {
+    Blob,         // a soft-edged blob of `objectSize` px, 20 or 90 levels off
+    Bar,          // a thin bar `objectSize` px wide and 40-150 px long at any angle
+    Faint,        // a blob 10-15 levels off
+    Texture,      // a blob of the ground's mean grey but a texture of its own
+    HalfInside,   // a blob with half of it outside the region
+    OnClipped,    // a dark bar (4, 6 px) or disc (12, 17 px), 52 levels darker, on ground that clips at white
+    OnDimmed,     // the same object at the same place, the frame dimmed to 0.8: nothing clips
+};
 
 const char* PerturbationName(Perturbation p);
+const char* ObjectKindName(ObjectKind k);
 
 struct Scene {
     std::string name;             // "mould", "castings" or "insert"
@@ -41,6 +70,7 @@ struct FramePlan {
     Perturbation perturbation = Perturbation::None;
     double strength = 0;          // px, degrees, gain, sigma, sigma, quality, levels or gain rise
     int objectSize = 0;           // 0: an OK frame
+    ObjectKind kind = ObjectKind::Blob;
     bool highContrast = false;
     bool bright = false;
     int region = -1;              // the region the object lies in
