@@ -383,7 +383,7 @@ void MoJuWizard::createScreens()
     helpWidget = new HelpWidget(this);
     widgetChangeCamera = new WidgetChangeCamera(this);
     customIONameWidget = new CustomIONameWidget(this);
-    connect(gpControlIO, SIGNAL(sigIOChange()), ioStatusWidget, SLOT(update()));
+    connect(gpControlIO, SIGNAL(sigIOChange()), ioStatusWidget, SLOT(refresh()));
 }
 
 void MoJuWizard::createZoomButtons()

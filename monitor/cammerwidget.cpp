@@ -22,6 +22,9 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     std::memcpy(cameraIdentity, info.serialNB, sizeof info.serialNB);
     std::memcpy(cameraIdentity + sizeof info.serialNB, &info.reserved, sizeof info.reserved);
     setMouseTracking(true);
+    // The view paints all of itself, so the window's background is not
+    // painted under it at every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     hide();
     createRegionPanel();
@@ -256,6 +259,7 @@ bool CammerWidget::UpdateImage()
     // view can judge: its frames wait in the driver.
     const bool ok = frameSizeFits() && camera->takeImage(rawFrame);
     if (ok) {
+        ++pictureVersion;
         frameSerial = ++lastFrameSerial();
         // A frame that waited in the driver while this thread was busy is
         // as old as its capture: stamped with the copy time instead, a frame
@@ -311,6 +315,7 @@ void CammerWidget::showLive()
 {
     liveShown = true;
     shownSerial = frameSerial;
+    ++pictureVersion;
     std::vector<uchar>().swap(displayFrame);
 }
 
@@ -326,6 +331,7 @@ void CammerWidget::showPicture(const uchar* bytes, quint64 serial)
         std::fill(displayFrame.begin(), displayFrame.end(), uchar(0));
     liveShown = false;
     shownSerial = serial;
+    ++pictureVersion;
 }
 
 const uchar* CammerWidget::shownFrame() const

@@ -336,9 +336,19 @@ private:
 
     PanelWindow* win;
     bool liveShown = false; // the picture shown is rawFrame itself
-    cv::Mat viewFrame; // the shown frame at the view's size, 32-bit
-    cv::Mat viewGrey;  // a grey shown frame at the view's size
+    // Changes with every picture shown (a new live frame, another picture),
+    // so the view scales a picture once, not at every repaint.
+    quint64 pictureVersion = 0;
+    quint64 scaledVersion = ~quint64(0); // the picture viewFrame holds
+    cv::Mat viewFrame;  // the shown frame at the view's size, 32-bit
+    cv::Mat viewGrey;   // a grey shown frame at the view's size
+    cv::Mat viewMarked; // viewFrame with the marks of this repaint
     cv::Mat markedView; // a region's marked pixels at the view's size
+    // The regions' outlines and labels of the live picture, drawn when they
+    // change (an edit, a verdict, a new value), not at every frame; the key
+    // is all they are drawn from.
+    QImage regionLayer;
+    QByteArray regionLayerKey;
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit
@@ -352,11 +362,20 @@ private:
     // Painting (cammerwidgetpaint.cpp).
     // The shown frame at the view's size into viewFrame (empty without one).
     void scaleFrameToView();
-    // Colours the view pixels over the pixels the mask marks in a region.
+    // Colours the view pixels over the pixels the mask marks in a region
+    // (in viewMarked, the copy of viewFrame this repaint marks).
     void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, const cv::Scalar& colour);
     void beginZoom(QPainter& p) const;
-    // viewFrame over the whole view.
-    void drawFrame(QPainter& p);
+    // Whether the picture, drawn over the view through the zoom (when
+    // `zoomed`), covers all of it; the view is opaque and paints the
+    // window's background where it does not.
+    bool pictureCovers(bool zoomed) const;
+    void paintBackground(QPainter& p);
+    // The marked copy or viewFrame over the whole view.
+    void drawFrame(QPainter& p, bool marked = false);
+    // paintRegions through regionLayer, redrawn only when its key changed.
+    void paintRegionLayer(QPainter& p, CammerSingleton& store, int stage);
+    QByteArray regionKey(const CammerSingleton& store, int stage) const;
     void paintRecords(QPainter& p);
     void paintRecentNG(QPainter& p);
     void paintLive(QPainter& p);
