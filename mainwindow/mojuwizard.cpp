@@ -28,6 +28,7 @@
 #include "paramdatabases.h"
 #include "passwordbox.h"
 #include "process.h"
+#include "resultimagecomposer.h"
 #include "resultimagehandover.h"
 #include "resstatisticsparam.h"
 #include "savefialimagethread.h"
@@ -263,6 +264,7 @@ MoJuWizard::~MoJuWizard()
     for (QObject* pad : {static_cast<QObject*>(gpNumPad), static_cast<QObject*>(gpNumCharPad)})
         if (pad)
             disconnect(pad, &QObject::destroyed, this, nullptr);
+    ResultImageComposer::finish();
     delete gpSaveFialImageThread;
     gpSaveFialImageThread = nullptr;
     delete gpControlIO;

@@ -5,6 +5,7 @@
 #include "main.h"
 #include "panelstyle.h"
 #include "panelwindow.h"
+#include "resultimagecomposer.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -75,6 +76,7 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
 
 CammerWidget::~CammerWidget()
 {
+    ResultImageComposer::waitFrameCopied(*this);
     releaseEngine();
     if (camera) {
         if (isOpen) {
@@ -98,6 +100,7 @@ bool CammerWidget::CameraOpen()
         return false;
     int w = 0, h = 0;
     camera->getImageResolution(w, h);
+    ResultImageComposer::waitFrameCopied(*this);
     if (!AllocateImageBuffers(w, h, gisColor != 0, gDNum, qMax(1, gTempNum))) {
         // A camera whose frames cannot be held is of no use to the cycle.
         camera->CameraClose();
