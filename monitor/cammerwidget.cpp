@@ -56,14 +56,7 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
             std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
-    // Only the stages that are judged read their templates and ignore points
-    // now; any other is read when something first uses it (useStage).
-    for (int s = 0; s < allocatedStages(); ++s)
-        if (gpWPara && gpWPara->isDetectUsed[s])
-            useStage(s);
-
     savedStore->LoadDatafromFile(this);
-    RebuildModels(-1);
     HotCameraUpdateROI();
     CameraStart();
 
@@ -72,6 +65,18 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     fpsCheckTimer = new QTimer(this);
     connect(fpsCheckTimer, &QTimer::timeout, this, &CammerWidget::TimerFPS);
     fpsCheckTimer->start(1000);
+}
+
+void CammerWidget::prepareJudging()
+{
+    if (!isOpen)
+        return;
+    // Only the stages that are judged read their templates and ignore points
+    // now; any other is read when something first uses it (useStage).
+    for (int s = 0; s < allocatedStages(); ++s)
+        if (gpWPara && gpWPara->isDetectUsed[s])
+            useStage(s);
+    RebuildModels(-1);
 }
 
 CammerWidget::~CammerWidget()

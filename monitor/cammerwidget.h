@@ -36,11 +36,14 @@ class CammerWidget : public QWidget, public CammerWidgetBase {
 public:
     // Opens the camera of `info` (through the camera registry); when it does
     // not open, only isOpen (false) is meaningful and the caller discards the
-    // view. Otherwise loads the regions of every stage, the templates and
-    // ignore masks of the stages in use (the others when first used) and
-    // starts the camera.
+    // view. Otherwise loads the regions of every stage and starts the camera.
     CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info);
     ~CammerWidget() override;
+    // Reads the templates and ignore masks of the stages in use (the others
+    // when first used) and builds the engine's models of them. The slow part
+    // of opening a view; it touches only this view, so the window prepares
+    // its views side by side, each on a thread of its own.
+    void prepareJudging();
 
     using QWidget::update;
     void update() override { QWidget::update(); }
