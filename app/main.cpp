@@ -18,7 +18,9 @@
 #include <QCalendar>
 #include <QDebug>
 #include <QTextCodec>
+#include <QThread>
 #include <QTimer>
+#include <opencv2/core/utility.hpp>
 
 #include <fcntl.h>
 #if defined(__x86_64__) || defined(__i386__)
@@ -36,6 +38,10 @@ int main(int argc, char** argv)
     // that format their first dates at the same moment can get an invalid
     // calendar (empty date texts) or crash. Register it before any thread runs.
     (void)QCalendar();
+    // OpenCV's thread count is fixed here, before any thread can run OpenCV,
+    // and never changed after: a change rebuilds its thread arena under
+    // whatever runs OpenCV at that moment.
+    cv::setNumThreads(qMax(1, QThread::idealThreadCount()));
 
     if (!MApplication::_instance)
         MApplication::_instance = new MApplication(argc, argv);

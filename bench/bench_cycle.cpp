@@ -1,5 +1,5 @@
 // bench_cycle [--cycles N] [--sizes LIST] [--cameras LIST] [--relay off|dead|fake|silent|stuck|hung]
-//             [--before PANEL]
+//             [--before PANEL] [--sensor mono|colour]
 //
 // Plays machine cycles on the IO-board simulator to mouldpanel guarding the
 // stand-in cameras' synthetic mould (50 defect regions per camera, the mould
@@ -10,7 +10,8 @@
 //            line) to the releasing command on the wire.
 // Median and 99th percentile in milliseconds. With --before, each figure is
 // taken first with that other mouldpanel build (an older one, say), then
-// with this build's, back to back.
+// with this build's, back to back. --sensor colour gives colour cameras
+// (judged on their grey) in place of grey ones.
 //
 // --relay switches the panel's monitoring link on and gives it a relay on
 // 127.0.0.1:10431: none listening (dead), the fake relay answering every flag
@@ -91,13 +92,16 @@ bool switchMonitoringOn(const PanelRun& run, bool video)
 }
 
 bool measure(const QString& program, int cameras, const QString& size, int cycles, const QString& relayMode,
-             Figures& out)
+             bool colour, Figures& out)
 {
     PanelRun run;
     run.program = program;
     RelaySim relay;
     HungRelay hung;
-    if (!told(run, run.prepare(setupArgs(cameras, size, 50, "1", {"D1=5"}))))
+    QStringList setup = setupArgs(cameras, size, 50, "1", {"D1=5"});
+    if (colour)
+        setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
+    if (!told(run, run.prepare(setup)))
         return false;
     if (relayMode != "off") {
         if (!switchMonitoringOn(run, relayMode == "fake")) {
@@ -121,7 +125,7 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
             return false;
         }
     }
-    if (!told(run, run.start(standins(cameras, size, "sensor=mono"), kRest)))
+    if (!told(run, run.start(standins(cameras, size, colour ? "sensor=colour" : "sensor=mono"), kRest)))
         return false;
     QVector<qint64> verdictWall;
     int lost = 0;
@@ -172,9 +176,12 @@ int main(int argc, char** argv)
     args.addOption({"cameras", "camera counts", "list", "1,8"});
     args.addOption({"relay", "monitoring relay: off, dead, fake, silent, stuck or hung", "mode", "off"});
     args.addOption({"before", "another mouldpanel to measure first, back to back", "path"});
+    args.addOption({"sensor", "camera sensor: mono or colour", "kind", "mono"});
     program.begin();
     const int cycles = qMax(5, args.value("cycles").toInt());
-    std::printf("grey cameras, 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n", cycles);
+    const bool colour = args.value("sensor") == "colour";
+    std::printf("%s cameras, 50 defect regions each, mould stage only, delay 0.5 s, %d cycles each\n",
+                colour ? "colour" : "grey", cycles);
     const QString relayMode = args.value("relay");
     if (!QStringList{"off", "dead", "fake", "silent", "stuck", "hung"}.contains(relayMode)) {
         std::fprintf(stderr, "unknown relay mode %s\n", qPrintable(relayMode));
@@ -192,7 +199,7 @@ int main(int argc, char** argv)
         for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts)) {
             for (const auto& build : builds) {
                 Figures f;
-                if (!measure(build.second, n.toInt(), size, cycles, relayMode, f))
+                if (!measure(build.second, n.toInt(), size, cycles, relayMode, colour, f))
                     return 1;
                 std::printf("%-10s %-7s %-8s %-28s %10.1f %10.1f\n", qPrintable(size), qPrintable(build.first),
                             qPrintable(n), "input edge -> hold on wire", percentile(f.hold, 0.5), percentile(f.hold, 0.99));

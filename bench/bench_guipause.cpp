@@ -1,4 +1,5 @@
-// bench_guipause [--cameras N] [--size WxH] [--phase-seconds S] [--shot FILE]
+// bench_guipause [--cameras N] [--size WxH] [--colour] [--phase-seconds S] [--shot FILE]
+//                [--before BENCH]
 //
 // The main window in this process, on the stand-in cameras' synthetic mould
 // (50 defect regions a camera, the mould stage only, delay 0.5 s), guarding a
@@ -13,7 +14,10 @@
 // Usage under load: the figures include the time the GUI thread waited for a
 // CPU, so state the load they ran under.
 // --shot writes the window as it shows the alarm, its marks on, to a picture
-// file; the grab then counts in that phase's pause.
+// file; the grab then counts in that phase's pause. --colour gives colour
+// cameras (judged on their grey) in place of grey ones. --before runs another
+// build of this bench (an older one, say) with the same options first, and
+// prints its table above this build's.
 #include "benchrun.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
@@ -30,6 +34,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QProcess>
 #include <QTimer>
 #include <cstdio>
 #include <functional>
@@ -131,20 +136,44 @@ int main(int argc, char** argv)
     args.addOption({"size", "camera picture size", "WxH", "1280x1024"});
     args.addOption({"phase-seconds", "seconds of each phase", "s", "6"});
     args.addOption({"shot", "the window at the NG alarm, marks shown, into this picture file", "file"});
+    args.addOption({"colour", "colour cameras in place of grey ones"});
+    args.addOption({"before", "another build of this bench, run first with the same options", "path"});
     args.process(app);
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
     const QString size = args.value("size");
+    const bool colour = args.isSet("colour");
     const int phaseMs = qMax(2, args.value("phase-seconds").toInt()) * 1000;
+    if (args.isSet("before")) {
+        QStringList same;
+        const QStringList all = QCoreApplication::arguments().mid(1);
+        for (int i = 0; i < all.size(); ++i) {
+            if (all[i] == "--before")
+                ++i;
+            else if (!all[i].startsWith("--before="))
+                same << all[i];
+        }
+        std::printf("==== before: %s\n", qPrintable(args.value("before")));
+        std::fflush(stdout);
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedChannels);
+        other.start(args.value("before"), same);
+        if (!other.waitForFinished(-1) || other.exitCode() != 0)
+            std::fprintf(stderr, "the other build's bench did not finish\n");
+        std::printf("==== after: this build\n");
+    }
     std::printf("machine: %s\n", qPrintable(benchMachine()));
-    std::printf("%d grey cameras of %s, 50 defect regions each, mould stage only, delay 0.5 s, a cycle every 2 s\n",
-                cameras, qPrintable(size));
+    std::printf("%d %s cameras of %s, 50 defect regions each, mould stage only, delay 0.5 s, a cycle every 2 s\n",
+                cameras, colour ? "colour" : "grey", qPrintable(size));
 
     PanelRun run;
-    if (!told(run, run.prepare(setupArgs(cameras, size, 50, "1", {"D1=5", "reCheckNum=0"}))))
+    QStringList setup = setupArgs(cameras, size, 50, "1", {"D1=5", "reCheckNum=0"});
+    if (colour)
+        setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
+    if (!told(run, run.prepare(setup)))
         return 1;
     QTemporaryDir root;
     qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
-    qputenv("MOULDPANEL_MVSIM_CAMERAS", standins(cameras, size, "sensor=mono").toLocal8Bit());
+    qputenv("MOULDPANEL_MVSIM_CAMERAS", standins(cameras, size, colour ? "sensor=colour" : "sensor=mono").toLocal8Bit());
     qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO-bench");
     QDir::setCurrent(run.work);
     quietHandler = qInstallMessageHandler(countLines);
@@ -263,7 +292,7 @@ int main(int argc, char** argv)
     }
     for (const Phase& p : phases)
         std::printf("%-26s longest event %.0f ms: %s\n", qPrintable(p.name), p.longestEventMs, qPrintable(p.longestEvent));
-    std::printf("longest GUI-thread pause %.0f ms (goal <= 250 ms)%s\n", worst,
+    std::printf("longest GUI-thread pause %.0f ms (goal <= 100 ms)%s\n", worst,
                 !alarmCame ? "; no NG alarm came" : alarmEnded ? "" : "; the alarm did not end");
     std::fflush(stdout);
     std::_Exit(0); // the window's threads and cameras need no orderly end here

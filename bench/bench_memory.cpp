@@ -1,23 +1,27 @@
-// bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates T]
+// bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates LIST]
 //              [--regions R] [--cpu-size WxH] [--cpu-seconds S] [--no-memory] [--no-cpu]
-//              [--panel PATH]
+//              [--panel PATH] [--before PATH]
 //
 // Starts the real mouldpanel on the IO-board simulator and the stand-in
 // cameras' synthetic mould, laid out by mouldsetup with R defect regions on
 // stages 0 and 1 and T templates taken on each of them, and prints:
-//   memory: for each camera count, sensor and picture size, the panel's
-//           resident and peak resident memory once resident memory is steady,
-//           next to one frame's size (the view keeps 4 bytes a pixel in
-//           colour, 1 in grey) and what the stand-ins themselves hold;
+//   memory: for each camera count, sensor, picture size and template count,
+//           the time from starting the panel to its event loop running
+//           (cameras open, templates read, models ready: judging-ready), the
+//           panel's resident and peak resident memory once resident memory is
+//           steady, next to one frame's size (the view keeps 4 bytes a pixel
+//           in colour, 1 in grey) and what the stand-ins themselves hold;
 //   cpu:    with 8 cameras at 20 frames a second, the panel's CPU share
 //           (a core = 100 %) while idle and while judging one stage a second.
 //           The stand-ins make their frames inside the panel's process; what
 //           that costs is measured alone in this process (the same scene
 //           rendering and copies at the same rate) and kept out of the
 //           panel's own figure.
-// With eight colour cameras both are set against the goals: under 1 GB
-// resident and under 50 % of a core idle, the stand-ins included. --panel
-// measures another mouldpanel build (an older one, say) in place of this one.
+// With eight colour cameras the figures are set against the goals: at most
+// 900 MB resident with three templates, 1.2 GB with ten, 1.2 s to judging-
+// ready, and at most 25 % of a core idle, the stand-ins included. --panel
+// measures another mouldpanel build (an older one, say) in place of this one;
+// --before measures that other build first and this one after, row by row.
 #include "benchrun.h"
 #include "simscene.h"
 
@@ -38,10 +42,19 @@ using namespace benchrun;
 
 constexpr int kAlarm = 0x004;
 constexpr int kFps = 20;
-constexpr double kResidentGoalMB = 1024;
-constexpr double kIdleGoalPercent = 50;
+constexpr double kResidentGoalMB = 900;      // three templates
+constexpr double kResidentTenGoalMB = 1200;  // the factory's ten
+constexpr double kReadyGoalMs = 1200;
+constexpr double kIdleGoalPercent = 25;
 
 QString panelProgram = QStringLiteral(MOULDPANEL);
+
+// The builds measured: this one, or another one first and this one after.
+struct Build {
+    QString name;
+    QString program;
+};
+QList<Build> builds;
 
 // VmRSS and VmHWM of a process in MB, -1 when unreadable.
 void memoryOf(qint64 pid, double& rss, double& peak)
@@ -75,10 +88,10 @@ double cpuSeconds(qint64 pid)
 
 // The panel with `regions` defect regions and `templates` templates on
 // stages 0 and 1, and its stand-ins at kFps frames a second.
-bool startPanel(PanelRun& run, int cameras, const QString& size, bool colour, int regions, int templates,
-                const QStringList& more)
+bool startPanel(PanelRun& run, const QString& program, int cameras, const QString& size, bool colour, int regions,
+                int templates, const QStringList& more)
 {
-    run.program = panelProgram;
+    run.program = program;
     QStringList setup = setupArgs(cameras, size, regions, "0,1", more) << "--templates" << QString::number(templates);
     if (colour)
         setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
@@ -129,27 +142,32 @@ double standinCostPerCamera(int w, int h, bool colour)
     return perFrame * kFps;
 }
 
-bool memoryRow(int cameras, const QString& size, bool colour, int regions, int templates)
+bool memoryRow(const Build& build, int cameras, const QString& size, bool colour, int regions, int templates)
 {
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
     PanelRun run;
-    if (!startPanel(run, cameras, size, colour, regions, templates, {}))
+    if (!startPanel(run, build.program, cameras, size, colour, regions, templates, {}))
         return false;
+    const double readyMs = run.upMs;
     double rss = 0, peak = 0;
     waitSteady(run, rss, peak);
     const double frameMB = double(w) * h * (colour ? 4 : 1) / 1048576.0;
     // The stand-in's raw buffer (3 bytes a pixel) and its prepared scene.
     const double standinMB = double(w) * h * (3 + (colour ? 3 : 1)) / 1048576.0;
-    std::printf("%-8d %-7s %-10s %10.0f %10.0f %12.0f %12.1f %12.1f\n", cameras, colour ? "colour" : "mono",
-                qPrintable(size), rss, peak, rss / cameras, frameMB, standinMB);
-    if (cameras == 8 && colour)
-        std::printf("%-8s goal: under %.0f MB resident, %s\n", "", kResidentGoalMB, rss < kResidentGoalMB ? "met" : "NOT met");
+    std::printf("%-7s %-8d %-7s %-10s %9d %9.2f %10.0f %10.0f %12.0f %12.1f %12.1f\n", qPrintable(build.name), cameras,
+                colour ? "colour" : "mono", qPrintable(size), templates, readyMs / 1000.0, rss, peak, rss / cameras,
+                frameMB, standinMB);
+    if (cameras == 8 && colour) {
+        const double goal = templates <= 3 ? kResidentGoalMB : kResidentTenGoalMB;
+        std::printf("%-7s goal: at most %.0f MB resident, %s; judging-ready in at most %.1f s, %s\n", "", goal,
+                    rss <= goal ? "met" : "NOT met", kReadyGoalMs / 1000.0, readyMs <= kReadyGoalMs ? "met" : "NOT met");
+    }
     std::fflush(stdout);
     return true;
 }
 
-bool cpuRows(const QString& size, bool colour, int regions, int templates, int seconds)
+bool cpuRows(const Build& build, const QString& size, bool colour, int regions, int templates, int seconds)
 {
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
@@ -157,7 +175,7 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
     const double standin = standinCostPerCamera(w, h, colour) * cameras;
     PanelRun run;
     // The mould stage (1) judged 0.1 s after the clamp input.
-    if (!startPanel(run, cameras, size, colour, regions, templates, {"D1=1"}))
+    if (!startPanel(run, build.program, cameras, size, colour, regions, templates, {"D1=1"}))
         return false;
     double rss = 0, peak = 0;
     waitSteady(run, rss, peak);
@@ -197,11 +215,13 @@ bool cpuRows(const QString& size, bool colour, int regions, int templates, int s
             run.watch(int(rest));
     }
     const double judging = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
-    std::printf("%-36s %10.0f %10.0f %10.0f\n", "idle", 100 * idle, 100 * standin, 100 * (idle - standin));
-    std::printf("%-36s goal: under %.0f %% of a core idle, stand-ins included: %s\n", "", kIdleGoalPercent,
-                100 * idle < kIdleGoalPercent ? "met" : "NOT met");
-    std::printf("%-36s %10.0f %10.0f %10.0f\n", qPrintable(QString("judging a stage a second (%1 OK, %2 NG)").arg(ok).arg(ng)),
-                100 * judging, 100 * standin, 100 * (judging - standin));
+    std::printf("%-7s %-36s %10.0f %10.0f %10.0f\n", qPrintable(build.name), "idle", 100 * idle, 100 * standin,
+                100 * (idle - standin));
+    std::printf("%-7s %-36s goal: at most %.0f %% of a core idle, stand-ins included: %s\n", "", "", kIdleGoalPercent,
+                100 * idle <= kIdleGoalPercent ? "met" : "NOT met");
+    std::printf("%-7s %-36s %10.0f %10.0f %10.0f\n", qPrintable(build.name),
+                qPrintable(QString("judging a stage a second (%1 OK, %2 NG)").arg(ok).arg(ng)), 100 * judging,
+                100 * standin, 100 * (judging - standin));
     if (lost)
         std::printf("%d cycle(s) without a verdict on the wire\n", lost);
     std::fflush(stdout);
@@ -217,38 +237,52 @@ int main(int argc, char** argv)
     args.addOption({"cameras", "camera counts of the memory table", "list", "1,2,8"});
     args.addOption({"sizes", "picture sizes of the memory table", "list", "1920x1080,2592x1944"});
     args.addOption({"sensors", "sensors of the memory table", "list", "mono,colour"});
-    args.addOption({"templates", "templates taken on each judged stage", "n", "3"});
-    args.addOption({"regions", "defect regions on each judged stage", "n", "20"});
+    args.addOption({"templates", "templates taken on each judged stage (a list)", "list", "3"});
+    args.addOption({"regions", "defect regions on each judged stage", "n", "50"});
     args.addOption({"cpu-size", "picture size of the CPU table (8 colour cameras)", "WxH", "1920x1080"});
     args.addOption({"cpu-seconds", "seconds measured idle and judging", "s", "20"});
     args.addOption({"no-memory", "skip the memory table"});
     args.addOption({"no-cpu", "skip the CPU table"});
     args.addOption({"panel", "the mouldpanel to measure (default: this build's)", "path"});
+    args.addOption({"before", "another mouldpanel measured first, row by row", "path"});
     program.begin();
     if (args.isSet("panel"))
         panelProgram = args.value("panel");
+    if (args.isSet("before")) {
+        builds << Build{"before", args.value("before")};
+        std::printf("before: %s\n", qPrintable(args.value("before")));
+    }
+    builds << Build{args.isSet("before") ? "after" : "this", panelProgram};
     std::printf("panel: %s\n", qPrintable(panelProgram));
-    const int templates = args.value("templates").toInt();
+    QList<int> templateCounts;
+    for (const QString& t : args.value("templates").split(',', Qt::SkipEmptyParts))
+        templateCounts << t.toInt();
+    if (templateCounts.isEmpty())
+        templateCounts << 3;
     const int regions = args.value("regions").toInt();
-    std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions and %d templates on each of "
-                "stages 0 and 1\n\n", kFps, regions, templates);
+    std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions on each of stages 0 and 1, "
+                "templates taken on each as listed\n\n", kFps, regions);
     if (!args.isSet("no-memory")) {
-        std::printf("memory (MB), once resident memory is steady\n");
-        std::printf("%-8s %-7s %-10s %10s %10s %12s %12s %12s\n", "cameras", "sensor", "size", "resident", "peak",
-                    "per camera", "one frame", "stand-in/cam");
+        std::printf("start to judging-ready (s); memory (MB), once resident memory is steady\n");
+        std::printf("%-7s %-8s %-7s %-10s %9s %9s %10s %10s %12s %12s %12s\n", "build", "cameras", "sensor", "size",
+                    "templates", "ready s", "resident", "peak", "per camera", "one frame", "stand-in/cam");
         for (const QString& size : args.value("sizes").split(',', Qt::SkipEmptyParts))
             for (const QString& sensor : args.value("sensors").split(',', Qt::SkipEmptyParts))
                 for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts))
-                    if (!memoryRow(n.toInt(), size, sensor == "colour", regions, templates))
-                        return 1;
+                    for (int templates : templateCounts)
+                        for (const Build& build : builds)
+                            if (!memoryRow(build, n.toInt(), size, sensor == "colour", regions, templates))
+                                return 1;
         std::printf("\n");
     }
     if (!args.isSet("no-cpu")) {
-        std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each\n",
-                    qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")));
-        std::printf("%-36s %10s %10s %10s\n", "", "process", "stand-ins", "panel");
-        if (!cpuRows(args.value("cpu-size"), true, regions, templates, args.value("cpu-seconds").toInt()))
-            return 1;
+        std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each, %d templates\n",
+                    qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")), templateCounts.first());
+        std::printf("%-7s %-36s %10s %10s %10s\n", "build", "", "process", "stand-ins", "panel");
+        for (const Build& build : builds)
+            if (!cpuRows(build, args.value("cpu-size"), true, regions, templateCounts.first(),
+                         args.value("cpu-seconds").toInt()))
+                return 1;
     }
     return 0;
 }

@@ -51,7 +51,6 @@ int gDataIn = 0;
 int gDataOut = 0;
 int gIOID = 0;
 bool gisSafeDoorOpen = false;
-unsigned char* gpFailImage[kMaxCameras][kMaxStages][2] = {};
 bool gisSaveFail[kMaxCameras][kMaxStages][2] = {};
 int gFailIndex[kMaxCameras][kMaxStages] = {};
 std::atomic<int> gAllNum[kMaxCameras] = {};

@@ -68,7 +68,6 @@ extern int gDataIn;
 extern int gDataOut;
 extern int gIOID;
 extern bool gisSafeDoorOpen;
-extern unsigned char* gpFailImage[kMaxCameras][kMaxStages][2];
 extern bool gisSaveFail[kMaxCameras][kMaxStages][2];
 extern int gFailIndex[kMaxCameras][kMaxStages];
 // Final verdicts per camera, all and NG (shown by the views, kept in

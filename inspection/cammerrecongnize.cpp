@@ -40,7 +40,8 @@ bool CammerRecong::FrameReady() const
     const int channels = gisColor ? 4 : 1;
     const size_t bytes = size_t(view->pixelCount) * size_t(channels);
     return view->pixelCount == view->imageWidth * view->imageHeight && size_t(view->frameBytes) == bytes
-        && view->rawFrame.size() == bytes && view->alignedImage.size() == bytes && view->inspectImage.size() == bytes
+        && view->rawFrame.size() == bytes && view->alignedImage.size() == (gisColor ? 0 : bytes)
+        && view->inspectImage.size() == bytes
         && view->blobImage.size() == size_t(view->pixelCount)
         && (!gisColor || view->convertBuffer.size() == size_t(view->pixelCount));
 }

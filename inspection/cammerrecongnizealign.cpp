@@ -75,6 +75,8 @@ bool CammerRecong::HomoTransShape(int g)
     if (!ValidStage(g) || !FrameReady())
         return true;
     notAligned[g].clear();
+    if (gisColor)
+        return true; // judged as it came (ShapeMatch)
     if (Field(160) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
         cv::Mat aligned = Frame(view->alignedImage);

@@ -119,7 +119,8 @@ void CammerRecong::ShapeMatch()
         return;
     const int g = gpWin ? gpWin->curStage : 0;
     const auto copy = [this] {
-        std::memcpy(view->inspectImage.data(), view->alignedImage.data(), size_t(view->frameBytes));
+        const std::vector<unsigned char>& from = gisColor ? view->rawFrame : view->alignedImage;
+        std::memcpy(view->inspectImage.data(), from.data(), size_t(view->frameBytes));
     };
     if (!ValidStage(g) || Field(112) == -1 || gisColor || !findShape[g].IsValid()) {
         copy();

@@ -54,7 +54,12 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
     showScaleY = gShowH > 0 ? float(gShowH) / float(height) : 1.0f;
 
     rawFrame.assign(size_t(frameBytes), 0);
-    alignedImage.assign(size_t(frameBytes), 0);
+    // Colour frames are neither aligned nor positioned: the judged frame is
+    // the raw one, copied, and there is no aligned one to keep.
+    if (colour)
+        std::vector<uchar>().swap(alignedImage);
+    else
+        alignedImage.assign(size_t(frameBytes), 0);
     inspectImage.assign(size_t(frameBytes), 0);
     if (colour)
         convertBuffer.assign(size_t(pixelCount), 0);

@@ -11,10 +11,9 @@
 #include "wizardpara.h"
 
 #include <QDebug>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
-#include <QtConcurrent>
-#include <opencv2/core/utility.hpp>
 
 int MoJuWizard::inspectedStage(int detect) const
 {
@@ -50,30 +49,33 @@ void MoJuWizard::JudgeAhead(const QList<int>& cameras, int detect)
     }
     if (batch.size() < 2)
         return;
-    const int ideal = qMax(1, QThread::idealThreadCount());
     if (!judgePool) {
         judgePool = new QThreadPool(this);
-        judgePool->setMaxThreadCount(qMin(8, ideal));
+        judgePool->setMaxThreadCount(qMin(8, qMax(1, QThread::idealThreadCount())));
     }
-    // The workers share the machine with OpenCV's own threads: each gets its
-    // share of the cores, not all of them.
-    const int openCvThreads = qMax(1, ideal / qMin(batch.size(), ideal));
-    if (cv::getNumThreads() != openCvThreads)
-        cv::setNumThreads(openCvThreads);
+    // OpenCV's thread count is left as start-up set it: changing it rebuilds
+    // its thread arena under any thread that runs OpenCV at that moment (the
+    // video copier converts frames all the time). The workers still share
+    // the cores: OpenCV runs one parallel loop at a time, and a loop begun
+    // while another runs stays on its caller's thread.
     curStage = stage; // the positioning reads the stage from the window
-    QVector<QFuture<void>> running;
+    // Each worker tells its end here. Waiting on a task's future instead
+    // would run a task not begun yet on this thread.
+    QSemaphore ended;
     for (int c : batch) {
         CammerWidget* v = cammerWidget[c];
         AheadJudgement* slot = &ahead[c];
         slot->stage = stage;
         slot->serial = v->frameSerial;
-        running << QtConcurrent::run(judgePool, [v, slot, stage] {
-            EngineEffects::Collect collect(slot->effects);
-            v->judgeOffThread(stage);
+        judgePool->start([v, slot, stage, &ended] {
+            {
+                EngineEffects::Collect collect(slot->effects);
+                v->judgeOffThread(stage);
+            }
+            ended.release();
         });
     }
-    for (QFuture<void>& f : running)
-        f.waitForFinished();
+    ended.acquire(batch.size());
     for (int c : batch)
         ahead[c].ready = true;
 }

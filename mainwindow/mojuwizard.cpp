@@ -28,6 +28,7 @@
 #include "paramdatabases.h"
 #include "passwordbox.h"
 #include "process.h"
+#include "resultimagecomposer.h"
 #include "resultimagehandover.h"
 #include "resstatisticsparam.h"
 #include "savefialimagethread.h"
@@ -46,6 +47,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QtConcurrent>
 #include <sys/time.h>
 
 using PanelStyle::message;
@@ -263,6 +265,7 @@ MoJuWizard::~MoJuWizard()
     for (QObject* pad : {static_cast<QObject*>(gpNumPad), static_cast<QObject*>(gpNumCharPad)})
         if (pad)
             disconnect(pad, &QObject::destroyed, this, nullptr);
+    ResultImageComposer::finish();
     delete gpSaveFialImageThread;
     gpSaveFialImageThread = nullptr;
     delete gpControlIO;
@@ -342,9 +345,19 @@ void MoJuWizard::createCameraViews()
             }
         }
     };
+    // Templates read and models built for all views at once: each view's
+    // work is its own, and start-up is then as long as the slowest view's.
+    auto prepareViews = [this] {
+        QList<CammerWidget*> views;
+        for (int c = 0; c < numCamera; ++c)
+            views << cammerWidget[c];
+        QtConcurrent::blockingMap(views, [](CammerWidget* v) { v->prepareJudging(); });
+    };
     makeViews(cameraList);
-    if (numCamera > 0)
+    if (numCamera > 0) {
+        prepareViews();
         return;
+    }
     auto* simulated = new SimulateCamera;
     cameraList = simulated->FindCameras();
     cameraInterfaceMap.insert(QStringLiteral("simulateCamera_IID"), simulated);
@@ -355,6 +368,7 @@ void MoJuWizard::createCameraViews()
     gisUseSimulateCamera = 1;
     qWarning() << "no camera opened: running on" << cameraList.size() << "simulated cameras";
     makeViews(cameraList);
+    prepareViews();
 }
 
 void MoJuWizard::askAboutCameras()
@@ -383,7 +397,7 @@ void MoJuWizard::createScreens()
     helpWidget = new HelpWidget(this);
     widgetChangeCamera = new WidgetChangeCamera(this);
     customIONameWidget = new CustomIONameWidget(this);
-    connect(gpControlIO, SIGNAL(sigIOChange()), ioStatusWidget, SLOT(update()));
+    connect(gpControlIO, SIGNAL(sigIOChange()), ioStatusWidget, SLOT(refresh()));
 }
 
 void MoJuWizard::createZoomButtons()

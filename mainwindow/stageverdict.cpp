@@ -17,7 +17,7 @@
 #include "panelstyle.h"
 #include "resstatisticsparam.h"
 #include "resultcounters.h"
-#include "resultimagehandover.h"
+#include "resultimagecomposer.h"
 #include "wizardpara.h"
 #include "wizardparawidget.h"
 
@@ -294,7 +294,7 @@ void MoJuWizard::queueResultImages()
             if (code != 2 && code != 9 && code != 10)
                 continue;
             const bool ng = code == 9 || code == 10, ok = code == 2 || code == 10;
-            ResultImageHandover::setPending(c, s, ng, ok);
+            ResultImageComposer::setPending(c, s, ng, ok);
             ResultCounters::countPictures(c, ng, ok);
             code = 0;
         }

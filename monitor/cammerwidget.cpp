@@ -5,6 +5,7 @@
 #include "main.h"
 #include "panelstyle.h"
 #include "panelwindow.h"
+#include "resultimagecomposer.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -22,6 +23,9 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     std::memcpy(cameraIdentity, info.serialNB, sizeof info.serialNB);
     std::memcpy(cameraIdentity + sizeof info.serialNB, &info.reserved, sizeof info.reserved);
     setMouseTracking(true);
+    // The view paints all of itself, so the window's background is not
+    // painted under it at every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     hide();
     createRegionPanel();
@@ -52,14 +56,7 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
             std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
-    // Only the stages that are judged read their templates and ignore points
-    // now; any other is read when something first uses it (useStage).
-    for (int s = 0; s < allocatedStages(); ++s)
-        if (gpWPara && gpWPara->isDetectUsed[s])
-            useStage(s);
-
     savedStore->LoadDatafromFile(this);
-    RebuildModels(-1);
     HotCameraUpdateROI();
     CameraStart();
 
@@ -70,8 +67,21 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     fpsCheckTimer->start(1000);
 }
 
+void CammerWidget::prepareJudging()
+{
+    if (!isOpen)
+        return;
+    // Only the stages that are judged read their templates and ignore points
+    // now; any other is read when something first uses it (useStage).
+    for (int s = 0; s < allocatedStages(); ++s)
+        if (gpWPara && gpWPara->isDetectUsed[s])
+            useStage(s);
+    RebuildModels(-1);
+}
+
 CammerWidget::~CammerWidget()
 {
+    ResultImageComposer::waitFrameCopied(*this);
     releaseEngine();
     if (camera) {
         if (isOpen) {
@@ -95,6 +105,7 @@ bool CammerWidget::CameraOpen()
         return false;
     int w = 0, h = 0;
     camera->getImageResolution(w, h);
+    ResultImageComposer::waitFrameCopied(*this);
     if (!AllocateImageBuffers(w, h, gisColor != 0, gDNum, qMax(1, gTempNum))) {
         // A camera whose frames cannot be held is of no use to the cycle.
         camera->CameraClose();
@@ -256,6 +267,7 @@ bool CammerWidget::UpdateImage()
     // view can judge: its frames wait in the driver.
     const bool ok = frameSizeFits() && camera->takeImage(rawFrame);
     if (ok) {
+        ++pictureVersion;
         frameSerial = ++lastFrameSerial();
         // A frame that waited in the driver while this thread was busy is
         // as old as its capture: stamped with the copy time instead, a frame
@@ -311,6 +323,7 @@ void CammerWidget::showLive()
 {
     liveShown = true;
     shownSerial = frameSerial;
+    ++pictureVersion;
     std::vector<uchar>().swap(displayFrame);
 }
 
@@ -326,6 +339,7 @@ void CammerWidget::showPicture(const uchar* bytes, quint64 serial)
         std::fill(displayFrame.begin(), displayFrame.end(), uchar(0));
     liveShown = false;
     shownSerial = serial;
+    ++pictureVersion;
 }
 
 const uchar* CammerWidget::shownFrame() const

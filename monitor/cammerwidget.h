@@ -36,11 +36,14 @@ class CammerWidget : public QWidget, public CammerWidgetBase {
 public:
     // Opens the camera of `info` (through the camera registry); when it does
     // not open, only isOpen (false) is meaningful and the caller discards the
-    // view. Otherwise loads the regions of every stage, the templates and
-    // ignore masks of the stages in use (the others when first used) and
-    // starts the camera.
+    // view. Otherwise loads the regions of every stage and starts the camera.
     CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info);
     ~CammerWidget() override;
+    // Reads the templates and ignore masks of the stages in use (the others
+    // when first used) and builds the engine's models of them. The slow part
+    // of opening a view; it touches only this view, so the window prepares
+    // its views side by side, each on a thread of its own.
+    void prepareJudging();
 
     using QWidget::update;
     void update() override { QWidget::update(); }
@@ -336,9 +339,19 @@ private:
 
     PanelWindow* win;
     bool liveShown = false; // the picture shown is rawFrame itself
-    cv::Mat viewFrame; // the shown frame at the view's size, 32-bit
-    cv::Mat viewGrey;  // a grey shown frame at the view's size
+    // Changes with every picture shown (a new live frame, another picture),
+    // so the view scales a picture once, not at every repaint.
+    quint64 pictureVersion = 0;
+    quint64 scaledVersion = ~quint64(0); // the picture viewFrame holds
+    cv::Mat viewFrame;  // the shown frame at the view's size, 32-bit
+    cv::Mat viewGrey;   // a grey shown frame at the view's size
+    cv::Mat viewMarked; // viewFrame with the marks of this repaint
     cv::Mat markedView; // a region's marked pixels at the view's size
+    // The regions' outlines and labels of the live picture, drawn when they
+    // change (an edit, a verdict, a new value), not at every frame; the key
+    // is all they are drawn from.
+    QImage regionLayer;
+    QByteArray regionLayerKey;
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit
@@ -352,11 +365,20 @@ private:
     // Painting (cammerwidgetpaint.cpp).
     // The shown frame at the view's size into viewFrame (empty without one).
     void scaleFrameToView();
-    // Colours the view pixels over the pixels the mask marks in a region.
+    // Colours the view pixels over the pixels the mask marks in a region
+    // (in viewMarked, the copy of viewFrame this repaint marks).
     void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, const cv::Scalar& colour);
     void beginZoom(QPainter& p) const;
-    // viewFrame over the whole view.
-    void drawFrame(QPainter& p);
+    // Whether the picture, drawn over the view through the zoom (when
+    // `zoomed`), covers all of it; the view is opaque and paints the
+    // window's background where it does not.
+    bool pictureCovers(bool zoomed) const;
+    void paintBackground(QPainter& p);
+    // The marked copy or viewFrame over the whole view.
+    void drawFrame(QPainter& p, bool marked = false);
+    // paintRegions through regionLayer, redrawn only when its key changed.
+    void paintRegionLayer(QPainter& p, CammerSingleton& store, int stage);
+    QByteArray regionKey(const CammerSingleton& store, int stage) const;
     void paintRecords(QPainter& p);
     void paintRecentNG(QPainter& p);
     void paintLive(QPainter& p);

@@ -3,6 +3,7 @@
 
 #include "main.h"
 #include "panelwindow.h"
+#include "resultimagecomposer.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -72,6 +73,9 @@ void CammerWidget::finishInspection(int stage)
 void CammerWidget::alignFrame(int stage)
 {
 #ifdef MP_HAVE_ENGINE
+    // The judged frame is rewritten here: the result picture of the last
+    // one has its copy first.
+    ResultImageComposer::waitFrameCopied(*this);
     qInfo("HomoTransShape start");
     recong->HomoTransShape(stage);
     qInfo("ShapeMatch start");

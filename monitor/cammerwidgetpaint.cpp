@@ -18,6 +18,7 @@
 #include "templatelegend.h"
 #include "wizardpara.h"
 
+#include <QDataStream>
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
@@ -83,34 +84,65 @@ void CammerWidget::scaleFrameToView()
     // The frame is scaled to the view first and made 32-bit after, marks
     // included, so a repaint spends little of the GUI thread on the picture
     // (full-size 32-bit copies of eight views took over 100 ms at an alarm).
+    // A picture is scaled once: repaints for other reasons (a status line,
+    // a blink, a lamp) reuse it.
     const uchar* shown = shownFrame();
     if (!shown || imageWidth <= 0 || imageHeight <= 0) {
         viewFrame.release();
+        scaledVersion = ~quint64(0);
         return;
     }
+    const cv::Size size(qMax(1, width()), qMax(1, height()));
+    if (scaledVersion == pictureVersion && viewFrame.size() == size)
+        return;
     const bool colour = frameBytes == 4 * pixelCount;
     const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, const_cast<uchar*>(shown));
-    // Both buffers keep their memory from one repaint to the next (a
+    // Both buffers keep their memory from one picture to the next (a
     // conversion into the Mat it reads would take a new one every frame).
-    const cv::Size size(qMax(1, width()), qMax(1, height()));
     if (colour) {
         cv::resize(frame, viewFrame, size, 0, 0, cv::INTER_NEAREST);
     } else {
         cv::resize(frame, viewGrey, size, 0, 0, cv::INTER_NEAREST);
         cv::cvtColor(viewGrey, viewFrame, cv::COLOR_GRAY2BGRA);
     }
+    scaledVersion = pictureVersion;
 }
 
-void CammerWidget::drawFrame(QPainter& p)
+void CammerWidget::drawFrame(QPainter& p, bool marked)
+{
+    const cv::Mat& shown = marked && !viewMarked.empty() ? viewMarked : viewFrame;
+    if (shown.empty())
+        return;
+    p.drawImage(0, 0, QImage(shown.data, shown.cols, shown.rows, int(shown.step), QImage::Format_RGB32));
+}
+
+bool CammerWidget::pictureCovers(bool zoomed) const
 {
     if (viewFrame.empty())
+        return false;
+    if (!zoomed)
+        return true;
+    const QRectF drawn(win->zoomOffset, QSizeF(width(), height()) * win->zoomFactor);
+    return drawn.contains(QRectF(rect()));
+}
+
+void CammerWidget::paintBackground(QPainter& p)
+{
+    // The part of the window's background that the view covers.
+    QWidget* window = parentWidget();
+    if (!window) {
+        p.fillRect(rect(), Qt::black);
         return;
-    p.drawImage(0, 0, QImage(viewFrame.data, viewFrame.cols, viewFrame.rows, int(viewFrame.step), QImage::Format_RGB32));
+    }
+    p.save();
+    p.translate(-pos());
+    PanelStyle::drawBackground(p, window->rect());
+    p.restore();
 }
 
 void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, const cv::Scalar& colour)
 {
-    if (!mask || viewFrame.empty())
+    if (!mask || viewMarked.empty())
         return;
     const QRect box = store.RegionImageRect(stage, j).intersected(QRect(0, 0, imageWidth, imageHeight));
     if (box.isEmpty())
@@ -131,7 +163,7 @@ void CammerWidget::markPixels(const CammerSingleton& store, int stage, int j, co
     const cv::Size size(x1 - x0, y1 - y0);
     const bool shrinks = size.width < box.width() || size.height < box.height();
     cv::resize(marked, markedView, size, 0, 0, shrinks ? cv::INTER_AREA : cv::INTER_NEAREST);
-    viewFrame(cv::Rect(x0, y0, size.width, size.height)).setTo(colour, markedView > 0);
+    viewMarked(cv::Rect(x0, y0, size.width, size.height)).setTo(colour, markedView > 0);
 }
 
 void CammerWidget::beginZoom(QPainter& p) const
@@ -152,8 +184,10 @@ void CammerWidget::paintEvent(QPaintEvent*)
         paintRecentNG(p);
         return;
     }
-    if (cameraNo >= numCamera || !shownFrame())
+    if (cameraNo >= numCamera || !shownFrame()) {
+        paintBackground(p);
         return;
+    }
     paintLive(p);
 }
 
@@ -163,6 +197,7 @@ void CammerWidget::paintRecords(QPainter& p)
     p.setFont(PanelStyle::font(45));
     p.setPen(Qt::green);
     const RecordPictures& rec = gRecordPictures;
+    paintBackground(p);
     if (rec.count > 0 && !rec.image.isNull()) {
         beginZoom(p);
         p.drawImage(rect(), rec.image);
@@ -181,8 +216,10 @@ void CammerWidget::paintRecords(QPainter& p)
 
 void CammerWidget::paintRecentNG(QPainter& p)
 {
-    beginZoom(p);
     scaleFrameToView();
+    if (!pictureCovers(true))
+        paintBackground(p);
+    beginZoom(p);
     drawFrame(p);
     p.restore();
     const int stage = qBound(0, win->editDetect, kStages - 1);
@@ -209,7 +246,10 @@ void CammerWidget::paintLive(QPainter& p)
     const bool testMarks = isTestShown && selectedROI >= 0 && selectedROI < regions;
     const bool marked = alarmMarks || ignoreMarks || testMarks;
     scaleFrameToView();
-    if (marked) {
+    // The marks go on a copy: the scaled picture stays clean for the
+    // repaints without them.
+    if (marked && !viewFrame.empty()) {
+        viewFrame.copyTo(viewMarked);
         for (int j = 0; j < regions; ++j) {
             if (alarmMarks && !regionOK[stage][j])
                 markPixels(store, stage, j, blobImage.data(), kRed);
@@ -220,9 +260,11 @@ void CammerWidget::paintLive(QPainter& p)
             markPixels(store, stage, selectedROI, blobImage.data(), kCyan);
     }
 
+    if (!pictureCovers(zoomed))
+        paintBackground(p);
     if (zoomed)
         beginZoom(p);
-    drawFrame(p);
+    drawFrame(p, marked);
 
     QString selectedLabel;
     const bool layer = templ || win->screenState == 1 || (win->screenState == 0 && gpWPara && gpWPara->isRealTimeROI) ||
@@ -237,7 +279,12 @@ void CammerWidget::paintLive(QPainter& p)
         }
         if (templ)
             paintLegend(p);
-        paintRegions(p, store, stage, &selectedLabel);
+        // The editor changes its regions with every touch; the live views
+        // keep theirs for long, drawn once through the layer.
+        if (templ || (zoomed && (win->zoomFactor != 1.0 || !win->zoomOffset.isNull())))
+            paintRegions(p, store, stage, &selectedLabel);
+        else
+            paintRegionLayer(p, store, stage);
     }
     if (zoomed)
         p.restore();
@@ -359,6 +406,67 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
                                Qt::AlignLeft | Qt::AlignVCenter, label);
         }
     }
+}
+
+QByteArray CammerWidget::regionKey(const CammerSingleton& store, int stage) const
+{
+    // Everything paintRegions draws the live regions from; the labels are
+    // compared as text, so a new value redraws them and a repeated one not.
+    QByteArray key;
+    QDataStream out(&key, QIODevice::WriteOnly);
+    const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
+    const bool boxes = !detectOK && win->screenState == 2 && gSource == 1 && defectBoxes;
+    out << width() << height() << winSW << winSH << showSW << showSH << quintptr(&store) << stage << regions
+        << win->screenState << gSource << detectOK << boxes;
+    for (int j = 0; j < regions; ++j) {
+        out << store.roiFunc[stage][j] << store.roiShape[stage][j] << regionOK[stage][j];
+        switch (store.roiShape[stage][j]) {
+        case kShapeRect: {
+            const ClustomRect& r = store.roiRect[stage][j];
+            out << r.rect << r.selected;
+            break;
+        }
+        case kShapeCircle: {
+            const Circle& c = store.roiCircle[stage][j];
+            out << c.rect << c.centerX << c.centerY << c.radius << c.innerRadius << c.selected;
+            break;
+        }
+        case kShapePolygon: {
+            const RePolygon& poly = store.roiPolygon[stage][j];
+            out << poly.count() << poly.selected;
+            for (int k = 0; k < poly.count(); ++k)
+                out << poly.points[k];
+            break;
+        }
+        default:
+            break;
+        }
+        if (boxes && !regionOK[stage][j]) {
+            const auto& b = defectBoxes[stage][j];
+            const int n = qBound(0, b[0][0], kDefectBoxSlots - 1);
+            out << n;
+            for (int k = 1; k <= n; ++k)
+                out << b[k][0] << b[k][1] << b[k][2] << b[k][3];
+        }
+        out << RegionLabel::text(store, stage, j, regionValue[stage][j], RegionLabel::Use::View);
+    }
+    return key;
+}
+
+void CammerWidget::paintRegionLayer(QPainter& p, CammerSingleton& store, int stage)
+{
+    QByteArray key = regionKey(store, stage);
+    if (key != regionLayerKey || regionLayer.size() != size()) {
+        regionLayer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        regionLayer.fill(Qt::transparent);
+        QPainter layer(&regionLayer);
+        layer.setFont(p.font());
+        layer.setPen(p.pen());
+        QString unused;
+        paintRegions(layer, store, stage, &unused);
+        regionLayerKey = std::move(key);
+    }
+    p.drawImage(0, 0, regionLayer);
 }
 
 void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLabel)

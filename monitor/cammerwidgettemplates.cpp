@@ -4,6 +4,7 @@
 
 #include "main.h"
 #include "panelwindow.h"
+#include "resultimagecomposer.h"
 #include "safesave.h"
 #include "templateplaceholder.h"
 #include "templateset.h"
@@ -154,6 +155,7 @@ void CammerWidget::SaveReTrainImage(int stage)
         qWarning() << "camera" << cameraNo + 1 << ": no template slot for stage" << stage + 1;
         return;
     }
+    ResultImageComposer::waitFrameCopied(*this);
     std::memcpy(inspectImage.data(), rawFrame.data(), size_t(frameBytes));
     showPicture(inspectImage.data(), frameSerial);
     std::memcpy(slot, inspectImage.data(), size_t(frameBytes));

@@ -11,6 +11,9 @@
 #include <QDir>
 #include <QPainter>
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 constexpr int kLamp = 80;
 constexpr int kBaseline = 155;
@@ -93,10 +96,35 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
     OutlinedText::draw(p, QPoint(l.clock.x, kBaseline), l.clock.text);
 }
 
+bool IOStatusWidget::State::operator==(const State& o) const
+{
+    return std::equal(std::begin(input), std::end(input), std::begin(o.input))
+        && std::equal(std::begin(output), std::end(output), std::begin(o.output)) && channels == o.channels
+        && std::equal(std::begin(names), std::end(names), std::begin(o.names)) && group == o.group
+        && passwords == o.passwords && accessLevel == o.accessLevel && cycleTime == o.cycleTime
+        && now.toSecsSinceEpoch() == o.now.toSecsSinceEpoch();
+}
+
+void IOStatusWidget::refresh()
+{
+    if (!pictureValid || currentState() != shown)
+        update();
+}
+
 void IOStatusWidget::paintEvent(QPaintEvent*)
 {
+    const State s = currentState();
+    if (!pictureValid || s != shown || picture.size() != size()) {
+        picture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        QPainter strip(&picture);
+        paintStrip(strip, height(), s);
+        shown = s;
+        pictureValid = true;
+        ++drawn;
+    }
     QPainter p(this);
-    paintStrip(p, height(), currentState());
+    p.drawImage(0, 0, picture);
 }
 
 void IOStatusWidget::mousePressEvent(QMouseEvent* e)

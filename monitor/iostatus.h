@@ -4,6 +4,7 @@
 // the login state and a clock line with the measured cycle time. A touch on it
 // logs the operator out.
 #include <QDateTime>
+#include <QImage>
 #include <QStringList>
 #include <QWidget>
 
@@ -28,6 +29,9 @@ public:
         int accessLevel = 0;
         qint64 cycleTime = 0;  // 0.1 s
         QDateTime now;
+        // Same lamps and texts on the strip (the clock to the second).
+        bool operator==(const State& o) const;
+        bool operator!=(const State& o) const { return !(*this == o); }
     };
     State currentState() const;
     // Paints the strip of height h for a state.
@@ -42,6 +46,13 @@ public:
     void refreshGroups();
     QStringList groups() const { return groupNames; }
 
+    // Times the strip was drawn (its picture made anew).
+    int drawings() const { return drawn; }
+
+public slots:
+    // Repaints the strip when what it shows changed.
+    void refresh();
+
 protected:
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
@@ -49,4 +60,11 @@ protected:
 private:
     PanelWindow* win;
     QStringList groupNames;
+    // The strip lies over the camera views and is repainted with every view
+    // update under it: it is drawn into this picture when its state
+    // changes, and the picture is what those repaints copy.
+    QImage picture;
+    State shown;
+    bool pictureValid = false;
+    int drawn = 0;
 };

@@ -9,8 +9,14 @@
 #include "resultimagehandover.h"
 
 #include <QDebug>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
+#include <QThreadPool>
+#include <QVector>
+#include <QWaitCondition>
 #include <cstring>
+#include <memory>
 
 namespace ResultImageComposer {
 
@@ -18,74 +24,172 @@ namespace {
 
 namespace RIH = ResultImageHandover;
 
-// Outline, defect boxes and label of region j; moves the anchor to the shape's.
-void drawRegion(QPainter& p, const CammerWidgetBase& view, int g, int j, QPoint& anchor)
+// What a region shows on a result picture, noted from the view.
+struct RegionMark {
+    int shape = 0;
+    bool ok = true;
+    QRect rect;             // a rectangle's, in image pixels
+    QVector<QPoint> points; // a polygon's, in image pixels
+    Circle circle;          // a circle draws itself in display coordinates
+    QVector<QRect> boxes;   // defect boxes, right and bottom inclusive
+    QString label;
+};
+
+// Everything a result picture is drawn from but the frame's pixels.
+struct Marks {
+    int slot = 0;
+    bool door = false;
+    float showScaleX = 1, showScaleY = 1;
+    QVector<RegionMark> regions;
+};
+
+Marks noteMarks(const CammerWidgetBase& view, int g, int slot, bool doorTriggered, int* firstNG)
 {
-    CammerSingleton& store = *view.savedStore;
-    const bool ok = view.regionOK[g][j];
-    const QColor colour = ok ? Qt::green : Qt::red;
+    Marks m;
+    m.slot = slot;
+    m.door = doorTriggered;
+    m.showScaleX = view.showScaleX;
+    m.showScaleY = view.showScaleY;
+    const CammerSingleton& store = *view.savedStore;
+    const int n = qBound(0, store.roiNum[g], kRegionsPerStage);
+    m.regions.reserve(n);
+    for (int j = 0; j < n; ++j) {
+        RegionMark r;
+        r.ok = view.regionOK[g][j];
+        if (!r.ok && firstNG && *firstNG == 0)
+            *firstNG = j + 1;
+        if (!r.ok && view.defectBoxes) {
+            const auto& boxes = view.defectBoxes[g][j];
+            const int count = qBound(0, boxes[0][0], kDefectBoxSlots - 1);
+            for (int k = 1; k <= count; ++k)
+                r.boxes << QRect(QPoint(boxes[k][0], boxes[k][1]), QPoint(boxes[k][2] - 1, boxes[k][3] - 1));
+        }
+        r.shape = store.roiShape[g][j];
+        switch (r.shape) {
+        case kShapeRect:
+            r.rect = store.roiRect[g][j].imageRect;
+            break;
+        case kShapePolygon: {
+            const RePolygon& poly = store.roiPolygon[g][j];
+            for (int k = 0; k < poly.count(); ++k)
+                r.points << poly.imagePoints[k];
+            break;
+        }
+        case kShapeCircle:
+            r.circle = store.roiCircle[g][j];
+            break;
+        default:
+            break;
+        }
+        r.label = RegionLabel::text(store, g, j, view.regionValue[g][j], RegionLabel::Use::ResultImage);
+        m.regions << r;
+    }
+    return m;
+}
+
+// Outline, defect boxes and label of a region; moves the anchor to the shape's.
+void drawRegion(QPainter& p, RegionMark& r, const Marks& m, QPoint& anchor)
+{
+    const QColor colour = r.ok ? Qt::green : Qt::red;
     p.setPen(QPen(colour, 1));
     p.setBrush(Qt::NoBrush);
-    if (!ok && view.defectBoxes) {
-        const auto& boxes = view.defectBoxes[g][j];
-        const int n = qBound(0, boxes[0][0], kDefectBoxSlots - 1);
-        for (int k = 1; k <= n; ++k)
-            p.drawRect(QRect(QPoint(boxes[k][0], boxes[k][1]), QPoint(boxes[k][2] - 1, boxes[k][3] - 1)));
-    }
+    for (const QRect& box : qAsConst(r.boxes))
+        p.drawRect(box);
     p.setPen(RegionPen(QPen(colour), false));
-    switch (store.roiShape[g][j]) {
+    switch (r.shape) {
     case kShapeRect:
-        p.drawRect(store.roiRect[g][j].imageRect);
-        anchor = store.roiRect[g][j].imageRect.topLeft();
+        p.drawRect(r.rect);
+        anchor = r.rect.topLeft();
         break;
-    case kShapePolygon: {
-        const RePolygon& poly = store.roiPolygon[g][j];
-        if (poly.count() > 0) {
-            std::vector<QPoint> spare;
-            p.drawPolygon(poly.imagePoints.block(poly.count(), spare), poly.count(), Qt::OddEvenFill);
-            anchor = poly.imagePoints[0];
+    case kShapePolygon:
+        if (!r.points.isEmpty()) {
+            p.drawPolygon(r.points.constData(), r.points.size(), Qt::OddEvenFill);
+            anchor = r.points.first();
         }
         break;
-    }
-    case kShapeCircle: {
-        Circle& circle = store.roiCircle[g][j];
-        // The circle draws itself in display coordinates.
+    case kShapeCircle:
         p.save();
-        p.scale(1.0 / view.showScaleX, 1.0 / view.showScaleY);
-        circle.Draw(p);
+        p.scale(1.0 / m.showScaleX, 1.0 / m.showScaleY);
+        r.circle.Draw(p);
         p.restore();
-        anchor = QPoint(circle.imageCenterX, circle.imageCenterY);
+        anchor = QPoint(r.circle.imageCenterX, r.circle.imageCenterY);
         break;
-    }
     default:
         break;
     }
     p.setPen(colour);
     OutlinedText::draw(p, QRect(QPoint(anchor.x(), anchor.y() - 26), QPoint(anchor.x() + 399, anchor.y() - 2)),
-                       Qt::AlignLeft | Qt::AlignVCenter,
-                       RegionLabel::text(store, g, j, view.regionValue[g][j], RegionLabel::Use::ResultImage));
+                       Qt::AlignLeft | Qt::AlignVCenter, r.label);
+}
+
+void drawMarks(QImage& img, Marks& m)
+{
+    QPainter p(&img);
+    const QColor verdict = m.slot == RIH::kSlotNG ? Qt::red : Qt::green;
+    p.setPen(verdict);
+    p.setFont(PanelStyle::font(26));
+    OutlinedText::draw(p, QPoint(5, 80), m.slot == RIH::kSlotNG ? "NG" : "OK");
+    if (m.door)
+        OutlinedText::draw(p, QPoint(5, 110), PanelStyle::message(265));
+    p.setFont(PanelStyle::font(16));
+    QPoint anchor(5, 80);
+    for (RegionMark& r : m.regions)
+        drawRegion(p, r, m, anchor);
+}
+
+QImage copyFrame(const uchar* src, int width, int height, bool colour)
+{
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        if (colour) {
+            std::memcpy(row, src + size_t(y) * width * 4, size_t(width) * 4);
+        } else {
+            const uchar* grey = src + size_t(y) * width;
+            for (int x = 0; x < width; ++x)
+                row[x] = qRgb(grey[x], grey[x], grey[x]);
+        }
+    }
+    return img;
+}
+
+bool hasFrame(const CammerWidgetBase& view)
+{
+    return view.imageWidth > 0 && view.imageHeight > 0 && view.inspectImage.size() >= size_t(view.frameBytes)
+        && view.frameBytes >= view.pixelCount && view.pixelCount > 0;
+}
+
+// One thread, so requests are done in the order they were made.
+QThreadPool& composer()
+{
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(1);
+        p->setExpiryTimeout(-1);
+        return p;
+    }();
+    return *pool;
+}
+
+// Views whose judged frame the composer is still to copy, with the count.
+struct Readers {
+    QMutex lock;
+    QWaitCondition copied;
+    QHash<const CammerWidgetBase*, int> count;
+};
+Readers& readers()
+{
+    static Readers r;
+    return r;
 }
 
 } // namespace
 
 QImage frameImage(const CammerWidgetBase& view)
 {
-    if (view.imageWidth <= 0 || view.imageHeight <= 0 || view.inspectImage.size() < size_t(view.pixelCount))
+    if (!hasFrame(view))
         return {};
-    QImage img(view.imageWidth, view.imageHeight, QImage::Format_RGB32);
-    const uchar* src = view.inspectImage.data();
-    const bool colour = view.frameBytes == 4 * view.pixelCount;
-    for (int y = 0; y < view.imageHeight; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        if (colour) {
-            std::memcpy(row, src + size_t(y) * view.imageWidth * 4, size_t(view.imageWidth) * 4);
-        } else {
-            const uchar* grey = src + size_t(y) * view.imageWidth;
-            for (int x = 0; x < view.imageWidth; ++x)
-                row[x] = qRgb(grey[x], grey[x], grey[x]);
-        }
-    }
-    return img;
+    return copyFrame(view.inspectImage.data(), view.imageWidth, view.imageHeight, view.frameBytes == 4 * view.pixelCount);
 }
 
 QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTriggered, int* firstNG)
@@ -95,39 +199,46 @@ QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTrigg
     QImage img = frameImage(view);
     if (img.isNull() || stage < 0 || stage >= kStages)
         return img;
-    QPainter p(&img);
-    const QColor verdict = slot == RIH::kSlotNG ? Qt::red : Qt::green;
-    p.setPen(verdict);
-    p.setFont(PanelStyle::font(26));
-    OutlinedText::draw(p, QPoint(5, 80), slot == RIH::kSlotNG ? "NG" : "OK");
-    if (doorTriggered)
-        OutlinedText::draw(p, QPoint(5, 110), PanelStyle::message(265));
-
-    p.setFont(PanelStyle::font(16));
-    const int n = qBound(0, view.savedStore->roiNum[stage], kRegionsPerStage);
-    QPoint anchor(5, 80);
-    for (int j = 0; j < n; ++j) {
-        if (!view.regionOK[stage][j] && firstNG && *firstNG == 0)
-            *firstNG = j + 1;
-        drawRegion(p, view, stage, j, anchor);
-    }
+    Marks m = noteMarks(view, stage, slot, doorTriggered, firstNG);
+    drawMarks(img, m);
     return img;
 }
 
 bool save(const CammerWidgetBase& view, int camera, int stage, int slot, bool doorTriggered)
 {
-    qInfo("**********************SaveFailImage start****************************");
+    if (!hasFrame(view) || stage < 0 || stage >= kStages || RIH::imageSize(camera) != QSize(view.imageWidth, view.imageHeight))
+        return false;
     int firstNG = 0;
-    const QImage img = compose(view, stage, slot, doorTriggered, &firstNG);
+    auto marks = std::make_shared<Marks>(noteMarks(view, stage, slot, doorTriggered, &firstNG));
     // An NG picture names its own first NG region; the OK half of a pair
     // keeps the region of its NG half.
     if (slot == RIH::kSlotNG)
         RIH::noteFailIndex(camera, stage, firstNG, true);
     else if (firstNG)
         RIH::noteFailIndex(camera, stage, firstNG);
-    const bool handed = !img.isNull() && RIH::put(camera, stage, slot, img);
-    qInfo("**********************SaveFailImage end****************************");
-    return handed;
+    const int region = RIH::failIndex(camera, stage);
+    const CammerWidgetBase* v = &view;
+    const uchar* frame = view.inspectImage.data();
+    const int width = view.imageWidth, height = view.imageHeight;
+    const bool colour = view.frameBytes == 4 * view.pixelCount;
+    {
+        Readers& r = readers();
+        QMutexLocker lock(&r.lock);
+        ++r.count[v];
+    }
+    composer().start([=] {
+        QImage img = copyFrame(frame, width, height, colour);
+        {
+            Readers& r = readers();
+            QMutexLocker lock(&r.lock);
+            if (--r.count[v] <= 0)
+                r.count.remove(v);
+            r.copied.wakeAll();
+        }
+        drawMarks(img, *marks);
+        RIH::put(camera, stage, slot, img, region);
+    });
+    return true;
 }
 
 int addCaption(QImage& image, int resultState)
@@ -154,13 +265,40 @@ int addCaption(QImage& image, int resultState)
 
 void updateCaption(int camera, int stage, int slot, int& resultState)
 {
-    qInfo("**********************UpdateFailImage start****************************");
-    QImage img = RIH::get(camera, stage, slot);
-    const int next = addCaption(img, resultState);
-    if (next != resultState && !img.isNull())
-        RIH::put(camera, stage, slot, img);
+    QImage none;
+    const int next = addCaption(none, resultState);
+    if (next != resultState) {
+        const int state = resultState;
+        composer().start([=] {
+            int region = 0;
+            QImage img = RIH::take(camera, stage, slot, &region);
+            // A slot without a picture reads as cleared; the caption goes on that.
+            if (img.isNull())
+                img = RIH::get(camera, stage, slot);
+            addCaption(img, state);
+            if (!img.isNull())
+                RIH::put(camera, stage, slot, img, region);
+        });
+    }
     resultState = next;
-    qInfo("**********************UpdateFailImage end****************************");
+}
+
+void setPending(int camera, int stage, bool ng, bool ok)
+{
+    composer().start([=] { RIH::setPending(camera, stage, ng, ok); });
+}
+
+void finish()
+{
+    composer().waitForDone();
+}
+
+void waitFrameCopied(const CammerWidgetBase& view)
+{
+    Readers& r = readers();
+    QMutexLocker lock(&r.lock);
+    while (r.count.value(&view) > 0)
+        r.copied.wait(&r.lock);
 }
 
 } // namespace ResultImageComposer

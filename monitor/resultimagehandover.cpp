@@ -5,7 +5,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QMutexLocker>
-#include <cstring>
 #include <deque>
 
 namespace ResultImageHandover {
@@ -13,6 +12,11 @@ namespace ResultImageHandover {
 namespace {
 
 QSize gSize[kMaxCameras];
+// The picture of the current verdict in each slot (null before the first).
+// Pictures are shared, not copied, between the slot, the queue and the
+// writer: a caption drawn on a slot's picture after it was queued detaches
+// it, so a queued picture never changes.
+QImage gSlot[kMaxCameras][kMaxStages][2];
 // Region number noted with each slot's image when it was put, so that the file
 // name belongs to the image and not to whatever the stage holds at write time.
 int gSlotIndex[kMaxCameras][kMaxStages][2] = {};
@@ -31,20 +35,6 @@ QMutex* mutex()
     // skip the start-up get one here.
     static QMutex fallback;
     return pMutexSaveFail ? pMutexSaveFail : &fallback;
-}
-
-void copyInto(unsigned char* buffer, const QImage& image)
-{
-    const int rowBytes = image.width() * 4;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(buffer + std::size_t(y) * rowBytes, image.constScanLine(y), rowBytes);
-}
-
-void copyOut(const unsigned char* buffer, QImage& image)
-{
-    const int rowBytes = image.width() * 4;
-    for (int y = 0; y < image.height(); ++y)
-        std::memcpy(image.scanLine(y), buffer + std::size_t(y) * rowBytes, rowBytes);
 }
 
 int pictureCount(const std::deque<Pending>& queue)
@@ -79,17 +69,10 @@ bool allocate(int camera, int width, int height)
 {
     if (camera < 0 || camera >= kMaxCameras || width <= 0 || height <= 0 || qint64(width) * height > (64 << 20))
         return false;
-    const std::size_t bytes = std::size_t(width) * height * 4;
     QMutexLocker lock(mutex());
-    const bool sameSize = gSize[camera] == QSize(width, height);
     for (int s = 0; s < kMaxStages; ++s) {
         for (int k = 0; k < 2; ++k) {
-            if (!sameSize) {
-                delete[] gpFailImage[camera][s][k];
-                gpFailImage[camera][s][k] = nullptr;
-            }
-            if (gpFailImage[camera][s][k])
-                std::memset(gpFailImage[camera][s][k], 0, bytes);
+            gSlot[camera][s][k] = QImage();
             gSlotIndex[camera][s][k] = 0;
         }
         clearQueue(camera, s);
@@ -105,8 +88,7 @@ void releaseAll()
     for (int c = 0; c < kMaxCameras; ++c) {
         for (int s = 0; s < kMaxStages; ++s) {
             for (int k = 0; k < 2; ++k) {
-                delete[] gpFailImage[c][s][k];
-                gpFailImage[c][s][k] = nullptr;
+                gSlot[c][s][k] = QImage();
                 gSlotIndex[c][s][k] = 0;
             }
             clearQueue(c, s);
@@ -169,62 +151,70 @@ bool put(int camera, int stage, int slot, const QImage& image)
 {
     if (!validSlot(camera, stage, slot))
         return false;
+    return put(camera, stage, slot, image, failIndex(camera, stage));
+}
+
+bool put(int camera, int stage, int slot, const QImage& image, int regionIndex)
+{
+    if (!validSlot(camera, stage, slot))
+        return false;
     const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
     QMutexLocker lock(mutex());
     if (gSize[camera].isEmpty() || rgb.size() != gSize[camera])
         return false;
-    // The slot's memory is taken by its first picture; the picture fills it.
-    if (!gpFailImage[camera][stage][slot])
-        gpFailImage[camera][stage][slot] = new unsigned char[std::size_t(rgb.width()) * rgb.height() * 4];
-    copyInto(gpFailImage[camera][stage][slot], rgb);
-    gSlotIndex[camera][stage][slot] = gFailIndex[camera][stage];
+    gSlot[camera][stage][slot] = rgb;
+    gSlotIndex[camera][stage][slot] = regionIndex;
     return true;
+}
+
+bool holds(int camera, int stage, int slot)
+{
+    if (!validSlot(camera, stage, slot))
+        return false;
+    QMutexLocker lock(mutex());
+    return !gSlot[camera][stage][slot].isNull();
 }
 
 QImage get(int camera, int stage, int slot)
 {
     if (!validSlot(camera, stage, slot))
         return {};
-    const QSize size = imageSize(camera);
+    QMutexLocker lock(mutex());
+    const QSize size = gSize[camera];
     if (size.isEmpty())
         return {};
-    QImage out(size, QImage::Format_RGB32);
-    QMutexLocker lock(mutex());
-    if (gSize[camera] != size)
-        return {};
+    if (!gSlot[camera][stage][slot].isNull())
+        return gSlot[camera][stage][slot];
     // A slot no picture was put in yet reads as cleared.
-    if (!gpFailImage[camera][stage][slot])
-        out.fill(0u);
-    else
-        copyOut(gpFailImage[camera][stage][slot], out);
-    return out;
+    QImage cleared(size, QImage::Format_RGB32);
+    cleared.fill(0u);
+    return cleared;
+}
+
+QImage take(int camera, int stage, int slot, int* regionIndex)
+{
+    if (!validSlot(camera, stage, slot))
+        return {};
+    QMutexLocker lock(mutex());
+    if (regionIndex)
+        *regionIndex = gSlotIndex[camera][stage][slot];
+    return std::move(gSlot[camera][stage][slot]);
 }
 
 void setPending(int camera, int stage, bool ng, bool ok)
 {
     if (!validSlot(camera, stage, 0) || (!ng && !ok))
         return;
-    const QSize size = imageSize(camera);
-    if (size.isEmpty())
-        return;
-    // The copies are made outside the lock; only the pixels are copied under it.
     Pending entry;
-    for (int k = 0; k < 2; ++k)
-        if (k == kSlotNG ? ng : ok)
-            entry.image[k] = QImage(size, QImage::Format_RGB32);
     int dropped = 0, waiting = 0, total = 0;
     {
         QMutexLocker lock(mutex());
-        if (gSize[camera] != size)
+        if (gSize[camera].isEmpty())
             return;
         for (int k = 0; k < 2; ++k) {
-            if (!entry.has(k))
+            if (!(k == kSlotNG ? ng : ok))
                 continue;
-            if (!gpFailImage[camera][stage][k]) {
-                entry.image[k] = QImage();
-                continue;
-            }
-            copyOut(gpFailImage[camera][stage][k], entry.image[k]);
+            entry.image[k] = gSlot[camera][stage][k];
             entry.regionIndex[k] = gSlotIndex[camera][stage][k];
         }
         if (!entry.has(kSlotNG) && !entry.has(kSlotOK))

@@ -1,17 +1,19 @@
 #pragma once
-// The hand-over of result images between the GUI thread, which composes them
-// in the camera views, and the result-image thread, which writes them.
+// The hand-over of result images between the composer (resultimagecomposer.h),
+// which composes and captions them, and the result-image thread, which
+// writes them.
 //
 // Per camera and stage there are two slots, 0 for the NG image and 1 for the
-// OK image, each a buffer of the camera's width x height 32-bit pixels
-// (0xffRRGGBB) in gpFailImage, where the GUI thread composes and captions the
-// picture of the current verdict. Queuing a verdict copies its picture (or its
-// NG and OK pair) out of the slots into the stage's queue, so the slots are
-// free for the next verdict at once and a queued picture is never replaced by
-// a later one. gisSaveFail tells whether a picture of that kind waits in the
-// queue. gpFailImage, gisSaveFail, gFailIndex and the queues are guarded by
-// pMutexSaveFail; every function here holds it for one flag, one buffer copy
-// or one queue change at a time.
+// OK image, each holding the picture of the current verdict: an image of the
+// camera's width x height in 32-bit pixels (0xffRRGGBB). Queuing a verdict
+// shares its picture (or its NG and OK pair) with the stage's queue, without
+// a copy; the slots are free for the next verdict at once, and a queued
+// picture is never replaced by a later one nor changed by a caption drawn
+// on its slot afterwards (the drawing detaches the slot's picture).
+// gisSaveFail tells whether a picture of that kind waits in the queue. The
+// slots, gisSaveFail, gFailIndex and the queues are guarded by
+// pMutexSaveFail; every function here holds it for one flag, one picture or
+// one queue change at a time.
 //
 // The queue is bounded: when more than kQueueDepth pictures of a stage wait,
 // the oldest lone OK pictures give way (each is logged and counted). An NG
@@ -37,10 +39,9 @@ struct Pending {
 };
 
 // Sizes the slots of `camera` (every stage, both slots) for images of width x
-// height and clears their flags and region numbers. A slot takes its memory
-// when the first picture is put in it, so stages that never compose a result
-// picture cost nothing; buffers of the same size are kept (cleared), others
-// are freed. False for a camera or size out of range.
+// height, empties them and clears their flags and region numbers. A slot
+// holds memory only while it holds a picture, so stages that never compose a
+// result picture cost nothing. False for a camera or size out of range.
 bool allocate(int camera, int width, int height);
 // Frees every buffer (the window's end; the writer must be stopped first).
 void releaseAll();
@@ -59,14 +60,20 @@ bool isPending(int camera, int stage, int slot);
 int queuedPictures(int camera, int stage);
 // Lone OK pictures dropped because a queue was full, since start-up.
 int droppedPictures();
-// Copies `image` (converted to 32-bit RGB when needed; it must have the
-// camera's size) into the slot and notes the stage's first NG region number
-// (gFailIndex) with it. False, and nothing changed, when the slot is not
-// allocated or the size differs.
+// Puts `image` (converted to 32-bit RGB when needed; it must have the
+// camera's size) in the slot, shared, not copied, and notes the stage's first
+// NG region number (gFailIndex, or `regionIndex`) with it. False, and nothing
+// changed, when the slot is not allocated or the size differs.
 bool put(int camera, int stage, int slot, const QImage& image);
-// A copy of the slot's buffer (cleared, all 0, before its first picture); a
-// null image when the camera's slots are not sized.
+bool put(int camera, int stage, int slot, const QImage& image, int regionIndex);
+// Whether the slot holds a picture (and so memory).
+bool holds(int camera, int stage, int slot);
+// The slot's picture (cleared, all 0, before its first picture); a null
+// image when the camera's slots are not sized.
 QImage get(int camera, int stage, int slot);
+// Takes the slot's picture out (null when it holds none), with its region
+// number, leaving it empty: drawn on and put back, it is not copied.
+QImage take(int camera, int stage, int slot, int* regionIndex);
 // The cycle queues a verdict's composed pictures for writing: the NG slot,
 // the OK slot or both (a re-detection pair, whose OK half is named with the
 // NG half's region), as one entry, so that the writer sees a pair as a pair.

@@ -188,7 +188,9 @@ void DrawROIWidget::SlotAddTemp()
     }
     if (k <= 0 || k >= v->templateSlotCount())
         return;
-    const std::vector<uchar>& source = live ? v->alignedImage : v->ngHistory[w->editDetect][v->ngHistoryIndex];
+    // A colour camera's judged frame is its raw frame: it keeps no aligned one.
+    const std::vector<uchar>& judged = v->alignedImage.empty() ? v->inspectImage : v->alignedImage;
+    const std::vector<uchar>& source = live ? judged : v->ngHistory[w->editDetect][v->ngHistoryIndex];
     const bool hadMemory = v->templateSlot(s, k) != nullptr;
     std::vector<uchar> before;
     if (hadMemory)

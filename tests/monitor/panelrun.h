@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -81,6 +82,8 @@ public:
         panel.setWorkingDirectory(work);
         panel.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&panel, &QProcess::readyRead, [this] { output += panel.readAll(); });
+        QElapsedTimer sinceStart;
+        sinceStart.start();
         panel.start(program, QStringList());
         if (!panel.waitForStarted(10000))
             return fail("mouldpanel did not start");
@@ -90,6 +93,7 @@ public:
                 return fail("mouldpanel did not come up: " + output);
             panel.waitForReadyRead(100);
         }
+        upMs = sinceStart.elapsed();
         startedAt = waitWord(restWord, 0, 10000);
         if (startedAt < 0) {
             QStringList seen;
@@ -293,6 +297,9 @@ public:
     QStringList boardOptions;
     // The record time of the word start() waited for.
     double startedAt = -1;
+    // Milliseconds from starting the panel to its event loop running (its
+    // cameras open, templates read, models ready).
+    qint64 upMs = -1;
     QString error;
     QString work;
     QByteArray output;

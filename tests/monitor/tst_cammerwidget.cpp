@@ -461,6 +461,60 @@ private slots:
         w->screenState = 0;
     }
 
+    // A view keeps its scaled picture and its regions' drawing from one
+    // repaint to the next; whatever changes shows at the next repaint: a
+    // new frame, a verdict, a moved region.
+    void repaintsWhatChanged()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
+        build(2);
+        w->show();
+        CammerWidget* v = w->cammerWidget[0];
+        w->curStage = 1;
+        w->screenState = 1;
+        gSource = 1;
+        v->detectOK = true;
+        v->regionOK[1][0] = true;
+        FakeCameraState& cam = FakeCamera::state(0);
+        auto frameOf = [&](uchar grey) {
+            std::fill(cam.frame.begin(), cam.frame.end(), grey);
+            QVERIFY(v->UpdateImage());
+        };
+        ClustomRect& region = v->savedStore->roiRect[1][0];
+        // The colour drawn most around the middle of the region's left edge.
+        auto edgeHas = [&](QRgb colour, int shift) {
+            const QImage shot = v->grab().toImage();
+            const QPoint at(qRound((region.rect.left() + shift) * v->winSW), qRound(region.rect.center().y() * v->winSH));
+            for (int y = at.y() - 3; y <= at.y() + 3; ++y)
+                for (int x = at.x() - 3; x <= at.x() + 3; ++x)
+                    if (shot.pixel(x, y) == colour)
+                        return true;
+            return false;
+        };
+        auto middle = [&] {
+            return v->grab().toImage().pixel(v->width() / 2, v->height() / 2);
+        };
+
+        frameOf(40);
+        QCOMPARE(middle(), qRgb(40, 40, 40));
+        QVERIFY(edgeHas(qRgb(0, 255, 0), 0));
+        frameOf(90);
+        QCOMPARE(middle(), qRgb(90, 90, 90));
+        QVERIFY(edgeHas(qRgb(0, 255, 0), 0));
+
+        v->detectOK = false;
+        v->regionOK[1][0] = false;
+        QVERIFY(edgeHas(qRgb(255, 0, 0), 0));
+        QVERIFY(!edgeHas(qRgb(0, 255, 0), 0));
+
+        region.rect.translate(60, 0);
+        QVERIFY(edgeHas(qRgb(255, 0, 0), 0));
+        QVERIFY(!edgeHas(qRgb(255, 0, 0), -60));
+        QCOMPARE(middle(), qRgb(90, 90, 90));
+        w->screenState = 0;
+    }
+
     // The view on the thermal camera stand-in answers the engine's readings:
     // temperature regions are judged on the camera's measurement (a field of
     // 36.9 degrees reads 3600 hundredths), the readings reach the temperature

@@ -8,6 +8,7 @@
 #include "paneldevices.h"
 #include "panelclock.h"
 #include "resstatisticsparam.h"
+#include "resultimagecomposer.h"
 #include "resultimagehandover.h"
 #include "savefialimagethread.h"
 
@@ -726,6 +727,7 @@ private slots:
         const QDir ng("alarmimage/camera1/detect1/NG");
         const int before = ng.entryList({"*.jpg"}).size();
         play("in0 ng1 stage0 okall stage1 show out0 in0 ng1 stage0 okall stage1 show out0 in0 ng1 stage0");
+        ResultImageComposer::finish();
         QCOMPARE(ResultImageHandover::queuedPictures(0, 0), 3);
         SaveFialImageThread writer;
         writer.setPaced(false);

@@ -400,6 +400,27 @@ private slots:
         }
     }
 
+    // The strip lies over the camera views and is repainted with each of
+    // their frames; it is drawn anew only when what it shows changed (a
+    // lamp here; the clock may move on by a second meanwhile).
+    void stripDrawnOnChange()
+    {
+        build(1);
+        IOStatusWidget* strip = w->ioStatusWidget;
+        setInputsAndOutputs(0, 0);
+        strip->grab();
+        int drawn = strip->drawings();
+        for (int i = 0; i < 20; ++i)
+            strip->grab();
+        QVERIFY(strip->drawings() - drawn <= 1);
+        drawn = strip->drawings();
+        setInputsAndOutputs(0, 0b10);
+        const QImage img = strip->grab().toImage();
+        QVERIFY(strip->drawings() > drawn);
+        const QImage on = gpPixmapOUT[1]->toImage().scaled(80, 80);
+        QCOMPARE(img.pixel(IOStatusWidget::lampLeft(4 + 1) + 40, 180 - 85 + 40), on.pixel(40, 40));
+    }
+
     // The group caption and the login text move the clock line along.
     void stripTexts()
     {

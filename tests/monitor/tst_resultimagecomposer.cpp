@@ -89,6 +89,7 @@ private slots:
 
     void cleanup()
     {
+        RIC::finish();
         delete view;
     }
 
@@ -198,11 +199,14 @@ private slots:
         QCOMPARE(RIH::failIndex(0, 1), 4);
 
         // A queued picture stays as it was while the next one is composed.
-        RIH::setPending(0, 1, true, false);
+        RIC::setPending(0, 1, true, false);
+        RIC::finish();
         const QImage queued = RIH::get(0, 1, RIH::kSlotNG);
+        QCOMPARE(queued, RIC::compose(*view, 1, RIH::kSlotNG, false));
         view->regionOK[1][0] = false;
         QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotNG, false));
         QCOMPARE(RIH::failIndex(0, 1), 1);
+        RIC::finish();
         QVERIFY(RIH::get(0, 1, RIH::kSlotNG) != queued);
         RIH::Pending taken;
         QVERIFY(RIH::takeNext(0, 1, taken));
@@ -230,10 +234,12 @@ private slots:
         QFETCH(int, next);
         QFETCH(bool, drawn);
         QVERIFY(RIC::save(*view, 0, 0, RIH::kSlotNG, false));
+        RIC::finish();
         const QImage before = RIH::get(0, 0, RIH::kSlotNG);
         int s = state;
         RIC::updateCaption(0, 0, RIH::kSlotNG, s);
         QCOMPARE(s, next);
+        RIC::finish();
         const QImage after = RIH::get(0, 0, RIH::kSlotNG);
         QCOMPARE(after != before, drawn);
         if (drawn)
@@ -246,23 +252,28 @@ private slots:
     void captionGoesOnTheCurrentPicture()
     {
         QVERIFY(RIC::save(*view, 0, 0, RIH::kSlotNG, false));
-        RIH::setPending(0, 0, true, false);
-        const QImage earlier = RIH::get(0, 0, RIH::kSlotNG);
+        RIC::setPending(0, 0, true, false);
+        // The next judgement may rewrite the frame once the composer has
+        // its copy, whether or not it has drawn the picture yet.
+        RIC::waitFrameCopied(*view);
         std::fill(view->inspectImage.begin(), view->inspectImage.end(), uchar(30));
         QVERIFY(RIC::save(*view, 0, 0, RIH::kSlotNG, false));
         int s = 7;
         RIC::updateCaption(0, 0, RIH::kSlotNG, s);
         QCOMPARE(s, 8);
+        RIC::finish();
         const QImage current = RIH::get(0, 0, RIH::kSlotNG);
         QCOMPARE(qGray(current.pixel(470, 260)), 30);
         QVERIFY(count(current, QRect(55, 55, 300, 27), isRed) > 50);
-        RIH::setPending(0, 0, true, false);
+        RIC::setPending(0, 0, true, false);
+        RIC::finish();
 
         RIH::Pending first, second, none;
         QVERIFY(RIH::takeNext(0, 0, first));
         QVERIFY(RIH::takeNext(0, 0, second));
         QVERIFY(!RIH::takeNext(0, 0, none));
-        QCOMPARE(first.image[RIH::kSlotNG], earlier);
+        QCOMPARE(qGray(first.image[RIH::kSlotNG].pixel(470, 260)), 100);
+        QVERIFY(count(first.image[RIH::kSlotNG], QRect(55, 55, 300, 27), isRed) == 0);
         QCOMPARE(second.image[RIH::kSlotNG], current);
     }
 };

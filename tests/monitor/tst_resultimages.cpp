@@ -233,28 +233,41 @@ private slots:
         QCOMPARE(RIH::get(0, 0, RIH::kSlotNG).pixel(0, 0), qRgb(1, 2, 3));
     }
 
-    // A slot takes its memory with its first picture: stages that never
-    // compose a result picture cost nothing, and read as cleared.
+    // A slot holds memory only with a picture: stages that never compose a
+    // result picture cost nothing, and read as cleared. Queuing shares the
+    // picture; a caption drawn on the slot afterwards leaves the queued one
+    // as it was.
     void slotMemoryTakenByTheFirstPicture()
     {
         for (int s = 0; s < kMaxStages; ++s)
             for (int k = 0; k < 2; ++k)
-                QVERIFY(!gpFailImage[1][s][k]);
+                QVERIFY(!RIH::holds(1, s, k));
         QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).size(), QSize(64, 48));
         QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).pixel(3, 3), qRgb(0, 0, 0));
         QVERIFY(RIH::put(1, 2, RIH::kSlotOK, picture(qRgb(9, 8, 7))));
-        QVERIFY(gpFailImage[1][2][RIH::kSlotOK]);
-        QVERIFY(!gpFailImage[1][2][RIH::kSlotNG]);
+        QVERIFY(RIH::holds(1, 2, RIH::kSlotOK));
+        QVERIFY(!RIH::holds(1, 2, RIH::kSlotNG));
         QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).pixel(3, 3), qRgb(9, 8, 7));
-        // Allocating again at the same size keeps the taken slot, cleared.
+        // Allocating again empties the slots.
         QVERIFY(RIH::allocate(1, 64, 48));
-        QVERIFY(gpFailImage[1][2][RIH::kSlotOK]);
+        QVERIFY(!RIH::holds(1, 2, RIH::kSlotOK));
         QCOMPARE(RIH::get(1, 2, RIH::kSlotOK).pixel(3, 3), qRgb(0, 0, 0));
-        // Another size gives it back.
+        // Another size refuses pictures of the old one.
         QVERIFY(RIH::allocate(1, 32, 24));
-        QVERIFY(!gpFailImage[1][2][RIH::kSlotOK]);
         QVERIFY(!RIH::put(1, 2, RIH::kSlotOK, picture(qRgb(9, 8, 7))));
         QVERIFY(RIH::allocate(1, 64, 48));
+
+        QVERIFY(RIH::put(1, 2, RIH::kSlotNG, picture(qRgb(9, 8, 7))));
+        RIH::setPending(1, 2, true, false);
+        int region = -1;
+        QImage slot = RIH::take(1, 2, RIH::kSlotNG, &region);
+        QVERIFY(!RIH::holds(1, 2, RIH::kSlotNG));
+        slot.fill(qRgb(200, 0, 0));
+        QVERIFY(RIH::put(1, 2, RIH::kSlotNG, slot, region));
+        RIH::Pending queued;
+        QVERIFY(RIH::takeNext(1, 2, queued));
+        QCOMPARE(queued.image[RIH::kSlotNG].pixel(3, 3), qRgb(9, 8, 7));
+        QCOMPARE(RIH::get(1, 2, RIH::kSlotNG).pixel(3, 3), qRgb(200, 0, 0));
     }
 
     void wrongSizeIsRefused()

@@ -10,8 +10,14 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMutex>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgproc.hpp>
+#include <thread>
 
 using namespace panel;
 
@@ -115,11 +121,9 @@ class TstSideBySide : public QObject {
     }
 
     // A window on four cameras that learnt the clean mould as stage 1's
-    // template, then one inspection of stage 1 on frames with `blobs`
-    // (per camera, the regions with a part left in them).
-    Outcome inspect(bool sideBySide, bool withError, const QList<QList<int>>& blobs)
+    // template, detecting.
+    void trainedWindow(bool sideBySide, bool withError)
     {
-        Outcome out;
         folder = new Folder;
         writeRegions(withError);
         folder->editParams([](WizardPara& p) {
@@ -141,6 +145,14 @@ class TstSideBySide : public QObject {
         }
         w->StartDetect();
         w->curStage = kStage;
+    }
+
+    // That window, then one inspection of stage 1 on frames with `blobs`
+    // (per camera, the regions with a part left in them).
+    Outcome inspect(bool sideBySide, bool withError, const QList<QList<int>>& blobs)
+    {
+        Outcome out;
+        trainedWindow(sideBySide, withError);
         for (int c = 0; c < kCameras; ++c)
             paintMould(c, blobs.value(c), *w->cammerWidget[c]->savedStore);
         QStringList reported;
@@ -244,6 +256,52 @@ private slots:
         QCOMPARE(serial.cycleReports, QStringList{anyNG ? "ng" : "ok"});
         QCOMPARE(serial.records.filter("REG RUN ERROR").size(), withError ? 1 : 0);
         QCOMPARE(serial.reported.size(), kCameras * kRegions.size());
+    }
+
+    // The video copier converts the window's picture all the time; the
+    // side-by-side judging must not change OpenCV's threads under it,
+    // whatever the number of cameras judged together.
+    void videoConversionDuringJudging()
+    {
+        trainedWindow(true, false);
+
+        const int threads = cv::getNumThreads();
+        std::atomic<bool> stop{false};
+        std::atomic<int> conversions{0};
+        std::thread copier([&] {
+            cv::Mat bgra(1080, 1920, CV_8UC4, cv::Scalar(30, 90, 150, 255));
+            cv::Mat i420;
+            while (!stop.load()) {
+                cv::cvtColor(bgra, i420, cv::COLOR_BGRA2YUV_I420);
+                ++conversions;
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(conversions.load() > 0, 10000);
+        // Batches of changing sizes until the copier has converted a good
+        // number of frames meanwhile.
+        const QList<QList<int>> batches = {{0, 1}, {0, 1, 2, 3}, {1, 2, 3}, {2, 3}, {0, 1, 2, 3}, {0, 2}, {0, 1, 2}};
+        judgingThreads().clear();
+        previousHandler = qInstallMessageHandler(noteThread);
+        const int convertedBefore = conversions.load();
+        int judged = 0;
+        QElapsedTimer spent;
+        spent.start();
+        while (conversions.load() - convertedBefore < 20 && spent.elapsed() < 20000) {
+            for (const QList<int>& batch : batches) {
+                w->triggerSerial[kStage & 1] = CammerWidget::lastFrameSerial();
+                w->JudgeAhead(batch, kStage);
+                judged += batch.size();
+            }
+        }
+        qInstallMessageHandler(previousHandler);
+        const int convertedMeanwhile = conversions.load() - convertedBefore;
+        stop = true;
+        copier.join();
+        QCOMPARE(cv::getNumThreads(), threads);
+        QVERIFY2(convertedMeanwhile >= 20, qPrintable(QString::number(convertedMeanwhile)));
+        QCOMPARE(judgingThreads().size(), judged);
+        QVERIFY(std::none_of(judgingThreads().begin(), judgingThreads().end(),
+                             [](QThread* t) { return t == qApp->thread(); }));
     }
 };
 
