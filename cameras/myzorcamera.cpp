@@ -2,10 +2,13 @@
 
 #include "acamwire.h"
 #include "conversions.h"
+#include "messaginglimits.h"
 #include "wizardpara.h"
 #include "zorcamerasdk.h"
 
 #include <QDebug>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 tZorCameraDevInfo gZorCList[12];
@@ -52,13 +55,30 @@ bool MyZorCamera::CameraOpen()
         return false;
     QMap<QString, QVariant> size;
     ZorCameraGetParams(h, {"width", "height"}, size, false);
-    const int w = size.value("width").toInt();
-    const int ht = size.value("height").toInt();
-    if (w <= 0 || ht <= 0 || (isColor && (w % 2 || ht % 2))) {
+    const double reportedW = size.value("width").toDouble();
+    const double reportedH = size.value("height").toDouble();
+    // Whole numbers of an int's range: their products are exact in 64 bits.
+    const auto whole = [](double v) { return v >= 1 && v <= double(INT_MAX) && v == std::floor(v); };
+    if (!whole(reportedW) || !whole(reportedH) || (isColor && (qint64(reportedW) % 2 || qint64(reportedH) % 2))) {
         qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "reports no usable picture size:" << size;
         ZorCameraUnInit(h);
         return false;
     }
+    // A picture travels as one message body, which the link refuses above
+    // its limits: a camera of a larger picture could never deliver one, and
+    // its frame buffer is not worth holding.
+    const qint64 pixels = qint64(reportedW) * qint64(reportedH);
+    const qint64 body = isColor ? pixels * 3 / 2 : pixels;
+    if (body > MessagingLimits::kMaxContentLength || reportedW > MessagingLimits::kMaxImageSide
+        || reportedH > MessagingLimits::kMaxImageSide) {
+        qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "reports a picture of" << qint64(reportedW)
+                             << "x" << qint64(reportedH) << "(" << body << "bytes), more than its link carries ("
+                             << MessagingLimits::kMaxContentLength << "bytes); not opened";
+        ZorCameraUnInit(h);
+        return false;
+    }
+    const int w = int(reportedW);
+    const int ht = int(reportedH);
     if (m_sized && (w != width || ht != height)) {
         qWarning().noquote() << "smart camera" << AcamWire::quotedId(devId) << "now reports" << w << "x" << ht << "instead of" << width
                              << "x" << height << "; not opened";
@@ -77,8 +97,9 @@ bool MyZorCamera::CameraOpen()
         QMutexLocker lock(mutex);
         width = w;
         height = ht;
-        frameSize = w * ht;
-        const int bytes = isColor ? frameSize * 4 : frameSize;
+        // Bounded by the link's limit above: both fit in an int.
+        frameSize = int(pixels);
+        const int bytes = int(isColor ? pixels * 4 : pixels);
         if (!frameBuffer || bytes != bufferSize) {
             delete[] frameBuffer;
             frameBuffer = new unsigned char[size_t(bytes)]();

@@ -57,9 +57,8 @@ void VersionDownloadDialog::walk()
 {
     m_walking = true;
     m_walkClock.start();
-    // Shown while it walks, blocking the screen it came from, so that the
-    // operator sees it busy and can leave it.
-    setWindowModality(Qt::ApplicationModal);
+    // Shown while it walks, so that the operator sees it busy and can leave
+    // it; modal only once its opener runs it.
     QDialog::show();
     getNodeInfos(listingRoot());
     m_walking = false;
@@ -67,9 +66,8 @@ void VersionDownloadDialog::walk()
         qWarning().noquote() << "update listing walk stopped:" << m_walkStopped;
     if (walkCancelled())
         qInfo() << "update listing walk cancelled after" << m_names << "names";
-    // Its opener runs it (modally) only now, or not at all.
+    // Its opener runs it only now, or not at all.
     hide();
-    setWindowModality(Qt::NonModal);
 }
 
 bool VersionDownloadDialog::walkGoesOn()

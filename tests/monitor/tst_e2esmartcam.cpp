@@ -4,7 +4,8 @@
 // the alarm, and a camera that drops off holds the clamp. A camera found by
 // discovery (in network namespaces of the test's own) that hangs is brought
 // back only by the restart the panel asks for; a mono camera asked for
-// colour is named once and the machine stays held.
+// colour is named once and the machine stays held. A camera reporting a
+// picture larger than its link carries is refused as one that failed to open.
 #include "netnslab.h"
 #include "panelrun.h"
 
@@ -245,6 +246,45 @@ private slots:
         const QString log = run.log();
         QCOMPARE(log.count(refused), 1);
         QCOMPARE(log.count("ZorCamera startReactor: 127.0.0.43"), 1);
+    }
+
+    // A second camera whose parameters report a picture larger than a
+    // message body may be (over the link's limit, at the edge of an int's
+    // range, beyond it): the panel refuses it with a log line and starts as
+    // with a camera that failed to open, polling the board and guarding the
+    // mould with the camera it has.
+    void hugePictureSizeIsRefused_data()
+    {
+        QTest::addColumn<QString>("claim");
+        QTest::newRow("over the link") << "9000x9000";
+        QTest::newRow("largest square in an int") << "46340x46340";
+        QTest::newRow("square beyond an int") << "46342x46342";
+    }
+    void hugePictureSizeIsRefused()
+    {
+        QFETCH(QString, claim);
+        SmartCamProcess good;
+        QVERIFY(good.start(cameraArgs()));
+        SmartCamProcess huge;
+        QVERIFY(huge.start({"--id", "CAM.H", "--address", "127.0.0.44", "--size", "640x480", "--claim", claim}));
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"D0=10", "D1=20"})), qPrintable(run.error));
+        run.extraEnv.insert("MOULDPANEL_SMARTCAM_CAMERAS", "ZE2E-1@" + kAddress + ";CAM.H@127.0.0.44");
+        QVERIFY2(run.start(QString(), kRest), qPrintable(run.error));
+        const QString refused = "smart camera \"CAM.H\" reports a picture of " + QString(claim).replace("x", " x ");
+        QTRY_VERIFY2_WITH_TIMEOUT(run.log().contains(refused), qPrintable(run.log().right(3000)), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(run.log().contains(QRegularExpression("camera [12] of \\S+ did not open")),
+                                  qPrintable(run.log().right(3000)), 10000);
+        const int polls = run.board.commands(2).size();
+        QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() > polls + 50; },
+                                  [&] { run.panel.waitForReadyRead(2); }, 20000));
+        // A cycle judged by the camera that opened.
+        const double t0 = run.input("set 0");
+        QVERIFY(t0 >= 0);
+        const double hold = run.waitWord(kRest | kClamp | kEjector, t0, 5000);
+        QVERIFY2(hold >= 0, qPrintable(run.log().right(3000)));
+        QVERIFY2(run.waitWord(kRest, hold, 10000) >= 0, qPrintable(run.timeline(t0)));
+        QCOMPARE(run.panel.state(), QProcess::Running);
     }
 };
 

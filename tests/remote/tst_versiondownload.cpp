@@ -391,7 +391,10 @@ private slots:
         bool pressed = false;
         QTimer operatorHand;
         connect(&operatorHand, &QTimer::timeout, this, [&] {
-            auto* up = qobject_cast<VersionDownloadDialog*>(QApplication::activeModalWidget());
+            VersionDownloadDialog* up = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<VersionDownloadDialog*>(top); d && d->isVisible())
+                    up = d;
             if (pressed || !up || up->dirNames.isEmpty())
                 return;
             pressed = true;

@@ -1,8 +1,11 @@
 // smartcam-sim: a fake smart camera on one address of this machine, for tests
 // and the demo. Several can run side by side on 127.0.0.2, 127.0.0.3, ...
 //
-//   smartcam-sim [--id ID] [--address A] [--size WxH] [--colour | --mono] [--source S]
-//                [--defect AT+FOR[/EVERY]] [--slow MS] [--bad KIND]
+//   smartcam-sim [--id ID] [--address A] [--size WxH] [--claim WxH] [--colour | --mono]
+//                [--source S] [--defect AT+FOR[/EVERY]] [--slow MS] [--bad KIND]
+//
+// --claim makes its parameters report another picture size than that of the
+// pictures it sends (a camera lying about a huge size).
 //
 // With --discovery it also answers the smart-camera discovery under its id
 // (run it in a network namespace of its own: it listens for broadcasts and
@@ -92,6 +95,7 @@ int main(int argc, char** argv)
     p.addOption({"id", "Device id.", "text", "ZCAM-0001"});
     p.addOption({"address", "Address to listen on.", "a.b.c.d", "127.0.0.2"});
     p.addOption({"size", "Picture size.", "WxH", "640x480"});
+    p.addOption({"claim", "Picture size its parameters report (default: --size).", "WxH"});
     p.addOption({"colour", "NV21 pictures until the panel sets the format (else grey)."});
     p.addOption({"mono", "A mono camera: refuses the NV21 format with code -3."});
     p.addOption({"source", "What the camera shows (as the camera stand-ins' source=).", "text", "mould"});
@@ -112,6 +116,16 @@ int main(int argc, char** argv)
     }
     o.width = size[0].toInt();
     o.height = size[1].toInt();
+    if (p.isSet("claim")) {
+        const QStringList claim = p.value("claim").split('x');
+        bool wOk = false, hOk = false;
+        o.claimedWidth = claim.value(0).toDouble(&wOk);
+        o.claimedHeight = claim.value(1).toDouble(&hOk);
+        if (claim.size() != 2 || !wOk || !hOk || o.claimedWidth <= 0 || o.claimedHeight <= 0) {
+            std::fprintf(stderr, "smartcam-sim: bad --claim\n");
+            return 2;
+        }
+    }
     o.colour = p.isSet("colour");
     o.mono = p.isSet("mono");
     o.source = p.value("source");

@@ -47,8 +47,10 @@ SmartCamSim::SmartCamSim(const Options& options) : m_options(options)
     if (!options.defect.isEmpty() && defect.parse(options.defect.toStdString()))
         m_scene.setDefectSchedule(defect);
     const unsigned format = options.colour && !options.mono ? SmartCamPixels::kFormatNv21 : SmartCamPixels::kFormatMono8;
-    m_params = QJsonObject{{"width", entry(options.width, 64, 4096)},
-                           {"height", entry(options.height, 64, 4096)},
+    const double reportedWidth = options.claimedWidth > 0 ? options.claimedWidth : options.width;
+    const double reportedHeight = options.claimedHeight > 0 ? options.claimedHeight : options.height;
+    m_params = QJsonObject{{"width", entry(reportedWidth, 64, qMax(4096.0, reportedWidth))},
+                           {"height", entry(reportedHeight, 64, qMax(4096.0, reportedHeight))},
                            {"exposure", entry(20, 1, 100000)},
                            {"gain", entry(1, 1, 64)},
                            {"gamma", entry(100, 0, 250)},

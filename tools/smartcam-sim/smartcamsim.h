@@ -47,6 +47,10 @@ public:
         quint16 imagePort = 10402;
         int width = 640;
         int height = 480;
+        // The size its parameters report, when it lies about it (0: the
+        // pictures' size). Only reported: pictures keep width x height.
+        double claimedWidth = 0;
+        double claimedHeight = 0;
         bool colour = false; // NV21 pictures until the panel sets the format
         bool mono = false;   // a mono camera: refuses NV21 with code -3
         QString source = "mould";
