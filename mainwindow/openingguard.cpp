@@ -130,13 +130,16 @@ void MoJuWizard::takeUpOpenings(bool busy)
     if (!io().ioThread || busy || !io().freshRead || newest <= takenOpening)
         return;
     const int active = io().dataIn & io().interlockConfig.startInputs;
-    if (!io().interlockConfig.armed || active == 0) {
+    if (active == 0) {
         // The inputs read since show no opening under way: the words decided
         // from now on stand.
         qInfo("opening %lld taken up: no cycle start under way", newest);
         takeOpening(newest);
         return;
     }
+    // Nothing is held for it: the cycle starts on its edges as it always did.
+    if (!io().interlockConfig.armed)
+        return;
     for (int j = 0; j < 8; ++j) {
         if (!((active >> j) & 1))
             continue;
