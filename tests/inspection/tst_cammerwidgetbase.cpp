@@ -66,7 +66,8 @@ private slots:
         QCOMPARE(view.showScaleX, 1920.0f / width);
         QCOMPARE(view.showScaleY, 1080.0f / height);
         QCOMPARE(view.rawFrame.size(), frame);
-        QCOMPARE(view.alignedImage.size(), frame);
+        // Colour frames are neither aligned nor positioned: no aligned frame.
+        QCOMPARE(view.alignedImage.size(), colour ? size_t(0) : frame);
         QCOMPARE(view.inspectImage.size(), frame);
         QCOMPARE(view.convertBuffer.size(), colour ? pixels : size_t(0));
         QCOMPARE(view.blobImage.size(), pixels);
