@@ -123,8 +123,8 @@ void toStandardError(const QByteArray& line, const char* failed, int error, cons
 {
     if (!fileFailing) {
         fileFailing = true;
-        const QByteArray why = QByteArray("log file ") + LogFiles::logPath + " cannot be " + failed + ": "
-                               + strerror(error) + "; log lines go to standard error";
+        QByteArray why = QByteArray("log file ") + QByteArray(LogFiles::logPath) + " cannot be " + failed + ": ";
+        why += QByteArray(strerror(error)) + "; log lines go to standard error";
         const QByteArray note = formatLine('E', LogFiles::lineNumber.fetch_add(1), time, nullptr, 0, why);
         LogFiles::writeAll(STDERR_FILENO, note.constData(), size_t(note.size()));
     }
