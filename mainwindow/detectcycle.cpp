@@ -7,6 +7,7 @@
 #include "colorbutton.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
+#include "holddecision.h"
 #include "indexbutton.h"
 #include "main.h"
 #include "mojuwizard.h"
@@ -68,7 +69,7 @@ void MoJuWizard::Run()
     // An opening whose edge was not taken (a delay counted, the link was
     // lost, the panel stalled) is held by the IO thread until it is judged.
     takeUpOpenings(busy);
-    if (startInputsUnread && inputsRead)
+    if (openingGuard.startInputsUnread() && inputsRead)
         takeStartInputs();
 
     // 4. Frames.
@@ -205,11 +206,11 @@ void MoJuWizard::Run()
             if (start && edge && openingTaken(j)) {
                 // The same opening seen again (its edge came back after a
                 // stall or a lost link): one opening is one cycle.
-                qInfo("input %d: opening %lld has its cycle already", j, edgeOpening[j]);
+                qInfo("input %d: opening %lld has its cycle already", j, openingGuard.edgeOpening(j));
                 continue;
             }
             if (start) {
-                takeOpening(edgeOpening[j]);
+                takeOpening(openingGuard.edgeOpening(j));
                 startCycle();
                 if (p.machineMode == 2)
                     mouldSelect = j == 0 ? 1 : 0;
@@ -316,20 +317,11 @@ void MoJuWizard::startCycle()
             resultState[c][s] = 1;
         }
     }
-    if (p.isOutPulse)
-        return;
-    if (clampAtStart())
-        io().IOSetOut(ControlPort::kClampHold, 1);
-    if (waitMask[0] != 0) {
-        if (p.isThimblePulse || p.isCutThimbleOnAlarm) {
-            io().IOSetOut(ControlPort::kEjectorHold, 0);
-            for (int o = 4; o <= 7; ++o)
-                io().IOSetOut(o, 0);
-        } else if (!p.isNoThimbleInProduct) {
-            io().IOSetOut(ControlPort::kEjectorHold, 1);
-        }
-    }
-    io().IOFlashOut();
+    HoldCase hc;
+    hc.moment = HoldMoment::CycleStart;
+    hc.productDue = waitMask[0] != 0;
+    const HoldDecision holds = decideHolds(hc, p);
+    applyHolds(holds.now, holds.flushNow);
 }
 
 void MoJuWizard::rearmMould()
@@ -342,11 +334,10 @@ void MoJuWizard::rearmMould()
         if (stageUsed(1) || (p.machineMode != 0 && stageUsed(3)))
             waitMask[1] |= 1 << c;
     }
-    if (!p.isOutPulse) {
-        if (p.preCutTime == 0)
-            io().IOSetOut(ControlPort::kClampHold, 1);
-        io().IOFlashOut();
-    }
+    HoldCase hc;
+    hc.moment = HoldMoment::MouldRearm;
+    const HoldDecision holds = decideHolds(hc, p);
+    applyHolds(holds.now, holds.flushNow);
 }
 
 void MoJuWizard::matchTriggers(int j, bool* endPass)
@@ -440,9 +431,8 @@ void MoJuWizard::TimerUp(int value)
     const bool manual = manualRun;
     // A door trigger that waited for frames is still the door's inspection.
     const int door = doorTrigger;
-    if (deferredDoor[u])
+    if (frameFreshness.takeDoor(u))
         doorTrigger = 1;
-    deferredDoor[u] = false;
     QList<int> cameras;
     for (int c = 0; c < numCamera; ++c)
         cameras << c;

@@ -19,6 +19,9 @@
 // TimerUp runs nested inside a pass for a stage without delay, the door
 // trigger and a manual snapshot.
 #include "engineeffects.h"
+#include "framefreshness.h"
+#include "holddecision.h"
+#include "openingguard.h"
 #include "panelwindow.h"
 
 #include <QDir>
@@ -216,25 +219,11 @@ public:
     qint64 times_runfinish = 0;
     int tR = 0;
     int lastDelay = 0;
-    // Frame freshness: per stage kind the frame serial at the trigger; per
-    // stage timer whether it waits for frames, the clockMs() since when, and
-    // whether a door trigger waits with it.
-    quint64 triggerSerial[2] = {};
-    bool frameWaiting[8] = {};
-    qint64 frameWaitSince[8] = {};
-    bool deferredDoor[8] = {};
-    // Openings whose beginning the cycle could not see: the clamp hold of
-    // the start stays until the board's inputs are read; the IO link is
-    // lost (the inputs held are from before); inputs (bit j = input j) to be
-    // taken as just activated at the next pass that takes edges.
-    bool startInputsUnread = false;
-    bool ioLinkDown = false;
-    bool inputsSeen = false; // the board's inputs were read at the last pass
-    int unseenOpenings = 0;
-    // The newest opening the cycle has taken up (see OpeningInterlock); per
-    // input the opening counted when its edge was taken.
-    qint64 takenOpening = 0;
-    qint64 edgeOpening[8] = {};
+    // Which frames each stage may be judged on, on the cameras' clock.
+    FrameFreshness frameFreshness{&MoJuWizard::frameClockMs};
+    // Openings whose beginning the cycle could not see, the IO link as the
+    // passes see it, and the openings the cycle has taken up.
+    OpeningGuard openingGuard;
 
     // ---- databases and files ----
     QSqlDatabase dbIn;
@@ -299,6 +288,8 @@ private:
     // Stage u (0 or 1) as examined: u, or u + 2 on the second station.
     int examinedStage(int u) const;
 
+    // The clock of the cameras' frame times (CammerWidget::clockMs).
+    static qint64 frameClockMs();
     // Fresh frames (stageframes.cpp). A stage is judged only on a frame that
     // each camera delivered after the stage's trigger and that is at most a
     // few frame periods old; a camera without one is NG for the stage.
@@ -373,5 +364,9 @@ private:
 
     // The holds a manual snapshot adds when its verdict put up the alarm.
     void manualAlarmHolds(int m);
+    // Sets the outputs a hold decision names, in its order (and publishes
+    // the word when flush).
+    void setOutputs(const HoldOutputs& outputs);
+    void applyHolds(const HoldOutputs& outputs, bool flush);
     void restartPulse(QTimer* timer, int tenths);
 };

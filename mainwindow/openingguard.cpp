@@ -10,6 +10,7 @@
 #include "comlink.h"
 #include "controlport.h"
 #include "cycleaccess.h"
+#include "holddecision.h"
 #include "iothread.h"
 #include "main.h"
 #include "mojuwizard.h"
@@ -40,15 +41,15 @@ void MoJuWizard::guardUnseenOpenings()
 {
     // The clamp hold the port set first stays on: a mould found open is
     // judged before it may close.
-    startInputsUnread = true;
+    openingGuard.start();
     io().IOSetOut(ControlPort::kClampHold, 1);
     io().IOFlashOut();
 
     connect(gpControlIO, &ControlPort::sigBoardHealth, this, [this](int health) {
         if (health == IOThread::kBoardSilent)
-            ioLinkDown = true;
+            openingGuard.linkLost();
     });
-    connect(ComStatus(), &ComLinkStatus::failed, this, [this] { ioLinkDown = true; }, Qt::QueuedConnection);
+    connect(ComStatus(), &ComLinkStatus::failed, this, [this] { openingGuard.linkLost(); }, Qt::QueuedConnection);
 }
 
 int MoJuWizard::openingInputs() const
@@ -84,25 +85,19 @@ void MoJuWizard::configureInterlock()
     bool productDue = false;
     for (int s = 0; s < gDNum && s < 8; s += 2)
         productDue = productDue || stageUsed(s);
-    QVector<QPair<int, int>> holds{{ControlPort::kClampHold, 1}};
-    if (productDue) {
-        if (p.isThimblePulse || p.isCutThimbleOnAlarm) {
-            holds << qMakePair(int(ControlPort::kEjectorHold), 0);
-            for (int o = 4; o <= 7; ++o)
-                holds << qMakePair(o, 0);
-        } else if (!p.isNoThimbleInProduct) {
-            holds << qMakePair(int(ControlPort::kEjectorHold), 1);
-        }
-    }
-    io().forcedBits(holds, &c.holdSet, &c.holdClear);
+    // The poller raises what the cycle start raises (only read while armed,
+    // which is when that includes the clamp hold).
+    HoldCase start;
+    start.moment = HoldMoment::CycleStart;
+    start.productDue = productDue;
+    io().forcedBits(decideHolds(start, p).now, &c.holdSet, &c.holdClear);
     io().interlockConfig = c;
 }
 
 void MoJuWizard::takeOpening(qint64 opening)
 {
-    if (opening <= takenOpening)
+    if (!openingGuard.takeOpening(opening))
         return;
-    takenOpening = opening;
     io().decidedFor = opening;
 }
 
@@ -111,7 +106,7 @@ void MoJuWizard::takeEdge(int j)
     // An edge read before the inputs were read again after an interruption
     // belongs to no opening yet: the interlock's number of it comes with the
     // first fresh inputs.
-    edgeOpening[j] = io().freshRead ? io().openingRead : takenOpening;
+    openingGuard.edge(j, io().freshRead ? io().openingRead : openingGuard.takenOpening());
     confirmTimer[j]->stop();
     if (para().inConfirmTime > 0)
         confirmTimer[j]->start(para().inConfirmTime * 100);
@@ -121,13 +116,13 @@ void MoJuWizard::takeEdge(int j)
 
 bool MoJuWizard::openingTaken(int j) const
 {
-    return io().ioThread && edgeOpening[j] <= takenOpening;
+    return io().ioThread && openingGuard.edgeTaken(j);
 }
 
 void MoJuWizard::takeUpOpenings(bool busy)
 {
     const qint64 newest = io().openingRead;
-    if (!io().ioThread || busy || !io().freshRead || newest <= takenOpening)
+    if (!io().ioThread || busy || !io().freshRead || newest <= openingGuard.takenOpening())
         return;
     const int active = io().dataIn & io().interlockConfig.startInputs;
     if (active == 0) {
@@ -145,7 +140,7 @@ void MoJuWizard::takeUpOpenings(bool busy)
             continue;
         if (inConfirmed[j] || confirmTimer[j]->isActive()) {
             // The start under way covers the newest opening.
-            edgeOpening[j] = newest;
+            openingGuard.edge(j, newest);
             continue;
         }
         qInfo("opening %lld: input %d was active all along; its cycle starts now", newest, j);
@@ -166,20 +161,10 @@ int MoJuWizard::stageTriggerInputs() const
 
 void MoJuWizard::takeUnseenOpenings(bool busy, bool inputsRead)
 {
-    // The board's silence and a closed line are told; a watchdog pause is
-    // seen here.
-    if (inputsSeen && !inputsRead)
-        ioLinkDown = true;
-    inputsSeen = inputsRead;
-    if (ioLinkDown && inputsRead) {
-        ioLinkDown = false;
+    if (openingGuard.pass(inputsRead))
         ioLinkBack();
-    }
-    // A pass that counts a delay takes no edge: the inputs wait for one that does.
-    if (busy || unseenOpenings == 0)
-        return;
-    io().forgetInputs(unseenOpenings);
-    unseenOpenings = 0;
+    if (const int unseen = openingGuard.takeUnseen(busy))
+        io().forgetInputs(unseen);
 }
 
 void MoJuWizard::ioLinkBack()
@@ -190,20 +175,19 @@ void MoJuWizard::ioLinkBack()
             continue;
         // The stage under way looks at the mould as it is now, not as it was
         // before the link went.
-        triggerSerial[stageKind(u)] = CammerWidget::lastFrameSerial();
-        frameWaiting[u] = false;
+        frameFreshness.restart(u, stageKind(u), CammerWidget::lastFrameSerial());
         counting |= triggerInputsOf(u);
     }
-    unseenOpenings = (cycleStartInputs() | stageTriggerInputs()) & ~counting;
+    openingGuard.takeAsNew((cycleStartInputs() | stageTriggerInputs()) & ~counting);
     qWarning("IO link back: the machine may have moved meanwhile; active trigger inputs (of 0x%02x) count as new, "
              "stages under way judge frames from now on",
-             unseenOpenings);
+             openingGuard.unseenInputs());
 }
 
 void MoJuWizard::takeStartInputs()
 {
     const WizardPara& p = para();
-    startInputsUnread = false;
+    openingGuard.startInputsTaken();
     int open = 0;
     for (int j = 0; j < 8; ++j)
         if (io().IOState(0, j))

@@ -5,6 +5,7 @@
 // nobody has looked at.
 #include "cammerwidget.h"
 #include "controlport.h"
+#include "holddecision.h"
 #include "main.h"
 #include "mojuwizard.h"
 #include "panelstyle.h"
@@ -27,9 +28,12 @@ void MoJuWizard::beginStage(int u)
 {
     if (u < 0 || u >= 8)
         return;
-    triggerSerial[stageKind(u)] = CammerWidget::lastFrameSerial();
-    frameWaiting[u] = false;
-    deferredDoor[u] = false;
+    frameFreshness.begin(u, stageKind(u), CammerWidget::lastFrameSerial());
+}
+
+qint64 MoJuWizard::frameClockMs()
+{
+    return CammerWidget::clockMs();
 }
 
 int MoJuWizard::frameWindowMs(const CammerWidget* v)
@@ -43,11 +47,7 @@ int MoJuWizard::frameWindowMs(const CammerWidget* v)
 
 bool MoJuWizard::frameFresh(CammerWidget* v, int S)
 {
-    const quint64 since = triggerSerial[S & 1];
-    auto fresh = [&] {
-        return v->frameSerial > since && v->frameAtMs >= 0
-            && CammerWidget::clockMs() - v->frameAtMs <= frameWindowMs(v);
-    };
+    auto fresh = [&] { return frameFreshness.fresh(S, v->frameSerial, v->frameAtMs, frameWindowMs(v)); };
     if (fresh())
         return true;
     v->UpdateImage();
@@ -66,23 +66,18 @@ bool MoJuWizard::awaitFrames(int u)
         waiting << QString::number(c + 1);
         bound = qMax(bound, frameWindowMs(v));
     }
-    const qint64 now = CammerWidget::clockMs();
-    if (waiting.isEmpty()) {
-        frameWaiting[u] = false;
+    qint64 waited = 0;
+    switch (frameFreshness.await(u, waiting.isEmpty(), bound, doorTrigger != 0, &waited)) {
+    case FrameFreshness::Ready:
         return true;
-    }
-    if (!frameWaiting[u]) {
-        frameWaiting[u] = true;
-        frameWaitSince[u] = now;
-    }
-    if (now - frameWaitSince[u] < bound) {
-        deferredDoor[u] = deferredDoor[u] || doorTrigger != 0;
+    case FrameFreshness::Wait:
         stageTimer[u]->start(kWaitTickMs);
         return false;
+    case FrameFreshness::Late:
+        break;
     }
     qWarning("stage %d: no fresh frame from camera %s after %lld ms of waiting", u + 1, qPrintable(waiting.join(", ")),
-             now - frameWaitSince[u]);
-    frameWaiting[u] = false;
+             waited);
     return true;
 }
 
@@ -119,18 +114,15 @@ void MoJuWizard::abandonStages()
             qWarning() << "camera lost: stage" << u + 1 << "is not inspected in this cycle";
         stageTimer[u]->stop();
         countdown[u] = 0;
-        frameWaiting[u] = false;
-        deferredDoor[u] = false;
+        frameFreshness.abandon(u);
     }
 }
 
 void MoJuWizard::manualAlarmHolds(int m)
 {
-    const WizardPara& p = *gpWPara;
-    if (!p.isOutPulse) {
-        gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
-        if (m == 0 && !p.isNoThimbleInProduct && !p.isThimblePulse)
-            gpControlIO->IOSetOut(ControlPort::kEjectorHold, 1);
-    }
-    gpControlIO->IOFlashOut();
+    HoldCase hc;
+    hc.moment = HoldMoment::SnapshotAlarm;
+    hc.kind = m == 0 ? 0 : 1;
+    const HoldDecision holds = decideHolds(hc, *gpWPara);
+    applyHolds(holds.now, holds.flushNow);
 }

@@ -6,6 +6,7 @@
 #include "controlport.h"
 #include "drawroiwidget.h"
 #include "helpwidget.h"
+#include "holddecision.h"
 #include "indexbutton.h"
 #include "iostatus.h"
 #include "main.h"
@@ -100,22 +101,12 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
             io().IOFlashOut();
         } else {
             const bool markChannels = p.isThimblePulse && S == 0;
-            if (!p.isOutPulse) {
-                if (S == 0) {
-                    if (!p.isNoThimbleInProduct && !p.isThimblePulse) {
-                        io().IOSetOut(ControlPort::kEjectorHold, 1);
-                        if (p.preCutTime == 0 && !p.isCutCloseOnAlarm)
-                            io().IOSetOut(ControlPort::kClampHold, 1);
-                    }
-                    if (!p.isThimblePulse && recheckLeft[0] == 0)
-                        io().IOSetOut(ControlPort::kAlarm, 1);
-                } else {
-                    if (p.preCutTime == 0 || recheckLeft[1] == 0)
-                        io().IOSetOut(ControlPort::kClampHold, 1);
-                    if (recheckLeft[1] == 0)
-                        io().IOSetOut(ControlPort::kAlarm, 1);
-                }
-            }
+            HoldCase hc;
+            hc.moment = HoldMoment::CameraNG;
+            hc.kind = S;
+            hc.recheckLeft = recheckLeft[S];
+            const HoldDecision holds = decideHolds(hc, p);
+            setOutputs(holds.now);
             if (markChannels) {
                 const int count = qBound(0, v->savedStore->roiNum[stage], kRegionsPerStage);
                 for (int r = 0; r < count; ++r)
@@ -126,12 +117,26 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
                 v->ngHistory[stage][v->ngHistoryCount[stage] % 3] = v->inspectImage;
                 ++v->ngHistoryCount[stage];
             }
-            io().IOFlashOut();
+            if (holds.flushNow)
+                io().IOFlashOut();
         }
     }
     if (gSource == -1 || gSource == 1)
         v->update();
     qInfo("**********************RunAlgorithm end****************************");
+}
+
+void MoJuWizard::setOutputs(const HoldOutputs& outputs)
+{
+    for (const auto& o : outputs)
+        io().IOSetOut(o.first, o.second);
+}
+
+void MoJuWizard::applyHolds(const HoldOutputs& outputs, bool flush)
+{
+    setOutputs(outputs);
+    if (flush)
+        io().IOFlashOut();
 }
 
 void MoJuWizard::restartPulse(QTimer* timer, int tenths)
@@ -162,12 +167,20 @@ void MoJuWizard::CheckNG()
     const int S = stageParity();
     const bool ejectorPulseNG = NG && !p.isOutPulse && p.isThimblePulse && S == 0;
     const bool levelNG = NG && !p.isOutPulse && !ejectorPulseNG;
+    HoldCase hc;
+    hc.moment = HoldMoment::Verdict;
+    hc.kind = S;
+    hc.ng = NG;
+    hc.recheckLeft = recheckLeft[S];
+    hc.productDue = stageUsed(0);
+    hc.retraining = gisReTrain;
+    for (int k = 0; k < 4; ++k)
+        if (channelNG[k])
+            hc.channels |= 1 << k;
+    const HoldDecision holds = decideHolds(hc, p);
 
     if (p.isOutPulse) {
-        io().IOSetOut(ControlPort::kClampHold, NG ? 1 : 0);
-        io().IOSetOut(ControlPort::kEjectorHold, NG ? 0 : 1);
-        io().IOSetOut(ControlPort::kAlarm, NG ? 1 : 0);
-        io().IOFlashOut();
+        applyHolds(holds.now, holds.flushNow);
         restartPulse(closeHoldTimer, p.closeReHold);
         manualRun = false;
     } else if (NG) {
@@ -179,14 +192,10 @@ void MoJuWizard::CheckNG()
         }
         manualRun = false;
     } else {
-        if (S == 1) {
-            if (!gisReTrain)
-                io().IOSetOut(ControlPort::kClampHold, 0);
-        } else if (!p.isNoThimbleInProduct && !p.isThimblePulse) {
-            io().IOSetOut(ControlPort::kEjectorHold, 0);
-        }
+        setOutputs(holds.now);
         recheckPending = 0;
-        io().IOFlashOut();
+        if (holds.flushNow)
+            io().IOFlashOut();
         if (screenState == 2)
             liftAlarm(S);
         manualRun = false;
@@ -206,23 +215,14 @@ void MoJuWizard::CheckNG()
     }
 
     // Follow-up outputs.
+    applyHolds(holds.followUp, holds.flushFollowUp);
     if (!NG && S == 1) {
-        if (stageUsed(0) && p.isCutThimbleOnClamp && !p.isNoThimbleInProduct && !p.isThimblePulse) {
-            io().IOSetOut(ControlPort::kEjectorHold, 1);
-            io().IOFlashOut();
-        }
         if (p.isCutCloseTimed && p.closeReHold > 0)
             closeHoldTimer->start(p.closeReHold * 100);
     } else if (!NG && S == 0) {
         if (p.isCutThimbleTimed && p.thimbleReHold > 0)
             thimbleHoldTimer->start(p.thimbleReHold * 100);
     } else if (NG && S == 0 && p.isThimblePulse) {
-        for (int k = 0; k < 4; ++k)
-            if (channelNG[k])
-                io().IOSetOut(4 + k, 1);
-        if (!p.isNoThimbleInProduct)
-            io().IOSetOut(ControlPort::kEjectorHold, 1);
-        io().IOFlashOut();
         restartPulse(outNGTimer, p.thimbleReHold);
     }
 
@@ -306,10 +306,11 @@ void MoJuWizard::enterAlarm()
 {
     const WizardPara& p = para();
     QAM_NETMN::getInstance()->sndAlarmStartTiming(curStage);
-    if (doorTrigger) {
-        io().IOSetOut(ControlPort::kClampHold, 1);
-        io().IOFlashOut();
-    }
+    HoldCase hc;
+    hc.moment = HoldMoment::AlarmEntry;
+    hc.door = doorTrigger != 0;
+    const HoldDecision holds = decideHolds(hc, p);
+    applyHolds(holds.now, holds.flushNow);
     if (screenOff) {
         LCDOnOff(1);
         if (p.lcdOffTime > 0)
@@ -348,9 +349,11 @@ void MoJuWizard::liftAlarm(int parity)
         StartDetect();
         return;
     }
-    io().IOSetOut(ControlPort::kAlarm, 0);
-    io().IOSetOut(ControlPort::kEjectorHold, 0);
-    io().IOFlashOut();
+    HoldCase hc;
+    hc.moment = HoldMoment::AlarmLift;
+    hc.kind = parity;
+    const HoldDecision holds = decideHolds(hc, p);
+    applyHolds(holds.now, holds.flushNow);
     screenState = 0;
     ResetRun();
     runState = 1;
@@ -368,9 +371,12 @@ void MoJuWizard::ReCheck()
     const WizardPara& p = para();
     const int S = stageParity();
     waitMask[S] = 0;
-    if (S == 1 && !(p.preCutTime != 0 && recheckLeft[1] != 0))
-        io().IOSetOut(ControlPort::kClampHold, 1);
-    io().IOFlashOut();
+    HoldCase hc;
+    hc.moment = HoldMoment::Recheck;
+    hc.kind = S;
+    hc.recheckLeft = recheckLeft[S];
+    const HoldDecision holds = decideHolds(hc, p);
+    applyHolds(holds.now, holds.flushNow);
     const int stage = curStage;
     if (stageUsed(stage)) {
         QList<int> cameras;

@@ -153,9 +153,10 @@ class TstDetectCycle : public QObject {
                 w->cammerWidget[step.mid(3).toInt() - 1]->frameAtMs -= 60000;
             } else if (step.startsWith("waits")) {
                 const int u = step.mid(5).toInt();
-                QVERIFY2(w->stageTimer[u]->isActive() && w->frameWaiting[u], qPrintable(where));
+                QVERIFY2(w->stageTimer[u]->isActive() && w->frameFreshness.waiting(u), qPrintable(where));
             } else if (step.startsWith("expire")) {
-                w->frameWaitSince[step.mid(6).toInt()] -= 60000;
+                const int u = step.mid(6).toInt();
+                w->frameFreshness.setWaitingSince(u, w->frameFreshness.waitingSince(u) - 60000);
             } else if (step.startsWith("manual")) {
                 w->SlotManualTrig(step.mid(6).toInt());
             } else if (step.startsWith("warn")) {

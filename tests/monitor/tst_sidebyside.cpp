@@ -171,7 +171,7 @@ class TstSideBySide : public QObject {
         for (int c = 0; c < kCameras; ++c)
             w->resultState[c][kStage] = 1;
         // The stage's trigger: frames from now on are fresh.
-        w->triggerSerial[kStage & 1] = CammerWidget::lastFrameSerial();
+        w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
         w->countdown[kStage] = 0;
         w->TimerUp(kStage);
         qInstallMessageHandler(previousHandler);
@@ -288,7 +288,7 @@ private slots:
         spent.start();
         while (conversions.load() - convertedBefore < 20 && spent.elapsed() < 20000) {
             for (const QList<int>& batch : batches) {
-                w->triggerSerial[kStage & 1] = CammerWidget::lastFrameSerial();
+                w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
                 w->JudgeAhead(batch, kStage);
                 judged += batch.size();
             }
