@@ -2,8 +2,10 @@
 
 #include "cammerwidget.h"
 #include "controlport.h"
+#include "counterswriter.h"
 #include "main.h"
 #include "panelwindow.h"
+#include "resultcounters.h"
 #include "savefialimagethread.h"
 
 #include <QDebug>
@@ -42,4 +44,11 @@ void stopPanelThreads()
         else
             qWarning("the result-image writer did not stop within %d ms", kWaitMs);
     }
+    // The counts of the last verdicts reach the disk.
+    CountersWriter& counters = CountersWriter::panel();
+    counters.post(ResultCounters::text());
+    if (counters.flush(kWaitMs))
+        qInfo("stopped: counters saved");
+    else
+        qWarning("the counters could not be saved within %d ms", kWaitMs);
 }

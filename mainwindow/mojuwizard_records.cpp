@@ -1,6 +1,7 @@
 // The main window's operation record, day change and counters file.
 #include "mojuwizard.h"
 
+#include "counterswriter.h"
 #include "operationrecord.h"
 #include "panelclock.h"
 #include "resstatisticsparam.h"
@@ -41,5 +42,6 @@ void MoJuWizard::CountRead()
 
 void MoJuWizard::CountWrite()
 {
-    ResultCounters::write();
+    // The verdict does not wait on the disk.
+    CountersWriter::panel().post(ResultCounters::text());
 }

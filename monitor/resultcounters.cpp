@@ -59,13 +59,18 @@ bool read(const QString& path)
     return true;
 }
 
-bool write(const QString& path)
+QByteArray text()
 {
     QByteArray text;
     for (int i = 0; i < kMaxCameras; ++i)
         text += QByteArray::number(gAllNum[i]) + ' ' + QByteArray::number(gFailNum[i]) + ' ';
+    return text;
+}
+
+bool write(const QString& path)
+{
     QString why;
-    if (!SafeSave::write(path, text, &why)) {
+    if (!SafeSave::write(path, text(), &why)) {
         qWarning().noquote() << "counters could not be saved to" << path << ":" << why;
         StorageWarning::report("counters in " + path);
         return false;

@@ -27,7 +27,10 @@ void reset();
 // that cannot be opened gives zeros; a missing or unreadable number reads 0;
 // values out of range become 0. False when the file could not be opened.
 bool read(const QString& path = QStringLiteral("count.txt"));
-// Saves them as "%d %d " x 8 without a line end, replacing the file only once
+// The file's contents for the counters as they are now: "%d %d " x 8
+// without a line end.
+QByteArray text();
+// Saves them as text() does, replacing the file only once
 // the new content is complete. False when it could not be written.
 bool write(const QString& path = QStringLiteral("count.txt"));
 

@@ -9,6 +9,7 @@
 #include "choosebox.h"
 #include "colorbutton.h"
 #include "combobox.h"
+#include "counterswriter.h"
 #include "customionamewidget.h"
 #include "editdatetime.h"
 #include "main.h"
@@ -191,7 +192,9 @@ void WizardParaWidget::ResetTotal()
         return;
     ResultCounters::reset();
     record(255);
-    ResultCounters::write();
+    // Through the cycle's writer, so that no older counts it still holds
+    // are written over the reset.
+    CountersWriter::panel().post(ResultCounters::text());
     if (win)
         win->update();
 }

@@ -1,48 +1,26 @@
 // Writes that fail again and again, from the GUI thread and from a writer
 // thread: the log names each thing that could not be stored once, and the
 // operator is told once, on the application's thread.
+#include "logcapture.h"
 #include "storagewarning.h"
 
-#include <QMutex>
 #include <QThread>
 #include <QtTest>
 
-namespace {
-
-QMutex linesMutex;
-QStringList lines;
-
-void record(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    QMutexLocker lock(&linesMutex);
-    lines << text;
-}
-
-QStringList logged()
-{
-    QMutexLocker lock(&linesMutex);
-    return lines;
-}
-
-} // namespace
-
 class TstStorageWarning : public QObject {
     Q_OBJECT
-    QtMessageHandler previous = nullptr;
+    LogCapture log;
+    static QStringList logged() { return LogCapture::lines(); }
 
 private slots:
     void init()
     {
         StorageWarning::reset();
-        {
-            QMutexLocker lock(&linesMutex);
-            lines.clear();
-        }
-        previous = qInstallMessageHandler(record);
+        log.install();
     }
     void cleanup()
     {
-        qInstallMessageHandler(previous);
+        log.uninstall();
         StorageWarning::setNotifier(nullptr);
     }
 

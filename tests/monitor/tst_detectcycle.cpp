@@ -579,7 +579,8 @@ private slots:
         QCOMPARE(total(0, 1), 2);
         QCOMPARE(stats.getCount(WholeDay, false, 0, 1), 1);
         QCOMPARE(stats.getCount(WholeDay, false, 1, 1), 0);
-        QVERIFY(QFile::exists("count.txt"));
+        // Written by the counters' own thread.
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("count.txt"), 10000);
         gpResStatisticsParam = nullptr;
         gisUseStatistics = 0;
     }
@@ -596,7 +597,7 @@ private slots:
         QCOMPARE(QDir("alarmimage/camera2/detect2/NG").entryList({"*.jpg"}).size(), 0);
         QTRY_COMPARE_WITH_TIMEOUT(gAllNum[1].load(), 2, 10000); // product and mould OK
         QCOMPARE(gFailNum[1].load(), 0);
-        QVERIFY(QFile::exists("count.txt"));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists("count.txt"), 10000);
 
         // No re-detection: the alarm holds the NG picture until the re-check.
         gpWPara->reCheckNum = 0;

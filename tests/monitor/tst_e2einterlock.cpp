@@ -1,7 +1,8 @@
 // The clamp hold of every opening on the real panel, judged by the bytes on
 // the serial line while the panel cannot judge: stopped across an opening
 // (shorter and longer than the IO watchdog), and an opening that begins
-// while a stage delay of the one before counts. No opening may see a
+// while a stage delay of the one before counts or while its re-detections
+// run. No opening may see a
 // release that its own judgement did not give, and each is one cycle.
 #include "panelrun.h"
 
@@ -39,6 +40,8 @@ constexpr int kAlarm = PanelWords::alarm;
 
 const QString kCamera = "E2E1,size=640x480,sensor=mono";
 const char* const kInspection = "**********************TimerUp start";
+// One camera judged once: by a stage's inspection or by a re-detection.
+const char* const kJudged = "**********************RunAlgorithm start";
 
 // The first command-1 word after `since` that holds the clamp, or -1.
 double firstHold(const PanelRun& run, double since)
@@ -182,6 +185,52 @@ private slots:
         CHECK(verdict >= 0, first);
         CHECK(run.clampHeld(reopened, verdict), first);
         CHECK(verdict - reopened >= 900, first);
+        run.watch(1500);
+        CHECK(run.log().count(kInspection) == 3, first);
+    }
+
+    // A part is left at an opening: the mould stage is NG and re-detections
+    // run, one a pass, while the part stays. Meanwhile the mould closes and
+    // opens again, and the part is gone before the re-detections are spent.
+    // The re-detection that then finds the mould clean judged the opening
+    // before: it may not release the new one, which stays held until its own
+    // delay has run and it is judged.
+    void openingDuringARedetection()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=100"})),
+                 qPrintable(run.error));
+        run.deferSchedules();
+        // The part is in view for the first 6 s after the anchor.
+        QVERIFY2(run.start(kCamera + ",defect=0+6", kRest), qPrintable(run.error));
+        CHECK(run.cleanCycle(), 0);
+        const int judgedBefore = run.log().count(kJudged);
+
+        const QDateTime anchored = run.anchorSchedules();
+        QVERIFY(anchored.isValid());
+        const double first = run.input("set 0");
+        QVERIFY(first >= 0);
+        // The opening's inspection and a re-detection after it.
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kJudged) >= judgedBefore + 2; },
+                                [&] { run.panel.waitForReadyRead(2); }, 15000),
+              first);
+        QVERIFY(run.closeMould());
+        const double reopened = run.input("set 0");
+        QVERIFY(reopened >= 0);
+        // Re-detections still run and still see the part (else the test
+        // shows nothing).
+        CHECK(anchored.msecsTo(QDateTime::currentDateTime()) < 5500, first);
+        for (int word : run.words(first))
+            CHECK(!(word & kAlarm), first);
+
+        const double released = run.waitWord(kRest, reopened, 30000);
+        CHECK(released >= 0, first);
+        // The release is the new opening's own verdict: it was inspected.
+        CHECK(run.log().count(kInspection) == 3, first);
+        CHECK(run.clampHeld(reopened, released), first);
+        CHECK(released - reopened >= 900, first);
+        for (int word : run.words(first))
+            CHECK(!(word & kAlarm), first);
         run.watch(1500);
         CHECK(run.log().count(kInspection) == 3, first);
     }

@@ -220,9 +220,13 @@ private slots:
         QCOMPARE(int(gAllNum[7]), yes ? 0 : 9);
         QCOMPARE(int(gFailNum[0]), yes ? 0 : 2);
         if (yes) {
-            QFile f("count.txt");
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            QCOMPARE(QString::fromLatin1(f.readAll()).split(' ', Qt::SkipEmptyParts), QStringList(QVector<QString>(16, "0").toList()));
+            // Written by the counters' own thread.
+            const auto saved = [] {
+                QFile f("count.txt");
+                return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).split(' ', Qt::SkipEmptyParts)
+                                                   : QStringList();
+            };
+            QTRY_COMPARE_WITH_TIMEOUT(saved(), QStringList(QVector<QString>(16, "0").toList()), 10000);
             QCOMPARE(records().last(), QString("The count has been cleared"));
         } else {
             QCOMPARE(records().size(), before);
