@@ -1,5 +1,5 @@
 // bench_guipause [--cameras N] [--size WxH] [--colour] [--phase-seconds S] [--shot FILE]
-//                [--before BENCH]
+//                [--before BENCH|gui-waits] [--gui-waits]
 //
 // The main window in this process, on the stand-in cameras' synthetic mould
 // (50 defect regions a camera, the mould stage only, delay 0.5 s), guarding a
@@ -17,7 +17,10 @@
 // file; the grab then counts in that phase's pause. --colour gives colour
 // cameras (judged on their grey) in place of grey ones. --before runs another
 // build of this bench (an older one, say) with the same options first, and
-// prints its table above this build's.
+// prints its table above this build's. --gui-waits makes the GUI thread wait
+// for each stage judged side by side, as soon as the judging begins, as the
+// panel did before its verdict came by the event loop; --before gui-waits
+// runs this build that way first.
 #include "benchrun.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
@@ -26,6 +29,7 @@
 #include "messagetable.h"
 #include "mojuwizard.h"
 #include "mvsdksim.h"
+#include "sidebysidejudging.h"
 #include "networksettingdialog.h"
 #include "panelfixture.h"
 #include "widgetchangecamera.h"
@@ -137,7 +141,9 @@ int main(int argc, char** argv)
     args.addOption({"phase-seconds", "seconds of each phase", "s", "6"});
     args.addOption({"shot", "the window at the NG alarm, marks shown, into this picture file", "file"});
     args.addOption({"colour", "colour cameras in place of grey ones"});
-    args.addOption({"before", "another build of this bench, run first with the same options", "path"});
+    args.addOption({"before", "another build of this bench, run first with the same options (gui-waits: this "
+                              "build with --gui-waits)", "path"});
+    args.addOption({"gui-waits", "the GUI thread waits for each stage judged side by side"});
     args.process(app);
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
     const QString size = args.value("size");
@@ -152,18 +158,24 @@ int main(int argc, char** argv)
             else if (!all[i].startsWith("--before="))
                 same << all[i];
         }
-        std::printf("==== before: %s\n", qPrintable(args.value("before")));
+        QString before = args.value("before");
+        if (before == "gui-waits") {
+            before = QCoreApplication::applicationFilePath();
+            same << "--gui-waits";
+        }
+        std::printf("==== before: %s\n", qPrintable(before + (same.contains("--gui-waits") ? " --gui-waits" : "")));
         std::fflush(stdout);
         QProcess other;
         other.setProcessChannelMode(QProcess::ForwardedChannels);
-        other.start(args.value("before"), same);
+        other.start(before, same);
         if (!other.waitForFinished(-1) || other.exitCode() != 0)
             std::fprintf(stderr, "the other build's bench did not finish\n");
         std::printf("==== after: this build\n");
     }
     std::printf("machine: %s\n", qPrintable(benchMachine()));
-    std::printf("%d %s cameras of %s, 50 defect regions each, mould stage only, delay 0.5 s, a cycle every 2 s\n",
-                cameras, colour ? "colour" : "grey", qPrintable(size));
+    std::printf("%d %s cameras of %s, 50 defect regions each, mould stage only, delay 0.5 s, a cycle every 2 s%s\n",
+                cameras, colour ? "colour" : "grey", qPrintable(size),
+                args.isSet("gui-waits") ? "; the GUI thread waits for the judging" : "");
 
     PanelRun run;
     QStringList setup = setupArgs(cameras, size, 50, "1", {"D1=5", "reCheckNum=0"});
@@ -183,6 +195,12 @@ int main(int argc, char** argv)
     if (numCamera != cameras) {
         std::fprintf(stderr, "the window has %d cameras, %d wanted\n", numCamera, cameras);
         return 1;
+    }
+    if (args.isSet("gui-waits")) {
+        // The first worker to begin has the GUI thread wait for them all.
+        w->sideBySide().beforeJudging = [w](int) {
+            QMetaObject::invokeMethod(w, [w] { w->settleJudging(); }, Qt::QueuedConnection);
+        };
     }
     w->show();
     PaintCounter counter;

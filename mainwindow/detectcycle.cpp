@@ -34,6 +34,15 @@ using CycleAccess::para;
 void MoJuWizard::Run()
 {
     const WizardPara& p = para();
+    if (judgingSideBySide()) {
+        // A stage's cameras are judged on workers: the pass comes after
+        // the verdict, as if the judging had been done in the pass before.
+        // Edges wait on the port, and every word stays the opening's being
+        // judged. This thread is alive all the same.
+        runTimer->start(20);
+        io().updateThreadProtectTiming();
+        return;
+    }
     configureInterlock();
     // 1. Counting.
     if (times_runstart % 20 == 0) {
@@ -151,6 +160,11 @@ void MoJuWizard::Run()
         doorTrigger = 1;
         TimerUp(1);
         doorTrigger = 0;
+        // The rest of the pass comes after the door's verdict.
+        if (judgingSideBySide()) {
+            endPass();
+            return;
+        }
     }
 
     // 9. Stopped: only the station selection of the two-colour mode follows.
@@ -190,7 +204,7 @@ void MoJuWizard::Run()
                 endPass();
                 return;
             }
-            busy = busy || stageTimer[m]->isActive();
+            busy = busy || stageTimer[m]->isActive() || judgingSideBySide();
         }
     }
 
@@ -219,7 +233,8 @@ void MoJuWizard::Run()
                 continue;
             bool stop = false;
             matchTriggers(j, &stop);
-            if (stop) {
+            // Later inputs are taken after the verdict of a stage judged now.
+            if (stop || judgingSideBySide()) {
                 endPass();
                 return;
             }
@@ -424,21 +439,37 @@ void MoJuWizard::TimerUp(int value)
         }
         return;
     }
+    if (judgingSideBySide()) {
+        // Another stage's cameras are judged: this one waits for its verdict
+        // and then for frames of its own.
+        frameFreshness.holdDoor(u, doorTrigger != 0);
+        stageTimer[u]->start(20);
+        return;
+    }
     if (!awaitFrames(u))
         return;
     qInfo("**********************TimerUp start****************************");
     stageTimer[u]->stop();
     const bool manual = manualRun;
     // A door trigger that waited for frames is still the door's inspection.
-    const int door = doorTrigger;
-    if (frameFreshness.takeDoor(u))
-        doorTrigger = 1;
+    const int door = frameFreshness.takeDoor(u) ? 1 : doorTrigger;
     QList<int> cameras;
     for (int c = 0; c < numCamera; ++c)
         cameras << c;
-    JudgeAhead(cameras, u);
-    for (int c : cameras)
-        RunAlgorithm(c, u);
+    judgeStage(cameras, u, [this, cameras, u, manual, door] {
+        // The verdict is the door's, whoever applies it.
+        const int before = doorTrigger;
+        doorTrigger = door;
+        for (int c : cameras)
+            RunAlgorithm(c, u);
+        stageJudged(u, manual);
+        doorTrigger = before;
+    });
+}
+
+void MoJuWizard::stageJudged(int u, bool manual)
+{
+    const WizardPara& p = para();
     bool allOK = true;
     for (int c = 0; c < numCamera; ++c)
         allOK = allOK && cammerWidget[c]->detectOK;
@@ -454,7 +485,6 @@ void MoJuWizard::TimerUp(int value)
         for (int c = 0; c < numCamera; ++c)
             cammerWidget[c]->SaveReTrainImage(curStage);
     }
-    doorTrigger = door;
     qInfo("**********************TimerUp end****************************");
 }
 
@@ -481,6 +511,8 @@ void MoJuWizard::InCheck()
 
 void MoJuWizard::LostCamera()
 {
+    // The verdict of the frames judged before the loss comes first.
+    settleJudging();
     abandonStages();
     if (runState != 3) {
         io().IOSetOut(ControlPort::kClampHold, 1);
@@ -572,6 +604,7 @@ void MoJuWizard::showRunState()
 
 void MoJuWizard::StopDetect()
 {
+    settleJudging();
     io().IOResetAllOut();
     if (para().isStopClamp == 1)
         io().IOSetOut(ControlPort::kClampHold, 1);
@@ -607,6 +640,9 @@ void MoJuWizard::SlotReTrain()
     gpChooseBox->setText(message(137));
     if (gpChooseBox->exec() != 1)
         return;
+    // The resample replaces what a stage judged meanwhile reads; its
+    // verdict comes first.
+    settleJudging();
     // The box waited in its own event loop: the cycle went on meanwhile.
     if (screenState == 2) {
         // An NG alarm came behind the question and holds the screen: the

@@ -1,19 +1,23 @@
 // The cameras of a stage judged side by side. Each camera's alignment and
-// judgement runs on a worker thread of its own while the GUI thread waits;
-// the waiting is then as long as the slowest camera's judgement, not the sum
-// of them all. Nothing else runs meanwhile, so the views' frames and results
-// are not touched from two threads at once. The results are applied by
-// RunAlgorithm camera by camera, in the order the serial cycle has, with the
-// judgements' records and reports replayed where they would have been made.
+// judgement runs on a worker thread of its own while the GUI thread goes on
+// painting and taking touches; the verdict then waits only as long as the
+// slowest camera's judgement, not the sum of them all. When the last worker
+// ends, the stage's verdict is applied by RunAlgorithm camera by camera, in
+// the order the serial cycle has, with the judgements' records and reports
+// replayed where they would have been made.
+//
+// Meanwhile the views being judged take no new frame (the workers read it),
+// no other inspection starts (the cycle's passes and the stage timers wait
+// for the batch's end), and the words the cycle publishes stay those of the
+// opening being judged: the IO thread holds the clamp for any newer one.
 #include "cammerwidget.h"
 #include "main.h"
 #include "mojuwizard.h"
+#include "sidebysidejudging.h"
 #include "wizardpara.h"
 
 #include <QDebug>
-#include <QSemaphore>
 #include <QThread>
-#include <QThreadPool>
 
 int MoJuWizard::inspectedStage(int detect) const
 {
@@ -26,71 +30,90 @@ int MoJuWizard::inspectedStage(int detect) const
     return stage >= 0 && stage < kMaxStages ? stage : -1;
 }
 
+SideBySideJudging& MoJuWizard::sideBySide()
+{
+    if (!sideBySideJudging)
+        sideBySideJudging.reset(new SideBySideJudging(this, QThread::idealThreadCount()));
+    return *sideBySideJudging;
+}
+
+bool MoJuWizard::judgingSideBySide() const
+{
+    return sideBySideJudging && sideBySideJudging->busy();
+}
+
+void MoJuWizard::settleJudging()
+{
+    if (sideBySideJudging)
+        sideBySideJudging->settle();
+}
+
+void MoJuWizard::judgeStage(const QList<int>& cameras, int detect, std::function<void()> apply)
+{
+    if (!startJudging(cameras, detect, apply))
+        apply();
+    else if (paramScreenVisible() || editorVisible())
+        settleJudging(); // the operator may change what the workers read
+}
+
 void MoJuWizard::JudgeAhead(const QList<int>& cameras, int detect)
 {
-    if (!ahead)
-        ahead.reset(new AheadJudgement[8]);
-    for (int c = 0; c < 8; ++c) {
-        ahead[c].ready = false;
-        ahead[c].effects.clear();
-    }
+    if (startJudging(cameras, detect, nullptr))
+        settleJudging();
+}
+
+bool MoJuWizard::startJudging(const QList<int>& cameras, int detect, std::function<void()> apply)
+{
+    SideBySideJudging& judging = sideBySide();
+    if (judging.busy())
+        judging.settle(); // callers wait for the batch's end; this is a last guard
+    judging.clear();
     const int stage = inspectedStage(detect);
     // A resample takes templates instead of judging; a test's own judgement
     // runs where the test put it.
     if (!judgeSideBySide || judge || runState == 2 || stage < 0)
-        return;
+        return false;
     const int S = stageKind(stage);
     QList<int> batch;
     for (int c : cameras) {
-        CammerWidget* v = c >= 0 && c < numCamera && c < 8 ? cammerWidget[c] : nullptr;
+        CammerWidget* v = c >= 0 && c < numCamera && c < SideBySideJudging::kCameras ? cammerWidget[c] : nullptr;
         // The freshness is settled here, on the frame the worker judges.
         if (v && v->canJudgeOffThread(stage) && frameFresh(v, S))
             batch << c;
     }
     if (batch.size() < 2)
-        return;
-    if (!judgePool) {
-        judgePool = new QThreadPool(this);
-        judgePool->setMaxThreadCount(qMin(8, qMax(1, QThread::idealThreadCount())));
-    }
+        return false;
     // OpenCV's thread count is left as start-up set it: changing it rebuilds
     // its thread arena under any thread that runs OpenCV at that moment (the
     // video copier converts frames all the time). The workers still share
     // the cores: OpenCV runs one parallel loop at a time, and a loop begun
     // while another runs stays on its caller's thread.
     curStage = stage; // the positioning reads the stage from the window
-    // Each worker tells its end here. Waiting on a task's future instead
-    // would run a task not begun yet on this thread.
-    QSemaphore ended;
+    QList<SideBySideJudging::Job> jobs;
     for (int c : batch) {
         CammerWidget* v = cammerWidget[c];
-        AheadJudgement* slot = &ahead[c];
-        slot->stage = stage;
-        slot->serial = v->frameSerial;
-        judgePool->start([v, slot, stage, &ended] {
-            {
-                EngineEffects::Collect collect(slot->effects);
-                v->judgeOffThread(stage);
-            }
-            ended.release();
-        });
+        // The worker reads this frame: the next ones wait in the driver.
+        v->frameHeld = true;
+        jobs.append({c, v->frameSerial, [v, stage] { v->judgeOffThread(stage); }});
     }
-    ended.acquire(batch.size());
-    for (int c : batch)
-        ahead[c].ready = true;
+    judging.start(stage, jobs, [this, batch, apply] {
+        for (int c : batch)
+            if (c < numCamera && cammerWidget[c])
+                cammerWidget[c]->frameHeld = false;
+        if (apply)
+            apply();
+    });
+    return true;
 }
 
 bool MoJuWizard::applyAhead(int camera, int stage)
 {
-    if (!ahead || camera < 0 || camera >= 8)
+    CammerWidget* v = camera >= 0 && camera < numCamera ? cammerWidget[camera] : nullptr;
+    EngineEffects* effects = v && sideBySideJudging ? sideBySideJudging->take(camera, stage, v->frameSerial) : nullptr;
+    if (!effects)
         return false;
-    AheadJudgement& a = ahead[camera];
-    CammerWidget* v = cammerWidget[camera];
-    if (!a.ready || a.stage != stage || !v || a.serial != v->frameSerial)
-        return false;
-    a.ready = false;
     v->showInspected();
-    a.effects.replay();
+    effects->replay();
     v->finishInspection(stage);
     return true;
 }

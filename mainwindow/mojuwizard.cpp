@@ -32,6 +32,7 @@
 #include "resultimagehandover.h"
 #include "resstatisticsparam.h"
 #include "savefialimagethread.h"
+#include "sidebysidejudging.h"
 #include "simulatecamera.h"
 #include "statisticswidget.h"
 #include "warnbox.h"
@@ -261,7 +262,9 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
 MoJuWizard::~MoJuWizard()
 {
     // The panel never ends its window; a test does, and leaves the process
-    // clean for the next one.
+    // clean for the next one. No worker may judge a view deleted below.
+    if (sideBySideJudging)
+        sideBySideJudging->abandon();
     for (QObject* pad : {static_cast<QObject*>(gpNumPad), static_cast<QObject*>(gpNumCharPad)})
         if (pad)
             disconnect(pad, &QObject::destroyed, this, nullptr);

@@ -43,7 +43,7 @@ class HelpWidget;
 class IndexButton;
 class IOStatusWidget;
 class PasswordDialog;
-class QThreadPool;
+class SideBySideJudging;
 class QTimer;
 class WidgetChangeCamera;
 class WizardParaWidget;
@@ -62,10 +62,23 @@ public:
     using Judge = std::function<void(CammerWidget* view, int stage)>;
     Judge judge;
     // The cameras of a stage are judged side by side on worker threads and
-    // their results applied in camera order (judgeahead.cpp); off, each is
-    // judged in turn on the GUI thread. Both give the same verdicts, outputs
-    // and records.
+    // their results applied in camera order when the last one ends
+    // (judgeahead.cpp); off, each is judged in turn on the GUI thread. Both
+    // give the same verdicts, outputs and records.
     bool judgeSideBySide = true;
+    // The batch of the side-by-side judging (made on first use).
+    SideBySideJudging& sideBySide();
+    // A stage's cameras are judged on workers and their verdict not applied yet.
+    bool judgingSideBySide() const;
+    // Waits for the workers of a stage judged side by side and applies its
+    // verdict now, for commands that change what they read or that must come
+    // after it.
+    void settleJudging();
+    // Judges `cameras` for stage `detect`, side by side where it can, and
+    // runs `apply` (the RunAlgorithm calls in camera order and the verdict)
+    // on this thread: now, or when the last worker has ended.
+    void judgeStage(const QList<int>& cameras, int detect, std::function<void()> apply);
+    void JudgeAhead(const QList<int>& cameras, int detect) override;
 
     // Cycle operations that are not slots.
     void CheckInput(int pos);
@@ -120,7 +133,6 @@ public slots:
     // The start/stop caption follows runState; called after every change.
     void showRunState();
     void RunAlgorithm(int camera, int detect) override;
-    void JudgeAhead(const QList<int>& cameras, int detect) override;
     void ReCheck();
     void InCheck();
     void TimerUp(int value);
@@ -348,19 +360,16 @@ private:
     // The stage that RunAlgorithm inspects for `detect` (the station's), or
     // -1 for none.
     int inspectedStage(int detect) const;
-    // Judgements made ahead by JudgeAhead, one per camera, each taken by the
-    // RunAlgorithm of its camera, stage and frame.
-    struct AheadJudgement {
-        bool ready = false;
-        int stage = -1;
-        quint64 serial = 0;     // the frame judged
-        EngineEffects effects;  // what the judgement does beyond its view
-    };
-    std::unique_ptr<AheadJudgement[]> ahead;
-    // Applies camera's judgement made ahead for this stage and frame; false
-    // when there is none.
+    // Starts judging `cameras` side by side, `apply` to run at the end;
+    // false when they are to be judged in turn.
+    bool startJudging(const QList<int>& cameras, int detect, std::function<void()> apply);
+    std::unique_ptr<SideBySideJudging> sideBySideJudging;
+    // Applies camera's judgement made side by side for this stage and on its
+    // current frame; false when there is none.
     bool applyAhead(int camera, int stage);
-    QThreadPool* judgePool = nullptr;
+    // The end of a stage's inspection, once its cameras are judged: the
+    // verdict, its report and the template update.
+    void stageJudged(int u, bool manual);
 
     // The holds a manual snapshot adds when its verdict put up the alarm.
     void manualAlarmHolds(int m);

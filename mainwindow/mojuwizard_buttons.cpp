@@ -55,6 +55,11 @@ void MoJuWizard::SlotAdjustArea()
     // on the alarm rather than opening on the templates over it.
     if (screenState == 2 || paramScreenVisible() || editorVisible())
         return;
+    // The editor changes the regions and templates a stage being judged
+    // reads: its verdict comes first, and may be an alarm that keeps the screen.
+    settleJudging();
+    if (screenState == 2)
+        return;
     screenState = 3;
     indexButton->SlotShowHideTimeout();
     ioStatusWidget->hide();
@@ -69,6 +74,10 @@ void MoJuWizard::SlotSystemPara()
     if (accessLevel == 2)
         accessLevel = gpWPara->isPswUsed ? 1 : 0;
     if (CheckPassword() == 0 || screenState == 2)
+        return;
+    // The parameters a stage being judged reads: its verdict comes first.
+    settleJudging();
+    if (screenState == 2)
         return;
     *gpWParaBak = *gpWPara;
     indexButton->SlotShowHideTimeout();

@@ -378,23 +378,29 @@ void MoJuWizard::ReCheck()
     const HoldDecision holds = decideHolds(hc, p);
     applyHolds(holds.now, holds.flushNow);
     const int stage = curStage;
-    if (stageUsed(stage)) {
-        QList<int> cameras;
+    QList<int> cameras;
+    if (stageUsed(stage))
         for (int k = 0; k < numCamera; ++k) {
             waitMask[S] |= 1 << k;
             cameras << k;
         }
-        JudgeAhead(cameras, stage);
+    judgeStage(cameras, stage, [this, cameras, stage] {
         for (int k : cameras)
             RunAlgorithm(k, stage);
-    }
-    CheckNG();
-    reportVerdict();
+        CheckNG();
+        reportVerdict();
+    });
 }
 
 void MoJuWizard::TimerShow()
 {
     const WizardPara& p = para();
+    if (judgingSideBySide()) {
+        // The stage and the models the workers use stay as they are; the
+        // verdict being judged shows itself anew.
+        showTimer->start(20);
+        return;
+    }
     showTimer->stop();
     if (screenState == 2) {
         stagePhase = 3;

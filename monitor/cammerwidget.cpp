@@ -254,7 +254,7 @@ void CammerWidget::warnOperator(const QString& text)
 
 bool CammerWidget::UpdateImage()
 {
-    if (!isOpen)
+    if (!isOpen || frameHeld)
         return false;
     const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger;
     // A live picture that no longer follows the camera stays as it is: it is

@@ -204,6 +204,9 @@ public:
     int peakFps = 0;         // the best rate measured since the last speed change
     quint64 frameSerial = 0; // serial of the frame in rawFrame (0: none)
     qint64 frameAtMs = -1;   // clockMs() when the camera took it
+    // rawFrame is judged on a worker thread: UpdateImage takes no new frame
+    // (it waits in the driver) until the judging ends.
+    bool frameHeld = false;
     // The camera's frame size while it differs from the one the view was
     // opened and trained for (its frames are then not taken); else invalid.
     QSize otherFrameSize;

@@ -45,6 +45,13 @@ public:
     Await await(int u, bool allFresh, int boundMs, bool door, qint64* waitedMs = nullptr);
     // Whether a door's trigger waited with stage u; taking it clears it.
     bool takeDoor(int u);
+    // Stage u is put off (another stage's cameras are being judged); a door
+    // trigger among its causes waits with it.
+    void holdDoor(int u, bool door)
+    {
+        if (valid(u))
+            doorWaits[u] = doorWaits[u] || door;
+    }
 
     bool waiting(int u) const { return valid(u) && isWaiting[u]; }
     // Since when stage u waits (clock ms); moved back, the wait ends sooner.

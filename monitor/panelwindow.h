@@ -32,7 +32,8 @@ public:
     // Inspects `detect` (stage) on camera view `camera` now.
     virtual void RunAlgorithm(int camera, int detect) = 0;
     // Before RunAlgorithm is called for each of `cameras` in order: judges
-    // their frames side by side, so that those calls only apply the results.
+    // their frames side by side and waits for them, so that those calls only
+    // apply the results (the editor's re-check, which the operator waits for).
     virtual void JudgeAhead(const QList<int>& cameras, int detect) = 0;
     // Collects the verdicts of the stage that was inspected.
     virtual void CheckNG() = 0;

@@ -1,15 +1,18 @@
 // The cameras of a stage judged side by side on worker threads give exactly
 // what judging them one after another on the GUI thread gives: the same
 // verdicts, region results, region reports in the same order, records,
-// result codes, cycle reports and outputs.
+// result codes, cycle reports and outputs. Meanwhile the GUI thread goes on:
+// it takes touches while the cameras are judged.
 #include "panelfixture.h"
 #include "panelrecords.h"
+#include "sidebysidejudging.h"
 #include "enginesinks.h"
 #include "network.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMutex>
+#include <QSemaphore>
 #include <QElapsedTimer>
 #include <QThread>
 #include <QtTest>
@@ -26,6 +29,7 @@ namespace {
 constexpr int kW = 160;
 constexpr int kH = 120;
 constexpr int kCameras = 4;
+constexpr int kMostCameras = 8;
 constexpr int kStage = 1;
 
 // Regions of stage 1 in image pixels: algorithm, rectangle, para1, para2.
@@ -66,6 +70,7 @@ class TstSideBySide : public QObject {
 
     Folder* folder = nullptr;
     MoJuWizard* w = nullptr;
+    int cameras = kCameras;
 
     struct Outcome {
         QVector<int> verdicts; // per camera: detectOK, then per region regionOK, value, boxes
@@ -85,7 +90,7 @@ class TstSideBySide : public QObject {
         db.setDatabaseName(folder->root + "/PARAM.db");
         QVERIFY(db.open());
         QSqlQuery q(db);
-        for (int c = 0; c < kCameras; ++c) {
+        for (int c = 0; c < cameras; ++c) {
             QList<Region> regions = kRegions;
             if (withError && c == 2)
                 regions << Region{12, QRect(QPoint(70, 50), QPoint(89, 69)), 0, 0}; // no such algorithm
@@ -133,10 +138,10 @@ class TstSideBySide : public QObject {
             p.picNumOK = 5;
             p.picNumNG = 5;
         });
-        FakeCamera::install(kCameras, kW, kH);
+        FakeCamera::install(cameras, kW, kH);
         w = buildWindow();
         w->judgeSideBySide = sideBySide;
-        for (int c = 0; c < kCameras; ++c) {
+        for (int c = 0; c < cameras; ++c) {
             CammerWidget* v = w->cammerWidget[c];
             paintMould(c, {}, *v->savedStore);
             v->UpdateImage();
@@ -174,6 +179,10 @@ class TstSideBySide : public QObject {
         w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
         w->countdown[kStage] = 0;
         w->TimerUp(kStage);
+        // Side by side, the verdict comes when the last worker has ended,
+        // by the event loop: never inside the call that started the judging.
+        const bool appliedInCall = !w->judgingSideBySide();
+        const bool applied = QTest::qWaitFor([this] { return !w->judgingSideBySide(); }, 30000);
         qInstallMessageHandler(previousHandler);
         disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
         engineSinks().allowSend = nullptr;
@@ -200,6 +209,8 @@ class TstSideBySide : public QObject {
                                            [](QThread* t) { return t != qApp->thread(); });
         if (judgingThreads().size() != kCameras || (sideBySide ? !offThread : !onThread))
             out.word = -2; // fails the comparison below
+        if (!applied || appliedInCall != !sideBySide)
+            out.word = -3;
         destroyWindow(w);
         delete folder;
         folder = nullptr;
@@ -210,6 +221,7 @@ private slots:
     void initTestCase() { initProcess(); }
     void cleanup()
     {
+        cameras = kCameras;
         qInstallMessageHandler(nullptr);
         if (w)
             destroyWindow(w);
@@ -243,6 +255,7 @@ private slots:
         QVERIFY(serial.word >= 0);
         const Outcome side = inspect(true, withError, blobs);
         QVERIFY2(side.word != -2, "the side-by-side inspection did not judge on worker threads");
+        QVERIFY2(side.word != -3, "the side-by-side verdict was applied inside the call that began it, or never");
         QCOMPARE(side.verdicts, serial.verdicts);
         QCOMPARE(side.reported, serial.reported);
         QCOMPARE(side.records, serial.records);
@@ -302,6 +315,57 @@ private slots:
         QCOMPARE(judgingThreads().size(), judged);
         QVERIFY(std::none_of(judgingThreads().begin(), judgingThreads().end(),
                              [](QThread* t) { return t == qApp->thread(); }));
+    }
+
+    // A touch on a view while eight cameras are judged is taken at once, by
+    // the event loop, and the verdict follows when the judging ends. The
+    // workers wait at the hook until the touch is seen (or 30 s pass, which
+    // fails the test: a GUI thread that waited for them would take it then).
+    void touchTakenWhileEightCamerasAreJudged()
+    {
+        cameras = kMostCameras;
+        trainedWindow(true, false);
+        QCOMPARE(numCamera, kMostCameras);
+        QCOMPARE(w->showCamera, kMostCameras); // tiled
+        for (int c = 0; c < kMostCameras; ++c)
+            paintMould(c, {}, *w->cammerWidget[c]->savedStore);
+        QSemaphore entered, gate;
+        w->sideBySide().beforeJudging = [&](int) {
+            entered.release();
+            gate.tryAcquire(1, 30000);
+        };
+        for (int c = 0; c < kMostCameras; ++c)
+            w->resultState[c][kStage] = 1;
+        w->triggerSerial[kStage & 1] = CammerWidget::lastFrameSerial();
+        w->countdown[kStage] = 0;
+        const int wordBefore = outputs();
+        // The stage's delay ends on the event loop, as in production.
+        w->stageTimer[kStage]->start(0);
+        const int workers = qMin(kMostCameras, QThread::idealThreadCount());
+        QTRY_VERIFY_WITH_TIMEOUT(entered.available() >= workers, 20000);
+        QVERIFY(w->judgingSideBySide());
+
+        // A tap on camera 3's view, delivered by the event loop: it enlarges
+        // that view.
+        QWidget* view = w->cammerWidget[2];
+        const QPoint at(view->width() / 2, view->height() / 2);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(view, new QMouseEvent(type, QPointF(at), view->mapToGlobal(at), Qt::LeftButton,
+                                                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                                              Qt::NoModifier));
+        QTRY_COMPARE_WITH_TIMEOUT(w->showCamera, 2, 20000);
+        // Taken before the judging ended: nothing of the verdict yet.
+        QVERIFY(w->judgingSideBySide());
+        QCOMPARE(w->screenState, 0);
+        QCOMPARE(outputs(), wordBefore);
+
+        gate.release(kMostCameras);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->judgingSideBySide(), 30000);
+        QCOMPARE(entered.available(), kMostCameras);
+        for (int c = 0; c < kMostCameras; ++c)
+            QVERIFY2(w->cammerWidget[c]->detectOK, qPrintable(QString::number(c)));
+        QCOMPARE(w->screenState, 1); // the OK verdict is shown
+        QCOMPARE(outputs() & (1 << ControlPort::kClampHold), 0);
     }
 };
 

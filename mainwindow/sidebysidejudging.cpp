@@ -1,0 +1,125 @@
+#include "sidebysidejudging.h"
+
+#include <QObject>
+#include <QThreadPool>
+
+SideBySideJudging::SideBySideJudging(QObject* owner, int workers)
+    : owner(owner), pool(new QThreadPool(owner)), judged(new Slot[kCameras])
+{
+    pool->setMaxThreadCount(qBound(1, workers, kCameras));
+}
+
+SideBySideJudging::~SideBySideJudging()
+{
+    abandon();
+}
+
+void SideBySideJudging::start(int stage, const QList<Job>& jobs, std::function<void()> next)
+{
+    Q_ASSERT(!pending);
+    clear();
+    pending = true;
+    then = std::move(next);
+    started = 0;
+    const quint64 batch = ++batchNo;
+    QList<std::pair<Slot*, Job>> runs;
+    for (const Job& job : jobs) {
+        if (job.camera < 0 || job.camera >= kCameras)
+            continue;
+        Slot& slot = judged[job.camera];
+        slot.stage = stage;
+        slot.serial = job.serial;
+        slot.running = true;
+        runs.append({&slot, job});
+    }
+    started = runs.size();
+    left = started;
+    if (runs.isEmpty()) {
+        QMetaObject::invokeMethod(owner, [this, batch] { ended(batch); }, Qt::QueuedConnection);
+        return;
+    }
+    // Each worker tells its end by the semaphore. Waiting on a task's future
+    // instead would run a task not begun yet on the waiting thread.
+    for (const auto& run : runs) {
+        Slot* slot = run.first;
+        const Job job = run.second;
+        pool->start([this, slot, job, batch] {
+            if (beforeJudging)
+                beforeJudging(job.camera);
+            {
+                EngineEffects::Collect collect(slot->effects);
+                job.judge();
+            }
+            if (--left == 0)
+                QMetaObject::invokeMethod(owner, [this, batch] { ended(batch); }, Qt::QueuedConnection);
+            // Nothing of this object is touched after the release: a settle
+            // may go on at once.
+            endings.release();
+        });
+    }
+}
+
+bool SideBySideJudging::judging(int camera) const
+{
+    return pending && camera >= 0 && camera < kCameras && judged[camera].running;
+}
+
+void SideBySideJudging::waitWorkers()
+{
+    endings.acquire(started);
+    started = 0;
+    for (int c = 0; c < kCameras; ++c) {
+        Slot& slot = judged[c];
+        if (slot.running) {
+            slot.running = false;
+            slot.ready = true;
+        }
+    }
+}
+
+void SideBySideJudging::ended(quint64 batch)
+{
+    if (batch == batchNo && pending)
+        settle();
+}
+
+void SideBySideJudging::settle()
+{
+    if (!pending)
+        return;
+    waitWorkers();
+    pending = false;
+    // The end may start the next batch.
+    std::function<void()> next = std::move(then);
+    then = nullptr;
+    if (next)
+        next();
+}
+
+void SideBySideJudging::abandon()
+{
+    then = nullptr;
+    settle();
+    clear();
+}
+
+EngineEffects* SideBySideJudging::take(int camera, int stage, quint64 serial)
+{
+    if (camera < 0 || camera >= kCameras)
+        return nullptr;
+    Slot& slot = judged[camera];
+    if (!slot.ready || slot.stage != stage || slot.serial != serial)
+        return nullptr;
+    slot.ready = false;
+    return &slot.effects;
+}
+
+void SideBySideJudging::clear()
+{
+    for (int c = 0; c < kCameras; ++c) {
+        if (judged[c].running)
+            continue;
+        judged[c].ready = false;
+        judged[c].effects.clear();
+    }
+}

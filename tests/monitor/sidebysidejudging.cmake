@@ -1,0 +1,1 @@
+mp_add_test(tst_sidebysidejudging SOURCES tst_sidebysidejudging.cpp LIBS mainwindow)
