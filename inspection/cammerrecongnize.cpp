@@ -23,11 +23,12 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
     if (!store || !view)
         return;
     for (int g = 0; g < 8; ++g) {
-        if (Field(102 + g) != 0) {
-            CreateHomoShape(g);
-            CreateShape(g);
-            VarTrain(g);
-        }
+        if (Field(102 + g) == 0 || LoadStored(g))
+            continue;
+        CreateHomoShape(g);
+        CreateShape(g);
+        VarTrain(g);
+        knownKey[g].clear();
     }
 }
 

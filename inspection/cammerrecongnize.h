@@ -40,6 +40,12 @@
 //   (LightField), and each defect model matches its region's light close to
 //   that, so an object that covers a region is not taken for light.
 //
+// - Trained models are kept in the view's model store (one file per stage,
+//   when the view has one) under a digest of everything training read; the
+//   constructor takes a stage's models from there when the digest still
+//   matches and trains (and stores) it otherwise. A store that is damaged,
+//   partial or made from other inputs is never used.
+//
 // Training and previews run on the GUI thread. A detection (HomoTransShape,
 // ShapeMatch, Run) of a stage without temperature regions may run on a worker
 // thread while the GUI thread waits for it; it touches only its own view and
@@ -54,12 +60,14 @@
 #include "surf.h"
 #include "thresholdfunc.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <opencv2/core.hpp>
 
 class CammerSingleton;
 class CammerWidgetBase;
+class QDataStream;
 
 // Region algorithm ids (the region store's roiFunc).
 enum RegionAlgorithm {
@@ -139,6 +147,17 @@ public:
     // Kept for old callers; does nothing.
     void AreaGen() {}
 
+    // What a stage's training made, written as ReadStage takes it back.
+    // ReadStage leaves the stage untrained (as constructed) and returns false
+    // when it could not read the whole stage.
+    void WriteStage(QDataStream& s, int g) const;
+    bool ReadStage(QDataStream& s, int g);
+    // A digest of everything a stage's training reads: the templates and
+    // their flags, the ignore image, the stage's regions and masks, the
+    // settings training uses, the frame's geometry, the store's format and the
+    // program. Equal digests train equal models.
+    QByteArray TrainingKey(int g);
+
     static void ThresholdFUNC(cv::Mat src, cv::Mat& dst, int lo, int hi) { ::ThresholdFUNC(src, dst, lo, hi); }
 
     CammerSingleton* store;
@@ -156,6 +175,30 @@ public:
     int searchRect[8][4];          // x, y, width, height; all 0 = none
 
 private:
+    // The three trainings of a stage; the view's model store is written once
+    // all three have been made from the same inputs (the callers retrain
+    // parts of a stage in different orders, and some only one part).
+    enum TrainedPart { kPartHomo, kPartShape, kPartVar, kParts };
+    // Notes, on leaving a training of a stage, the inputs it was made from.
+    class Training {
+    public:
+        Training(CammerRecong& engine, int g, TrainedPart part);
+        ~Training();
+        Training(const Training&) = delete;
+        Training& operator=(const Training&) = delete;
+
+    private:
+        CammerRecong& engine;
+        int g;
+        TrainedPart part;
+        QByteArray key;
+    };
+    // The stage's models from the view's store when it holds them for these
+    // inputs; false (stage as constructed) otherwise.
+    bool LoadStored(int g);
+    void StoreStage(int g, const QByteArray& key);
+    void ResetStage(int g);
+
     // The part of a region to measure: its rectangle clipped to the frame and
     // the matching part of its mask.
     struct RegionPart {
@@ -184,4 +227,8 @@ private:
     bool leftOut[8][50];   // judging regions refused by the last training
 
     bool noNormLogged[8];
+
+    QByteArray partKey[8][kParts];   // inputs of each part's last training; empty without a store
+    QByteArray storedKey[8];         // inputs of the models in the view's store
+    QByteArray knownKey[8];          // inputs measured at construction, until it has trained
 };

@@ -19,7 +19,10 @@ constexpr float kMatchConf = 0.4f;
 
 void CammerRecong::CreateHomoShape(int g)
 {
-    if (!ValidStage(g) || !view || !store || Field(160) == 0 || gisColor)
+    if (!ValidStage(g) || !view || !store)
+        return;
+    const Training training(*this, g, kPartHomo);
+    if (Field(160) == 0 || gisColor)
         return;
     const int slot = FirstTemplateSlot(g);
     if (slot < 0 || !FrameReady()) {

@@ -46,7 +46,10 @@ bool CloseOver(const cv::Mat& a, const cv::Mat& b, const cv::Rect& rect, double 
 
 void CammerRecong::CreateShape(int g)
 {
-    if (!ValidStage(g) || !view || !store || Field(112) == -1 || gisColor || !FrameReady())
+    if (!ValidStage(g) || !view || !store)
+        return;
+    const Training training(*this, g, kPartShape);
+    if (Field(112) == -1 || gisColor || !FrameReady())
         return;
     const int w = view->imageWidth, h = view->imageHeight;
     cv::Rect rect = DefaultWindow(w, h);

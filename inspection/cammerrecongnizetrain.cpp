@@ -136,6 +136,7 @@ void CammerRecong::VarTrain(int g)
 {
     if (!ValidStage(g) || !view || !store)
         return;
+    const Training training(*this, g, kPartVar);
     view->useStage(g); // templates and ignore image of a stage trained
     for (int j = 0; j < 50; ++j) {
         if (grayMatch[g][j].IsValid())

@@ -30,6 +30,11 @@ void CammerWidgetBase::update()
 {
 }
 
+QString CammerWidgetBase::modelStoreFile(int) const
+{
+    return QString();
+}
+
 void CammerWidgetBase::warnOperator(const QString& text)
 {
     qWarning().noquote() << "camera" << cameraNo << ":" << text;

@@ -48,6 +48,9 @@ public:
     // Shows a warning to the operator (the view uses the shared warning box);
     // here it is only logged.
     virtual void warnOperator(const QString& text);
+    // The file in which the engine keeps the trained models of a stage, so
+    // that a start does not train them again; empty: no store (this base).
+    virtual QString modelStoreFile(int stage) const;
 
     // Sizes every buffer from the camera image: rawFrame, alignedImage and
     // inspectImage of frameBytes (4 bytes a pixel when colour, else 1),

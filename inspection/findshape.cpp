@@ -1,5 +1,7 @@
 #include "findshape.h"
 
+#include "modelstream.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -450,4 +452,71 @@ double FindShape::ScoreAt(const cv::Mat& search, int x, int y, double angle) con
     const cv::Point top(refX - x - int(levels[0].ref.x), refY - y - int(levels[0].ref.y));
     const double r = Score(levels[0], search, top, angle == 0.0 ? 0.0 : -angle);
     return r < -1 + 1e-9 ? -1 : 100.0 * std::max(0.0, r);
+}
+
+void FindShape::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    const auto putLevel = [&s](const Level& l) {
+        put(s, l.model);
+        put(s, l.mask);
+        put(s, l.ref);
+        put(s, l.offsets);
+        put(s, l.values);
+        put(s, l.radius);
+    };
+    put(s, valid);
+    put(s, angleRange);
+    put(s, refX);
+    put(s, refY);
+    put(s, minScore);
+    put(s, size);
+    put(s, int(levels.size()));
+    for (const Level& l : levels)
+        putLevel(l);
+    putLevel(whole);
+    put(s, int(turned.size()));
+    for (const Turned& t : turned) {
+        put(s, t.angle);
+        put(s, t.templ);
+        put(s, t.mask);
+        put(s, t.ref);
+    }
+}
+
+bool FindShape::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    const auto getLevel = [&s](Level& l) {
+        get(s, l.model);
+        get(s, l.mask);
+        get(s, l.ref);
+        get(s, l.offsets);
+        get(s, l.values);
+        get(s, l.radius);
+    };
+    FindShape m;
+    get(s, m.valid);
+    get(s, m.angleRange);
+    get(s, m.refX);
+    get(s, m.refY);
+    get(s, m.minScore);
+    get(s, m.size);
+    m.levels.resize(size_t(getCount(s, 64)));
+    for (Level& l : m.levels)
+        getLevel(l);
+    getLevel(m.whole);
+    m.turned.resize(size_t(getCount(s, 1 << 16)));
+    for (Turned& t : m.turned) {
+        get(s, t.angle);
+        get(s, t.templ);
+        get(s, t.mask);
+        get(s, t.ref);
+    }
+    if (s.status() != QDataStream::Ok) {
+        Clear();
+        return false;
+    }
+    *this = std::move(m);
+    return true;
 }

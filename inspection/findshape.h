@@ -39,6 +39,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 class FindShape {
 public:
     FindShape() = default;
@@ -86,6 +88,11 @@ public:
     // model inside the image).
     double ScoreAt(const cv::Mat& search, int x, int y, double angle) const;
 
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     int MinScore() const { return minScore; }
     int AngleRange() const { return angleRange; }
     int Levels() const { return int(levels.size()); }

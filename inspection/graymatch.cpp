@@ -1,5 +1,7 @@
 #include "graymatch.h"
 
+#include "modelstream.h"
+
 #include "regionmodelmask.h"
 
 #include <opencv2/imgproc.hpp>
@@ -404,5 +406,40 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         cv::bitwise_or(out, patch, out);
         cv::bitwise_and(out, mask, out);
     }
+    return true;
+}
+
+void GrayMatch::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    put(s, size);
+    for (const cv::Mat* m : {&mask, &erodedMin, &dilatedMax, &rawMin, &rawMax, &smoothMin, &smoothMax, &smoothSum, &lower,
+                             &upper, &edge, &samplesBlack, &samplesWhite})
+        put(s, *m);
+    put(s, patchTolerance);
+    put(s, patchAmplify);
+    put(s, samples);
+    put(s, created);
+    put(s, valid);
+}
+
+bool GrayMatch::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    GrayMatch g;
+    get(s, g.size);
+    for (cv::Mat* m : {&g.mask, &g.erodedMin, &g.dilatedMax, &g.rawMin, &g.rawMax, &g.smoothMin, &g.smoothMax,
+                       &g.smoothSum, &g.lower, &g.upper, &g.edge, &g.samplesBlack, &g.samplesWhite})
+        get(s, *m);
+    get(s, g.patchTolerance);
+    get(s, g.patchAmplify);
+    get(s, g.samples);
+    get(s, g.created);
+    get(s, g.valid);
+    if (s.status() != QDataStream::Ok) {
+        *this = GrayMatch();
+        return false;
+    }
+    *this = std::move(g);
     return true;
 }

@@ -91,6 +91,8 @@
 
 #include <opencv2/core.hpp>
 
+class QDataStream;
+
 class GrayMatch {
 public:
     GrayMatch() = default;
@@ -115,6 +117,11 @@ public:
     // The same, told the light the frame has at this region (Light::In).
     bool Match(const cv::Mat& part, cv::Mat& out, const Light& frameLight) const;
 
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     int SampleCount() const { return samples; }
     cv::Size Size() const { return size; }
 

@@ -1,5 +1,7 @@
 #include "huesimilarity.h"
 
+#include "modelstream.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -270,4 +272,27 @@ float HueSimilarity::Match(const cv::Mat& part, cv::Mat& findings) const
         }
     }
     return float(score);
+}
+
+void HueSimilarity::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    for (const cv::Mat* m : {&mask, &meanU, &meanV, &coherence, &below, &above, &areaShare, &meanHalf})
+        put(s, *m);
+    put(s, selfMatch);
+}
+
+bool HueSimilarity::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    HueSimilarity h;
+    for (cv::Mat* m : {&h.mask, &h.meanU, &h.meanV, &h.coherence, &h.below, &h.above, &h.areaShare, &h.meanHalf})
+        get(s, *m);
+    get(s, h.selfMatch);
+    if (s.status() != QDataStream::Ok) {
+        *this = HueSimilarity();
+        return false;
+    }
+    *this = std::move(h);
+    return true;
 }

@@ -32,6 +32,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 class HueSimilarity {
 public:
     static constexpr int kSearch = 40;     // px the frame may lie off the samples
@@ -44,6 +46,11 @@ public:
     void Clear();
     bool IsValid() const { return !meanU.empty(); }
 
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     // Findings (0/255, the part's size) and the score 0..100. The part must
     // be 8-bit of the trained size.
     float Match(const cv::Mat& part, cv::Mat& findings) const;

@@ -1,5 +1,7 @@
 #include "imghomotrans.h"
 
+#include "modelstream.h"
+
 #include <QDebug>
 
 #include <opencv2/calib3d.hpp>
@@ -10,6 +12,8 @@
 #include <cmath>
 
 namespace {
+
+constexpr uint64_t kIndexSeed = 0x4d504d44;
 
 // Whether h moves every corner of a frame of `size` by at most `most` pixels.
 bool StillWithin(const cv::Mat& h, cv::Size size, double most)
@@ -77,13 +81,7 @@ bool ImgHomoTrans::setTemplate(const cv::Mat& templ, const cv::Mat& templMask, i
 
     features[1] = cv::detail::ImageFeatures();
     findFeature(templ, features[1], 1);
-    index.release();
-    const cv::Mat descriptors = features[1].descriptors.getMat(cv::ACCESS_READ).clone();
-    if (!descriptors.empty()) {
-        index = cv::makePtr<cv::FlannBasedMatcher>();
-        index->add(std::vector<cv::Mat>{descriptors});
-        index->train();
-    }
+    BuildIndex();
     cv::Mat grey;
     if (templ.channels() == 3)
         cv::cvtColor(templ, grey, cv::COLOR_BGR2GRAY);
@@ -97,6 +95,25 @@ bool ImgHomoTrans::setTemplate(const cv::Mat& templ, const cv::Mat& templMask, i
         return false;
     }
     return true;
+}
+
+void ImgHomoTrans::BuildIndex()
+{
+    index.release();
+    const cv::Mat descriptors = features[1].descriptors.getMat(cv::ACCESS_READ).clone();
+    if (!descriptors.empty()) {
+        index = cv::makePtr<cv::FlannBasedMatcher>();
+        index->add(std::vector<cv::Mat>{descriptors});
+        // FLANN draws its trees from the thread's OpenCV generator. Seeded,
+        // the same template gives the same index, and so the same alignment
+        // of a frame, whenever it is set or read back from the model store,
+        // whatever the thread ran before; the generator is left as it was.
+        cv::RNG& rng = cv::theRNG();
+        const uint64_t kept = rng.state;
+        rng.state = kIndexSeed;
+        index->train();
+        rng.state = kept;
+    }
 }
 
 bool ImgHomoTrans::Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers, int minInliers)
@@ -252,5 +269,45 @@ bool ImgHomoTrans::transImageHomo(cv::Mat image, cv::Mat& out, float matchConf)
     } else {
         warp(out);
     }
+    return true;
+}
+
+void ImgHomoTrans::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    // Only the template's side: the live side and the last result belong
+    // to a frame.
+    const cv::detail::ImageFeatures& t = features.size() == 2 ? features[1] : cv::detail::ImageFeatures();
+    put(s, t.img_idx);
+    put(s, t.img_size);
+    put(s, t.keypoints);
+    put(s, t.descriptors.getMat(cv::ACCESS_READ));
+    put(s, mask);
+    put(s, templateMask);
+    put(s, scale);
+    fine.Write(s);
+}
+
+bool ImgHomoTrans::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    ImgHomoTrans h;
+    cv::detail::ImageFeatures& t = h.features[1];
+    get(s, t.img_idx);
+    get(s, t.img_size);
+    get(s, t.keypoints);
+    cv::Mat descriptors;
+    get(s, descriptors);
+    descriptors.copyTo(t.descriptors);
+    get(s, h.mask);
+    get(s, h.templateMask);
+    get(s, h.scale);
+    if (!h.fine.Read(s) || s.status() != QDataStream::Ok
+        || (!descriptors.empty() && descriptors.rows != int(t.keypoints.size()))) {
+        *this = ImgHomoTrans();
+        return false;
+    }
+    h.BuildIndex();
+    *this = std::move(h);
     return true;
 }

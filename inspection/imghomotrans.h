@@ -42,6 +42,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 class ImgHomoTrans {
 public:
     static constexpr int kMinInliers = 15;
@@ -74,6 +76,11 @@ public:
     // plausible homography was found and applied; otherwise out is untouched.
     bool transImageHomo(cv::Mat image, cv::Mat& out, float matchConf);
 
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     int templateKeypoints() const { return int(features[1].keypoints.size()); }
     // Why the last transImageHomo did not align (empty after success).
     QString lastReason() const { return reason; }
@@ -89,6 +96,8 @@ public:
     float scale;
 
 private:
+    // The look-up index over the template's descriptors.
+    void BuildIndex();
     bool Plausible(const cv::Mat& h, cv::Size frame, int pairs, int inliers, int minInliers);
 
     QString reason;

@@ -1,5 +1,7 @@
 #include "lightfield.h"
 
+#include "modelstream.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -279,4 +281,31 @@ Light LightField::Fit(const cv::Mat& frame) const
     }
     const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset};
     return FitToned(points, allowance);
+}
+
+void LightField::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    put(s, sum);
+    put(s, count);
+    put(s, reference);
+    put(s, usable);
+    put(s, size);
+}
+
+bool LightField::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    LightField f;
+    get(s, f.sum);
+    get(s, f.count);
+    get(s, f.reference);
+    get(s, f.usable);
+    get(s, f.size);
+    if (s.status() != QDataStream::Ok) {
+        Clear();
+        return false;
+    }
+    *this = std::move(f);
+    return true;
 }

@@ -33,6 +33,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 struct Light {
     double a = 1, b = 0, c = 0, d = 0;
     // The frame's grey g (0..255) in linear light: untone[g]. Empty: the
@@ -82,6 +84,11 @@ public:
     bool Add(const cv::Mat& templ);
     void Finish(const cv::Mat& inspected);
     bool IsValid() const { return !reference.empty(); }
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     // The light of an 8-bit grey frame of the templates' size.
     Light Fit(const cv::Mat& frame) const;
 

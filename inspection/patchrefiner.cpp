@@ -1,5 +1,7 @@
 #include "patchrefiner.h"
 
+#include "modelstream.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -126,3 +128,26 @@ cv::Mat PatchRefiner::Refine(const cv::Mat& grey, const cv::Mat& h, bool rigid)
     return fine;
 }
 
+
+void PatchRefiner::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    put(s, patches);
+    put(s, centres);
+    put(s, foundCount);
+}
+
+bool PatchRefiner::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    PatchRefiner p;
+    get(s, p.patches);
+    get(s, p.centres);
+    get(s, p.foundCount);
+    if (s.status() != QDataStream::Ok || p.patches.size() != p.centres.size()) {
+        *this = PatchRefiner();
+        return false;
+    }
+    *this = std::move(p);
+    return true;
+}

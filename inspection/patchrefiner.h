@@ -11,6 +11,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 class PatchRefiner {
 public:
     static constexpr int kPatch = 21;
@@ -31,6 +33,11 @@ public:
     // and a common scale only - patches in a small part of the picture fix
     // no more than that for the rest of it.
     cv::Mat Refine(const cv::Mat& grey, const cv::Mat& h, bool rigid = false);
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     // Patches found by the last Refine that the fine map fits (0 when h was kept).
     int found() const { return foundCount; }
     int chosen() const { return int(patches.size()); }

@@ -1,5 +1,7 @@
 #include "surf.h"
 
+#include "modelstream.h"
+
 #include "regionmodelmask.h"
 
 #include <opencv2/imgproc.hpp>
@@ -128,4 +130,60 @@ float SURF::Match(cv::Mat& part, cv::Mat& out) const
     cv::compare(difference, diff, findings, cv::CMP_GT);
     cv::bitwise_and(findings, innerMask, findings);
     return float(best);
+}
+
+void SURF::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    put(s, size);
+    put(s, mask);
+    put(s, samples);
+    put(s, int(prepared.size()));
+    for (const Prepared& p : prepared) {
+        put(s, p.masked);
+        put(s, p.sum);
+        put(s, p.sumSq);
+        put(s, p.flat);
+    }
+    put(s, innerMask);
+    put(s, radius);
+    put(s, count);
+    put(s, shift);
+    put(s, diff);
+    put(s, minScore);
+    put(s, created);
+    put(s, valid);
+    put(s, hueImages);
+    hue.Write(s);
+}
+
+bool SURF::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    SURF m;
+    get(s, m.size);
+    get(s, m.mask);
+    get(s, m.samples);
+    m.prepared.resize(size_t(getCount(s, 1 << 16)));
+    for (Prepared& p : m.prepared) {
+        get(s, p.masked);
+        get(s, p.sum);
+        get(s, p.sumSq);
+        get(s, p.flat);
+    }
+    get(s, m.innerMask);
+    get(s, m.radius);
+    get(s, m.count);
+    get(s, m.shift);
+    get(s, m.diff);
+    get(s, m.minScore);
+    get(s, m.created);
+    get(s, m.valid);
+    get(s, m.hueImages);
+    if (!m.hue.Read(s) || s.status() != QDataStream::Ok) {
+        *this = SURF();
+        return false;
+    }
+    *this = std::move(m);
+    return true;
 }

@@ -34,6 +34,8 @@
 
 #include <vector>
 
+class QDataStream;
+
 class SURF {
 public:
     SURF() = default;
@@ -55,6 +57,11 @@ public:
     // an all-0 out.
     float Match(cv::Mat& part, cv::Mat& out) const;
 
+    // The trained model, written as Read takes it back (modelstream.h).
+    // Read replaces the model only when the whole of it was read; otherwise
+    // it leaves an empty model and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
     int MinScore() const { return minScore; }
     int SampleCount() const { return int(samples.size()); }
 

@@ -50,6 +50,8 @@ public:
     int HotCameraGetTemperature(int detect, int funcNO) override;
     bool HotCameraReadTemperature(int detect, int funcNO, int* hundredths) override;
     void warnOperator(const QString& text) override;
+    // "./cammer<c><s>/models.dat", beside the stage's templates.
+    QString modelStoreFile(int stage) const override;
 
     // Camera control; each does nothing while the camera is not open (except
     // the last three). Settings come from the working parameter copy while

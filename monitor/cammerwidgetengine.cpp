@@ -144,6 +144,11 @@ void CammerWidget::RebuildModels(int stage)
 #endif
 }
 
+QString CammerWidget::modelStoreFile(int stage) const
+{
+    return stageFile(stage, QStringLiteral("models.dat"));
+}
+
 void CammerWidget::releaseEngine()
 {
 #ifdef MP_HAVE_ENGINE

@@ -5,6 +5,8 @@
 #include "mojuwizardbase.h"
 #include "wizardpara.h"
 
+#include <opencv2/core.hpp>
+
 #include <map>
 
 class FakeWin : public MoJuWizardBase {
@@ -40,4 +42,20 @@ inline void oneStageParameters(WizardPara& para)
     para.setField(131, 1);
     para.setField(132, 100);
     para.setField(154, 50);
+}
+
+// Appends a rectangular region to stage g of the view's saved store, with its
+// mask; returns its index.
+inline int addSavedRect(CammerWidgetBase& view, int g, int alg, cv::Rect r, int p1 = 0, int p2 = 0, int p3 = 0)
+{
+    CammerSingleton& s = *view.savedStore;
+    const int j = s.roiNum[g]++;
+    s.roiFunc[g][j] = alg;
+    s.roiShape[g][j] = kShapeRect;
+    s.roiRect[g][j].imageRect = QRect(r.x, r.y, r.width, r.height);
+    s.roiPara1[g][j] = p1;
+    s.roiPara2[g][j] = p2;
+    s.roiPara3[g][j] = p3;
+    view.roiMask[g][j] = s.RegionMask(g, j);
+    return j;
 }

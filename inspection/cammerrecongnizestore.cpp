@@ -1,0 +1,270 @@
+// CammerRecong: keeping a stage's trained models in the view's model store, so
+// that a start reads them instead of training again.
+#include "cammerrecongnize.h"
+#include "cammerrecongnizeparts.h"
+
+#include "cammersingleton.h"
+#include "cammerwidgetbase.h"
+#include "modelstream.h"
+#include "safesave.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstring>
+
+using namespace CammerRecongParts;
+
+namespace {
+
+constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
+// Raised whenever what a model writes, or what training makes, changes
+// shape: a store of another format is trained anew.
+constexpr quint32 kModelFormat = 1;
+constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
+
+void addInts(QCryptographicHash& h, std::initializer_list<qint64> values)
+{
+    for (qint64 v : values)
+        h.addData(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void addBytes(QCryptographicHash& h, const void* data, size_t bytes)
+{
+    addInts(h, {qint64(bytes)});
+    if (data && bytes > 0)
+        h.addData(static_cast<const char*>(data), int(bytes));
+}
+
+void addMat(QCryptographicHash& h, const cv::Mat& m)
+{
+    addInts(h, {m.type(), m.rows, m.cols});
+    const size_t rowBytes = size_t(m.cols) * m.elemSize();
+    for (int r = 0; r < m.rows; ++r)
+        h.addData(reinterpret_cast<const char*>(m.ptr(r)), int(rowBytes));
+}
+
+// The program that trains: another build may train otherwise.
+QByteArray programIdentity()
+{
+    if (!QCoreApplication::instance())
+        return QByteArray();
+    const QFileInfo program(QCoreApplication::applicationFilePath());
+    return QByteArray::number(program.size()) + ' ' + QByteArray::number(program.lastModified().toMSecsSinceEpoch());
+}
+
+} // namespace
+
+CammerRecong::Training::Training(CammerRecong& e, int stage, TrainedPart p) : engine(e), g(stage), part(p)
+{
+    // Measured before training: the inputs this training is made from.
+    if (!engine.knownKey[g].isEmpty())
+        key = engine.knownKey[g];
+    else if (!engine.view->modelStoreFile(g).isEmpty())
+        key = engine.TrainingKey(g);
+}
+
+CammerRecong::Training::~Training()
+{
+    engine.partKey[g][part] = key;
+    if (key.isEmpty() || key == engine.storedKey[g])
+        return;
+    for (const QByteArray& k : engine.partKey[g])
+        if (k != key)
+            return;
+    engine.StoreStage(g, key);
+}
+
+QByteArray CammerRecong::TrainingKey(int g)
+{
+    if (!ValidStage(g) || !view || !store)
+        return QByteArray();
+    view->useStage(g);
+    QCryptographicHash h(QCryptographicHash::Sha1);
+    addInts(h, {kModelFormat});
+    h.addData(programIdentity());
+    addInts(h, {view->imageWidth, view->imageHeight, view->frameBytes, gisColor, gisGrayHue, gTempNum, g});
+    for (int field : {112, 123, 154, 160, 179})
+        addInts(h, {field, Field(field)});
+
+    const int n = std::clamp(store->roiNum[g], 0, 50);
+    addInts(h, {store->roiNum[g]});
+    for (int j = 0; j < n; ++j) {
+        const QRect r = store->RegionImageRect(g, j);
+        const Circle& c = store->roiCircle[g][j];
+        addInts(h, {store->roiFunc[g][j], store->roiPara1[g][j], store->roiPara2[g][j], store->roiPara3[g][j],
+                    store->roiShape[g][j], r.x(), r.y(), r.width(), r.height(), store->roiPolygon[g][j].count(),
+                    c.imageRadius, c.imageInnerRadius});
+        addMat(h, view->roiMask[g][j]);
+    }
+
+    const uchar* ignored = view->ignoreSlot(g);
+    addBytes(h, ignored, ignored ? size_t(view->pixelCount) : 0);
+
+    const int slotCount = int(view->templateValid[g].size());
+    addInts(h, {slotCount, view->templateCount[g]});
+    for (int k = 0; k < slotCount; ++k) {
+        const uchar* t = view->templateValid[g][size_t(k)] ? view->templateSlot(g, k) : nullptr;
+        addBytes(h, t, t ? size_t(view->frameBytes) : 0);
+    }
+    return h.result();
+}
+
+void CammerRecong::WriteStage(QDataStream& s, int g) const
+{
+    using namespace ModelStream;
+    put(s, validMask[g]);
+    put(s, tempNorm[g]);
+    light[g].Write(s);
+    findShape[g].Write(s);
+    positionFine[g].Write(s);
+    put(s, modelX[g]);
+    put(s, modelY[g]);
+    for (int v : searchRect[g])
+        put(s, v);
+    put(s, modelRect[g]);
+    for (bool b : leftOut[g])
+        put(s, b);
+    homo[g].Write(s);
+    for (int j = 0; j < 50; ++j) {
+        grayMatch[g][j].Write(s);
+        surf[g][j].Write(s);
+    }
+}
+
+bool CammerRecong::ReadStage(QDataStream& s, int g)
+{
+    using namespace ModelStream;
+    if (!ValidStage(g))
+        return false;
+    get(s, validMask[g]);
+    get(s, tempNorm[g]);
+    bool whole = light[g].Read(s) && findShape[g].Read(s) && positionFine[g].Read(s);
+    get(s, modelX[g]);
+    get(s, modelY[g]);
+    for (int& v : searchRect[g])
+        get(s, v);
+    get(s, modelRect[g]);
+    for (bool& b : leftOut[g])
+        get(s, b);
+    whole = whole && homo[g].Read(s);
+    for (int j = 0; j < 50 && whole; ++j)
+        whole = grayMatch[g][j].Read(s) && surf[g][j].Read(s);
+    if (!whole || s.status() != QDataStream::Ok || !s.atEnd()) {
+        ResetStage(g);
+        return false;
+    }
+    noNormLogged[g] = false;
+    notAligned[g].clear();
+    return true;
+}
+
+void CammerRecong::ResetStage(int g)
+{
+    validMask[g].release();
+    tempNorm[g] = 0.0;
+    light[g] = LightField();
+    findShape[g] = FindShape();
+    positionFine[g] = PatchRefiner();
+    modelX[g] = modelY[g] = 0;
+    std::fill(std::begin(searchRect[g]), std::end(searchRect[g]), 0);
+    modelRect[g] = cv::Rect();
+    std::fill(std::begin(leftOut[g]), std::end(leftOut[g]), false);
+    homo[g] = ImgHomoTrans();
+    for (int j = 0; j < 50; ++j) {
+        grayMatch[g][j] = GrayMatch();
+        surf[g][j] = SURF();
+    }
+    noNormLogged[g] = false;
+}
+
+bool CammerRecong::LoadStored(int g)
+{
+    const QString file = view->modelStoreFile(g);
+    if (file.isEmpty())
+        return false;
+    const QByteArray key = TrainingKey(g);
+    knownKey[g] = key;
+    QFile f(file);
+    if (!f.exists()) {
+        qInfo("camera %d stage %d: no stored models, training", view->cameraNo, g);
+        return false;
+    }
+    const auto refuse = [&](const char* why) {
+        qWarning("camera %d stage %d: stored models in %s not used (%s); training anew", view->cameraNo, g,
+                 qPrintable(file), why);
+        ResetStage(g);
+        return false;
+    };
+    if (!f.open(QIODevice::ReadOnly))
+        return refuse(qPrintable(f.errorString()));
+    QDataStream head(&f);
+    head.setVersion(kStreamVersion);
+    quint32 magic = 0, format = 0;
+    QByteArray storedFor, digest, payload;
+    head >> magic >> format;
+    if (head.status() != QDataStream::Ok || magic != kMagic)
+        return refuse("not a model store");
+    if (format != kModelFormat)
+        return refuse("another format");
+    head >> storedFor >> digest >> payload;
+    if (head.status() != QDataStream::Ok || !head.atEnd())
+        return refuse("damaged or cut short");
+    if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != digest)
+        return refuse("damaged: contents do not match their digest");
+    if (storedFor != key) {
+        qInfo("camera %d stage %d: stored models were trained on other templates, regions or settings; training anew",
+              view->cameraNo, g);
+        return false;
+    }
+    QBuffer buffer(&payload);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream s(&buffer);
+    s.setVersion(kStreamVersion);
+    if (!ReadStage(s, g))
+        return refuse("models do not read back");
+    storedKey[g] = key;
+    for (QByteArray& k : partKey[g])
+        k = key;
+    knownKey[g].clear();
+    qInfo("camera %d stage %d: models read from %s", view->cameraNo, g, qPrintable(file));
+    return true;
+}
+
+void CammerRecong::StoreStage(int g, const QByteArray& key)
+{
+    // A stage that could not be trained is trained again at the next start.
+    if (validMask[g].empty())
+        return;
+    const QString file = view->modelStoreFile(g);
+    QByteArray payload;
+    {
+        QBuffer buffer(&payload);
+        buffer.open(QIODevice::WriteOnly);
+        QDataStream s(&buffer);
+        s.setVersion(kStreamVersion);
+        WriteStage(s, g);
+    }
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(kStreamVersion);
+        out << kMagic << kModelFormat << key << QCryptographicHash::hash(payload, QCryptographicHash::Sha1) << payload;
+    }
+    QDir().mkpath(QFileInfo(file).path());
+    QString why;
+    if (!SafeSave::write(file, bytes, &why)) {
+        qWarning("camera %d stage %d: trained models not stored in %s: %s", view->cameraNo, g, qPrintable(file),
+                 qPrintable(why));
+        return;
+    }
+    storedKey[g] = key;
+    qInfo("camera %d stage %d: trained models stored in %s (%d kB)", view->cameraNo, g, qPrintable(file),
+          int(bytes.size() / 1024));
+}
