@@ -220,6 +220,12 @@ void IOThread::waitPass(qint64 passEnd)
         const int line = taking && watchLine ? gpCom->descriptor() : -1;
         const qint64 us = taking && line < 0 ? qMin<qint64>(left * 1000, 500) : left * 1000;
         const Woke w = nap(us, line);
+        // Held up here past the pass's end (the process stopped, the machine
+        // starved): the next pass counts the interruption before anything
+        // that came meanwhile is read, or an edge read now would be dated
+        // before it and its opening taken up twice.
+        if (clock() - passEnd > kBoardQuietMs)
+            return;
         if (!ComIsOpen() || stalled())
             continue;
         if (takeReplies() == 0 && w.line)

@@ -101,6 +101,11 @@ class TstIOThread : public QObject {
     int clockReads = 0;   // reads of the clock in the current pass
     int holdUpAtRead = 0; // the read at which the poller is held up, 0 for none
     qint64 holdUpMs = 0;
+    // heldUpWithinAPass: added to the running poller's clock; the opening
+    // the interlock had counted, and whether fresh, when the inputs changed.
+    std::atomic<qint64> clockOffsetMs{0};
+    std::atomic<qint64> openingAtInput{-1};
+    std::atomic<bool> freshAtInput{false};
 
     // A port on the simulator with its IO thread running.
     bool startPort(const QStringList& options = {})
@@ -650,6 +655,60 @@ private slots:
                  qPrintable(QString("%1 wake-ups on a quiet line").arg(running->wakeUps() - wokenBefore)));
         QCOMPARE(running->passes(), qint64(1));
         QCOMPARE(sim->commands(2).size(), 1);
+    }
+
+    // A poller held up while it waits within a pass (the process stopped,
+    // the machine starved) counts the interruption before it reads what came
+    // on the line meanwhile: an edge read after the hold-up begins an opening
+    // after it. Read first, the edge's opening would be followed by the
+    // interruption's, and the cycle would take up the same opening twice.
+    void heldUpWithinAPass()
+    {
+        sim = new IOBoardSimClient;
+        QVERIFY(sim->start());
+        QVERIFY(ComInit(sim->devicePath()));
+        running = new IOThread;
+        const int passMs = 10 * 60 * 1000;
+        running->setPassMs(passMs);
+        clockOffsetMs = 0;
+        running->setClock([this] { return IOThread::monotonicMs() + clockOffsetMs.load(); });
+        OpeningInterlock::Config armed;
+        armed.armed = true;
+        armed.startInputs = 1 << 0;
+        running->decideLocked(1, armed);
+        openingAtInput = -1;
+        connect(running, &IOThread::sigIOChange, this, [this] {
+            QMutexLocker lock(pMutexIO);
+            openingAtInput = running->interlockLocked().opening();
+            freshAtInput = running->interlockLocked().fresh();
+        }, Qt::DirectConnection);
+        // The test stands for the GUI's cycle passes, on the poller's clock.
+        QTimer stamp;
+        connect(&stamp, &QTimer::timeout, this,
+                [this] { running->protectTime = IOThread::monotonicMs() + clockOffsetMs.load(); });
+        running->protectTime = IOThread::monotonicMs();
+        stamp.start(100);
+        running->start();
+        QTRY_VERIFY_WITH_TIMEOUT(running->inputsRead(), 30000);
+        qint64 before = 0;
+        {
+            QMutexLocker lock(pMutexIO);
+            before = running->interlockLocked().opening();
+        }
+        openingAtInput = -1;
+
+        // The poller sleeps in its (first and only) pass; it wakes past the
+        // pass's end and the board's quiet time to a status reply with the
+        // mould open.
+        // The GUI is not silent meanwhile (the watchdog's pause would
+        // interrupt the exchange by itself): its stamp moves first.
+        const qint64 jump = passMs + 2 * IOThread::kBoardQuietMs;
+        running->protectTime = IOThread::monotonicMs() + clockOffsetMs.load() + jump;
+        clockOffsetMs += jump;
+        QVERIFY(sim->command("raw 5F 02 01 00 00 00 62 F5"));
+        QTRY_VERIFY_WITH_TIMEOUT(openingAtInput.load() >= 0, 30000);
+        QCOMPARE(openingAtInput.load(), before + 2);
+        QVERIFY(freshAtInput.load());
     }
 
     // The port's own start: an unopened device is reported once; the thread
