@@ -63,17 +63,29 @@ private:
     bool seized = false;
 };
 
-// The times of one figure: edge to hold, and its two parts.
+// The times of one figure: edge to hold, and its two parts; and of the
+// openings slower than the goal, those whose first poll after the edge came
+// to the simulator together with the one before it (the simulator read the
+// line late: the poller had sent on time).
 struct Figures {
     QVector<double> hold, toPoll, pollToHold;
+    int slow = 0, simulatorLate = 0;
 };
 
-// The record time of the first poll (command 2) at or after `since`, -1 if none.
-double firstPoll(const PanelRun& run, double since)
+constexpr double kGoalMs = 10;
+
+// The record time of the first poll (command 2) at or after `since`, -1 if
+// none; `queued`: the poll before it was read within 0.5 ms of it.
+double firstPoll(const PanelRun& run, double since, bool* queued)
 {
-    for (const auto& e : run.board.commands(2))
-        if (e.ms >= since)
+    double before = -1e9;
+    for (const auto& e : run.board.commands(2)) {
+        if (e.ms >= since) {
+            *queued = e.ms - before < 0.5;
             return e.ms;
+        }
+        before = e.ms;
+    }
     return -1;
 }
 
@@ -95,10 +107,15 @@ bool measure(int cameras, const QString& size, int cycles, int stopMs, bool stop
             return false;
         const double hold = run.waitWord(kRest | kClamp, t0, stopGui ? stopMs : 10000);
         out.hold << (hold < 0 ? double(stopMs) : hold - t0);
-        const double poll = firstPoll(run, t0);
+        bool queued = false;
+        const double poll = firstPoll(run, t0, &queued);
         if (hold >= 0 && poll >= 0 && poll <= hold) {
             out.toPoll << poll - t0;
             out.pollToHold << hold - poll;
+        }
+        if (hold < 0 || hold - t0 > kGoalMs) {
+            ++out.slow;
+            out.simulatorLate += queued;
         }
         // The rest of the stop, then the opening is judged and released.
         if (stopGui) {
@@ -147,6 +164,8 @@ int main(int argc, char** argv)
         line(label, f.hold);
         line("  of it: edge -> first poll after it", f.toPoll);
         line("         that poll -> hold", f.pollToHold);
+        std::printf("  over %.0f ms: %d of %d; of them the simulator read the poll late: %d\n", kGoalMs, f.slow,
+                    int(f.hold.size()), f.simulatorLate);
         std::fflush(stdout);
     }
     return 0;
