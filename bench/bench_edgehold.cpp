@@ -11,11 +11,16 @@
 //            slot would hold it; its other threads run on. A hold that is
 //            not on the wire while the GUI thread is stopped counts as the
 //            whole stop.
+// Each figure is split where the time goes: from the edge to the first poll
+// the simulator receives after it (the poller's pass and its wake-up), and
+// from that poll to the hold (the simulator's reply, the poller's reading of
+// it and its command, the simulator's reading of that).
 // The simulator and the panel share the machine with this program; state the
 // load the figures ran under.
 #include "benchrun.h"
 
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,7 +63,33 @@ private:
     bool seized = false;
 };
 
-bool measure(int cameras, const QString& size, int cycles, int stopMs, bool stopGui, QVector<double>& out)
+// The times of one figure: edge to hold, and its two parts; and of the
+// openings slower than the goal, those whose first poll after the edge came
+// to the simulator together with the one before it (the simulator read the
+// line late: the poller had sent on time).
+struct Figures {
+    QVector<double> hold, toPoll, pollToHold;
+    int slow = 0, simulatorLate = 0;
+};
+
+constexpr double kGoalMs = 10;
+
+// The record time of the first poll (command 2) at or after `since`, -1 if
+// none; `queued`: the poll before it was read within 0.5 ms of it.
+double firstPoll(const PanelRun& run, double since, bool* queued)
+{
+    double before = -1e9;
+    for (const auto& e : run.board.commands(2)) {
+        if (e.ms >= since) {
+            *queued = e.ms - before < 0.5;
+            return e.ms;
+        }
+        before = e.ms;
+    }
+    return -1;
+}
+
+bool measure(int cameras, const QString& size, int cycles, int stopMs, bool stopGui, Figures& out)
 {
     PanelRun run;
     if (!told(run, run.prepare(setupArgs(cameras, size, 50, "1", {"D1=5"}))))
@@ -75,7 +106,17 @@ bool measure(int cameras, const QString& size, int cycles, int stopMs, bool stop
         if (t0 < 0)
             return false;
         const double hold = run.waitWord(kRest | kClamp, t0, stopGui ? stopMs : 10000);
-        out << (hold < 0 ? double(stopMs) : hold - t0);
+        out.hold << (hold < 0 ? double(stopMs) : hold - t0);
+        bool queued = false;
+        const double poll = firstPoll(run, t0, &queued);
+        if (hold >= 0 && poll >= 0 && poll <= hold) {
+            out.toPoll << poll - t0;
+            out.pollToHold << hold - poll;
+        }
+        if (hold < 0 || hold - t0 > kGoalMs) {
+            ++out.slow;
+            out.simulatorLate += queued;
+        }
         // The rest of the stop, then the opening is judged and released.
         if (stopGui) {
             run.board.waitFor([&](const PanelRun::Events&) { return stopped.elapsed() >= stopMs; }, {}, stopMs + 1000);
@@ -110,13 +151,21 @@ int main(int argc, char** argv)
     const QString size = args.value("size");
     std::printf("%d grey camera(s) of %s, 50 defect regions each, mould stage only, delay 0.5 s, %d openings each\n",
                 cameras, qPrintable(size), cycles);
-    std::printf("%-40s %10s %10s\n", "input edge -> hold on wire", "median ms", "p99 ms");
+    std::printf("%-40s %10s %10s %10s\n", "input edge -> hold on wire", "median ms", "p99 ms", "max ms");
+    const auto line = [](const QString& label, const QVector<double>& v) {
+        std::printf("%-40s %10.1f %10.1f %10.1f\n", qPrintable(label), percentile(v, 0.5), percentile(v, 0.99),
+                    v.isEmpty() ? 0.0 : *std::max_element(v.cbegin(), v.cend()));
+    };
     for (const bool stopGui : {false, true}) {
-        QVector<double> hold;
-        if (!measure(cameras, size, cycles, stopMs, stopGui, hold))
+        Figures f;
+        if (!measure(cameras, size, cycles, stopMs, stopGui, f))
             return 1;
         const QString label = stopGui ? QString("GUI thread stopped %1 ms").arg(stopMs) : QString("GUI thread idle");
-        std::printf("%-40s %10.1f %10.1f\n", qPrintable(label), percentile(hold, 0.5), percentile(hold, 0.99));
+        line(label, f.hold);
+        line("  of it: edge -> first poll after it", f.toPoll);
+        line("         that poll -> hold", f.pollToHold);
+        std::printf("  over %.0f ms: %d of %d; of them the simulator read the poll late: %d\n", kGoalMs, f.slow,
+                    int(f.hold.size()), f.simulatorLate);
         std::fflush(stdout);
     }
     return 0;

@@ -7,9 +7,12 @@
 #include <QDebug>
 #include <QMutexLocker>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <cstdint>
 #include <poll.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -107,8 +110,24 @@ bool IOThread::stalled() const
     return clock() - protectTime.load() > kStallMs;
 }
 
+void IOThread::raisePriority()
+{
+    // Each opening's hold waits for this thread's wake-ups (the pass timer,
+    // the reply on the line): on a busy machine it goes ahead of the GUI, the
+    // cameras and the writers where the system allows. It sleeps almost all
+    // the time, so it takes nothing from them that they need. Its own nice
+    // value only (Linux: per thread), never a real-time class, which a fault
+    // of its own could turn into a frozen machine.
+    const pid_t tid = pid_t(::syscall(SYS_gettid));
+    if (::setpriority(PRIO_PROCESS, id_t(tid), kNice) == 0)
+        qInfo("IO poller: runs at nice %d", kNice);
+    else
+        qInfo("IO poller: runs at the normal priority (nice %d not allowed: %s)", kNice, strerror(errno));
+}
+
 void IOThread::run()
 {
+    raisePriority();
     protectTime = clock();
     restartHealthWatch();
     while (!stopping) {

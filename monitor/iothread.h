@@ -52,6 +52,8 @@ public:
     static constexpr qint64 kBoardQuietMs = 1000;
     // How often a board fault that lasts is logged again.
     static constexpr qint64 kFaultLogMs = 60000;
+    // The poller's nice value, when the system allows it (see raisePriority).
+    static constexpr int kNice = -10;
 
     enum BoardHealth : int {
         kBoardAnswers = 0,        // valid replies, the echo follows the wanted word
@@ -123,6 +125,8 @@ protected:
     void run() override;
 
 private:
+    // Puts the poller ahead of the other threads where allowed.
+    void raisePriority();
     // One request-and-answer pass.
     void exchange();
     // Waits until the pass is over, answering replies and output changes.

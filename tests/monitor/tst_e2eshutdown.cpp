@@ -55,7 +55,7 @@ private slots:
 
         QVERIFY2(log.contains(cause), qPrintable(log.right(3000)));
         const QStringList steps = {cause, "stopped: IO thread", "stopped: cameras", "stopped: writers",
-                                   QString("the panel ends with status %1").arg(status)};
+                                   "stopped: counters saved", QString("the panel ends with status %1").arg(status)};
         int at = -1;
         for (const QString& step : steps) {
             const int next = log.indexOf(step);
@@ -63,6 +63,10 @@ private slots:
             at = next;
         }
         QVERIFY2(!log.contains("crashed"), qPrintable(log.right(3000)));
+        // The counters as the panel held them at its end (none counted here).
+        QFile count(run.work + "/count.txt");
+        QVERIFY(count.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromLatin1(count.readAll()), QString("0 0 ").repeated(8));
         const QStringList fatal =
             QDir(run.work + "/cnt_net/workspace/LOG").entryList({"logFatal*"}, QDir::Files);
         QVERIFY2(fatal.isEmpty(), qPrintable(fatal.join(' ')));
