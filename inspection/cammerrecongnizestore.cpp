@@ -14,10 +14,12 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
+#include <algorithm>
+#include <exception>
 
 using namespace CammerRecongParts;
 
@@ -72,8 +74,9 @@ CammerRecong::Training::Training(CammerRecong& e, int stage, TrainedPart p) : en
 
 CammerRecong::Training::~Training()
 {
-    engine.partKey[g][part] = key;
-    if (key.isEmpty() || key == engine.storedKey[g])
+    // A training cut short by an exception made nothing to keep.
+    engine.partKey[g][part] = std::uncaught_exceptions() > 0 ? QByteArray() : key;
+    if (engine.partKey[g][part].isEmpty() || key == engine.storedKey[g])
         return;
     for (const QByteArray& k : engine.partKey[g])
         if (k != key)
@@ -189,6 +192,8 @@ bool CammerRecong::LoadStored(int g)
     const QString file = view->modelStoreFile(g);
     if (file.isEmpty())
         return false;
+    QElapsedTimer took;
+    took.start();
     const QByteArray key = TrainingKey(g);
     knownKey[g] = key;
     QFile f(file);
@@ -233,7 +238,7 @@ bool CammerRecong::LoadStored(int g)
     for (QByteArray& k : partKey[g])
         k = key;
     knownKey[g].clear();
-    qInfo("camera %d stage %d: models read from %s", view->cameraNo, g, qPrintable(file));
+    qInfo("camera %d stage %d: models read from %s in %lld ms", view->cameraNo, g, qPrintable(file), took.elapsed());
     return true;
 }
 
