@@ -7,7 +7,9 @@
 // stages 0 and 1 and T templates taken on each of them, and prints:
 //   memory: for each camera count, sensor, picture size and template count,
 //           the time from starting the panel to its event loop running
-//           (cameras open, templates read, models ready: judging-ready), the
+//           (cameras open, templates read, models ready: judging-ready) at
+//           the first start in the fresh folder and at the next one (the
+//           panel's usual start, on the models the first one stored), the
 //           panel's resident and peak resident memory once resident memory is
 //           steady, next to one frame's size (the view keeps 4 bytes a pixel
 //           in colour, 1 in grey) and what the stand-ins themselves hold;
@@ -149,15 +151,22 @@ bool memoryRow(const Build& build, int cameras, const QString& size, bool colour
     PanelRun run;
     if (!startPanel(run, build.program, cameras, size, colour, regions, templates, {}))
         return false;
-    const double readyMs = run.upMs;
+    const double firstMs = run.upMs;
     double rss = 0, peak = 0;
     waitSteady(run, rss, peak);
+    // A panel starts on the models its last run trained, where it keeps them.
+    run.stop();
+    run.output.clear();
+    if (!told(run, run.start(standins(cameras, size, QString("sensor=%1,fps=%2").arg(colour ? "colour" : "mono").arg(kFps)),
+                             kRest)))
+        return false;
+    const double readyMs = run.upMs;
     const double frameMB = double(w) * h * (colour ? 4 : 1) / 1048576.0;
     // The stand-in's raw buffer (3 bytes a pixel) and its prepared scene.
     const double standinMB = double(w) * h * (3 + (colour ? 3 : 1)) / 1048576.0;
-    std::printf("%-7s %-8d %-7s %-10s %9d %9.2f %10.0f %10.0f %12.0f %12.1f %12.1f\n", qPrintable(build.name), cameras,
-                colour ? "colour" : "mono", qPrintable(size), templates, readyMs / 1000.0, rss, peak, rss / cameras,
-                frameMB, standinMB);
+    std::printf("%-7s %-8d %-7s %-10s %9d %9.2f %9.2f %10.0f %10.0f %12.0f %12.1f %12.1f\n", qPrintable(build.name), cameras,
+                colour ? "colour" : "mono", qPrintable(size), templates, firstMs / 1000.0, readyMs / 1000.0, rss, peak,
+                rss / cameras, frameMB, standinMB);
     if (cameras == 8 && colour) {
         const double goal = templates <= 3 ? kResidentGoalMB : kResidentTenGoalMB;
         std::printf("%-7s goal: at most %.0f MB resident, %s; judging-ready in at most %.1f s, %s\n", "", goal,
@@ -264,8 +273,9 @@ int main(int argc, char** argv)
                 "templates taken on each as listed\n\n", kFps, regions);
     if (!args.isSet("no-memory")) {
         std::printf("start to judging-ready (s); memory (MB), once resident memory is steady\n");
-        std::printf("%-7s %-8s %-7s %-10s %9s %9s %10s %10s %12s %12s %12s\n", "build", "cameras", "sensor", "size",
-                    "templates", "ready s", "resident", "peak", "per camera", "one frame", "stand-in/cam");
+        std::printf("first s: the first start in a fresh working folder; ready s: the next start in it\n");
+        std::printf("%-7s %-8s %-7s %-10s %9s %9s %9s %10s %10s %12s %12s %12s\n", "build", "cameras", "sensor", "size",
+                    "templates", "first s", "ready s", "resident", "peak", "per camera", "one frame", "stand-in/cam");
         for (const QString& size : args.value("sizes").split(',', Qt::SkipEmptyParts))
             for (const QString& sensor : args.value("sensors").split(',', Qt::SkipEmptyParts))
                 for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts))

@@ -5,6 +5,8 @@
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
 
+#include <QElapsedTimer>
+
 #include <opencv2/core.hpp>
 
 #include <algorithm>
@@ -25,10 +27,13 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
     for (int g = 0; g < 8; ++g) {
         if (Field(102 + g) == 0 || LoadStored(g))
             continue;
+        QElapsedTimer took;
+        took.start();
         CreateHomoShape(g);
         CreateShape(g);
         VarTrain(g);
         knownKey[g].clear();
+        qInfo("camera %d stage %d: trained in %lld ms", view->cameraNo, g, took.elapsed());
     }
 }
 

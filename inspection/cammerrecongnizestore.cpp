@@ -14,10 +14,13 @@
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstring>
+#include <algorithm>
+#include <climits>
+#include <exception>
 
 using namespace CammerRecongParts;
 
@@ -72,8 +75,9 @@ CammerRecong::Training::Training(CammerRecong& e, int stage, TrainedPart p) : en
 
 CammerRecong::Training::~Training()
 {
-    engine.partKey[g][part] = key;
-    if (key.isEmpty() || key == engine.storedKey[g])
+    // A training cut short by an exception made nothing to keep.
+    engine.partKey[g][part] = std::uncaught_exceptions() > 0 ? QByteArray() : key;
+    if (engine.partKey[g][part].isEmpty() || key == engine.storedKey[g])
         return;
     for (const QByteArray& k : engine.partKey[g])
         if (k != key)
@@ -189,6 +193,8 @@ bool CammerRecong::LoadStored(int g)
     const QString file = view->modelStoreFile(g);
     if (file.isEmpty())
         return false;
+    QElapsedTimer took;
+    took.start();
     const QByteArray key = TrainingKey(g);
     knownKey[g] = key;
     QFile f(file);
@@ -204,18 +210,26 @@ bool CammerRecong::LoadStored(int g)
     };
     if (!f.open(QIODevice::ReadOnly))
         return refuse(qPrintable(f.errorString()));
-    QDataStream head(&f);
+    // Mapped, not copied: the models are read from the file's pages.
+    const qint64 size = f.size();
+    const uchar* mapped = size > 0 ? f.map(0, size) : nullptr;
+    if (!mapped)
+        return refuse(size > 0 ? qPrintable(f.errorString()) : "empty");
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), int(qMin<qint64>(size, INT_MAX)));
+    QDataStream head(bytes);
     head.setVersion(kStreamVersion);
-    quint32 magic = 0, format = 0;
-    QByteArray storedFor, digest, payload;
+    quint32 magic = 0, format = 0, payloadSize = 0;
+    QByteArray storedFor, digest;
     head >> magic >> format;
     if (head.status() != QDataStream::Ok || magic != kMagic)
         return refuse("not a model store");
     if (format != kModelFormat)
         return refuse("another format");
-    head >> storedFor >> digest >> payload;
-    if (head.status() != QDataStream::Ok || !head.atEnd())
+    head >> storedFor >> digest >> payloadSize;
+    const qint64 at = head.device()->pos();
+    if (head.status() != QDataStream::Ok || payloadSize == 0xffffffffu || at + qint64(payloadSize) != size)
         return refuse("damaged or cut short");
+    QByteArray payload = QByteArray::fromRawData(bytes.constData() + at, int(payloadSize));
     if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != digest)
         return refuse("damaged: contents do not match their digest");
     if (storedFor != key) {
@@ -233,7 +247,7 @@ bool CammerRecong::LoadStored(int g)
     for (QByteArray& k : partKey[g])
         k = key;
     knownKey[g].clear();
-    qInfo("camera %d stage %d: models read from %s", view->cameraNo, g, qPrintable(file));
+    qInfo("camera %d stage %d: models read from %s in %lld ms", view->cameraNo, g, qPrintable(file), took.elapsed());
     return true;
 }
 
