@@ -11,7 +11,7 @@
 //           the first start in the fresh folder and at the next one (the
 //           panel's usual start, on the models the first one stored), the
 //           panel's resident and peak resident memory once resident memory is
-//           steady, next to one frame's size (the view keeps 4 bytes a pixel
+//           steady, next to one frame's size (the view keeps 3 bytes a pixel
 //           in colour, 1 in grey) and what the stand-ins themselves hold;
 //   cpu:    with 8 cameras at 20 frames a second, the panel's CPU share
 //           (a core = 100 %) while idle and while judging one stage a second.
@@ -161,7 +161,7 @@ bool memoryRow(const Build& build, int cameras, const QString& size, bool colour
                              kRest)))
         return false;
     const double readyMs = run.upMs;
-    const double frameMB = double(w) * h * (colour ? 4 : 1) / 1048576.0;
+    const double frameMB = double(w) * h * (colour ? 3 : 1) / 1048576.0;
     // The stand-in's raw buffer (3 bytes a pixel) and its prepared scene.
     const double standinMB = double(w) * h * (3 + (colour ? 3 : 1)) / 1048576.0;
     std::printf("%-7s %-8d %-7s %-10s %9d %9.2f %9.2f %10.0f %10.0f %12.0f %12.1f %12.1f\n", qPrintable(build.name), cameras,

@@ -1,5 +1,7 @@
 #include "bufferedcamera.h"
 
+#include "conversions.h"
+
 #include <QMutexLocker>
 #include <QThread>
 #include <cstring>
@@ -31,7 +33,7 @@ BufferedCamera::~BufferedCamera()
 void BufferedCamera::sizeFrames()
 {
     pixelCount = width * height;
-    frameBytes = isColor ? pixelCount * 4 : pixelCount;
+    frameBytes = isColor ? pixelCount * kColourPixelBytes : pixelCount;
 }
 
 void BufferedCamera::startThread(QThread* thread)

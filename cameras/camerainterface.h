@@ -58,7 +58,8 @@ public:
     virtual void SetGamma(int value) = 0;
     virtual void SetWB() = 0;
     virtual void SetWDR(int on) = 0;
-    // true: 4 bytes per pixel; false: 1 byte of grey. Before CameraOpen.
+    // true: kColourPixelBytes per pixel; false: 1 byte of grey. Before
+    // CameraOpen.
     virtual void setColor(bool colour) = 0;
     virtual void CameraSetSpeed(int speed) = 0;
     // INTERFACE_SET_ROI: value holds a CammerSingleton* whose temperature
@@ -76,7 +77,7 @@ public:
     virtual void getImageResolution(int& width, int& height) = 0;
     virtual QString getIID() = 0;
     // When a frame arrived since the previous call, copies it into dst
-    // (width x height bytes in grey, x 4 in colour) and returns true;
+    // (width x height bytes in grey, x kColourPixelBytes in colour) and returns true;
     // otherwise false and dst is left alone.
     virtual bool getImage(unsigned char* dst) = 0;
     // The same hand-over into a buffer the caller keeps from frame to frame.

@@ -329,7 +329,7 @@ void HKHotCamera::convertOnce()
         return;
     QMutexLocker g(lock);
     if (isColor)
-        YV12_to_RGB32(rawBuffer.data(), frameBuffer.data(), width, height, false, false);
+        YV12_to_RGB24(rawBuffer.data(), frameBuffer.data(), width, height, false, false);
     else
         YV12_to_Gray(rawBuffer.data(), frameBuffer.data(), width, height, false, false);
     ++frameCounter;

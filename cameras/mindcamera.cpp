@@ -9,6 +9,7 @@
 #include <QMutexLocker>
 #include <QThread>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 
 MvDeviceRecord gCList[kMindDeviceCapacity];
 
@@ -126,7 +127,12 @@ void MindCamera::setPixelFormat()
         CameraSetMonochrome(handle, 0);
     } else if (isColor) {
         CameraSetMediaType(handle, 0);
-        CameraSetIspOutFormat(handle, MV_ISP_BGR8);
+        // Frames carry red in their first byte. The processing writes that
+        // order itself where it can, so a frame goes out as it was processed;
+        // otherwise every frame is turned round here.
+        swapRedBlue = CameraSetIspOutFormat(handle, MV_ISP_RGB8) != MV_STATUS_OK;
+        if (swapRedBlue)
+            CameraSetIspOutFormat(handle, MV_ISP_BGR8);
     } else {
         CameraSetMediaType(handle, 1);
         CameraSetIspOutFormat(handle, MV_ISP_MONO8);
@@ -167,9 +173,10 @@ void MindCamera::initImage()
 {
     QMutexLocker g(lock);
     // The processing writes what the picture output was set to: 3 bytes a
-    // pixel from a colour sensor in colour, else 1.
-    processed.assign(size_t(pixelCount) * (colourSensor && isColor ? 3 : 1), 0);
-    frameBuffer.assign(size_t(frameBytes), 0);
+    // pixel from a colour sensor in colour, else 1. Both are written whole
+    // before they are read: no need to clear them.
+    processed.resize(size_t(pixelCount) * (colourSensor && isColor ? kColourPixelBytes : 1));
+    frameBuffer.resize(size_t(frameBytes));
     newFrame = false;
 }
 
@@ -284,22 +291,25 @@ bool MindCamera::grabOnce()
         return false;
     }
     CameraImageProcess(handle, raw, processed.data(), &frameHead);
+    if (swapRedBlue && processed.size() == size_t(frameBytes)) {
+        cv::Mat pixels(height, width, CV_8UC3, processed.data());
+        cv::cvtColor(pixels, pixels, cv::COLOR_BGR2RGB);
+    }
     bool announce = false;
     {
-        // The colour widening writes straight into the frame handed out: one
-        // pass over the picture instead of a conversion and a copy.
         // Both buffers were sized at opening for the output set then; their
-        // sizes say which conversion fits them.
+        // sizes say whether the processed frame is already what is handed out.
         QMutexLocker g(lock);
-        if (processed.size() == frameBuffer.size())
-            // A grey frame is already what is handed out: the buffers change
-            // places instead of a copy, and the next frame is processed into
-            // the one getImage has finished with.
+        if (processed.size() == frameBuffer.size()) {
+            // The buffers change places instead of a copy, and the next frame
+            // is processed into the one takeImage has finished with.
             frameBuffer.swap(processed);
-        else if (processed.size() == size_t(pixelCount) * 3)
-            RGB2RGBA(frameBuffer.data(), processed.data(), width, height);
-        else
-            Gray2RGBA(processed.data(), reinterpret_cast<int*>(frameBuffer.data()), width, height);
+        } else {
+            // Colour frames made of a grey sensor's.
+            const cv::Mat grey(height, width, CV_8UC1, processed.data());
+            cv::Mat colour(height, width, CV_8UC3, frameBuffer.data());
+            cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);
+        }
         ++frameCounter;
         announce = !newFrame;
         newFrame = true;

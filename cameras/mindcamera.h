@@ -84,6 +84,7 @@ private:
     MvCapability capability {};
     MvFrameHead frameHead {};
     bool colourSensor = true;
+    bool swapRedBlue = false; // the processing cannot put red first
     unsigned char* rawBuffer = nullptr;
     std::vector<unsigned char> processed;
     MindCameraThread* grabThread = nullptr;

@@ -99,7 +99,7 @@ bool MyZorCamera::CameraOpen()
         height = ht;
         // Bounded by the link's limit above: both fit in an int.
         frameSize = int(pixels);
-        const int bytes = int(isColor ? pixels * 4 : pixels);
+        const int bytes = int(isColor ? pixels * kColourPixelBytes : pixels);
         if (!frameBuffer || bytes != bufferSize) {
             delete[] frameBuffer;
             frameBuffer = new unsigned char[size_t(bytes)]();
@@ -350,7 +350,7 @@ void MyZorCamera::take(const cv::Mat& picture)
         return;
     }
     if (isColor)
-        yuv420sp2rgba(picture, frameBuffer);
+        yuv420sp2rgb(picture, frameBuffer);
     else
         std::memcpy(frameBuffer, picture.data, size_t(frameSize));
     frameCount.fetch_add(1);

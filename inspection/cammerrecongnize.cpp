@@ -4,6 +4,7 @@
 
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
+#include "conversions.h"
 
 #include <QElapsedTimer>
 
@@ -43,7 +44,7 @@ bool CammerRecong::FrameReady() const
 {
     if (!view || view->imageWidth <= 0 || view->imageHeight <= 0)
         return false;
-    const int channels = gisColor ? 4 : 1;
+    const int channels = gisColor ? kColourPixelBytes : 1;
     const size_t bytes = size_t(view->pixelCount) * size_t(channels);
     return view->pixelCount == view->imageWidth * view->imageHeight && size_t(view->frameBytes) == bytes
         && view->rawFrame.size() == bytes && view->alignedImage.size() == (gisColor ? 0 : bytes)
@@ -54,7 +55,7 @@ bool CammerRecong::FrameReady() const
 
 cv::Mat CammerRecong::Frame(std::vector<unsigned char>& buffer) const
 {
-    return cv::Mat(view->imageHeight, view->imageWidth, gisColor ? CV_8UC4 : CV_8UC1, buffer.data());
+    return cv::Mat(view->imageHeight, view->imageWidth, gisColor ? CV_8UC(kColourPixelBytes) : CV_8UC1, buffer.data());
 }
 
 int CammerRecong::Region(const CammerSingleton& regions, const cv::Mat (&masks)[8][50], int g, int j,

@@ -106,11 +106,11 @@ void CammerRecong::Run(int g)
 
     cv::Mat image;
     if (gisColor) {
-        const int* pixels = reinterpret_cast<const int*>(v.inspectImage.data());
+        const uchar* pixels = v.inspectImage.data();
         if (gisGrayHue)
-            RGBA2Gray(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight);
+            RGB24ToGray(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight);
         else
-            RGBA2Hue(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight);
+            RGB24ToHue(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight);
         image = cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.convertBuffer.data());
     } else {
         image = Frame(v.inspectImage);

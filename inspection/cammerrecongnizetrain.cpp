@@ -124,11 +124,10 @@ cv::Mat CammerRecong::TemplateImage(int g, int slot)
         return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, data);
     if (view->convertBuffer.size() != size_t(view->pixelCount))
         return cv::Mat();
-    const int* pixels = reinterpret_cast<const int*>(data);
     if (gisGrayHue)
-        RGBA2Gray(view->convertBuffer.data(), pixels, view->imageWidth, view->imageHeight);
+        RGB24ToGray(view->convertBuffer.data(), data, view->imageWidth, view->imageHeight);
     else
-        RGBA2Hue(view->convertBuffer.data(), pixels, view->imageWidth, view->imageHeight);
+        RGB24ToHue(view->convertBuffer.data(), data, view->imageWidth, view->imageHeight);
     return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->convertBuffer.data());
 }
 

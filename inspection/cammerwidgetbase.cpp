@@ -1,5 +1,6 @@
 #include "cammerwidgetbase.h"
 
+#include "conversions.h"
 #include "main.h"
 
 #include <QtDebug>
@@ -54,7 +55,7 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
     imageWidth = width;
     imageHeight = height;
     pixelCount = int(pixels);
-    frameBytes = colour ? 4 * pixelCount : pixelCount;
+    frameBytes = colour ? kColourPixelBytes * pixelCount : pixelCount;
     showScaleX = gShowW > 0 ? float(gShowW) / float(width) : 1.0f;
     showScaleY = gShowH > 0 ? float(gShowH) / float(height) : 1.0f;
 

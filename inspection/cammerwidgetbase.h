@@ -53,7 +53,8 @@ public:
     virtual QString modelStoreFile(int stage) const;
 
     // Sizes every buffer from the camera image: rawFrame, alignedImage and
-    // inspectImage of frameBytes (4 bytes a pixel when colour, else 1),
+    // inspectImage of frameBytes (kColourPixelBytes a pixel when colour,
+    // else 1),
     // convertBuffer (colour only) and blobImage of pixelCount, and for each
     // of the first `stages` stages (1..8) an empty ignore image and
     // templateSlots empty template slots: an ignore image takes its

@@ -13,6 +13,11 @@
 struct AVFrame;
 class CammerWidgetBase;
 
+// Bytes of a colour pixel in the frames, templates and pictures the cameras
+// hand over and the engine and the views work on: bytes 0, 1 and 2 as the
+// camera puts them, nothing after them. Shown, byte 0 is blue.
+constexpr int kColourPixelBytes = 3;
+
 // gaRGB2Gray[k][i] = i * w_k * 1024 truncated, computed in single precision,
 // with w = 0.299, 0.587, 0.114 for bytes 0, 1, 2 of a pixel.
 extern const int (&gaRGB2Gray)[3][256];
@@ -24,6 +29,9 @@ void RGBA2Gray(uchar* gray, const int* pixels, int width, int height);
 // the earlier byte; grey and black give 0.
 uchar RGB2HueByte(uchar b0, uchar b1, uchar b2);
 void RGBA2Hue(uchar* hue, const int* pixels, int width, int height);
+// The same grey and hue of 3-byte pixels (bytes 0, 1, 2 as in a 4-byte one).
+void RGB24ToGray(uchar* gray, const uchar* pixels, int width, int height);
+void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height);
 // Grey to 4-byte pixels (g, g, g, 0).
 void Gray2RGB(const uchar* gray, int* pixels, int width, int height);
 void Gray2RGBA(const uchar* gray, int* pixels, int width, int height);

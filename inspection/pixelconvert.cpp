@@ -92,6 +92,16 @@ void RGBA2Gray(uchar* gray, const int* pixels, int width, int height)
     RGB2Gray(gray, pixels, width, height);
 }
 
+void RGB24ToGray(uchar* gray, const uchar* pixels, int width, int height)
+{
+    if (!usable(gray, pixels, width, height))
+        return;
+    const size_t n = size_t(width) * size_t(height);
+    const uchar* px = pixels;
+    for (size_t i = 0; i < n; ++i, px += 3)
+        gray[i] = uchar((gaRGB2Gray[0][px[0]] + gaRGB2Gray[1][px[1]] + gaRGB2Gray[2][px[2]]) >> 10);
+}
+
 uchar RGB2HueByte(uchar b0, uchar b1, uchar b2)
 {
     const float a = b0, b = b1, c = b2;
@@ -120,6 +130,16 @@ void RGBA2Hue(uchar* hue, const int* pixels, int width, int height)
     const size_t n = size_t(width) * size_t(height);
     const uchar* px = reinterpret_cast<const uchar*>(pixels);
     for (size_t i = 0; i < n; ++i, px += 4)
+        hue[i] = RGB2HueByte(px[0], px[1], px[2]);
+}
+
+void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height)
+{
+    if (!usable(hue, pixels, width, height))
+        return;
+    const size_t n = size_t(width) * size_t(height);
+    const uchar* px = pixels;
+    for (size_t i = 0; i < n; ++i, px += 3)
         hue[i] = RGB2HueByte(px[0], px[1], px[2]);
 }
 

@@ -1,11 +1,13 @@
 #include "templateplaceholder.h"
 
+#include "conversions.h"
+
 #include <cstddef>
 #include <cstring>
 
 namespace {
 
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu, kBlack = 0xFF000000u;
+constexpr int kColourBytes = kColourPixelBytes;
 
 bool inWhite(int x, int y, int w, int h)
 {
@@ -23,8 +25,7 @@ void FillTemplatePlaceholder(unsigned char* slot, int w, int h, bool colour)
             const bool white = inWhite(x, y, w, h);
             const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
             if (colour) {
-                const std::uint32_t v = white ? kWhite : kBlack;
-                std::memcpy(slot + 4 * i, &v, 4);
+                std::memset(slot + kColourBytes * i, white ? 255 : 0, kColourBytes);
             } else {
                 slot[i] = white ? 255 : 0;
             }
@@ -43,10 +44,10 @@ bool IsTemplatePlaceholder(const unsigned char* slot, int w, int h, bool colour)
             const bool white = inWhite(x, y, w, h);
             const std::size_t i = std::size_t(y) * std::size_t(w) + std::size_t(x);
             if (colour) {
-                std::uint32_t v;
-                std::memcpy(&v, slot + 4 * i, 4);
-                if (v != (white ? kWhite : kBlack))
-                    return false;
+                const unsigned char* p = slot + kColourBytes * i;
+                for (int b = 0; b < kColourBytes; ++b)
+                    if (p[b] != (white ? 255 : 0))
+                        return false;
             } else if (slot[i] != (white ? 255 : 0)) {
                 return false;
             }

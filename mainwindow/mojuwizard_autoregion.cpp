@@ -1,4 +1,5 @@
 #include "cammerwidget.h"
+#include "conversions.h"
 #include "main.h"
 #include "mojuwizard.h"
 #include "regionproposal.h"
@@ -19,7 +20,7 @@ cv::Mat greyTemplate(CammerWidget* v, int stage)
     if (v->frameBytes == v->pixelCount)
         return cv::Mat(v->imageHeight, v->imageWidth, CV_8UC1, t);
     cv::Mat grey;
-    cv::cvtColor(cv::Mat(v->imageHeight, v->imageWidth, CV_8UC4, t), grey, cv::COLOR_BGRA2GRAY);
+    cv::cvtColor(cv::Mat(v->imageHeight, v->imageWidth, CV_8UC(kColourPixelBytes), t), grey, cv::COLOR_BGR2GRAY);
     return grey;
 }
 

@@ -4,6 +4,7 @@
 // and the end of a resample.
 #include "cammerwidget.h"
 #include "controlport.h"
+#include "conversions.h"
 #include "drawroiwidget.h"
 #include "helpwidget.h"
 #include "holddecision.h"
@@ -47,8 +48,8 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
     waitMask[S] &= ~(1 << camera);
 
     if (isSaveOriginal) {
-        QImage frame = gisColor ? QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight, v->imageWidth * 4,
-                                         QImage::Format_RGB32)
+        QImage frame = gisColor ? QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight,
+                                         v->imageWidth * kColourPixelBytes, QImage::Format_BGR888)
                                 : QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight, v->imageWidth,
                                          QImage::Format_Indexed8);
         if (!gisColor)

@@ -9,6 +9,7 @@
 // showSW, showSH. The full-screen view is zoomed and panned as a whole.
 #include "cammerwidget.h"
 
+#include "conversions.h"
 #include "main.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
@@ -95,16 +96,13 @@ void CammerWidget::scaleFrameToView()
     const cv::Size size(qMax(1, width()), qMax(1, height()));
     if (scaledVersion == pictureVersion && viewFrame.size() == size)
         return;
-    const bool colour = frameBytes == 4 * pixelCount;
-    const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC4 : CV_8UC1, const_cast<uchar*>(shown));
+    const bool colour = frameBytes == kColourPixelBytes * pixelCount;
+    const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC(kColourPixelBytes) : CV_8UC1,
+                        const_cast<uchar*>(shown));
     // Both buffers keep their memory from one picture to the next (a
     // conversion into the Mat it reads would take a new one every frame).
-    if (colour) {
-        cv::resize(frame, viewFrame, size, 0, 0, cv::INTER_NEAREST);
-    } else {
-        cv::resize(frame, viewGrey, size, 0, 0, cv::INTER_NEAREST);
-        cv::cvtColor(viewGrey, viewFrame, cv::COLOR_GRAY2BGRA);
-    }
+    cv::resize(frame, viewSmall, size, 0, 0, cv::INTER_NEAREST);
+    cv::cvtColor(viewSmall, viewFrame, colour ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA);
     scaledVersion = pictureVersion;
 }
 

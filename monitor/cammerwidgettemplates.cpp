@@ -2,11 +2,13 @@
 // and "./cammer<c><s>/ignorepoint.bmp" (camera and stage numbers from 1).
 #include "cammerwidget.h"
 
+#include "conversions.h"
 #include "main.h"
 #include "panelwindow.h"
 #include "resultimagecomposer.h"
 #include "safesave.h"
 #include "templateplaceholder.h"
+#include "templatefile.h"
 #include "templateset.h"
 
 #include <QDebug>
@@ -22,7 +24,7 @@ QString CammerWidget::stageFile(int stage, const QString& name) const
 QImage CammerWidget::frameImage(const uchar* bytes) const
 {
     if (gisColor)
-        return QImage(bytes, imageWidth, imageHeight, imageWidth * 4, QImage::Format_RGB32);
+        return QImage(bytes, imageWidth, imageHeight, imageWidth * kColourPixelBytes, QImage::Format_BGR888);
     QImage image(bytes, imageWidth, imageHeight, imageWidth, QImage::Format_Indexed8);
     image.setColorTable(win ? win->grayTable : QVector<QRgb>());
     return image;
@@ -46,18 +48,19 @@ void CammerWidget::LoadTemplates(int s)
 {
     if (s < 0 || s >= allocatedStages())
         return;
-    const int bytesPerPixel = gisColor ? 4 : 1;
+    const int bytesPerPixel = gisColor ? kColourPixelBytes : 1;
     templateCount[s] = 0;
     for (int k = 0; k < templateSlotCount(); ++k) {
-        const QImage picture(stageFile(s, QStringLiteral("template%1.bmp").arg(k)));
+        const QString file = stageFile(s, QStringLiteral("template%1.bmp").arg(k));
+        const QImage picture = gisColor ? TemplateFile::readColour(file) : QImage(file);
         const bool usable = picture.width() == imageWidth && picture.height() == imageHeight
             && picture.depth() == 8 * bytesPerPixel;
         // Only a slot that gets a template takes memory.
         const bool valid = usable && copyPicture(picture, takeTemplateSlot(s, k), bytesPerPixel);
         if (!valid && !picture.isNull())
-            qWarning().noquote() << stageFile(s, QStringLiteral("template%1.bmp").arg(k)) << "is" << picture.width()
-                                 << "x" << picture.height() << "at" << picture.depth() << "bits, not" << imageWidth
-                                 << "x" << imageHeight << "at" << 8 * bytesPerPixel << "bits: not used";
+            qWarning().noquote() << file << "is" << picture.width() << "x" << picture.height() << "at"
+                                 << picture.depth() << "bits, not" << imageWidth << "x" << imageHeight << "at"
+                                 << 8 * bytesPerPixel << "bits: not used";
         if (!valid)
             releaseTemplateSlot(s, k);
         templateValid[s][size_t(k)] = valid ? 1 : 0;

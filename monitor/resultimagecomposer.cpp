@@ -1,6 +1,7 @@
 #include "resultimagecomposer.h"
 
 #include "cammerwidgetbase.h"
+#include "conversions.h"
 #include "main.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
@@ -17,6 +18,7 @@
 #include <QWaitCondition>
 #include <cstring>
 #include <memory>
+#include <opencv2/imgproc.hpp>
 
 namespace ResultImageComposer {
 
@@ -139,17 +141,12 @@ void drawMarks(QImage& img, Marks& m)
 
 QImage copyFrame(const uchar* src, int width, int height, bool colour)
 {
+    // The picture is drawn on and saved 32-bit; a colour pixel's byte 0 is
+    // its blue, as on the screen.
     QImage img(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        QRgb* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        if (colour) {
-            std::memcpy(row, src + size_t(y) * width * 4, size_t(width) * 4);
-        } else {
-            const uchar* grey = src + size_t(y) * width;
-            for (int x = 0; x < width; ++x)
-                row[x] = qRgb(grey[x], grey[x], grey[x]);
-        }
-    }
+    cv::Mat out(height, width, CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
+    const cv::Mat in(height, width, colour ? CV_8UC(kColourPixelBytes) : CV_8UC1, const_cast<uchar*>(src));
+    cv::cvtColor(in, out, colour ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA);
     return img;
 }
 
@@ -189,7 +186,7 @@ QImage frameImage(const CammerWidgetBase& view)
 {
     if (!hasFrame(view))
         return {};
-    return copyFrame(view.inspectImage.data(), view.imageWidth, view.imageHeight, view.frameBytes == 4 * view.pixelCount);
+    return copyFrame(view.inspectImage.data(), view.imageWidth, view.imageHeight, view.frameBytes == kColourPixelBytes * view.pixelCount);
 }
 
 QImage compose(const CammerWidgetBase& view, int stage, int slot, bool doorTriggered, int* firstNG)
@@ -220,7 +217,7 @@ bool save(const CammerWidgetBase& view, int camera, int stage, int slot, bool do
     const CammerWidgetBase* v = &view;
     const uchar* frame = view.inspectImage.data();
     const int width = view.imageWidth, height = view.imageHeight;
-    const bool colour = view.frameBytes == 4 * view.pixelCount;
+    const bool colour = view.frameBytes == kColourPixelBytes * view.pixelCount;
     {
         Readers& r = readers();
         QMutexLocker lock(&r.lock);

@@ -5,6 +5,8 @@
 #include "mvsimcamera.h"
 #include "simcalllog.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -404,7 +406,7 @@ CameraSdkStatus CameraSetIspOutFormat(CameraHandle handle, unsigned int format)
     WITH_CAMERA(handle)
     REACHABLE()
     logCall(s, "CameraSetIspOutFormat", c, "0x%08x", format);
-    if (format != MV_ISP_MONO8 && format != MV_ISP_BGR8)
+    if (format != MV_ISP_MONO8 && format != MV_ISP_BGR8 && (format != MV_ISP_RGB8 || !c->redFirst))
         return MV_STATUS_INVALID_ARGUMENT;
     c->ispFormat = format;
     return MV_STATUS_OK;
@@ -564,7 +566,11 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
     if (c->processMs > 0)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(c->processMs));
     const size_t pixels = size_t(head->width) * head->height;
-    if (inChannels == outChannels) {
+    if (inChannels == 3 && outChannels == 3 && c->ispFormat == MV_ISP_RGB8) {
+        const cv::Mat bgr(int(head->height), int(head->width), CV_8UC3, raw);
+        cv::Mat rgb(bgr.size(), CV_8UC3, out);
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+    } else if (inChannels == outChannels) {
         std::memcpy(out, raw, pixels * outChannels);
     } else if (inChannels == 1) {
         // A grey sensor asked for 3-byte pixels gives grey in all three.

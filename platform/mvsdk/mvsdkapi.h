@@ -31,6 +31,7 @@ typedef int CameraSdkStatus;
 // Output formats of the image processing (CameraSetIspOutFormat).
 #define MV_ISP_MONO8 0x01080001u // 1 byte of grey per pixel
 #define MV_ISP_BGR8 0x02180014u  // 3 bytes per pixel: blue, green, red
+#define MV_ISP_RGB8 0x02180015u  // 3 bytes per pixel: red, green, blue
 
 // Connection messages of the status callback.
 #define MV_CONNECTION_LOST 0u

@@ -36,6 +36,7 @@ VirtualCamera::VirtualCamera(const sim::Entry& entry, const std::string& default
     if (fps <= 0)
         fps = 30;
     processMs = std::max(0.0, entry.number("process", 0));
+    redFirst = entry.get("isp", "rgb") != "bgr";
     gainRange = parseRange(entry, "gain", gainRange);
     sharpRange = parseRange(entry, "sharpness", sharpRange);
     contrastRange = parseRange(entry, "contrast", contrastRange);

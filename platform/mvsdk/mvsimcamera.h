@@ -40,6 +40,7 @@ public:
     bool mono = false;
     double fps = 30;
     double processMs = 0; // how long CameraImageProcess takes per frame
+    bool redFirst = true; // the processing offers MV_ISP_RGB8 too
     Range gainRange {16, 256}, sharpRange {0, 100}, contrastRange {0, 200}, gammaRange {0, 250};
     sim::ImageSource source;
     // The configured size and picture, and the resize option (resizeAt < 0:

@@ -191,13 +191,14 @@ private slots:
             cam->setColor(true);
             QVERIFY(cam->CameraOpen());
             QVERIFY(cam->CameraStart());
-            std::vector<unsigned char> frame(64 * 32 * 4);
+            std::vector<unsigned char> frame(64 * 32 * 3);
             QVERIFY(nextFrame(cam.get(), frame));
-            // Pixel (1, 1): bytes (frame number, y, x, 0).
-            QCOMPARE(int(frame[4 * 65 + 1]), 1);
-            QCOMPARE(int(frame[4 * 65 + 2]), 1);
-            QCOMPARE(int(frame[4 * 65 + 3]), 0);
-            QCOMPARE(int(frame[4 * 63 + 2]), 63);
+            // Pixel (1, 1): bytes (frame number, y, x), the next pixel at once.
+            QCOMPARE(int(frame[3 * 65 + 1]), 1);
+            QCOMPARE(int(frame[3 * 65 + 2]), 1);
+            QCOMPARE(int(frame[3 * 66]), int(frame[0]));
+            QCOMPARE(int(frame[3 * 66 + 2]), 2);
+            QCOMPARE(int(frame[3 * 63 + 2]), 63);
             double serving = 0;
             MvSim_GetValue(cameraList[v].serialNB, "playing", &serving);
             QCOMPARE(serving, 1.0);

@@ -232,14 +232,14 @@ private slots:
         cam->setColor(colour);
         QVERIFY(cam->CameraOpen());
         QVERIFY(cam->CameraStart());
-        const int bpp = colour ? 4 : 1;
+        const int bpp = colour ? 3 : 1;
         std::vector<unsigned char> frame(384 * 288 * bpp, 0xEE);
         QVERIFY(nextFrame(cam.get(), frame));
         // The colder half as the YV12 conversion renders its luma.
         unsigned char sample[6] = {sim::ThermalField::luma(30), sim::ThermalField::luma(30), sim::ThermalField::luma(30),
                                    sim::ThermalField::luma(30), 128, 128};
         unsigned char converted[16];
-        QVERIFY(colour ? YV12_to_RGB32(sample, converted, 2, 2, false, false) : YV12_to_Gray(sample, converted, 2, 2, false, false));
+        QVERIFY(colour ? YV12_to_RGB24(sample, converted, 2, 2, false, false) : YV12_to_Gray(sample, converted, 2, 2, false, false));
         const int cold = converted[0];
         const unsigned char* hot = frame.data() + (10 * 384 + 10) * bpp;
         const unsigned char* rest = frame.data() + (10 * 384 + 370) * bpp;
@@ -248,8 +248,8 @@ private slots:
         if (colour) {
             QCOMPARE(int(hot[1]), 255);
             QCOMPARE(int(hot[2]), 255);
-            QCOMPARE(int(hot[3]), 0);
-            QCOMPARE(int(rest[3]), 0);
+            // Three bytes a pixel: the next pixel follows at once.
+            QCOMPARE(int(rest[3]), cold);
         }
         CameraTest::frameNotices(cam.get(), int(frame.size()));
         cam->CameraStop();

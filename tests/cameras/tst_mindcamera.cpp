@@ -133,7 +133,9 @@ private slots:
     }
 
     // The pattern's pixel (x, y) of frame n leaves the SDK as bytes (x, y, n)
-    // or grey x + y + n; colour frames reach the view as (n, y, x, 0).
+    // or grey x + y + n; colour frames reach the view as (n, y, x), three
+    // bytes a pixel and nothing after them, also where the camera's
+    // processing cannot put red first and the driver turns them round.
     // Frames are copied out (getImage) or taken by trading buffers with the
     // caller (takeImage); either way each is whole and handed out once.
     void framesInSystemByteOrder_data()
@@ -144,6 +146,8 @@ private slots:
         for (const bool trade : {false, true}) {
             const char* how = trade ? ", traded" : ", copied";
             QTest::addRow("colour sensor, colour%s", how) << QByteArray("colour") << true << trade;
+            QTest::addRow("colour sensor, colour, blue first only%s", how) << QByteArray("colour,isp=bgr") << true
+                                                                        << trade;
             QTest::addRow("colour sensor, grey%s", how) << QByteArray("colour") << false << trade;
             QTest::addRow("grey sensor, grey%s", how) << QByteArray("mono") << false << trade;
             QTest::addRow("grey sensor, colour%s", how) << QByteArray("mono") << true << trade;
@@ -159,8 +163,8 @@ private slots:
         cam->setColor(colour);
         QVERIFY(cam->CameraOpen());
         QVERIFY(cam->CameraStart());
-        const int bpp = colour ? 4 : 1;
-        const bool colourIn = colour && sensor == "colour";
+        const int bpp = colour ? 3 : 1;
+        const bool colourIn = colour && sensor.startsWith("colour");
         // Several frames in a row: each whole and newer than the one before
         // (the driver reuses its buffers from frame to frame; traded, it
         // writes into the buffers the caller gave back).
@@ -181,9 +185,9 @@ private slots:
                     const unsigned char* p = frame.data() + (y * 320 + x) * bpp;
                     const int g = (x + y + n) & 255;
                     if (colourIn)
-                        bad += p[0] != n || p[1] != (y & 255) || p[2] != (x & 255) || p[3] != 0;
+                        bad += p[0] != n || p[1] != (y & 255) || p[2] != (x & 255);
                     else if (colour)
-                        bad += p[0] != g || p[1] != g || p[2] != g || p[3] != 0;
+                        bad += p[0] != g || p[1] != g || p[2] != g;
                     else
                         bad += p[0] != g;
                 }
@@ -219,7 +223,7 @@ private slots:
         cam->CameraStop();
         cam->CameraClose();
 
-        for (const size_t size : {size_t(64 * 48 * 4 - 1), size_t(64 * 48 * 4 + 64), size_t(64 * 48)}) {
+        for (const size_t size : {size_t(64 * 48 * 3 - 1), size_t(64 * 48 * 3 + 64), size_t(64 * 48 * 4), size_t(64 * 48)}) {
             std::vector<unsigned char> other(size, 0x11);
             const unsigned char* at = other.data();
             QVERIFY(!cam->takeImage(other));
@@ -227,11 +231,11 @@ private slots:
             QVERIFY(std::all_of(other.begin(), other.end(), [](unsigned char b) { return b == 0x11; }));
         }
 
-        std::vector<unsigned char> fits(64 * 48 * 4, 0x22);
+        std::vector<unsigned char> fits(64 * 48 * 3, 0x22);
         QVERIFY(cam->takeImage(fits));
         const int n = fits[0];
-        QCOMPARE(int(fits[4 * (47 * 64 + 63) + 2]), 63); // last pixel: x in byte 2
-        QCOMPARE(int(fits[4 * (47 * 64 + 63)]), n);
+        QCOMPARE(int(fits[3 * (47 * 64 + 63) + 2]), 63); // last pixel: x in byte 2
+        QCOMPARE(int(fits[3 * (47 * 64 + 63)]), n);
         QVERIFY(!cam->takeImage(fits));
     }
 
@@ -562,7 +566,7 @@ private slots:
         cam->CameraSetSpeed(1);
         cam->CameraChangeTrig(external);
         QVERIFY(cam->CameraStart());
-        std::vector<unsigned char> frame(64 * 48 * 4);
+        std::vector<unsigned char> frame(64 * 48 * 3);
         QVERIFY(nextFrame(cam.get(), frame));
         const char* const names[] = {"gain", "exposure", "contrast", "sharpness", "gamma", "wdr", "speed", "trigger", "aeState"};
         QMap<QString, double> before;

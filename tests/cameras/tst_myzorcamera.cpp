@@ -150,14 +150,15 @@ private slots:
         a->setColor(true);
         QVERIFY(a->CameraOpen());
         QVERIFY(a->CameraStart());
-        std::vector<unsigned char> frame(64 * 48 * 4, 0);
+        std::vector<unsigned char> frame(64 * 48 * 3, 0);
         QVERIFY(nextFrame(a.get(), frame));
         QVERIFY(drain(a.get(), frame));
         const cv::Mat served = cam.lastPicture();
         QCOMPARE(served.rows, 72);
-        cv::Mat rgba;
-        cv::cvtColor(served, rgba, cv::COLOR_YUV2RGBA_NV21);
-        QCOMPARE(std::memcmp(frame.data(), rgba.data, frame.size()), 0);
+        cv::Mat rgb;
+        cv::cvtColor(served, rgb, cv::COLOR_YUV2RGB_NV21);
+        QCOMPARE(rgb.total() * rgb.elemSize(), frame.size());
+        QCOMPARE(std::memcmp(frame.data(), rgb.data, frame.size()), 0);
     }
 
     // Pictures of another size or type than the camera's are dropped with a
@@ -188,7 +189,7 @@ private slots:
         auto* z = static_cast<MyZorCamera*>(a.get());
         QVERIFY(a->CameraStart());
         QTRY_VERIFY_WITH_TIMEOUT(z->droppedFrames() >= 3, 5000);
-        std::vector<unsigned char> frame(64 * 48 * (colour ? 4 : 1), 0);
+        std::vector<unsigned char> frame(64 * 48 * (colour ? 3 : 1), 0);
         QVERIFY(!a->getImage(frame.data()));
         int fps = 0;
         QVERIFY(!a->CheckFPS(fps));
@@ -300,7 +301,7 @@ private slots:
         QCOMPARE(QSize(w, h), QSize(64, 48));
         const int requests = cam.paths().size();
         QVERIFY(a->CameraStart());
-        std::vector<unsigned char> frame(64 * 48 * 4, 0);
+        std::vector<unsigned char> frame(64 * 48 * 3, 0);
         QVERIFY(!nextFrame(a.get(), frame, 1500));
         int fps = 0;
         QVERIFY(!a->CheckFPS(fps));

@@ -960,14 +960,14 @@ private slots:
         gisColor = 1;
         gisGrayHue = 1;
         MakeView(320, 240, true);
-        cv::Mat rgba(240, 320, CV_8UC4, cv::Scalar(200, 200, 200, 0));
-        rgba.copyTo(cv::Mat(240, 320, CV_8UC4, view->takeTemplateSlot(0, 0)));
+        cv::Mat rgb(240, 320, CV_8UC3, cv::Scalar(200, 200, 200));
+        rgb.copyTo(cv::Mat(240, 320, CV_8UC3, view->takeTemplateSlot(0, 0)));
         view->templateValid[0][0] = 1;
         view->templateCount[0] = 1;
         const int j = AddRect(0, kAlgBlackArea, cv::Rect(50, 50, 100, 100), 50, 100);
         auto engine = Engine();
-        rgba(cv::Rect(60, 60, 20, 20)).setTo(cv::Scalar(0, 0, 0, 0));
-        rgba.copyTo(cv::Mat(240, 320, CV_8UC4, view->inspectImage.data()));
+        rgb(cv::Rect(60, 60, 20, 20)).setTo(cv::Scalar(0, 0, 0));
+        rgb.copyTo(cv::Mat(240, 320, CV_8UC3, view->inspectImage.data()));
         engine->Run(0);
         QCOMPARE(view->regionValue[0][j], 361);
         QVERIFY(!view->detectOK);
@@ -1007,8 +1007,7 @@ private slots:
                                                     : cv::Vec3b(uchar(0.55 * g), uchar(0.85 * g), uchar(1.2 * g));
             }
         auto toBuffer = [](const cv::Mat& bytes3, uchar* dst) {
-            cv::Mat rgba(bytes3.size(), CV_8UC4, dst);
-            cv::cvtColor(bytes3, rgba, cv::COLOR_BGR2BGRA);
+            bytes3.copyTo(cv::Mat(bytes3.size(), CV_8UC3, dst));
         };
         for (int k = 0; k < 3; ++k) {
             toBuffer(synth::Noisy(scene, 2.0, 50 + k), view->takeTemplateSlot(0, k));

@@ -60,7 +60,7 @@ private slots:
         CammerWidgetBase view(2);
         QVERIFY(view.AllocateImageBuffers(width, height, colour, stages, slotCount));
         const size_t pixels = size_t(width) * height;
-        const size_t frame = colour ? 4 * pixels : pixels;
+        const size_t frame = colour ? 3 * pixels : pixels;
         QCOMPARE(view.pixelCount, int(pixels));
         QCOMPARE(view.frameBytes, int(frame));
         QCOMPARE(view.showScaleX, 1920.0f / width);

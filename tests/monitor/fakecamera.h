@@ -15,7 +15,7 @@
 struct FakeCameraState {
     int width = 64;
     int height = 48;
-    std::vector<unsigned char> frame;   // width * height (x 4 in colour)
+    std::vector<unsigned char> frame;   // width * height (x 3 in colour)
     bool newFrame = true;               // getImage delivers (and clears it unless always)
     bool always = true;                 // every call delivers a frame
     bool connected = true;
@@ -57,7 +57,7 @@ public:
             FakeCameraState s;
             s.width = width;
             s.height = height;
-            s.frame.assign(size_t(width) * size_t(height) * 4, fill);
+            s.frame.assign(size_t(width) * size_t(height) * 3, fill);
             states() << s;
             cameraInfo info;
             info.index = i;
@@ -117,7 +117,7 @@ public:
             return false;
         st.newFrame = false;
         ++st.frames;
-        std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 4 : 1));
+        std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 3 : 1));
         return true;
     }
     bool takeImage(std::vector<unsigned char>& dst) override

@@ -5,6 +5,7 @@
 #include "enginesinks.h"
 #include "hcnetsdksim.h"
 #include "panelfixture.h"
+#include "resultimagecomposer.h"
 #include "chart.h"
 #include "temperaturechartdata.h"
 #include "temperaturechartwidget.h"
@@ -130,8 +131,8 @@ private slots:
                 QCOMPARE(entry.capacity(), size_t(0));
     }
 
-    // In colour every template is 32-bit: an 8-bit file is refused and the
-    // synthetic template is made of whole pixels.
+    // In colour every template is a colour picture: an 8-bit file is
+    // refused and the synthetic template is made of whole pixels.
     void colourTemplates()
     {
         QDir().mkpath(folder->root + "/cammer11");
@@ -139,12 +140,172 @@ private slots:
         QVERIFY(greyPicture(kW, kH, 10).convertToFormat(QImage::Format_RGB32).save(folder->root + "/cammer11/template2.bmp"));
         build(1, 1);
         CammerWidget* v = w->cammerWidget[0];
-        QCOMPARE(v->frameBytes, 4 * kW * kH);
+        QCOMPARE(v->frameBytes, 3 * kW * kH);
         QCOMPARE(v->templateValid[0][1], 0);
         QCOMPARE(v->templateValid[0][2], 1);
-        const quint32* s0 = reinterpret_cast<const quint32*>(v->templateSlot(0, 0));
-        QCOMPARE(s0[(kH / 2) * kW + kW / 2] & 0xFFFFFFu, 0xFFFFFFu);
-        QCOMPARE(s0[0] & 0xFFFFFFu, 0u);
+        const uchar* s0 = v->templateSlot(0, 0);
+        const uchar* middle = s0 + 3 * ((kH / 2) * kW + kW / 2);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(middle), 3), QByteArray(3, char(255)));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(s0), 3), QByteArray(3, char(0)));
+    }
+
+    // A template is kept and written in its camera's own form, grey in one
+    // byte a pixel, colour in three, and reads back to the same bytes.
+    void templatesInTheCameraFormat_data()
+    {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<int>("fileBits");
+        QTest::newRow("grey camera") << 0 << 8;
+        QTest::newRow("colour camera") << 1 << 24;
+    }
+    void templatesInTheCameraFormat()
+    {
+        QFETCH(int, colour);
+        QFETCH(int, fileBits);
+        build(1, colour);
+        CammerWidget* v = w->cammerWidget[0];
+        const int bytes = kW * kH * (colour ? 3 : 1);
+        QCOMPARE(v->frameBytes, bytes);
+        uchar* slot = v->takeTemplateSlot(0, 1);
+        QVERIFY(slot);
+        QCOMPARE(v->templates[0][1].size(), size_t(bytes));
+        for (int i = 0; i < bytes; ++i)
+            slot[i] = uchar(i * 13 + i / 7);
+        v->templateValid[0][1] = 1;
+        const QByteArray written(reinterpret_cast<const char*>(slot), bytes);
+        QVERIFY(v->SaveTemplate(0, 1));
+        const QString file = folder->root + "/cammer11/template1.bmp";
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray head = f.read(30);
+        QCOMPARE(int(uchar(head[28])), fileBits);
+        f.close();
+        // The other readers of the file (the region setup tool reads it with
+        // Qt, as does the rest of the system) see the camera's picture:
+        // byte 0 of a colour pixel is blue.
+        const QImage read(file);
+        QCOMPARE(read.size(), QSize(kW, kH));
+        if (colour)
+            QCOMPARE(read.pixel(1, 0), qRgb(uchar(written[5]), uchar(written[4]), uchar(written[3])));
+        else
+            QCOMPARE(qGray(read.pixel(1, 0)), int(uchar(written[1])));
+
+        destroyWindow(w);
+        build(1, colour);
+        v = w->cammerWidget[0];
+        QVERIFY(v->templateValid[0][1]);
+        QCOMPARE(v->templates[0][1].size(), size_t(bytes));
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 1)), bytes), written);
+    }
+
+    // Templates of colour cameras written before they were kept in three
+    // bytes are 32-bit BMPs: they read into the same colour bytes, whatever
+    // their fourth byte holds.
+    void oldColourTemplatesRead_data()
+    {
+        QTest::addColumn<int>("fourth");
+        QTest::newRow("fourth byte 0, as frames carried it") << 0;
+        QTest::newRow("fourth byte 255") << 255;
+    }
+    void oldColourTemplatesRead()
+    {
+        QFETCH(int, fourth);
+        QDir().mkpath(folder->root + "/cammer11");
+        QByteArray pixels;
+        for (int i = 0; i < kW * kH; ++i)
+            for (const int b : {i & 0xFF, (i >> 8) + 17, 200 - (i % 50), fourth})
+                pixels += char(b);
+        // A 32-bit BMP as it lies on the disk: bottom-up rows, no padding.
+        QByteArray bmp("BM");
+        auto put32 = [&bmp](quint32 v) {
+            for (int b = 0; b < 4; ++b)
+                bmp += char((v >> (8 * b)) & 0xFF);
+        };
+        auto put16 = [&bmp](quint16 v) { bmp += char(v & 0xFF); bmp += char(v >> 8); };
+        put32(quint32(54 + pixels.size()));
+        put32(0);
+        put32(54);
+        put32(40);
+        put32(quint32(kW));
+        put32(quint32(kH));
+        put16(1);
+        put16(32);
+        put32(0); // no compression
+        put32(quint32(pixels.size()));
+        put32(2835);
+        put32(2835);
+        put32(0);
+        put32(0);
+        for (int y = kH - 1; y >= 0; --y)
+            bmp += pixels.mid(y * kW * 4, kW * 4);
+        QFile f(folder->root + "/cammer11/template1.bmp");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(bmp), qint64(bmp.size()));
+        f.close();
+        build(1, 1);
+        CammerWidget* v = w->cammerWidget[0];
+        QVERIFY(v->templateValid[0][1]);
+        const uchar* slot = v->templateSlot(0, 1);
+        QVERIFY(slot);
+        int bad = 0;
+        for (int i = 0; i < kW * kH; ++i)
+            for (int b = 0; b < 3; ++b)
+                bad += slot[3 * i + b] != uchar(pixels[4 * i + b]);
+        QCOMPARE(bad, 0);
+    }
+
+    // A colour frame reaches the view, the judging and the result picture in
+    // the form the camera handed it over, three bytes a pixel, not widened:
+    // the view takes the camera's very buffer, judges it, and shows byte 0 as
+    // blue.
+    void colourFrameAsHandedOver()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 8, screen.height() / 8, screen.width() * 3 / 4, screen.height() * 3 / 4));
+        folder->editParams([](WizardPara& p) { p.isGrayNotHue = 1; });
+        build(1, 1);
+        CammerWidget* v = w->cammerWidget[0];
+        QCOMPARE(v->frameBytes, 3 * kW * kH);
+        FakeCameraState& cam = FakeCamera::state(0);
+        QVERIFY(cam.colour);
+        cam.trades = true;
+        auto paint = [&](int x0, int y0, int side) {
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) {
+                    uchar* p = cam.frame.data() + 3 * (y * kW + x);
+                    const bool spot = x >= x0 && x < x0 + side && y >= y0 && y < y0 + side;
+                    const uchar g = spot ? 250 : uchar(60 + ((x / 4 + y / 4) % 2) * 60);
+                    p[0] = uchar(g / 2 + 100); // blue
+                    p[1] = g;                  // green
+                    p[2] = uchar(g / 3);       // red
+                }
+        };
+        paint(0, 0, 0);
+        const QByteArray sent(reinterpret_cast<const char*>(cam.frame.data()), int(cam.frame.size()));
+        const uchar* handed = cam.frame.data();
+        QVERIFY(v->UpdateImage());
+        QCOMPARE(v->rawFrame.data(), handed);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->rawFrame.data()), v->frameBytes), sent);
+        v->SaveReTrainImage(1);
+        v->RebuildModels(1);
+        w->RunAlgorithm(0, 1);
+        QVERIFY(v->detectOK);
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->inspectImage.data()), v->frameBytes), sent);
+
+        const QImage picture = ResultImageComposer::frameImage(*v);
+        const uchar* first = reinterpret_cast<const uchar*>(sent.constData());
+        QCOMPARE(picture.pixel(0, 0), qRgb(first[2], first[1], first[0]));
+        w->show();
+        gSource = 1;
+        const QImage shot = v->grab().toImage();
+        QCOMPARE(shot.pixel(0, 0), qRgb(first[2], first[1], first[0]));
+
+        const QRect r = v->savedStore->roiRect[1][0].imageRect;
+        paint(r.center().x() - 6, r.center().y() - 6, 13);
+        QVERIFY(v->UpdateImage());
+        w->RunAlgorithm(0, 1);
+        QVERIFY(!v->detectOK);
+        QVERIFY(!v->regionOK[1][0]);
     }
 
     void ignorePointFiles_data()

@@ -106,7 +106,7 @@ private slots:
     {
         CammerWidgetBase colour(1);
         QVERIFY(colour.AllocateImageBuffers(8, 4, true, 1, 1));
-        uchar* px = colour.inspectImage.data() + 4 * (2 * 8 + 3);
+        uchar* px = colour.inspectImage.data() + 3 * (2 * 8 + 3);
         px[0] = 10;  // blue
         px[1] = 20;  // green
         px[2] = 30;  // red
