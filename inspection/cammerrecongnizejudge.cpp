@@ -211,8 +211,6 @@ void CammerRecong::Run(int g)
         } else {
             try {
                 const cv::Mat src = image(part.rect);
-                cv::Mat m;
-                cv::bitwise_and(validMask[g](part.rect), part.mask, m);
                 cv::Mat b = cv::Mat::zeros(part.rect.size(), CV_8UC1);
                 int k = 1;
                 int score = 0;
@@ -233,6 +231,8 @@ void CammerRecong::Run(int g)
                     }
                     score = int(surf[g][j].Match(copy, b));
                 } else {
+                    cv::Mat m;
+                    cv::bitwise_and(validMask[g](part.rect), part.mask, m);
                     Threshold(alg, p1, p3, src, m, b, k);
                 }
                 const Blobs blobs = Measure(b, k, blob, part.rect, true);

@@ -4,9 +4,12 @@
 
 #include "regionmodelmask.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -26,6 +29,9 @@ constexpr double kLightEdge = 12.0;         // grey levels per pixel: too strong
 // points tell it no better.
 constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
+// A region's light is a plane of gain and an offset: some hundreds of points
+// tell it as well as thousands, at a fraction of the cost.
+constexpr size_t kLightPoints = 1000;
 // A pixel that reads (nearly) black or white in the frame or in every sample
 // is clipped: its true grey lies beyond, so it can only depart away from the
 // clipped end.
@@ -50,12 +56,17 @@ constexpr double kEdgeQuantile = 0.9;
 constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
+constexpr size_t kEdgeSites = 1000;   // enough for the quantile
 constexpr size_t kEdgeLeastCount = 20;
 constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // The smoothed samples' range and the edge strength are kept as 16-bit fixed
 // point in 1/64 grey level.
 constexpr double kFixed = 64.0;
 constexpr float kUnfix = float(1.0 / kFixed);
+// The smoothing's kernel reaches this far (sigma 1 on float: 9 taps).
+constexpr int kSmoothRadius = 4;
+// What the samples allow at a pixel, one bit each.
+constexpr uchar kInspected = 1, kMayDarken = 2, kMayBrighten = 4;
 
 cv::Mat Smoothed(const cv::Mat& m)
 {
@@ -65,85 +76,101 @@ cv::Mat Smoothed(const cv::Mat& m)
     return s;
 }
 
+// The sites thinned evenly to at most `most`.
+std::vector<cv::Point> Thinned(std::vector<cv::Point> sites, size_t most)
+{
+    if (sites.size() <= most)
+        return sites;
+    std::vector<cv::Point> kept;
+    kept.reserve(most);
+    for (size_t i = 0; i < most; ++i)
+        kept.push_back(sites[i * sites.size() / most]);
+    return kept;
+}
+
+// A picture of `size` and `type` on `buffer`, which grows as needed and is
+// kept from one region to the next: regions of every size are judged each
+// cycle, and fresh pictures for each cost more than the judging.
+cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
+{
+    const size_t bytes = size_t(size.area()) * CV_ELEM_SIZE(type);
+    if (buffer.empty() || buffer.total() < bytes)
+        buffer.create(1, int(std::max<size_t>(bytes, 1)), CV_8UC1);
+    return cv::Mat(size, type, buffer.data);
+}
+
+// The pictures of one judgement, one set per thread (cameras are judged side
+// by side).
+struct JudgeBuffers {
+    cv::Mat linear, smooth, change, strong, weak;
+};
+
 // The light on the region as it looks: the points are the smoothed part
-// against the mean smoothed sample, over inspected pixels of a sparse grid
-// that are neither clipped nor on a strong edge. Held within `allowance` of
-// the expected light: what lies beyond is left for the judging to see.
-Light RegionLight(const cv::Mat& smoothPart, const cv::Mat& smoothSum, int count, const cv::Mat& mask,
-                  const cv::Mat& edge, const Light& expected, const Light& allowance)
+// against the mean smoothed sample at the sites chosen in training (inspected,
+// neither clipped nor on a strong edge in the samples), where the part is not
+// clipped either. Held within `allowance` of the expected light: what lies
+// beyond is left for the judging to see.
+Light RegionLight(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites,
+                  const std::vector<LightPoint>& model, const Light& expected, const Light& allowance)
 {
     std::vector<LightPoint> points;
-    const float strongEdge = float(kLightEdge * kFixed);
-    const cv::Size size = smoothPart.size();
-    // Every second pixel each way, unless the region is too small for that.
-    const int step = size.area() >= int(kLightLeastPoints) * kLightStep * kLightStep * 4 ? kLightStep : 1;
-    for (int y = 0; y < size.height; y += step) {
-        const float* p = smoothPart.ptr<float>(y);
-        const float* m = smoothSum.ptr<float>(y);
-        const uchar* k = mask.ptr<uchar>(y);
-        const ushort* e = edge.ptr<ushort>(y);
-        const float v = SideCoordinate(y, size.height);
-        for (int x = 0; x < size.width; x += step) {
-            const float mean = m[x] / float(count);
-            if (!k[x] || e[x] > strongEdge || mean < kLeastLightLevel || mean > kMostLightLevel
-                || p[x] < kLeastLightLevel || p[x] > kMostLightLevel)
-                continue;
-            points.push_back({mean, p[x], SideCoordinate(x, size.width), v});
-        }
+    points.reserve(sites.size());
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const float live = smoothPart.at<float>(sites[i]);
+        if (live < kLeastLightLevel || live > kMostLightLevel)
+            continue;
+        LightPoint q = model[i];
+        q.live = live;
+        points.push_back(q);
     }
     return FitLight(points, expected, allowance);
 }
 
-// How many grey levels per unit of the mean sample's edge strength the part
-// departs from the samples along edges: a part placed a fraction of a pixel
-// off, or seen softer, departs there in proportion to the edge. Read as a high
-// quantile of departure / edge over the region's edge pixels, so the few edge
-// pixels a foreign object covers do not set it.
-// The smoothed part brought to the samples' light, pixel by pixel: from the
-// smoothed part in linear light and the region's light, or, where the frame
-// clipped, from a smoothed picture already matched.
+// The smoothed part brought to the samples' light, pixel by pixel: the
+// smoothed part in linear light under the region's light, plus, where the
+// frame clipped, the smoothed correction that takes the clipped pixels as
+// the samples' mean unless they read beyond it.
 struct MatchedSmooth {
     const cv::Mat& smoothPart;   // float, linear light
-    const cv::Mat& matched;      // float, already matched; empty: use smoothPart
-    const Light& light;
+    const float a, b, c, d;      // the region's light
+    cv::Mat fill;                // float, the correction within fillRect
+    cv::Rect fillRect;
     std::vector<float> u;        // u of each column
 
-    MatchedSmooth(const cv::Mat& smoothPart, const cv::Mat& matched, const Light& light)
-        : smoothPart(smoothPart), matched(matched), light(light), u(size_t(smoothPart.cols))
+    MatchedSmooth(const cv::Mat& smoothPart, const Light& light)
+        : smoothPart(smoothPart), a(float(light.a)), b(float(light.b)), c(float(light.c)), d(float(light.d)),
+          u(size_t(smoothPart.cols))
     {
         for (int x = 0; x < smoothPart.cols; ++x)
             u[size_t(x)] = SideCoordinate(x, smoothPart.cols);
     }
-    float InverseGain(int x, float v) const { return float(1.0 / (light.a + light.b * u[size_t(x)] + light.c * v)); }
-    float At(int y, int x, float v) const
+    float InverseGain(int x, float v) const { return 1.f / (a + b * u[size_t(x)] + c * v); }
+    float At(int y, int x, float v) const { return Matched(y, x, InverseGain(x, v)); }
+    float Matched(int y, int x, float inverseGain) const
     {
-        if (!matched.empty())
-            return matched.ptr<float>(y)[x];
-        return (smoothPart.ptr<float>(y)[x] - float(light.d)) * InverseGain(x, v);
+        float s = (smoothPart.ptr<float>(y)[x] - d) * inverseGain;
+        if (fillRect.contains(cv::Point(x, y)))
+            s += fill.ptr<float>(y - fillRect.y)[x - fillRect.x];
+        return s;
     }
 };
 
-double EdgeShare(const MatchedSmooth& smooth, const cv::Mat& lo, const cv::Mat& hi, const cv::Mat& edge,
-                 const cv::Mat& mask)
+// How many grey levels per unit of the mean sample's edge strength the part
+// departs from the samples along edges: a part placed a fraction of a pixel
+// off, or seen softer, departs there in proportion to the edge. Read as a high
+// quantile of departure / edge over the region's edge sites, so the few edge
+// pixels a foreign object covers do not set it.
+double EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites, const std::vector<cv::Vec3f>& model)
 {
-    std::vector<float> ratios;
-    const int rows = lo.rows, cols = lo.cols;
-    for (int y = 0; y < rows; y += kEdgeStep) {
-        const ushort* a = lo.ptr<ushort>(y);
-        const ushort* b = hi.ptr<ushort>(y);
-        const ushort* e = edge.ptr<ushort>(y);
-        const uchar* k = mask.ptr<uchar>(y);
-        const float v = SideCoordinate(y, rows);
-        for (int x = 0; x < cols; x += kEdgeStep) {
-            const float g = float(e[x]) * kUnfix;
-            if (k[x] && g >= kEdgeLeast) {
-                const float p = smooth.At(y, x, v);
-                ratios.push_back(std::max({0.f, float(a[x]) * kUnfix - p, p - float(b[x]) * kUnfix}) / g);
-            }
-        }
-    }
-    if (ratios.size() < kEdgeLeastCount)
+    if (sites.size() < kEdgeLeastCount)
         return kEdgeCeiling;
+    std::vector<float> ratios(sites.size());
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const cv::Point q = sites[i];
+        const cv::Vec3f& m = model[i];   // edge strength, slo, shi
+        const float p = smooth.At(q.y, q.x, SideCoordinate(q.y, smooth.smoothPart.rows));
+        ratios[i] = std::max({0.f, m[1] - p, p - m[2]}) / m[0];
+    }
     const auto at = ratios.begin() + long(double(ratios.size() - 1) * kEdgeQuantile);
     std::nth_element(ratios.begin(), at, ratios.end());
     return std::clamp(double(*at) * kEdgeMargin, kEdgeFloor, kEdgeCeiling);
@@ -185,8 +212,13 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &samplesBlack, &samplesWhite})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &samplesBlack, &samplesWhite,
+                       &smoothMean, &allowed, &quietLow, &quietHigh, &patchLow, &patchHigh})
         m->release();
+    lightSites.clear();
+    edgeSites.clear();
+    edgeModel.clear();
+    lightModel.clear();
     samples = 0;
     created = false;
     valid = false;
@@ -256,7 +288,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
 
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
     patchAmplify = amplify;
-    const cv::Mat smoothMean = smoothSum / double(samples);
+    smoothMean = smoothSum / double(samples);
     cv::Mat gx, gy, gradient;
     cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
@@ -269,8 +301,89 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
     cv::dilate(samplesBlack, samplesBlack, reach);
     cv::dilate(samplesWhite, samplesWhite, reach);
+    PrepareJudging();
     valid = true;
     return true;
+}
+
+void GrayMatch::PrepareJudging()
+{
+    // Per pixel, what the samples allow, and the quiet band: a pixel (in the
+    // samples' light) within quietLow .. quietHigh is neither a defect by the
+    // pixel rule nor far enough beyond the raw samples for the patch rule to
+    // look at it. Fixed point, rounded inwards, so that the band never hides
+    // a pixel the exact rules would take.
+    const float half = float(patchTolerance / 2);
+    // The patch rule's widest limits (no edge allowance, the rim's width
+    // in): a smoothed part within them is no patch defect.
+    const float inner = float(patchTolerance * (1.0 - kRimShare)), amplify = float(patchAmplify);
+    allowed.create(size, CV_8UC1);
+    quietLow.create(size, CV_16SC1);
+    quietHigh.create(size, CV_16SC1);
+    patchLow.create(size, CV_16SC1);
+    patchHigh.create(size, CV_16SC1);
+    for (int y = 0; y < size.height; ++y) {
+        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* sb = samplesBlack.ptr<uchar>(y);
+        const uchar* sw = samplesWhite.ptr<uchar>(y);
+        const uchar* lo = lower.ptr<uchar>(y);
+        const uchar* hi = upper.ptr<uchar>(y);
+        const uchar* rmin = rawMin.ptr<uchar>(y);
+        const uchar* rmax = rawMax.ptr<uchar>(y);
+        uchar* a = allowed.ptr<uchar>(y);
+        short* ql = quietLow.ptr<short>(y);
+        short* qh = quietHigh.ptr<short>(y);
+        const ushort* smin = smoothMin.ptr<ushort>(y);
+        const ushort* smax = smoothMax.ptr<ushort>(y);
+        short* pl = patchLow.ptr<short>(y);
+        short* ph = patchHigh.ptr<short>(y);
+        for (int x = 0; x < size.width; ++x) {
+            a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
+            const float low = std::max(float(lo[x]), float(rmin[x]) - half);
+            const float high = std::min(float(hi[x]), float(rmax[x]) + half);
+            // A pixel not inspected is always quiet.
+            ql[x] = k[x] ? cv::saturate_cast<short>(std::ceil(low * float(kFixed))) : SHRT_MIN;
+            qh[x] = k[x] ? cv::saturate_cast<short>(std::floor(high * float(kFixed))) : SHRT_MAX;
+            const float sl = float(smin[x]) * kUnfix, sh = float(smax[x]) * kUnfix;
+            const float widen = (sh - sl) * amplify + inner;
+            pl[x] = k[x] ? cv::saturate_cast<short>(std::ceil((sl - widen) * float(kFixed))) : SHRT_MIN;
+            ph[x] = k[x] ? cv::saturate_cast<short>(std::floor((sh + widen) * float(kFixed))) : SHRT_MAX;
+        }
+    }
+
+    // Where the region's light is measured: inspected pixels of a sparse grid
+    // where the samples are neither clipped nor on a strong edge.
+    const float strongEdge = float(kLightEdge * kFixed);
+    const int step = size.area() >= int(kLightLeastPoints) * kLightStep * kLightStep * 4 ? kLightStep : 1;
+    std::vector<cv::Point> sites;
+    for (int y = 0; y < size.height; y += step) {
+        const float* m = smoothMean.ptr<float>(y);
+        const uchar* k = mask.ptr<uchar>(y);
+        const ushort* e = edge.ptr<ushort>(y);
+        for (int x = 0; x < size.width; x += step)
+            if (k[x] && e[x] <= strongEdge && m[x] >= kLeastLightLevel && m[x] <= kMostLightLevel)
+                sites.emplace_back(x, y);
+    }
+    lightSites = Thinned(sites, kLightPoints);
+    lightModel.clear();
+    for (const cv::Point& q : lightSites)
+        lightModel.push_back({smoothMean.at<float>(q), 0.f, SideCoordinate(q.x, size.width),
+                              SideCoordinate(q.y, size.height)});
+
+    // Where the part's departure along edges is measured.
+    sites.clear();
+    for (int y = 0; y < size.height; y += kEdgeStep) {
+        const uchar* k = mask.ptr<uchar>(y);
+        const ushort* e = edge.ptr<ushort>(y);
+        for (int x = 0; x < size.width; x += kEdgeStep)
+            if (k[x] && float(e[x]) * kUnfix >= kEdgeLeast)
+                sites.emplace_back(x, y);
+    }
+    edgeSites = Thinned(sites, kEdgeSites);
+    edgeModel.clear();
+    for (const cv::Point& q : edgeSites)
+        edgeModel.emplace_back(float(edge.at<ushort>(q)) * kUnfix, float(smoothMin.at<ushort>(q)) * kUnfix,
+                               float(smoothMax.at<ushort>(q)) * kUnfix);
 }
 
 bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out) const
@@ -289,42 +402,79 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
         return false;
     }
+    thread_local JudgeBuffers buffers;
     // The part in linear light (through the frame's tone, when it has one).
-    std::vector<float> lut(256);
-    for (int g = 0; g < 256; ++g)
-        lut[size_t(g)] = expected.untone.size() == 256 ? expected.untone[size_t(g)] : float(g);
-    cv::Mat linear, smoothPart;
-    cv::LUT(part, cv::Mat(1, 256, CV_32F, lut.data()), linear);
+    cv::Mat linear = Scratch(buffers.linear, size, CV_32FC1);
+    cv::Mat smoothPart = Scratch(buffers.smooth, size, CV_32FC1);
+    if (expected.untone.size() == 256)
+        cv::LUT(part, cv::Mat(1, 256, CV_32F, const_cast<float*>(expected.untone.data())), linear);
+    else
+        part.convertTo(linear, CV_32F);
     cv::GaussianBlur(linear, smoothPart, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
-    const Light light = RegionLight(smoothPart, smoothSum, samples, mask, edge, expected, allowance);
+    const Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
+    MatchedSmooth smooth(smoothPart, light);
 
     // What the frame clips (a reading within noise of black or white): a
     // pixel there cannot be seen to depart towards the clipped end. Where
     // the samples do not clip there, the frame reads short of the truth:
     // its patch takes the samples' mean unless it reads beyond it, so that
-    // no patch around it is dragged towards the clipped end.
+    // no patch around it is dragged towards the clipped end. The smoothing
+    // is linear, so that is the smoothed part plus the smoothed change of
+    // those pixels, which is nothing beyond the smoothing's reach of them.
     double least = 0, most = 0;
     cv::minMaxLoc(part, &least, &most);
-    cv::Mat matched;
     if (least <= kFrameClipLow || most >= kFrameClipHigh) {
-        cv::Mat frameWhite, frameBlack, white, black;
-        cv::compare(part, kFrameClipHigh, frameWhite, cv::CMP_GE);
-        cv::compare(part, kFrameClipLow, frameBlack, cv::CMP_LE);
-        cv::bitwise_and(frameWhite, ~samplesWhite, white);
-        cv::bitwise_and(frameBlack, ~samplesBlack, black);
-        if (cv::countNonZero(white) > 0 || cv::countNonZero(black) > 0) {
-            cv::Mat pixel = (linear - light.d) / light.Gain(size);
-            const cv::Mat mean = smoothSum / double(samples);
-            cv::Mat beyond;
-            cv::max(pixel, mean, beyond);
-            beyond.copyTo(pixel, white);
-            cv::min(pixel, mean, beyond);
-            beyond.copyTo(pixel, black);
-            cv::GaussianBlur(pixel, matched, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+        // 1 where the frame clips at white, 2 at black, and the samples not.
+        const auto clipped = [&](int y, int x) {
+            const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
+            return p >= kFrameClipHigh && (a & kMayBrighten) ? 1 : p <= kFrameClipLow && (a & kMayDarken) ? 2 : 0;
+        };
+        cv::Rect box;
+        for (int y = 0; y < size.height; ++y) {
+            const uchar* p = part.ptr<uchar>(y);
+            const uchar* a = allowed.ptr<uchar>(y);
+            const auto mark = [&](int x) {
+                if (clipped(y, x))
+                    box = box.empty() ? cv::Rect(x, y, 1, 1) : box | cv::Rect(x, y, 1, 1);
+            };
+            int x = 0;
+#if CV_SIMD128
+            const cv::v_uint8x16 high = cv::v_setall_u8(kFrameClipHigh), low = cv::v_setall_u8(kFrameClipLow);
+            const cv::v_uint8x16 brighten = cv::v_setall_u8(kMayBrighten), darken = cv::v_setall_u8(kMayDarken);
+            const cv::v_uint8x16 none = cv::v_setzero_u8();
+            for (; x + 16 <= size.width; x += 16) {
+                const cv::v_uint8x16 pv = cv::v_load(p + x), av = cv::v_load(a + x);
+                const cv::v_uint8x16 any = ((pv >= high) & ((av & brighten) != none)) | ((pv <= low) & ((av & darken) != none));
+                if (cv::v_check_any(any))
+                    for (int k = x; k < x + 16; ++k)
+                        mark(k);
+            }
+#endif
+            for (; x < size.width; ++x)
+                mark(x);
+        }
+        if (!box.empty()) {
+            const int reach = kSmoothRadius + 1;
+            smooth.fillRect = (box + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(cv::Point(), size);
+            cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
+            change.setTo(0);
+            for (int y = box.y; y < box.br().y; ++y) {
+                const float v = SideCoordinate(y, size.height);
+                const float* l = linear.ptr<float>(y);
+                const float* m = smoothMean.ptr<float>(y);
+                float* c = change.ptr<float>(y - smooth.fillRect.y) - smooth.fillRect.x;
+                for (int x = box.x; x < box.br().x; ++x) {
+                    const int end = clipped(y, x);
+                    if (!end)
+                        continue;
+                    const float pixel = (l[x] - smooth.d) * smooth.InverseGain(x, v);
+                    c[x] = end == 1 ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
+                }
+            }
+            cv::GaussianBlur(change, smooth.fill, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
         }
     }
-    const MatchedSmooth smooth(smoothPart, matched, light);
-    const double share = EdgeShare(smooth, smoothMin, smoothMax, edge, mask);
+    const double share = EdgeShare(smooth, edgeSites, edgeModel);
 
     // One pass over the region, each pixel brought to the samples' light,
     // (linear - d) / gain:
@@ -336,71 +486,112 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     //               marked), and its patch beyond that range widened by
     //               amplify x its spread + ts + share x edge (strong), or
     //               within the rim of it (weak).
+    // Most pixels can be taken by neither rule: within the pixel rule's
+    // limits, and either within the quiet band or with a patch within the
+    // patch rule's widest limits. Four at a time, the limits are brought to
+    // the part's light instead (gain x limit + d, with a gain above 0), and
+    // only the other pixels are looked at one by one.
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
-    const float d = float(light.d), edgeShare = float(share);
+    const float d = float(light.d), edgeShare = float(share), b = float(light.b);
     out.create(size, CV_8UC1);
-    cv::Mat strong(size, CV_8UC1), weak(size, CV_8UC1);
-    // The inverse gain along a row: 1 / (a + b u + c v) = 1 / (row + b u).
-    std::vector<float> inverse(size_t(size.width));
-    const bool flat = light.b == 0.0 && light.c == 0.0;
-    const bool filled = !matched.empty();
+    out.setTo(0);
+    cv::Mat strong, weak;   // made when the first pixel needs them
+    const float* u = smooth.u.data();
+    const auto judgePixel = [&](int y, int x, float row) {
+        if (!(allowed.ptr<uchar>(y)[x] & kInspected))
+            return;
+        const float inverse = 1.f / (row + b * u[x]);
+        const float pixel = (linear.ptr<float>(y)[x] - d) * inverse;
+        const float fixed = pixel * float(kFixed);
+        if (fixed >= float(quietLow.ptr<short>(y)[x]) && fixed <= float(quietHigh.ptr<short>(y)[x]))
+            return;
+        const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
+        const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
+        const bool canBright = p > kFrameClipLow && (a & kMayBrighten);
+        if ((canDark && pixel < float(lower.ptr<uchar>(y)[x])) || (canBright && pixel > float(upper.ptr<uchar>(y)[x])))
+            out.ptr<uchar>(y)[x] = 255;
+        const float rmin = float(rawMin.ptr<uchar>(y)[x]), rmax = float(rawMax.ptr<uchar>(y)[x]);
+        const bool dark = canDark && pixel < rmin - ts / 2;
+        const bool bright = canBright && pixel > rmax + ts / 2;
+        if (!dark && !bright)
+            return;
+        const float s = smooth.Matched(y, x, inverse);
+        const float low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
+        const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
+        const float widen = (high - low) * amplify + ts;
+        const float half = pixel - s * ownShare;
+        const float g = edgeShare * float(edge.ptr<ushort>(y)[x]) * kUnfix;
+        if (strong.empty()) {
+            strong = Scratch(buffers.strong, size, CV_8UC1);
+            weak = Scratch(buffers.weak, size, CV_8UC1);
+            strong.setTo(0);
+            weak.setTo(0);
+        }
+        uchar& st = strong.ptr<uchar>(y)[x];
+        uchar& wk = weak.ptr<uchar>(y)[x];
+        if (dark && half <= rmin - low * ownShare) {
+            const float side = s + g, limit = low - widen;
+            st = side < limit ? 255 : 0;
+            wk = side - rim < limit ? 255 : 0;
+        } else if (bright && half >= rmax - high * ownShare) {
+            const float side = s - g, limit = high + widen;
+            st = side > limit ? 255 : 0;
+            wk = side + rim > limit ? 255 : 0;
+        }
+    };
+    // The gain is a plane: above 0 at the corners, above 0 everywhere.
+    const bool positive = light.a - std::abs(light.b) - std::abs(light.c) > 1e-3;
     for (int y = 0; y < size.height; ++y) {
         const float v = SideCoordinate(y, size.height);
-        const double row = light.a + light.c * v;
-        for (int x = 0; x < size.width; ++x)
-            inverse[size_t(x)] = flat && x > 0 ? inverse[0] : float(1.0 / (row + light.b * smooth.u[size_t(x)]));
-        const float* sp = filled ? matched.ptr<float>(y) : smoothPart.ptr<float>(y);
-        const float spOffset = filled ? 0.f : d;
-        const uchar* p = part.ptr<uchar>(y);
-        const uchar* k = mask.ptr<uchar>(y);
-        const uchar* sb = samplesBlack.ptr<uchar>(y);
-        const uchar* sw = samplesWhite.ptr<uchar>(y);
-        const uchar* lo = lower.ptr<uchar>(y);
-        const uchar* hi = upper.ptr<uchar>(y);
-        const uchar* rmin = rawMin.ptr<uchar>(y);
-        const uchar* rmax = rawMax.ptr<uchar>(y);
-        const ushort* smin = smoothMin.ptr<ushort>(y);
-        const ushort* smax = smoothMax.ptr<ushort>(y);
-        const ushort* e = edge.ptr<ushort>(y);
-        uchar* o = out.ptr<uchar>(y);
-        uchar* st = strong.ptr<uchar>(y);
-        uchar* wk = weak.ptr<uchar>(y);
-        for (int x = 0; x < size.width; ++x) {
-            o[x] = st[x] = wk[x] = 0;
-            if (!k[x])
-                continue;
-            const float pixel = (lut[p[x]] - d) * inverse[size_t(x)];
-            const bool canDark = p[x] < kFrameClipHigh && !sb[x];
-            const bool canBright = p[x] > kFrameClipLow && !sw[x];
-            if ((canDark && pixel < float(lo[x])) || (canBright && pixel > float(hi[x])))
-                o[x] = 255;
-            const bool dark = canDark && pixel < float(rmin[x]) - ts / 2;
-            const bool bright = canBright && pixel > float(rmax[x]) + ts / 2;
-            if (!dark && !bright)
-                continue;
-            const float s = filled ? sp[x] : (sp[x] - spOffset) * inverse[size_t(x)];
-            const float low = float(smin[x]) * kUnfix, high = float(smax[x]) * kUnfix;
-            const float widen = (high - low) * amplify + ts;
-            const float half = pixel - s * ownShare;
-            const float g = edgeShare * float(e[x]) * kUnfix;
-            if (dark && half <= float(rmin[x]) - low * ownShare) {
-                const float side = s + g, limit = low - widen;
-                st[x] = side < limit ? 255 : 0;
-                wk[x] = side - rim < limit ? 255 : 0;
-            } else if (bright && half >= float(rmax[x]) - high * ownShare) {
-                const float side = s - g, limit = high + widen;
-                st[x] = side > limit ? 255 : 0;
-                wk[x] = side + rim > limit ? 255 : 0;
+        const float row = float(light.a + light.c * v);
+        int x = 0;
+#if CV_SIMD128
+        if (positive) {
+            const float* l = linear.ptr<float>(y);
+            const float* sp = smoothPart.ptr<float>(y);
+            const uchar* lo = lower.ptr<uchar>(y);
+            const uchar* hi = upper.ptr<uchar>(y);
+            const short* ql = quietLow.ptr<short>(y);
+            const short* qh = quietHigh.ptr<short>(y);
+            const short* pl = patchLow.ptr<short>(y);
+            const short* ph = patchHigh.ptr<short>(y);
+            const bool fillRow = y >= smooth.fillRect.y && y < smooth.fillRect.br().y;
+            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
+            const cv::v_float32x4 unfix = cv::v_setall_f32(kUnfix);
+            // A band (fixed point, or 8-bit) brought to the part's light.
+            const auto live = [&](const cv::v_float32x4& band, const cv::v_float32x4& gain) {
+                return cv::v_fma(band, gain, vd);
+            };
+            const auto fixed = [&](const short* q) { return cv::v_cvt_f32(cv::v_load_expand(q)) * unfix; };
+            const auto grey = [&](const uchar* q) {
+                return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(q)));
+            };
+            for (; x + 4 <= size.width; x += 4) {
+                const cv::v_float32x4 gain = cv::v_fma(vb, cv::v_load(u + x), vrow);
+                const cv::v_float32x4 pixel = cv::v_load(l + x), patch = cv::v_load(sp + x);
+                const cv::v_float32x4 pixelRule = (pixel < live(grey(lo + x), gain)) | (pixel > live(grey(hi + x), gain));
+                const cv::v_float32x4 beyond = (pixel < live(fixed(ql + x), gain)) | (pixel > live(fixed(qh + x), gain));
+                cv::v_float32x4 patchRule = (patch < live(fixed(pl + x), gain)) | (patch > live(fixed(ph + x), gain));
+                // Where the frame clips, the patch is corrected: looked at one by one.
+                if (fillRow && x + 4 > smooth.fillRect.x && x < smooth.fillRect.br().x)
+                    patchRule = beyond;
+                const int outside = cv::v_signmask(pixelRule | (beyond & patchRule));
+                for (int k = 0; k < 4; ++k)
+                    if (outside & (1 << k))
+                        judgePixel(y, x + k, row);
             }
         }
+#endif
+        for (; x < size.width; ++x)
+            judgePixel(y, x, row);
     }
     // An object laid over fine texture of high contrast departs from it in a
     // lattice of thin lines, where the texture's own strokes differ from it;
     // closed, the lattice is the object's face, which an opening would
     // otherwise wipe away. Only what the patch rule proves is closed: single
     // pixels' noise is no lattice.
-    if (cv::countNonZero(strong) > 0) {
+    if (!strong.empty() && cv::countNonZero(strong) > 0) {
         cv::Mat patch = Hysteresis(weak, strong);
         cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         cv::bitwise_or(out, patch, out);
@@ -440,6 +631,10 @@ bool GrayMatch::Read(QDataStream& s)
         *this = GrayMatch();
         return false;
     }
+    // What judging derives from the samples is not stored: it is rebuilt
+    // here as training builds it, so a store never holds a stale copy.
+    if (g.valid)
+        g.PrepareJudging();
     *this = std::move(g);
     return true;
 }

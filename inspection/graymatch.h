@@ -34,15 +34,17 @@
 //                    part itself: 1.5 x the 90th percentile of the smoothed
 //                    part's departure beyond slo .. shi divided by g, over
 //                    the inspected pixels where g >= 4 (every second pixel
-//                    each way), held within 0.3 .. 2 (2 with fewer than 20
-//                    such pixels). A well placed, sharp part keeps the edge
-//                    allowance small, so an object lying across an edge is
-//                    found there too; a part a pixel off or softer widens it
-//                    as far as its own edges need. The few edge pixels a
+//                    each way, thinned evenly to 1000), held within 0.3 .. 2
+//                    (2 with fewer than 20 such pixels). A well placed,
+//                    sharp part keeps the edge allowance small, so an
+//                    object lying across an edge is found there too; a
+//                    part a pixel off or softer widens it as far as its
+//                    own edges need. The few edge pixels a
 //                    foreign object covers do not move the percentile.
 // The part is first brought to the samples' light (see lightfield.h): a gain
 // that may tilt across the region and an offset, fitted on the smoothed part
-// against the mean smoothed sample where they agree, and the part taken as
+// against the mean smoothed sample where they agree (at most 1000 points of
+// every second pixel each way, chosen in training), and the part taken as
 // (part - offset) / gain before both rules. Told the frame's light (the
 // engine measures it over the whole frame), the region's light stays within
 // 6% of gain and 6 grey levels of what the frame's says there; alone, within
@@ -91,6 +93,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <vector>
+
 class QDataStream;
 
 class GrayMatch {
@@ -127,6 +131,7 @@ public:
 
 private:
     bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
+    void PrepareJudging();
 
     cv::Size size;
     cv::Mat mask;
@@ -140,6 +145,19 @@ private:
     // the edge strength g (fixed point as above), and where the samples clip
     // (grown by the smoothing's reach).
     cv::Mat lower, upper, edge, samplesBlack, samplesWhite;
+    // Also built by Train, all from the above, so that judging does only
+    // what depends on the part: the mean smoothed sample (float); per pixel
+    // the bits of what the samples allow (inspected, may darken, may
+    // brighten) and the quiet band (16-bit signed fixed point as above)
+    // within which neither rule can take a pixel, and the patch rule's
+    // widest limits (fixed point as above); the sites where the
+    // region's light is measured with their mean grey and place, and the
+    // edge sites where the part's departure along edges is measured with
+    // their edge strength and smoothed samples' range (grey levels).
+    cv::Mat smoothMean, allowed, quietLow, quietHigh, patchLow, patchHigh;
+    std::vector<cv::Point> lightSites, edgeSites;
+    std::vector<LightPoint> lightModel;
+    std::vector<cv::Vec3f> edgeModel;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
     int samples = 0;

@@ -336,7 +336,7 @@ private slots:
         };
         for (int c = 0; c < kMostCameras; ++c)
             w->resultState[c][kStage] = 1;
-        w->triggerSerial[kStage & 1] = CammerWidget::lastFrameSerial();
+        w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
         w->countdown[kStage] = 0;
         const int wordBefore = outputs();
         // The stage's delay ends on the event loop, as in production.
