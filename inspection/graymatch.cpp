@@ -633,8 +633,10 @@ bool GrayMatch::Read(QDataStream& s)
     }
     // What judging derives from the samples is not stored: it is rebuilt
     // here as training builds it, so a store never holds a stale copy.
-    if (g.valid)
+    if (g.valid && g.samples > 0) {
+        g.smoothMean = g.smoothSum / double(g.samples);
         g.PrepareJudging();
+    }
     *this = std::move(g);
     return true;
 }
