@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with warnings as errors and runs
-# every test inside a private network namespace (only loopback), ending with
-# CTest's summary.
+# every test and every bench's quick run (label "bench") inside a private
+# network namespace (only loopback), ending with CTest's summary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 bash "$here/.ci/deps.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMP_WERROR=ON >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMP_WERROR=ON -DMP_BUILD_BENCH=ON >/dev/null
 log=$build/build.log
 if ! cmake --build "$build" -j"$(nproc)" >"$log" 2>&1; then
   grep -E -A4 "error|Error" "$log" | head -200

@@ -7,3 +7,4 @@ target_link_libraries(bench_cycle PRIVATE ioboard-sim-client relaysim Qt5::Gui Q
 target_compile_definitions(bench_cycle PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(bench_cycle mouldpanel mkworkdir mouldsetup)
+mp_add_bench_quick(bench_cycle ARGS --cycles 3 --sizes 640x480 --cameras 1 PROCESSORS 4)

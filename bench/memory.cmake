@@ -7,3 +7,4 @@ target_link_libraries(bench_memory PRIVATE ioboard-sim-client platform Qt5::Gui 
 target_compile_definitions(bench_memory PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(bench_memory mouldpanel mkworkdir mouldsetup)
+mp_add_bench_quick(bench_memory ARGS --cameras 1 --sizes 640x480 --sensors mono --templates 1 --regions 5 --cpu-size 640x480 --cpu-seconds 1 PROCESSORS 4)

@@ -32,6 +32,21 @@ function(mp_add_test name)
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
+# mp_add_bench_quick(bench ARGS ... [PROCESSORS n]): a short run of a benchmark
+# (seconds, not minutes), so that CTest sees every bench still build, start and
+# print; its figures mean nothing under the tests' load. Label "bench".
+function(mp_add_bench_quick bench)
+  cmake_parse_arguments(A "" "PROCESSORS" "ARGS" ${ARGN})
+  if(NOT A_PROCESSORS)
+    set(A_PROCESSORS 1)
+  endif()
+  set(wd ${CMAKE_CURRENT_BINARY_DIR}/${bench}_quick.wd)
+  file(MAKE_DIRECTORY ${wd})
+  add_test(NAME ${bench}_quick COMMAND ${bench} ${A_ARGS} WORKING_DIRECTORY ${wd})
+  set_tests_properties(${bench}_quick PROPERTIES LABELS bench TIMEOUT 300 PROCESSORS ${A_PROCESSORS}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
 # Each tests/<folder>/ and bench/ holds one *.cmake file per topic, so that work
 # on different topics never edits the same list.
 macro(mp_include_topics)
