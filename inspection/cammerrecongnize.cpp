@@ -23,7 +23,7 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
     if (!store || !view)
         return;
     for (int g = 0; g < 8; ++g) {
-        if (Field(102 + g) != 0) {
+        if (Field(&WizardPara::isDetectUsed, g) != 0) {
             CreateHomoShape(g);
             CreateShape(g);
             VarTrain(g);

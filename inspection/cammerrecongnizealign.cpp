@@ -19,7 +19,7 @@ constexpr float kMatchConf = 0.4f;
 
 void CammerRecong::CreateHomoShape(int g)
 {
-    if (!ValidStage(g) || !view || !store || Field(160) == 0 || gisColor)
+    if (!ValidStage(g) || !view || !store || Field(&WizardPara::isHomography) == 0 || gisColor)
         return;
     const int slot = FirstTemplateSlot(g);
     if (slot < 0 || !FrameReady()) {
@@ -77,7 +77,7 @@ bool CammerRecong::HomoTransShape(int g)
     notAligned[g].clear();
     if (gisColor)
         return true; // judged as it came (ShapeMatch)
-    if (Field(160) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
+    if (Field(&WizardPara::isHomography) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
         cv::Mat aligned = Frame(view->alignedImage);
         try {
