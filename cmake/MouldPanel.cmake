@@ -52,6 +52,8 @@ function(mp_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${A_LIBS})
   target_compile_definitions(${name} PRIVATE MP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The fixtures every test folder shares; no test reaches into another's folder.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/${name}.wd)
   file(MAKE_DIRECTORY ${wd})
   if(A_GUI)

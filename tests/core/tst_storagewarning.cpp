@@ -1,48 +1,25 @@
 // Writes that fail again and again, from the GUI thread and from a writer
 // thread: the log names each thing that could not be stored once, and the
 // operator is told once, on the application's thread.
+#include "logcapture.h"
 #include "storagewarning.h"
 
-#include <QMutex>
 #include <QThread>
 #include <QtTest>
 
-namespace {
-
-QMutex linesMutex;
-QStringList lines;
-
-void record(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    QMutexLocker lock(&linesMutex);
-    lines << text;
-}
-
-QStringList logged()
-{
-    QMutexLocker lock(&linesMutex);
-    return lines;
-}
-
-} // namespace
-
 class TstStorageWarning : public QObject {
     Q_OBJECT
-    QtMessageHandler previous = nullptr;
+    LogCapture log;
 
 private slots:
     void init()
     {
         StorageWarning::reset();
-        {
-            QMutexLocker lock(&linesMutex);
-            lines.clear();
-        }
-        previous = qInstallMessageHandler(record);
+        log.start();
     }
     void cleanup()
     {
-        qInstallMessageHandler(previous);
+        log.stop();
         StorageWarning::setNotifier(nullptr);
     }
 
@@ -73,7 +50,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(told, 1);
 
-        const QStringList l = logged();
+        const QStringList l = LogCapture::texts(QString());
         QCOMPARE(l.size(), 3);
         for (const char* what :
              {"counters in count.txt", "operation record in RECORD.db", "result statistics in ResStatistics.db"})
@@ -86,8 +63,8 @@ private slots:
     void withoutNotifierOnlyLogs()
     {
         StorageWarning::report("counters in count.txt");
-        QCOMPARE(logged().size(), 1);
-        QVERIFY(logged().first().contains("cannot store: counters in count.txt"));
+        QCOMPARE(LogCapture::texts(QString()).size(), 1);
+        QVERIFY(LogCapture::texts(QString()).first().contains("cannot store: counters in count.txt"));
     }
 };
 
