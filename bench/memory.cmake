@@ -2,7 +2,7 @@
 # peak memory by camera count, sensor and picture size, and the panel's CPU
 # share with eight cameras, idle and judging.
 add_executable(bench_memory bench_memory.cpp)
-target_include_directories(bench_memory PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)
+target_include_directories(bench_memory PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(bench_memory PRIVATE ioboard-sim-client platform Qt5::Gui Qt5::Sql Qt5::Test)
 target_compile_definitions(bench_memory PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")

@@ -1,7 +1,6 @@
 mp_add_test(tst_acamwire SOURCES tst_acamwire.cpp LIBS messaging)
-mp_add_test(tst_acamdiscovery SOURCES tst_acamdiscovery.cpp ${PROJECT_SOURCE_DIR}/tests/cameras/netnslab.cpp
-            ${PROJECT_SOURCE_DIR}/tests/cameras/netnslab.h LIBS messaging Qt5::Network TIMEOUT 180)
-target_include_directories(tst_acamdiscovery PRIVATE ${PROJECT_SOURCE_DIR}/tests/cameras)
+mp_add_test(tst_acamdiscovery SOURCES tst_acamdiscovery.cpp ${PROJECT_SOURCE_DIR}/tests/support/netnslab.cpp
+            ${PROJECT_SOURCE_DIR}/tests/support/netnslab.h LIBS messaging Qt5::Network TIMEOUT 180)
 
 # The parsers again with the whole messaging library compiled under
 # AddressSanitizer: a datagram that makes them read or write outside a record
