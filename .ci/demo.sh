@@ -37,7 +37,8 @@ targets=(mouldpanel workdir_template ioboard-sim mouldsetup smartcam-sim)
 say "installing the Debian packages that are missing (if any)"
 step bash "$here/.ci/deps.sh"
 say "configuring $build as RelWithDebInfo"
-step cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Warnings stay warnings here, even in a build folder the test command used.
+step cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMP_WERROR=OFF >/dev/null
 say "building ${targets[*]}"
 step cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
 say "built; starting the demo"

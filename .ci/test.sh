@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test inside a
-# private network namespace (only loopback), ending with CTest's summary.
+# Installs what is missing, builds everything with warnings as errors and runs
+# every test and every bench's quick run (label "bench") inside a private
+# network namespace (only loopback), ending with CTest's summary.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build}
 bash "$here/.ci/deps.sh"
-cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$build" -j"$(nproc)" 2>&1 | grep -E "warning|error|Error" || true
-cmake --build "$build" -j"$(nproc)" >/dev/null
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMP_WERROR=ON -DMP_BUILD_BENCH=ON >/dev/null
+log=$build/build.log
+if ! cmake --build "$build" -j"$(nproc)" >"$log" 2>&1; then
+  grep -E -A4 "error|Error" "$log" | head -200
+  echo "build failed (warnings count as errors); the whole log: $log"
+  exit 1
+fi
 run_tests() {
   cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
 }

@@ -209,7 +209,7 @@ private:
     {
         gpWPara = &para;
         gisColor = setup.colour ? 1 : 0;
-        gisGrayHue = para.field(163);
+        gisGrayHue = para.isGrayNotHue;
         gTempNum = 10;
     }
     void ToBuffer(const cv::Mat& img, uchar* dst) const

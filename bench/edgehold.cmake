@@ -2,8 +2,9 @@
 # panel's GUI thread idle and with it stopped (busy in a long repaint or a
 # blocked slot): mouldpanel on the IO-board simulator and the camera stand-ins.
 add_executable(bench_edgehold bench_edgehold.cpp)
-target_include_directories(bench_edgehold PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)
+target_include_directories(bench_edgehold PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
 target_link_libraries(bench_edgehold PRIVATE ioboard-sim-client Qt5::Gui Qt5::Sql Qt5::Test)
 target_compile_definitions(bench_edgehold PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(bench_edgehold mouldpanel mkworkdir mouldsetup)
+mp_add_bench_quick(bench_edgehold ARGS --cycles 3 --size 640x480 --stop-ms 100 PROCESSORS 4)

@@ -450,7 +450,7 @@ bool HKHotCamera::SetROI(CammerSingleton* store)
     }
     qDebug() << "thermal camera" << address << "preset read";
 
-    const int distance = (gpWPara && index >= 0 && index < 8) ? gpWPara->field(40 + index) : 0;
+    const int distance = (gpWPara && index >= 0 && index < 8) ? gpWPara->distance[index] : 0;
     for (int g = 0; g < kRuleStages; ++g) {
         const int count = qBound(0, store->roiNum[g], kRegionsPerStage);
         for (int j = 0; j < count; ++j) {

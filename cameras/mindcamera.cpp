@@ -491,7 +491,7 @@ void MindCamera::RestoreDefaultSettings(WizardPara* p, int n)
         settings.gamma = valueToStep(v, capability.gammaMin, capability.gammaMax, 250);
         p->setField(32 + n, *settings.gamma);
     }
-    CameraSetSpeed(p->field(122));
+    CameraSetSpeed(p->cameraSpeed);
     // Loading the factory set left the camera free-running; the cycle still
     // decides the trigger.
     CameraChangeTrig(externalTrigger);

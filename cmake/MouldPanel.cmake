@@ -7,6 +7,41 @@ function(mp_add_library name)
   add_library(${name} STATIC ${srcs} ${A_EXTRA_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${A_LIBS})
+  # Kept for mp_sanitized_objects, which builds the same library again once.
+  set_target_properties(${name} PROPERTIES MP_SOURCES "${srcs};${A_EXTRA_SOURCES}" MP_LIBS "${A_LIBS}"
+                        MP_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# mp_sanitized_objects(folder SANITIZE checks): the folder's library compiled
+# once under -fsanitize=<checks> as an object library named
+# <folder>_asan (checks "address") or <folder>_asan_ubsan ("address,undefined"),
+# created on first use. Every sanitizer test of that folder links these objects
+# instead of compiling the library's sources again; the flags reach the test's
+# own sources through the object library's usage requirements.
+function(mp_sanitized_objects folder)
+  cmake_parse_arguments(A "" "SANITIZE" "" ${ARGN})
+  mp_sanitized_objects_name(name ${folder} ${A_SANITIZE})
+  if(TARGET ${name})
+    return()
+  endif()
+  get_target_property(srcs ${folder} MP_SOURCES)
+  get_target_property(libs ${folder} MP_LIBS)
+  get_target_property(dir ${folder} MP_SOURCE_DIR)
+  add_library(${name} OBJECT EXCLUDE_FROM_ALL ${srcs})
+  target_include_directories(${name} PUBLIC ${dir})
+  target_link_libraries(${name} PUBLIC ${libs})
+  target_compile_options(${name} PUBLIC -fsanitize=${A_SANITIZE} -fno-omit-frame-pointer)
+  target_link_options(${name} INTERFACE -fsanitize=${A_SANITIZE})
+endfunction()
+
+function(mp_sanitized_objects_name out folder sanitize)
+  if(sanitize STREQUAL "address")
+    set(${out} ${folder}_asan PARENT_SCOPE)
+  elseif(sanitize STREQUAL "address,undefined")
+    set(${out} ${folder}_asan_ubsan PARENT_SCOPE)
+  else()
+    message(FATAL_ERROR "no sanitized objects of kind '${sanitize}'")
+  endif()
 endfunction()
 
 # mp_add_test(name SOURCES ... LIBS ... [GUI] [TIMEOUT s]): a Qt Test program run by
@@ -17,6 +52,8 @@ function(mp_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE Qt5::Test ${A_LIBS})
   target_compile_definitions(${name} PRIVATE MP_SOURCE_DIR="${PROJECT_SOURCE_DIR}" MP_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  # The fixtures every test folder shares; no test reaches into another's folder.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   set(wd ${CMAKE_CURRENT_BINARY_DIR}/${name}.wd)
   file(MAKE_DIRECTORY ${wd})
   if(A_GUI)
@@ -30,6 +67,43 @@ function(mp_add_test name)
     set(A_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+endfunction()
+
+# mp_add_sanitized_test(name SOURCES ... OBJECTS folder... SANITIZE checks
+# [LIBS ...] [TIMEOUT s]): a test whose sources and the named folders' libraries
+# run under the sanitizer (see mp_sanitized_objects); a report ends the run.
+function(mp_add_sanitized_test name)
+  cmake_parse_arguments(A "" "SANITIZE;TIMEOUT" "SOURCES;OBJECTS;LIBS" ${ARGN})
+  set(objects)
+  foreach(folder ${A_OBJECTS})
+    mp_sanitized_objects(${folder} SANITIZE ${A_SANITIZE})
+    mp_sanitized_objects_name(o ${folder} ${A_SANITIZE})
+    list(APPEND objects ${o})
+  endforeach()
+  set(timeout)
+  if(A_TIMEOUT)
+    set(timeout TIMEOUT ${A_TIMEOUT})
+  endif()
+  mp_add_test(${name} SOURCES ${A_SOURCES} LIBS ${objects} ${A_LIBS} ${timeout})
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
+  if(A_SANITIZE MATCHES "undefined")
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+  endif()
+endfunction()
+
+# mp_add_bench_quick(bench ARGS ... [PROCESSORS n]): a short run of a benchmark
+# (seconds, not minutes), so that CTest sees every bench still build, start and
+# print; its figures mean nothing under the tests' load. Label "bench".
+function(mp_add_bench_quick bench)
+  cmake_parse_arguments(A "" "PROCESSORS" "ARGS" ${ARGN})
+  if(NOT A_PROCESSORS)
+    set(A_PROCESSORS 1)
+  endif()
+  set(wd ${CMAKE_CURRENT_BINARY_DIR}/${bench}_quick.wd)
+  file(MAKE_DIRECTORY ${wd})
+  add_test(NAME ${bench}_quick COMMAND ${bench} ${A_ARGS} WORKING_DIRECTORY ${wd})
+  set_tests_properties(${bench}_quick PROPERTIES LABELS bench TIMEOUT 300 PROCESSORS ${A_PROCESSORS}
+                       ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # Each tests/<folder>/ and bench/ holds one *.cmake file per topic, so that work

@@ -26,7 +26,7 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
     if (!store || !view)
         return;
     for (int g = 0; g < 8; ++g) {
-        if (Field(102 + g) == 0 || LoadStored(g))
+        if (Field(&WizardPara::isDetectUsed, g) == 0 || LoadStored(g))
             continue;
         QElapsedTimer took;
         took.start();

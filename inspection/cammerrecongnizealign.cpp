@@ -22,7 +22,7 @@ void CammerRecong::CreateHomoShape(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     const Training training(*this, g, kPartHomo);
-    if (Field(160) == 0 || gisColor)
+    if (Field(&WizardPara::isHomography) == 0 || gisColor)
         return;
     const int slot = FirstTemplateSlot(g);
     if (slot < 0 || !FrameReady()) {
@@ -80,7 +80,7 @@ bool CammerRecong::HomoTransShape(int g)
     notAligned[g].clear();
     if (gisColor)
         return true; // judged as it came (ShapeMatch)
-    if (Field(160) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
+    if (Field(&WizardPara::isHomography) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
         cv::Mat aligned = Frame(view->alignedImage);
         try {

@@ -70,7 +70,7 @@ void Threshold(int alg, int para1, int para3, const cv::Mat& part, const cv::Mat
     Band(alg, para1, para3, lo, hi);
     ThresholdFUNC(part, b, lo, hi);
     cv::bitwise_and(b, m, b);
-    k = Field(165);
+    k = Field(&WizardPara::openKernel);
     if (alg == kAlgWhiteNumber) {
         k = std::max(para3, 1);
         cv::morphologyEx(b, b, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k)));
@@ -115,7 +115,7 @@ void CammerRecong::Run(int g)
     } else {
         image = Frame(v.inspectImage);
     }
-    if (Field(159) != 0) {
+    if (Field(&WizardPara::isMatchBright) != 0) {
         if (tempNorm[g] > 0) {
             cv::Mat matched;
             cv::normalize(image, matched, tempNorm[g], 0, cv::NORM_L2);
@@ -180,7 +180,7 @@ void CammerRecong::Run(int g)
         }
 
         const int p1 = store->roiPara1[g][j], p2 = store->roiPara2[g][j], p3 = store->roiPara3[g][j];
-        const int limit = Field(149) != 0 ? p2 : Field(132);
+        const int limit = Field(&WizardPara::isRegionKernel) != 0 ? p2 : Field(&WizardPara::defectArea);
         int value = 0, premin = 0, premax = 0;
         bool ng = false;
         if (alg == kAlgTemperature) {
@@ -222,7 +222,7 @@ void CammerRecong::Run(int g)
                         RegionError(g, j, kErrNoModel);
                         continue;
                     }
-                    k = Field(149) != 0 ? p3 : Field(131);
+                    k = Field(&WizardPara::isRegionKernel) != 0 ? p3 : Field(&WizardPara::defectKernel);
                 } else if (alg == kAlgSimilarity) {
                     cv::Mat copy = src.clone();
                     if (!surf[g][j].IsValid() || copy.size() != cv::Size(part.rect.width, part.rect.height)) {
@@ -270,7 +270,7 @@ void CammerRecong::Run(int g)
                     break;
                 default: // defect
                     premax = limit;
-                    ng = Field(155) != 0 ? value < limit : value > limit;
+                    ng = Field(&WizardPara::isDefectInvert) != 0 ? value < limit : value > limit;
                 }
             } catch (const cv::Exception& e) {
                 qWarning("camera %d stage %d region %d: %s", v.cameraNo, g, j, e.what());
@@ -364,7 +364,7 @@ void CammerRecong::RunTest(int g, int j)
 
     try {
         cv::Mat b = cv::Mat::zeros(part.rect.size(), CV_8UC1);
-        int k = Field(165);
+        int k = Field(&WizardPara::openKernel);
         if (alg != kAlgNone && alg != kAlgTemperature) {
             cv::Mat m;
             cv::bitwise_and(validMask[g](part.rect), part.mask, m);

@@ -9,11 +9,21 @@
 #include <QDebug>
 #include <QString>
 
+#include <cstddef>
+
 #include <opencv2/core.hpp>
 
 namespace CammerRecongParts {
 
-inline int Field(int n) { return gpWPara ? gpWPara->field(n) : 0; }
+// A setting of the live record by its name (an element of a per-stage or
+// per-camera row by its index); 0 while there is no record or the index is out
+// of the row.
+inline int Field(int32_t WizardPara::*setting) { return gpWPara ? gpWPara->*setting : 0; }
+template <std::size_t N>
+inline int Field(int32_t (WizardPara::*settings)[N], int i)
+{
+    return gpWPara && i >= 0 && i < int(N) ? (gpWPara->*settings)[i] : 0;
+}
 inline bool ValidStage(int g) { return g >= 0 && g < 8; }
 
 inline void Record(const QString& text)

@@ -49,7 +49,7 @@ void CammerRecong::CreateShape(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     const Training training(*this, g, kPartShape);
-    if (Field(112) == -1 || gisColor || !FrameReady())
+    if (Field(&WizardPara::positionMode) == -1 || gisColor || !FrameReady())
         return;
     const int w = view->imageWidth, h = view->imageHeight;
     cv::Rect rect = DefaultWindow(w, h);
@@ -83,8 +83,8 @@ void CammerRecong::CreateShape(int g)
     modelX[g] = rect.x + rect.width / 2;
     modelY[g] = rect.y + rect.height / 2;
     const int slot = FirstTemplateSlot(g);
-    const int range = Field(179);
-    const int angle = range >= 1 && range <= 180 ? range : Field(112);
+    const int range = Field(&WizardPara::searchAngle);
+    const int angle = range >= 1 && range <= 180 ? range : Field(&WizardPara::positionMode);
     bool built = false;
     if (slot >= 0) {
         try {
@@ -106,7 +106,7 @@ void CammerRecong::CreateShape(int g)
                  slot < 0 ? "no template" : "pattern without texture");
     }
 
-    const int m = Field(154);
+    const int m = Field(&WizardPara::searchMargin);
     const cv::Rect search = cv::Rect(rect.x - m, rect.y - m, rect.width + 2 * m, rect.height + 2 * m)
         & cv::Rect(0, 0, w, h);
     const cv::Rect kept = search.empty() ? cv::Rect() : search;
@@ -125,7 +125,7 @@ void CammerRecong::ShapeMatch()
         const std::vector<unsigned char>& from = gisColor ? view->rawFrame : view->alignedImage;
         std::memcpy(view->inspectImage.data(), from.data(), size_t(view->frameBytes));
     };
-    if (!ValidStage(g) || Field(112) == -1 || gisColor || !findShape[g].IsValid()) {
+    if (!ValidStage(g) || Field(&WizardPara::positionMode) == -1 || gisColor || !findShape[g].IsValid()) {
         copy();
         return;
     }
@@ -147,7 +147,7 @@ void CammerRecong::ShapeMatch()
         const int dx = x - search.x, dy = y - search.y;
         // The pattern is looked for within the margin around its place: a
         // "match" farther off is something else.
-        const int margin = Field(154);
+        const int margin = Field(&WizardPara::searchMargin);
         if (std::abs(dx) > margin || std::abs(dy) > margin) {
             FrameNotAligned(g, QStringLiteral("positioning pattern not found within %1 px (match %2 px, %3 px off)")
                                    .arg(margin)
@@ -162,7 +162,7 @@ void CammerRecong::ShapeMatch()
             copy();
             return;
         }
-        const int range = Field(179);
+        const int range = Field(&WizardPara::searchAngle);
         const bool turn = range >= 1 && range <= 180;
         // The pose found, as the map from the aligned frame to the template:
         // moved, then turned about the reference point.

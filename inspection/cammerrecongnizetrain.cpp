@@ -228,7 +228,7 @@ void CammerRecong::VarTrain(int g)
             if (store->roiFunc[g][j] == kAlgSimilarity)
                 surf[g][j].Train(0, 0, 0, 0);
             else
-                grayMatch[g][j].Train(store->roiPara1[g][j], Field(123), 100, 150);
+                grayMatch[g][j].Train(store->roiPara1[g][j], Field(&WizardPara::amplify), 100, 150);
         }
         light[g].Finish(judged);
         if (added == 0 && !models.empty())

@@ -48,10 +48,10 @@ void MApplication::onPress()
         tscTimer->start(5000);
     if (!gpWPara || !gpWin)
         return;
-    const int logoutSeconds = gpWPara->field(124);
+    const int logoutSeconds = gpWPara->logoutTime;
     if (gpWin->logoutTimer && logoutSeconds > 0)
         gpWin->logoutTimer->start(logoutSeconds * 1000);
-    const int screenOffSeconds = gpWPara->field(121);
+    const int screenOffSeconds = gpWPara->lcdOffTime;
     if (gpWin->lcdTimer && screenOffSeconds > 0)
         gpWin->lcdTimer->start(screenOffSeconds * 1000);
 }

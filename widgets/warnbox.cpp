@@ -52,7 +52,7 @@ void WarnBox::showEvent(QShowEvent* e)
     setGeometry(QRect(PanelStyle::centred(750, 370), QSize(750, 370)));
     if (gpWin && gpWin->screenOff) {
         LCDOnOff(1);
-        const int seconds = gpWPara ? gpWPara->field(121) : 0;
+        const int seconds = gpWPara ? gpWPara->lcdOffTime : 0;
         if (seconds > 0 && gpWin->lcdTimer)
             gpWin->lcdTimer->start(seconds * 1000);
     }

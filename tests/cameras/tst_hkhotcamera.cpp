@@ -4,6 +4,7 @@
 #include "hcnetsdksim.h"
 #include "hkhotcamera.h"
 #include "hkrecord.h"
+#include "logcapture.h"
 #include "hksdk.h"
 #include "simthermal.h"
 #include "wizardpara.h"
@@ -135,18 +136,15 @@ private slots:
         QFETCH(int, expected);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        static QStringList messages;
-        messages.clear();
-        // Puts the folder, the environment and the message handler back
-        // whichever way the test leaves.
+        LogCapture capture;
+        capture.start();
+        // Puts the folder and the environment back whichever way the test
+        // leaves (the capture stops with its scope).
         struct Restore {
             QString home = QDir::currentPath();
             QByteArray env = qgetenv("MOULDPANEL_HK_PASSWORD");
-            QtMessageHandler handler = qInstallMessageHandler(
-                [](QtMsgType, const QMessageLogContext&, const QString& text) { messages << text; });
             ~Restore()
             {
-                qInstallMessageHandler(handler);
                 QDir::setCurrent(home);
                 qputenv("MOULDPANEL_HK_PASSWORD", env);
             }
@@ -172,7 +170,7 @@ private slots:
         QVERIFY(calls.contains("NET_DVR_Login_V40 192.168.1.64:8000 admin"));
         for (const QByteArray& secret : {QByteArray("qrst7395"), QByteArray("opal44"), QByteArray("jade91")}) {
             QVERIFY2(!calls.contains(secret), secret.constData());
-            QVERIFY2(!messages.join('\n').contains(QString::fromLatin1(secret)), secret.constData());
+            QVERIFY2(!LogCapture::texts(QString()).join('\n').contains(QString::fromLatin1(secret)), secret.constData());
         }
     }
 

@@ -382,11 +382,11 @@ private slots:
         for (int f : {3, 11, 19, 27, 35})
             p.setField(f, -1);
         cam->RestoreDefaultSettings(&p, 3);
-        QCOMPARE(p.field(3), 12);   // what automatic exposure settled on: 12000 us
-        QCOMPARE(p.field(11), 0);   // empty gain range
-        QCOMPARE(p.field(19), 50);  // 25 of 0..50
-        QCOMPARE(p.field(27), 0);   // empty contrast range
-        QCOMPARE(p.field(35), 125); // 250 of 0..500
+        QCOMPARE(p.exposeTime[3], 12);   // what automatic exposure settled on: 12000 us
+        QCOMPARE(p.adjustPlus[3], 0);   // empty gain range
+        QCOMPARE(p.sharp[3], 50);  // 25 of 0..50
+        QCOMPARE(p.contrast[3], 0);   // empty contrast range
+        QCOMPARE(p.gamma[3], 125); // 250 of 0..500
         QCOMPARE(value("D1", "speed"), 1.0);
         QCOMPARE(value("D1", "trigger"), 2.0);
         QCOMPARE(value("D1", "playing"), 1.0);
@@ -394,7 +394,7 @@ private slots:
         cam->CameraClose();
         p.setField(3, 77);
         cam->RestoreDefaultSettings(&p, 3);
-        QCOMPARE(p.field(3), 77);
+        QCOMPARE(p.exposeTime[3], 77);
         cam->RestoreDefaultSettings(&p, 8); // no camera number 8: nothing written
     }
 

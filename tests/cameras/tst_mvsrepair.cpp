@@ -1,6 +1,7 @@
 // The older GigE address repair through the camera-control library, checked
 // against our stand-in library and a fake ping: nothing leaves the machine.
 #include "EnsureDeviceReach.h"
+#include "logcapture.h"
 #include "mvcameracontrolsim.h"
 #include "process.h"
 
@@ -12,13 +13,6 @@
 #include <cstring>
 
 namespace {
-
-QStringList gMessages;
-
-void collect(QtMsgType, const QMessageLogContext&, const QString& text)
-{
-    gMessages << text;
-}
 
 MV_CC_DEVICE_INFO gigeDevice(unsigned int mac, unsigned int ip, unsigned int local, const char* maker = "GEV")
 {
@@ -62,13 +56,14 @@ QList<int> hostsOf(const QString& hostList)
 
 class TestMvsRepair : public QObject {
     Q_OBJECT
+    LogCapture log;
+
 private slots:
     void init()
     {
         MvCcSim_Reset();
-        gMessages.clear();
     }
-    void cleanup() { qInstallMessageHandler(nullptr); }
+    void cleanup() { log.stop(); }
 
     void chooseOrder_data();
     void chooseOrder();
@@ -127,10 +122,10 @@ void TestMvsRepair::chooseOrder()
 
 void TestMvsRepair::chooseLogsEachAddress()
 {
-    qInstallMessageHandler(collect);
+    log.start();
     unsigned int out = 0;
     QVERIFY(bChooseNoUseIp(0xC0A80100u, 253, &out, [](const char* a) { return std::strcmp(a, "192.168.1.252") == 0; }));
-    QCOMPARE(gMessages, QStringList({"nSetDeviceIp: 192.168.1.253, bFreeIp: 0\n",
+    QCOMPARE(LogCapture::texts(QString()), QStringList({"nSetDeviceIp: 192.168.1.253, bFreeIp: 0\n",
                                      "nSetDeviceIp: 192.168.1.254, bFreeIp: 0\n",
                                      "nSetDeviceIp: 192.168.1.252, bFreeIp: 1\n"}));
     QCOMPARE(out, 0xC0A801FCu);
@@ -232,11 +227,11 @@ void TestMvsRepair::forceIp()
     if (!failing.isEmpty())
         QCOMPARE(MvCcSim_SetResult(failing.toLatin1().constData(), 0x80000006u), 0);
 
-    qInstallMessageHandler(collect);
+    log.start();
     QCOMPARE(DoForceIp(&device, 0x0A141E32u, 0xFFFFFF00u, 0x0A141EFEu), ok);
-    qInstallMessageHandler(nullptr);
+    log.stop();
 
-    QCOMPARE(gMessages, message.isEmpty() ? QStringList() : QStringList(message));
+    QCOMPARE(LogCapture::texts(QString()), message.isEmpty() ? QStringList() : QStringList(message));
     QCOMPARE(MvCcSim_OpenHandles(), 0);
     QCOMPARE(callLog().contains("MV_CC_DestroyHandle"), destroyTried);
     MV_CC_DEVICE_INFO now;

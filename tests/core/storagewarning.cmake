@@ -1,1 +1,1 @@
-mp_add_test(tst_storagewarning SOURCES tst_storagewarning.cpp logcapture.h LIBS core)
+mp_add_test(tst_storagewarning SOURCES tst_storagewarning.cpp LIBS core)

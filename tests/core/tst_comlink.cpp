@@ -1,5 +1,6 @@
 #include "comlink.h"
 #include "ioreplydecoder.h"
+#include "logcapture.h"
 #include "main.h"
 #include "qextserialbase.h"
 
@@ -16,13 +17,9 @@
 namespace {
 
 // Warnings that would mean the port is still tied to an event loop.
-QStringList gThreadWarnings;
-QtMessageHandler gPreviousHandler = nullptr;
-void watchWarnings(QtMsgType type, const QMessageLogContext& context, const QString& msg)
+QStringList threadWarnings()
 {
-    if (msg.contains("QSocketNotifier") || msg.contains("different thread") || msg.contains("QObject"))
-        gThreadWarnings << msg;
-    gPreviousHandler(type, context, msg);
+    return LogCapture::texts("QSocketNotifier") + LogCapture::texts("different thread") + LogCapture::texts("QObject");
 }
 
 // Both ends of a pseudo-terminal: the link opens the slave by its name, the
@@ -218,8 +215,8 @@ private slots:
     {
         PtyPair pty;
         QVERIFY(ComInit(pty.slave));
-        gThreadWarnings.clear();
-        gPreviousHandler = qInstallMessageHandler(watchWarnings);
+        LogCapture log;
+        log.start(true);
         const QByteArray reply = bytes("5F 02 81 02 05 01 EA F5");
         pty.write(reply);
         // The event loop of the opening thread runs while the bytes arrive
@@ -244,11 +241,12 @@ private slots:
         poller->start();
         QVERIFY(poller->wait(10000));
         delete poller;
-        qInstallMessageHandler(gPreviousHandler);
+        log.stop();
         QCOMPARE(input, 0x281);
         QVERIFY(sent);
         QCOMPARE(pty.readBytes(6), bytes("5F 02 00 00 61 F5"));
-        QVERIFY2(gThreadWarnings.isEmpty(), qPrintable(gThreadWarnings.join('\n')));
+        const QStringList warnings = threadWarnings();
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 };
 

@@ -10,17 +10,16 @@
 class TstStorageWarning : public QObject {
     Q_OBJECT
     LogCapture log;
-    static QStringList logged() { return LogCapture::lines(); }
 
 private slots:
     void init()
     {
         StorageWarning::reset();
-        log.install();
+        log.start();
     }
     void cleanup()
     {
-        log.uninstall();
+        log.stop();
         StorageWarning::setNotifier(nullptr);
     }
 
@@ -51,7 +50,7 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(told, 1);
 
-        const QStringList l = logged();
+        const QStringList l = LogCapture::texts(QString());
         QCOMPARE(l.size(), 3);
         for (const char* what :
              {"counters in count.txt", "operation record in RECORD.db", "result statistics in ResStatistics.db"})
@@ -64,8 +63,8 @@ private slots:
     void withoutNotifierOnlyLogs()
     {
         StorageWarning::report("counters in count.txt");
-        QCOMPARE(logged().size(), 1);
-        QVERIFY(logged().first().contains("cannot store: counters in count.txt"));
+        QCOMPARE(LogCapture::texts(QString()).size(), 1);
+        QVERIFY(LogCapture::texts(QString()).first().contains("cannot store: counters in count.txt"));
     }
 };
 

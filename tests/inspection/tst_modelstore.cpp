@@ -303,7 +303,7 @@ private slots:
         else if (change == "rotation")
             para.setField(179, 9);
         else if (change == "amplify")
-            para.setField(123, para.field(123) == 1 ? 2 : 1);
+            para.setField(123, para.amplify == 1 ? 2 : 1);
         else if (change == "unread")
             para.setField(155, 1);
         if (change == "moved")

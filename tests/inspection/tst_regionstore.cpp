@@ -1,5 +1,6 @@
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
+#include "logcapture.h"
 #include "main.h"
 #include "messagetable.h"
 
@@ -36,33 +37,6 @@ public:
 
     QStringList warnings;
     int repaints = 0;
-};
-
-// Collects every log line while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        lines().clear();
-        previous = qInstallMessageHandler(&LogCapture::handler);
-    }
-    ~LogCapture() { qInstallMessageHandler(previous); }
-    static QStringList& lines()
-    {
-        static QStringList all;
-        return all;
-    }
-    bool contains(const QString& text) const
-    {
-        for (const QString& l : lines())
-            if (l.contains(text))
-                return true;
-        return false;
-    }
-
-private:
-    static void handler(QtMsgType, const QMessageLogContext&, const QString& msg) { lines() << msg; }
-    QtMessageHandler previous;
 };
 
 QRect coords(int x1, int y1, int x2, int y2)
@@ -421,8 +395,9 @@ private slots:
         QStringList trace;
         {
             LogCapture log;
+            log.start();
             QVERIFY(view.savedStore->SaveDatatoFile());
-            trace = LogCapture::lines();
+            trace = LogCapture::texts(QString());
         }
         QLoggingCategory::setFilterRules(QString());
 
@@ -486,8 +461,9 @@ private slots:
 
         {
             LogCapture log;
+            log.start();
             QVERIFY(!s.SaveDatatoFile());
-            QVERIFY(log.contains(QStringLiteral("not saved")));
+            QVERIFY(LogCapture::count(QStringLiteral("not saved")) > 0);
         }
 
         if (fault == "locked") {
@@ -555,8 +531,9 @@ private slots:
         s.roiShape[5][0] = kShapePolygon;
         s.roiPolygon[5][0].pointNum = vertices;
         LogCapture log;
+        log.start();
         QVERIFY(!s.SaveDatatoFile());
-        QVERIFY(log.contains(QStringLiteral("not saved")));
+        QVERIFY(LogCapture::count(QStringLiteral("not saved")) > 0);
         QCOMPARE(dump(), before);
     }
 
@@ -582,6 +559,7 @@ private slots:
         }
         TestView view(0);
         LogCapture log;
+        log.start();
         QVERIFY(!view.savedStore->LoadDatafromFile(&view));
         QCOMPARE(view.warnings, QStringList{message0()});
         // What could be read is loaded.

@@ -39,11 +39,11 @@ private slots:
     void init()
     {
         StorageWarning::reset();
-        log.install();
+        log.start();
     }
     void cleanup()
     {
-        log.uninstall();
+        log.stop();
         StorageWarning::setNotifier(nullptr);
     }
 

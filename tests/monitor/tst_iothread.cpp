@@ -3,36 +3,41 @@
 #include "controlport.h"
 #include "ioboardsimclient.h"
 #include "iothread.h"
+#include "logcapture.h"
 #include "main.h"
 #include "qextserialbase.h"
 #include "wizardpara.h"
 
 #include <QtTest>
-#include <atomic>
 
 namespace {
 
 using Events = QList<IOBoardSimClient::Event>;
 
-std::atomic<int> gPausedWarnings{0};
-std::atomic<int> gBoardErrors{0};
-std::atomic<int> gBoardBack{0};
-QMutex gLastBoardErrorLock;
-QString gLastBoardError;
-QtMessageHandler gPreviousHandler = nullptr;
-
-void countWarnings(QtMsgType type, const QMessageLogContext& context, const QString& text)
+// What the poller logged since the capture last started.
+int pausedWarnings()
 {
-    if (type == QtWarningMsg && text.contains("controlport_thread - main_thread > 10s will timeout exit"))
-        ++gPausedWarnings;
-    if (type == QtCriticalMsg && text.startsWith("IO board")) {
-        ++gBoardErrors;
-        QMutexLocker lock(&gLastBoardErrorLock);
-        gLastBoardError = text;
-    }
-    if (text.startsWith("IO board answers again"))
-        ++gBoardBack;
-    gPreviousHandler(type, context, text);
+    int n = 0;
+    for (const LogCapture::Line& line : LogCapture::with("controlport_thread - main_thread > 10s will timeout exit"))
+        n += line.type == QtWarningMsg;
+    return n;
+}
+
+QStringList boardErrors()
+{
+    QStringList errors;
+    for (const LogCapture::Line& line : LogCapture::with("IO board"))
+        if (line.type == QtCriticalMsg && line.text.startsWith("IO board"))
+            errors << line.text;
+    return errors;
+}
+
+int boardBack()
+{
+    int n = 0;
+    for (const QString& text : LogCapture::texts("IO board answers again"))
+        n += text.startsWith("IO board answers again");
+    return n;
 }
 
 int inputWord()
@@ -43,8 +48,8 @@ int inputWord()
 
 QString lastBoardError()
 {
-    QMutexLocker lock(&gLastBoardErrorLock);
-    return gLastBoardError;
+    const QStringList errors = boardErrors();
+    return errors.isEmpty() ? QString() : errors.last();
 }
 
 void setWanted(int word)
@@ -87,6 +92,7 @@ int lastInputEvent(const Events& e)
 
 class TstIOThread : public QObject {
     Q_OBJECT
+    LogCapture log;
 
     IOBoardSimClient* sim = nullptr;
     ControlPort* port = nullptr;
@@ -174,7 +180,7 @@ private slots:
     void initTestCase()
     {
         pMutexIO = new QMutex;
-        gPreviousHandler = qInstallMessageHandler(countWarnings);
+        log.start(true);
     }
     void init()
     {
@@ -286,8 +292,7 @@ private slots:
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
         QCOMPARE(changes.count(), 0);
         QVERIFY(driven->inputsRead());
-        gBoardErrors = 0;
-        gBoardBack = 0;
+        log.start(true);
 
         QVERIFY(sim->command(fault + " on"));
         setWanted(0x003);
@@ -307,24 +312,24 @@ private slots:
         QVERIFY(drivePasses(300, answered));
         QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() > polls + 250; }, {}, 10000));
         QCOMPARE(changes.count(), 1);
-        QCOMPARE(gBoardErrors.load(), 1);
-        QCOMPARE(gBoardBack.load(), 0);
+        QCOMPARE(boardErrors().size(), 1);
+        QCOMPARE(boardBack(), 0);
         // A board that keeps ignoring the outputs is logged again once a
         // minute (the operator was told with the change); a silent one is
         // told by the lost link.
         const bool ignoring = health == IOThread::kBoardIgnoresOutputs;
         clockMs = toldAt + IOThread::kFaultLogMs - 100;
         QVERIFY(drivePasses(1, answered));
-        QCOMPARE(gBoardErrors.load(), 1);
+        QCOMPARE(boardErrors().size(), 1);
         clockMs = toldAt + IOThread::kFaultLogMs;
         QVERIFY(drivePasses(1, answered));
-        QCOMPARE(gBoardErrors.load(), ignoring ? 2 : 1);
+        QCOMPARE(boardErrors().size(), ignoring ? 2 : 1);
         if (ignoring)
             QVERIFY2(lastBoardError().startsWith("IO board still ignores the output command"), qPrintable(lastBoardError()));
         QVERIFY(drivePasses(20, answered));
-        QCOMPARE(gBoardErrors.load(), ignoring ? 2 : 1);
+        QCOMPARE(boardErrors().size(), ignoring ? 2 : 1);
         QCOMPARE(changes.count(), 1);
-        const int errors = gBoardErrors.load();
+        const int errors = boardErrors().size();
 
         QVERIFY(sim->command(fault + " off"));
         for (int i = 0; i < 50 && changes.count() < 2; ++i)
@@ -333,8 +338,8 @@ private slots:
         QCOMPARE(changes.at(1).at(0).toInt(), int(IOThread::kBoardAnswers));
         QVERIFY(driven->inputsRead());
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x003; }));
-        QCOMPARE(gBoardBack.load(), 1);
-        QCOMPARE(gBoardErrors.load(), errors);
+        QCOMPARE(boardBack(), 1);
+        QCOMPARE(boardErrors().size(), errors);
     }
 
     // A poller held up for seconds by a loaded machine, at any point of a
@@ -346,7 +351,7 @@ private slots:
         QSignalSpy changes(driven, &IOThread::sigBoardHealth);
         setWanted(0x001);
         QVERIFY(drivePasses(50, true));
-        gBoardErrors = 0;
+        log.start(true);
         holdUpMs = 3 * IOThread::kBoardQuietMs;
         for (int read = 1; read <= 12; ++read) {
             holdUpAtRead = read;
@@ -355,7 +360,7 @@ private slots:
             QVERIFY(drivePasses(5, true));
             QVERIFY2(changes.isEmpty(), qPrintable(QString("held up at read %1: %2").arg(read).arg(lastBoardError())));
         }
-        QCOMPARE(gBoardErrors.load(), 0);
+        QCOMPARE(boardErrors().size(), 0);
         QCOMPARE(driven->boardHealth(), int(IOThread::kBoardAnswers));
         // The same poller still finds a board that falls silent.
         QVERIFY(sim->command("mute on"));
@@ -380,7 +385,7 @@ private slots:
             const QString at = QString("held up at read %1").arg(read);
             QCOMPARE(driven->boardHealth(), int(IOThread::kBoardAnswers));
             changes.clear();
-            gBoardErrors = 0;
+            log.start(true);
             QVERIFY(sim->command("mute on"));
             QVERIFY(sim->command("stuck on"));
             setWanted(read % 2 ? 0x002 : 0x004);
@@ -388,7 +393,7 @@ private slots:
             QVERIFY(drivePasses(1, false));
             holdUpAtRead = 0;
             QVERIFY(drivePasses(210, false));
-            QVERIFY2(changes.count() == 1 && gBoardErrors == 1, qPrintable(at + ": " + lastBoardError()));
+            QVERIFY2(changes.count() == 1 && boardErrors().size() == 1, qPrintable(at + ": " + lastBoardError()));
             QCOMPARE(changes.at(0).at(0).toInt(), int(IOThread::kBoardSilent));
 
             QVERIFY(sim->command("mute off"));
@@ -602,13 +607,13 @@ private slots:
         const int wanted = port->dataOut;
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == wanted; }));
 
-        gPausedWarnings = 0;
+        log.start(true);
         guiStamp->stop();
         port->ioThread->protectTime = IOThread::monotonicMs() - IOThread::kStallMs - 1000;
         QTRY_VERIFY_WITH_TIMEOUT(port->ioThread->paused(), 5000);
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == safe; }));
         const int commandsWhenPaused = sim->commands().size();
-        QTRY_VERIFY_WITH_TIMEOUT(gPausedWarnings >= 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(pausedWarnings() >= 2, 5000);
         QCOMPARE(sim->commands().size(), commandsWhenPaused);
 
         port->updateThreadProtectTiming();

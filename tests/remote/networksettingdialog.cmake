@@ -1,1 +1,1 @@
-mp_add_test(tst_networksettingdialog SOURCES tst_networksettingdialog.cpp netfixture.h ../monitor/modalanswers.h LIBS remote)
+mp_add_test(tst_networksettingdialog SOURCES tst_networksettingdialog.cpp ${PROJECT_SOURCE_DIR}/tests/support/netfixture.h ${PROJECT_SOURCE_DIR}/tests/support/modalanswers.h LIBS remote)

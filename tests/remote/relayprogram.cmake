@@ -3,6 +3,5 @@
 # network and IPC namespaces of the test's own.
 mp_add_test(tst_relayprogram SOURCES tst_relayprogram.cpp linkfixture.h privatenamespaces.h LIBS remote relaysim
             TIMEOUT 180)
-target_include_directories(tst_relayprogram PRIVATE ${PROJECT_SOURCE_DIR}/tests/smartcamera)
 target_compile_definitions(tst_relayprogram PRIVATE RELAY_SIM_PROGRAM="$<TARGET_FILE:relay-sim>")
 add_dependencies(tst_relayprogram relay-sim)

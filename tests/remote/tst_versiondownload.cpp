@@ -1,5 +1,5 @@
-#include "../widgets/widgettest.h"
-#include "../monitor/modalanswers.h"
+#include "widgettest.h"
+#include "modalanswers.h"
 #include "colorbutton.h"
 #include "main.h"
 #include "messagetable.h"

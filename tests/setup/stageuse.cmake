@@ -1,2 +1,1 @@
-mp_add_test(tst_stageuse SOURCES tst_stageuse.cpp ../monitor/modalscript.h LIBS setup mainwindow)
-target_include_directories(tst_stageuse PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)
+mp_add_test(tst_stageuse SOURCES tst_stageuse.cpp ${PROJECT_SOURCE_DIR}/tests/support/modalscript.h LIBS setup mainwindow)

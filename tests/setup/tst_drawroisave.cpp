@@ -1,9 +1,9 @@
 // Saving the region editor's edits on a real main window: the question, the
 // table in "PARAM.db", the operation records, the shared-parameter copy, and
 // a save that cannot be written.
-#include "../monitor/modalscript.h"
-#include "../monitor/panelfixture.h"
-#include "../monitor/panelrecords.h"
+#include "modalscript.h"
+#include "panelfixture.h"
+#include "panelrecords.h"
 #include "cammersingleton.h"
 #include "choosebox.h"
 #include "drawroiwidget.h"

@@ -2,10 +2,10 @@
 // source shows, the alarm's access check and alarm output, record pictures,
 // drawing through the editor's buttons with simulated touches and saving
 // or cancelling, and "Del All ROI" keeping the ignore points until a save.
-#include "../monitor/modalscript.h"
-#include "../monitor/panelfixture.h"
-#include "../monitor/panelrecords.h"
-#include "../monitor/touch.h"
+#include "modalscript.h"
+#include "panelfixture.h"
+#include "panelrecords.h"
+#include "touch.h"
 #include "cammersingleton.h"
 #include "colorbutton.h"
 #include "combobox.h"

@@ -1,9 +1,9 @@
 // The NG alarm's actions in the region editor on a real main window:
 // "Don't Detect" for one camera or all, the door rule, and the holds the
 // re-check raises, read in the output word.
-#include "../monitor/modalscript.h"
-#include "../monitor/panelfixture.h"
-#include "../monitor/panelrecords.h"
+#include "modalscript.h"
+#include "panelfixture.h"
+#include "panelrecords.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "drawroiwidget.h"

@@ -2,8 +2,8 @@
 // being drawn, the region panel open, and the editor in Japanese. Written
 // to <build>/screenshots; run under Xvfb at 1920x1080 to see them at the
 // panel's size. The checks only make sure something was painted.
-#include "../monitor/panelfixture.h"
-#include "../monitor/touch.h"
+#include "panelfixture.h"
+#include "touch.h"
 #include "slider.h"
 #include "colorbutton.h"
 #include "drawroiwidget.h"

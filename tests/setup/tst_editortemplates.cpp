@@ -2,9 +2,9 @@
 // one (never slot 0), adding a recent NG frame (lowest free slot, or the
 // oldest template file but never "template0.bmp"), a template that cannot be
 // written, the resample's deletion of all, and the file times shown.
-#include "../monitor/modalscript.h"
-#include "../monitor/panelfixture.h"
-#include "../monitor/panelrecords.h"
+#include "modalscript.h"
+#include "panelfixture.h"
+#include "panelrecords.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "drawroiwidget.h"

@@ -5,7 +5,7 @@
 // either dialog is left, it is gone afterwards and the button usable again.
 #include "paramscreenfixture.h"
 #include "modalanswers.h"
-#include "../remote/netfixture.h"
+#include "netfixture.h"
 #include "colorbutton.h"
 #include "mapplication.h"
 #include "networksettingdialog.h"

@@ -3,7 +3,7 @@
 // stage's files first. Above all, no path may take an unread stage for an
 // empty one: a free slot picked on empty flags would overwrite a template
 // file, an ignore image written from empty memory would wipe the points.
-#include "../monitor/modalscript.h"
+#include "modalscript.h"
 #include "paramscreenfixture.h"
 #include "cammerrecongnize.h"
 #include "checkbox.h"

@@ -1,1 +1,1 @@
-mp_add_test(tst_thermalreadings SOURCES tst_thermalreadings.cpp statisticsfixture.h ../inspection/fakeview.h LIBS statistics inspection)
+mp_add_test(tst_thermalreadings SOURCES tst_thermalreadings.cpp statisticsfixture.h ${PROJECT_SOURCE_DIR}/tests/support/fakeview.h LIBS statistics inspection)

@@ -1,4 +1,4 @@
-#include "../monitor/modalanswers.h"
+#include "modalanswers.h"
 #include "camerastatisticswidget.h"
 #include "camereatabwidget.h"
 #include "choosebox.h"

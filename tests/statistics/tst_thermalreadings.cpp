@@ -1,4 +1,4 @@
-#include "../inspection/fakeview.h"
+#include "fakeview.h"
 #include "cammerrecongnize.h"
 #include "chart.h"
 #include "enginesinks.h"

@@ -1,1 +1,1 @@
-mp_add_test(tst_boxes SOURCES tst_boxes.cpp widgettest.h LIBS widgets)
+mp_add_test(tst_boxes SOURCES tst_boxes.cpp ${PROJECT_SOURCE_DIR}/tests/support/widgettest.h LIBS widgets)

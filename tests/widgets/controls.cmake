@@ -1,1 +1,1 @@
-mp_add_test(tst_controls SOURCES tst_controls.cpp widgettest.h LIBS widgets)
+mp_add_test(tst_controls SOURCES tst_controls.cpp ${PROJECT_SOURCE_DIR}/tests/support/widgettest.h LIBS widgets)

@@ -3,7 +3,7 @@
 // pad; a dialog that closes gives the activation back to its window; and
 // every box stands above the full-screen screens, however the two were
 // shown or raised.
-#include "../monitor/xdisplay.h"
+#include "xdisplay.h"
 #include "choosebox.h"
 #include "mapplication.h"
 #include "splashframeinit.h"

@@ -1,3 +1,4 @@
+#include "logcapture.h"
 #include "mapplication.h"
 #include "warnbox.h"
 #include "widgettest.h"
@@ -13,13 +14,6 @@ qint64 fakeClock()
 {
     return gFakeNow;
 }
-QStringList gLogLines;
-QtMessageHandler gPreviousHandler = nullptr;
-void recordMessages(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    gLogLines << msg;
-    gPreviousHandler(type, ctx, msg);
-}
 } // namespace
 
 // The application object: waking a dark screen, keeping the login and the
@@ -27,6 +21,7 @@ void recordMessages(QtMsgType type, const QMessageLogContext& ctx, const QString
 class TstMApplication : public QObject, ScreenFixture {
     Q_OBJECT
     WizardPara para;
+    LogCapture log;
     QPushButton* button = nullptr;
     MApplication* app() { return MApplication::_instance; }
 
@@ -51,7 +46,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(app());
-        gPreviousHandler = qInstallMessageHandler(recordMessages);
     }
     void init()
     {
@@ -67,10 +61,11 @@ private slots:
         gFakeNow = 100000;
         MApplication::clock = &fakeClock;
         MApplication::lastTouch = 0;
-        gLogLines.clear();
+        log.start(true);
     }
     void cleanup()
     {
+        log.stop();
         app()->tscArmed = false;
         app()->manualStopTscTimeup();
         if (QWidget* hint = visibleHint())
@@ -130,10 +125,10 @@ private slots:
         touch(button);
         gFakeNow += 800;
         touch(button);
-        QCOMPARE(gLogLines.count(line), 1);
+        QCOMPARE(LogCapture::texts(line).count(line), 1);
         gFakeNow += 1200;
         touch(button);
-        QCOMPARE(gLogLines.count(line), 2);
+        QCOMPARE(LogCapture::texts(line).count(line), 2);
     }
 
     void longPressCalibratesSimulatedPanel()

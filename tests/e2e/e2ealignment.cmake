@@ -1,4 +1,4 @@
-mp_add_test(tst_e2ealignment SOURCES tst_e2ealignment.cpp panelrun.h LIBS ioboard-sim-client Qt5::Gui Qt5::Sql TIMEOUT 600)
+mp_add_test(tst_e2ealignment SOURCES tst_e2ealignment.cpp ${PROJECT_SOURCE_DIR}/tests/support/panelrun.h LIBS ioboard-sim-client Qt5::Gui Qt5::Sql TIMEOUT 600)
 target_compile_definitions(tst_e2ealignment PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(tst_e2ealignment mouldpanel mkworkdir mouldsetup)

@@ -3,6 +3,7 @@
 // verdicts, region results, region reports in the same order, records,
 // result codes, cycle reports and outputs. Meanwhile the GUI thread goes on:
 // it takes touches while the cameras are judged.
+#include "logcapture.h"
 #include "panelfixture.h"
 #include "panelrecords.h"
 #include "sidebysidejudging.h"
@@ -11,7 +12,6 @@
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QMutex>
 #include <QSemaphore>
 #include <QElapsedTimer>
 #include <QThread>
@@ -46,21 +46,13 @@ const QList<Region> kRegions = {
     {4, QRect(QPoint(90, 70), QPoint(149, 109)), 25, 100000},
 };
 
-// Which thread logged the engine's judgement lines.
-QList<QThread*>& judgingThreads()
+// Whether each of the engine's judgement lines was logged on the GUI thread.
+QList<bool> judgedOnGuiThread()
 {
-    static QList<QThread*> list;
-    return list;
-}
-QtMessageHandler previousHandler = nullptr;
-QMutex judgingLock; // the workers log at the same time
-void noteThread(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (text.contains("pCamRecong Run start")) {
-        QMutexLocker lock(&judgingLock);
-        judgingThreads() << QThread::currentThread();
-    }
-    previousHandler(type, context, text);
+    QList<bool> onGui;
+    for (const LogCapture::Line& line : LogCapture::with("pCamRecong Run start"))
+        onGui << line.guiThread;
+    return onGui;
 }
 
 } // namespace
@@ -171,8 +163,8 @@ class TstSideBySide : public QObject {
                 cycleReports << (body.value("result").toBool() ? "ok" : "ng");
         });
         const int recordsBefore = recordTexts().size();
-        judgingThreads().clear();
-        previousHandler = qInstallMessageHandler(noteThread);
+        LogCapture log;
+        log.start(true);
         for (int c = 0; c < kCameras; ++c)
             w->resultState[c][kStage] = 1;
         // The stage's trigger: frames from now on are fresh.
@@ -183,7 +175,7 @@ class TstSideBySide : public QObject {
         // by the event loop: never inside the call that started the judging.
         const bool appliedInCall = !w->judgingSideBySide();
         const bool applied = QTest::qWaitFor([this] { return !w->judgingSideBySide(); }, 30000);
-        qInstallMessageHandler(previousHandler);
+        log.stop();
         disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
         engineSinks().allowSend = nullptr;
         engineSinks().queueRegionResult = nullptr;
@@ -201,13 +193,12 @@ class TstSideBySide : public QObject {
         out.word = outputs();
         out.screenState = w->screenState;
         // Judged on worker threads side by side, on the GUI thread otherwise.
-        if (judgingThreads().size() != kCameras)
-            qWarning("%d judgements logged", int(judgingThreads().size()));
-        const bool offThread = std::all_of(judgingThreads().begin(), judgingThreads().end(),
-                                           [](QThread* t) { return t != qApp->thread(); });
-        const bool onThread = std::none_of(judgingThreads().begin(), judgingThreads().end(),
-                                           [](QThread* t) { return t != qApp->thread(); });
-        if (judgingThreads().size() != kCameras || (sideBySide ? !offThread : !onThread))
+        const QList<bool> onGui = judgedOnGuiThread();
+        if (onGui.size() != kCameras)
+            qWarning("%d judgements logged", int(onGui.size()));
+        const bool offThread = std::all_of(onGui.begin(), onGui.end(), [](bool gui) { return !gui; });
+        const bool onThread = std::none_of(onGui.begin(), onGui.end(), [](bool gui) { return !gui; });
+        if (onGui.size() != kCameras || (sideBySide ? !offThread : !onThread))
             out.word = -2; // fails the comparison below
         if (!applied || appliedInCall != !sideBySide)
             out.word = -3;
@@ -293,8 +284,8 @@ private slots:
         // Batches of changing sizes until the copier has converted a good
         // number of frames meanwhile.
         const QList<QList<int>> batches = {{0, 1}, {0, 1, 2, 3}, {1, 2, 3}, {2, 3}, {0, 1, 2, 3}, {0, 2}, {0, 1, 2}};
-        judgingThreads().clear();
-        previousHandler = qInstallMessageHandler(noteThread);
+        LogCapture log;
+        log.start(true);
         const int convertedBefore = conversions.load();
         int judged = 0;
         QElapsedTimer spent;
@@ -306,15 +297,15 @@ private slots:
                 judged += batch.size();
             }
         }
-        qInstallMessageHandler(previousHandler);
+        log.stop();
         const int convertedMeanwhile = conversions.load() - convertedBefore;
         stop = true;
         copier.join();
         QCOMPARE(cv::getNumThreads(), threads);
         QVERIFY2(convertedMeanwhile >= 20, qPrintable(QString::number(convertedMeanwhile)));
-        QCOMPARE(judgingThreads().size(), judged);
-        QVERIFY(std::none_of(judgingThreads().begin(), judgingThreads().end(),
-                             [](QThread* t) { return t == qApp->thread(); }));
+        const QList<bool> onGui = judgedOnGuiThread();
+        QCOMPARE(onGui.size(), judged);
+        QVERIFY(std::none_of(onGui.begin(), onGui.end(), [](bool gui) { return gui; }));
     }
 
     // A touch on a view while eight cameras are judged is taken at once, by

@@ -1,6 +1,5 @@
-mp_add_test(tst_e2eparamscreen SOURCES tst_e2eparamscreen.cpp ${PROJECT_SOURCE_DIR}/tests/monitor/panelrun.h
+mp_add_test(tst_e2eparamscreen SOURCES tst_e2eparamscreen.cpp ${PROJECT_SOURCE_DIR}/tests/support/panelrun.h
   LIBS setup mainwindow ioboard-sim-client Qt5::Gui Qt5::Sql TIMEOUT 600)
-target_include_directories(tst_e2eparamscreen PRIVATE ${PROJECT_SOURCE_DIR}/tests/monitor)
 target_compile_definitions(tst_e2eparamscreen PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(tst_e2eparamscreen mouldpanel mkworkdir mouldsetup)

@@ -1,7 +1,8 @@
 #pragma once
 // The log lines written while a test runs (from any thread), for checks on
 // what was logged and on which thread. Debug and info lines are kept only
-// here unless start is told to pass every line on.
+// here unless start is told to pass every line on. A capture still running
+// when it goes out of scope (a check failed before stop) is stopped then.
 #include <QCoreApplication>
 #include <QList>
 #include <QMutex>
@@ -14,18 +15,31 @@ public:
     struct Line {
         QString text;
         bool guiThread; // written on the application's thread
+        QtMsgType type;
     };
 
     // Forgets the lines kept so far and catches the ones to come; with
     // passAll, debug and info lines still reach the previous handler too.
+    // Started again while running, it only forgets.
     void start(bool passAll = false)
     {
-        QMutexLocker l(&lock());
-        lines().clear();
-        passEvery() = passAll;
-        previous() = qInstallMessageHandler(&LogCapture::handle);
+        {
+            QMutexLocker l(&lock());
+            lines().clear();
+            passEvery() = passAll;
+        }
+        if (!running)
+            previous() = qInstallMessageHandler(&LogCapture::handle);
+        running = true;
     }
-    void stop() { qInstallMessageHandler(previous()); }
+    void stop()
+    {
+        if (!running)
+            return;
+        qInstallMessageHandler(previous());
+        running = false;
+    }
+    ~LogCapture() { stop(); }
     static int count(const QString& text) { return with(text).size(); }
     // The texts of the lines that contain text.
     static QStringList texts(const QString& text)
@@ -55,6 +69,8 @@ public:
     }
 
 private:
+    bool running = false;
+
     static QMutex& lock()
     {
         static QMutex m;
@@ -81,7 +97,7 @@ private:
         bool passOn = false;
         {
             QMutexLocker l(&lock());
-            lines().append({msg, app && QThread::currentThread() == app->thread()});
+            lines().append({msg, app && QThread::currentThread() == app->thread(), type});
             passOn = passEvery() || (type != QtDebugMsg && type != QtInfoMsg);
         }
         if (passOn && previous())

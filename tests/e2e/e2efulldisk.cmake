@@ -1,5 +1,4 @@
-mp_add_test(tst_e2efulldisk SOURCES tst_e2efulldisk.cpp panelrun.h ../core/fulldisk.h LIBS ioboard-sim-client Qt5::Gui Qt5::Sql TIMEOUT 600)
-target_include_directories(tst_e2efulldisk PRIVATE ${PROJECT_SOURCE_DIR}/tests/core)
+mp_add_test(tst_e2efulldisk SOURCES tst_e2efulldisk.cpp ${PROJECT_SOURCE_DIR}/tests/support/panelrun.h ${PROJECT_SOURCE_DIR}/tests/support/fulldisk.h LIBS ioboard-sim-client Qt5::Gui Qt5::Sql TIMEOUT 600)
 target_compile_definitions(tst_e2efulldisk PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(tst_e2efulldisk mouldpanel mkworkdir mouldsetup)

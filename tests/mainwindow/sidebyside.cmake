@@ -1,0 +1,1 @@
+mp_add_test(tst_sidebyside SOURCES tst_sidebyside.cpp ${PROJECT_SOURCE_DIR}/tests/support/fakecamera.h ${PROJECT_SOURCE_DIR}/tests/support/panelfixture.h ${PROJECT_SOURCE_DIR}/tests/support/panelrecords.h LIBS mainwindow)

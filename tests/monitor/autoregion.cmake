@@ -1,1 +1,0 @@
-mp_add_test(tst_autoregion SOURCES tst_autoregion.cpp fakecamera.h panelfixture.h LIBS mainwindow)

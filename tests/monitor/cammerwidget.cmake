@@ -1,1 +1,0 @@
-mp_add_test(tst_cammerwidget SOURCES tst_cammerwidget.cpp fakecamera.h panelfixture.h LIBS mainwindow)
