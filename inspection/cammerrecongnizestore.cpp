@@ -94,8 +94,8 @@ QByteArray CammerRecong::TrainingKey(int g)
     addInts(h, {kModelFormat});
     h.addData(programIdentity());
     addInts(h, {view->imageWidth, view->imageHeight, view->frameBytes, gisColor, gisGrayHue, gTempNum, g});
-    for (int field : {112, 123, 154, 160, 179})
-        addInts(h, {field, Field(field)});
+    addInts(h, {Field(&WizardPara::positionMode), Field(&WizardPara::amplify), Field(&WizardPara::searchMargin),
+                Field(&WizardPara::isHomography), Field(&WizardPara::searchAngle)});
 
     const int n = std::clamp(store->roiNum[g], 0, 50);
     addInts(h, {store->roiNum[g]});
