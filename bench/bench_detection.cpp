@@ -214,12 +214,9 @@ private:
     }
     void ToBuffer(const cv::Mat& img, uchar* dst) const
     {
-        if (setup.colour) {
-            cv::Mat bgra(img.size(), CV_8UC4, dst);
-            cv::cvtColor(img, bgra, cv::COLOR_BGR2BGRA);
-        } else {
-            img.copyTo(cv::Mat(img.size(), CV_8UC1, dst));
-        }
+        // A colour camera's frame is three bytes a pixel, blue first, as the
+        // evaluation's pictures are.
+        img.copyTo(cv::Mat(img.size(), setup.colour ? CV_8UC3 : CV_8UC1, dst));
     }
     void Region(CammerSingleton& s, int j, int alg, const cv::Rect& r, int p1, int p2, int p3)
     {
