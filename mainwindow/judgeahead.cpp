@@ -93,13 +93,13 @@ bool MoJuWizard::startJudging(const QList<int>& cameras, int detect, std::functi
     for (int c : batch) {
         CammerWidget* v = cammerWidget[c];
         // The worker reads this frame: the next ones wait in the driver.
-        v->frameHeld = true;
+        v->holdFrame(stage);
         jobs.append({c, v->frameSerial, [v, stage] { v->judgeOffThread(stage); }});
     }
     judging.start(stage, jobs, [this, batch, apply] {
         for (int c : batch)
             if (c < numCamera && cammerWidget[c])
-                cammerWidget[c]->frameHeld = false;
+                cammerWidget[c]->releaseFrame();
         if (apply)
             apply();
     });

@@ -207,11 +207,31 @@ public:
     quint64 frameSerial = 0; // serial of the frame in rawFrame (0: none)
     qint64 frameAtMs = -1;   // clockMs() when the camera took it
     // rawFrame is judged on a worker thread: UpdateImage takes no new frame
-    // (it waits in the driver) until the judging ends.
+    // (it waits in the driver) until the judging ends, and the results the
+    // worker writes meanwhile are not read: the view paints the stage's
+    // results as they were when the judging began.
     bool frameHeld = false;
+    void holdFrame(int stage);
+    void releaseFrame() { frameHeld = false; }
+    bool shownOK() const { return frameHeld ? held.ok : detectOK; }
+    bool shownRegionOK(int stage, int j) const
+    {
+        return frameHeld && stage == held.stage ? held.regionOK[j] : regionOK[stage][j];
+    }
+    int shownRegionValue(int stage, int j) const
+    {
+        return frameHeld && stage == held.stage ? held.regionValue[j] : regionValue[stage][j];
+    }
     // The camera's frame size while it differs from the one the view was
     // opened and trained for (its frames are then not taken); else invalid.
     QSize otherFrameSize;
+    // What holdFrame found shown of the judged stage.
+    struct HeldResults {
+        int stage = -1;
+        bool ok = true;
+        bool regionOK[kRegionsPerStage] = {};
+        int regionValue[kRegionsPerStage] = {};
+    } held;
 
     float showSW = 1.0f, showSH = 1.0f; // view pixels per image pixel
     float winSW = 1.0f, winSH = 1.0f;   // view pixels per full-screen unit

@@ -1,6 +1,5 @@
 // The view's inspection engine.
 #include "cammerwidget.h"
-
 #include "main.h"
 #include "panelwindow.h"
 #include "resultimagecomposer.h"
@@ -8,7 +7,9 @@
 #include "wizardpara.h"
 
 #include <QDebug>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #if __has_include("cammerrecongnize.h")
 #include "cammerrecongnize.h"
@@ -83,6 +84,17 @@ void CammerWidget::alignFrame(int stage)
 #else
     Q_UNUSED(stage);
 #endif
+}
+
+void CammerWidget::holdFrame(int stage)
+{
+    held.stage = stage >= 0 && stage < kStages ? stage : -1;
+    held.ok = detectOK;
+    if (held.stage >= 0) {
+        std::copy(std::begin(regionOK[stage]), std::end(regionOK[stage]), std::begin(held.regionOK));
+        std::copy(std::begin(regionValue[stage]), std::end(regionValue[stage]), std::begin(held.regionValue));
+    }
+    frameHeld = true;
 }
 
 void CammerWidget::showInspected()

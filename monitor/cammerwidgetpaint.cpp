@@ -239,9 +239,10 @@ void CammerWidget::paintLive(QPainter& p)
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
     const bool zoomed = win->showCamera == cameraNo;
 
-    const bool alarmMarks = win->screenState == 2 && gSource == 1 && blinkPhase == 1;
+    // The judged pixels are the worker's while it judges: no marks of them.
+    const bool alarmMarks = win->screenState == 2 && gSource == 1 && blinkPhase == 1 && !frameHeld;
     const bool ignoreMarks = templ && ignoreSlot(stage);
-    const bool testMarks = isTestShown && selectedROI >= 0 && selectedROI < regions;
+    const bool testMarks = isTestShown && selectedROI >= 0 && selectedROI < regions && !frameHeld;
     const bool marked = alarmMarks || ignoreMarks || testMarks;
     scaleFrameToView();
     // The marks go on a copy: the scaled picture stays clean for the
@@ -249,7 +250,7 @@ void CammerWidget::paintLive(QPainter& p)
     if (marked && !viewFrame.empty()) {
         viewFrame.copyTo(viewMarked);
         for (int j = 0; j < regions; ++j) {
-            if (alarmMarks && !regionOK[stage][j])
+            if (alarmMarks && !shownRegionOK(stage, j))
                 markPixels(store, stage, j, blobImage.data(), kRed);
             if (ignoreMarks)
                 markPixels(store, stage, j, ignoreSlot(stage), kCyan);
@@ -272,8 +273,8 @@ void CammerWidget::paintLive(QPainter& p)
         if (win->screenState == 0)
             p.setPen(Qt::darkBlue);
         if (win->screenState == 1 || gSource == 1) {
-            p.setPen(detectOK ? Qt::green : Qt::red);
-            OutlinedText::draw(p, QPointF(5, 85), detectOK ? QStringLiteral("OK") : QStringLiteral("NG"));
+            p.setPen(shownOK() ? Qt::green : Qt::red);
+            OutlinedText::draw(p, QPointF(5, 85), shownOK() ? QStringLiteral("OK") : QStringLiteral("NG"));
         }
         if (templ)
             paintLegend(p);
@@ -349,7 +350,7 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
         if (templ && algorithm == RegionLabel::kDefect)
             paintKernelSquares(p, store, stage, j);
 
-        if (!detectOK && !regionOK[stage][j] && alarmLive && defectBoxes) {
+        if (!shownOK() && !shownRegionOK(stage, j) && alarmLive && defectBoxes && !frameHeld) {
             p.save();
             p.scale(showSW, showSH);
             p.setPen(Qt::red);
@@ -363,7 +364,7 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
 
         QColor colour = Qt::darkBlue;
         if (win->screenState != 0)
-            colour = detectOK || regionOK[stage][j] ? Qt::green : Qt::red;
+            colour = shownOK() || shownRegionOK(stage, j) ? Qt::green : Qt::red;
         p.save();
         p.scale(winSW, winSH);
         p.setPen(colour);
@@ -394,7 +395,7 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
             break;
         }
         p.restore();
-        const QString label = RegionLabel::text(store, stage, j, regionValue[stage][j], RegionLabel::Use::View);
+        const QString label = RegionLabel::text(store, stage, j, shownRegionValue(stage, j), RegionLabel::Use::View);
         if (templ && hasSelection) {
             *selectedLabel = label;
         } else {
@@ -413,11 +414,11 @@ QByteArray CammerWidget::regionKey(const CammerSingleton& store, int stage) cons
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
-    const bool boxes = !detectOK && win->screenState == 2 && gSource == 1 && defectBoxes;
+    const bool boxes = !shownOK() && win->screenState == 2 && gSource == 1 && defectBoxes && !frameHeld;
     out << width() << height() << winSW << winSH << showSW << showSH << quintptr(&store) << stage << regions
-        << win->screenState << gSource << detectOK << boxes;
+        << win->screenState << gSource << shownOK() << boxes;
     for (int j = 0; j < regions; ++j) {
-        out << store.roiFunc[stage][j] << store.roiShape[stage][j] << regionOK[stage][j];
+        out << store.roiFunc[stage][j] << store.roiShape[stage][j] << shownRegionOK(stage, j);
         switch (store.roiShape[stage][j]) {
         case kShapeRect: {
             const ClustomRect& r = store.roiRect[stage][j];
@@ -439,14 +440,14 @@ QByteArray CammerWidget::regionKey(const CammerSingleton& store, int stage) cons
         default:
             break;
         }
-        if (boxes && !regionOK[stage][j]) {
+        if (boxes && !shownRegionOK(stage, j)) {
             const auto& b = defectBoxes[stage][j];
             const int n = qBound(0, b[0][0], kDefectBoxSlots - 1);
             out << n;
             for (int k = 1; k <= n; ++k)
                 out << b[k][0] << b[k][1] << b[k][2] << b[k][3];
         }
-        out << RegionLabel::text(store, stage, j, regionValue[stage][j], RegionLabel::Use::View);
+        out << RegionLabel::text(store, stage, j, shownRegionValue(stage, j), RegionLabel::Use::View);
     }
     return key;
 }

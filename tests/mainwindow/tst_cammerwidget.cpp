@@ -676,6 +676,55 @@ private slots:
         w->screenState = 0;
     }
 
+    // While a worker judges the view's frame it writes the stage's results;
+    // the view paints them as they were when the judging began, in its
+    // outline colours and its OK/NG word, until the judging ends.
+    void paintsNoResultUnderJudging()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
+        build(2);
+        w->show();
+        CammerWidget* v = w->cammerWidget[0];
+        w->curStage = 1;
+        w->screenState = 1;
+        gSource = 1;
+        v->detectOK = true;
+        v->regionOK[1][0] = true;
+        v->regionValue[1][0] = 0;
+        FakeCameraState& cam = FakeCamera::state(0);
+        std::fill(cam.frame.begin(), cam.frame.end(), uchar(60));
+        QVERIFY(v->UpdateImage());
+        const QImage before = v->grab().toImage();
+
+        v->holdFrame(1);
+        // What a worker writes meanwhile.
+        v->detectOK = false;
+        v->regionOK[1][0] = false;
+        v->regionValue[1][0] = 4321;
+        v->update();
+        QCOMPARE(v->grab().toImage(), before);
+        // A resize while judging (a view enlarged by a touch) draws afresh,
+        // still from what was shown.
+        v->resize(v->width() - 40, v->height() - 40);
+        const QImage resized = v->grab().toImage();
+        const QPoint edge(qRound(v->savedStore->roiRect[1][0].rect.left() * v->winSW),
+                          qRound(v->savedStore->roiRect[1][0].rect.center().y() * v->winSH));
+        bool green = false, red = false;
+        for (int y = edge.y() - 3; y <= edge.y() + 3; ++y)
+            for (int x = edge.x() - 3; x <= edge.x() + 3; ++x) {
+                green = green || resized.pixel(x, y) == qRgb(0, 255, 0);
+                red = red || resized.pixel(x, y) == qRgb(255, 0, 0);
+            }
+        QVERIFY(green && !red);
+
+        v->releaseFrame();
+        v->update();
+        QVERIFY(v->grab().toImage() != resized);
+        QVERIFY(!v->shownOK());
+        w->screenState = 0;
+    }
+
     // The view on the thermal camera stand-in answers the engine's readings:
     // temperature regions are judged on the camera's measurement (a field of
     // 36.9 degrees reads 3600 hundredths), the readings reach the temperature
