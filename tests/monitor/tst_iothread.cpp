@@ -64,20 +64,27 @@ int lastCommand1(const IOBoardSimClient& sim)
     return c.isEmpty() ? -1 : c.last().value;
 }
 
-// The command-1 word sent right after the first status request that follows
-// the input change at `inputIndex` in the record, -1 when something else
-// came between (the hold must go out in the poll that read the edge).
+// The command-1 word sent first after the status requests that follow the
+// input change at `inputIndex` in the record, -1 when anything but a status
+// request came between (the hold must go out in the poll that read the
+// edge). Which request's reply showed the edge the record cannot tell: a
+// board slow to answer has the poller ask again before the late reply is
+// read, so more than one request may come before the hold.
 int wordAfterEdge(const Events& e, int inputIndex)
 {
+    bool polled = false;
     for (int i = inputIndex + 1; i < e.size(); ++i) {
-        if (e[i].kind != "cmd" || e[i].command != 2)
+        if (e[i].kind != "cmd")
             continue;
-        for (int k = i + 1; k < e.size(); ++k)
-            if (e[k].kind == "cmd")
-                return e[k].command == 1 ? e[k].value : -1;
-        return -2; // not yet recorded
+        if (e[i].command == 2) {
+            polled = true;
+            continue;
+        }
+        if (!polled)
+            continue; // a word the poller sent before it read the change
+        return e[i].command == 1 ? e[i].value : -1;
     }
-    return -2;
+    return -2; // not yet recorded
 }
 
 int lastInputEvent(const Events& e)
