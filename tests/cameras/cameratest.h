@@ -60,17 +60,23 @@ private:
 // next notice.
 inline void frameNotices(CameraInterface* cam, int frameBytes)
 {
+    std::vector<unsigned char> frame(static_cast<size_t>(frameBytes));
+    // The camera's thread tells of a frame after it has let go of it, so a
+    // frame the caller took before may still be told of later. Once two more
+    // frames have come, that notice and the next one are out: from then on
+    // a frame waits untold.
+    FrameTally count(cam);
+    count();
+    QTRY_VERIFY_WITH_TIMEOUT(count() >= 2, 10000);
     int notices = 0;
     QObject receiver;
     QObject::connect(cam, &CameraInterface::frameArrived, &receiver, [&] { ++notices; }, Qt::QueuedConnection);
-    FrameTally count(cam);
-    count();
+    count.frames = 0;
     // Nothing is taken: a frame waits from the first on.
     QTRY_VERIFY_WITH_TIMEOUT(count() >= 4, 10000);
     QCoreApplication::processEvents();
     const int before = notices;
     QVERIFY2(before <= 1, qPrintable(QString("%1 notices for one frame waiting").arg(before)));
-    std::vector<unsigned char> frame(static_cast<size_t>(frameBytes));
     QVERIFY(cam->getImage(frame.data()));
     QTRY_COMPARE_WITH_TIMEOUT(notices, before + 1, 5000);
     count.frames = 0;
