@@ -30,12 +30,22 @@ struct Blobs {
 Blobs Measure(cv::Mat& b, int k, cv::Mat blob, const cv::Rect& rect, bool wantBoxes)
 {
     k = std::max(k, 1);
-    cv::Mat opened;
-    cv::morphologyEx(b, opened, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k)));
-    opened.copyTo(blob(rect));
-    std::vector<std::vector<cv::Point>> contours;
-    cv::findContours(opened, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     Blobs r;
+    blob(rect).setTo(0);
+    // Only around what is set: most regions of a good frame hold nothing,
+    // and beyond a margin of zeros wider than the element the opening and
+    // the contours find nothing either.
+    const cv::Rect set = cv::boundingRect(b);
+    if (set.empty())
+        return r;
+    const int margin = k + 1;
+    const cv::Rect around =
+        (set + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & cv::Rect(cv::Point(), b.size());
+    cv::Mat opened;
+    cv::morphologyEx(b(around), opened, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k)));
+    opened.copyTo(blob(rect)(around));
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(opened, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, around.tl());
     r.count = int(contours.size());
     double value = 0;
     for (const auto& c : contours) {
