@@ -2,7 +2,7 @@
 // the evaluation set of tools/evalset.
 //
 //   build/bench/bench_detection [--quick] [--repeats N] [--misses] [--alarms] [--colour] [--scene NAME]
-//                               [--photos DIR] [--cost]
+//                               [--photos DIR] [--cost] [--kind NAME,...]
 //
 // First the judging cost: Run of one camera at 1920 x 1080 with 50 defect
 // regions on frames with sensor noise (sigma 3), beside a lean judgement of
@@ -21,7 +21,10 @@
 // lists them), NG frames with one foreign object of each kind (blobs of 8-64
 // px at 20 or 90 levels, thin bars, faint, textured, half inside a region,
 // on clipped ground and its dimmed twin). --repeats sets the frames per row
-// (3).
+// (3; four times as many for vignetting, blur, motion blur and flicker, whose
+// rates decide between ways of judging). --kind judges only the frames of the
+// named perturbations and object kinds (as the tables name them, separated
+// by commas), without the judging cost.
 //
 // The engine is set up as an operator would: the factory parameters of
 // tools/mkworkdir, the three templates, 24 defect regions in a grid as
@@ -556,6 +559,8 @@ int main(int argc, char** argv)
     const int repeatsAt = int(arguments.indexOf("--repeats"));
     const int repeats = repeatsAt > 0 ? std::max(1, arguments.value(repeatsAt + 1).toInt()) : 3;
     const int okRepeats = quick ? 1 : repeats, ngRepeats = quick ? 1 : repeats;
+    const int kindsAt = int(arguments.indexOf("--kind"));
+    const QStringList onlyKinds = kindsAt > 0 ? arguments.value(kindsAt + 1).split(',') : QStringList();
 
     struct SceneSize {
         std::string name;
@@ -590,7 +595,8 @@ int main(int argc, char** argv)
 
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
     std::printf("at start: %s\n", qPrintable(benchLoad()));
-    PrintJudgingCost(quick ? 5 : 30);
+    if (onlyKinds.isEmpty())
+        PrintJudgingCost(quick ? 5 : 30);
     if (arguments.contains("--cost"))
         return 0;
     for (const SceneSize& sc : scenes) {
@@ -599,7 +605,14 @@ int main(int argc, char** argv)
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
             regions.emplace_back(r.x(), r.y(), r.width(), r.height());
-        const auto plans = evalset::Plans(kRegions, okRepeats, ngRepeats);
+        std::vector<evalset::FramePlan> plans = evalset::Plans(kRegions, okRepeats, ngRepeats);
+        if (!onlyKinds.isEmpty())
+            plans.erase(std::remove_if(plans.begin(), plans.end(),
+                                       [&](const evalset::FramePlan& p) {
+                                           return !onlyKinds.contains(p.ng() ? evalset::ObjectKindName(p.kind)
+                                                                             : evalset::PerturbationName(p.perturbation));
+                                       }),
+                        plans.end());
         std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name.c_str(), sc.size.width, sc.size.height,
                     plans.size(), kRegions);
         std::fflush(stdout);

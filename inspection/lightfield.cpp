@@ -20,6 +20,9 @@ constexpr int kRounds = 4;
 constexpr double kFrameGain = 1.35;
 constexpr double kFrameTilt = 0.3;
 constexpr double kFrameOffset = 40.0;
+// A lens's vignetting: the corners at 60 % of the middle are a bowl of about
+// 0.4 (u^2 and v^2 are 1 at the sides); what is steeper is no lens.
+constexpr double kFrameBowl = 0.45;
 constexpr float kLeastLevel = 6.f, kMostLevel = 246.f;
 constexpr double kStrongEdge = 12.0;      // grey levels per reduced pixel
 constexpr int kStep = 1;                  // every reduced pixel
@@ -46,7 +49,7 @@ cv::Mat Light::Gain(cv::Size size) const
         float* row = g.ptr<float>(y);
         const double v = SideCoordinate(y, size.height);
         for (int x = 0; x < size.width; ++x)
-            row[x] = float(a + b * SideCoordinate(x, size.width) + c * v);
+            row[x] = float(GainAt(SideCoordinate(x, size.width), v));
     }
     return g;
 }
@@ -58,7 +61,9 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     const double ky = frame.height > 1 ? double(region.height - 1) / double(frame.height - 1) : 0.0;
     const double ux = SideCoordinate(region.x, frame.width) + kx;
     const double uy = SideCoordinate(region.y, frame.height) + ky;
-    Light in{a + b * ux + c * uy, b * kx, c * ky, d};
+    // e (u0 + k u')^2 = e u0^2 + 2 e u0 k u' + e k^2 u'^2, and u'^2 is 1/3
+    // on the mean over the region.
+    Light in{GainAt(ux, uy) + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky, d};
     in.untone = untone;
     return in;
 }
@@ -80,7 +85,7 @@ double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
     std::vector<float> d(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const LightPoint& q = points[i];
-        d[i] = std::abs(q.live - float((l.a + l.b * q.u + l.c * q.v) * q.reference + l.d));
+        d[i] = std::abs(q.live - float(l.GainAt(q.u, q.v) * q.reference + l.d));
     }
     return d.empty() ? 0.0 : double(Median(d));
 }
@@ -97,9 +102,14 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     const size_t stride = std::max<size_t>(1, points.size() / kPowerPoints);
     for (size_t i = 0; i < points.size(); i += stride)
         few.push_back(points[i]);
+    // The power is told by the grey levels, not by where they lie: a bowl
+    // could take up some of a power's bend where the bright parts of a
+    // scene lie together, so the power is sought with a plane of light.
+    Light flat = allowance;
+    flat.e = flat.f = 0;
     const auto departure = [&](double r) {
         const std::vector<LightPoint> p = Powered(few, r);
-        return MedianDeparture(p, FitLight(p, Light(), allowance));
+        return MedianDeparture(p, FitLight(p, Light(), flat));
     };
     const double straight = departure(1.0);
     double best = 1.0, bestDeparture = straight;
@@ -121,12 +131,13 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     if (best == 1.0 || bestDeparture > straight * kPowerGain)
         return linear;
     const Light l = FitLight(Powered(points, best), Light(), allowance);
-    // live = (a + b u + c v) 255 (ref / 255)^r + d, taken as
-    // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v and
-    // T(x) = a 255 (x / 255)^r + d: the frame's greys are brought back
-    // through T's inverse.
+    // live = (a + b u + c v + e u^2 + f v^2) 255 (ref / 255)^r + d, taken as
+    // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v + (e / a r) u^2
+    // + (f / a r) v^2 and T(x) = a 255 (x / 255)^r + d: the frame's greys
+    // are brought back through T's inverse.
     const double a = std::abs(l.a) > 1e-6 ? l.a : 1.0;
-    Light toned{1.0, l.b / (a * best), l.c / (a * best), 0.0};
+    const double k = a * best;
+    Light toned{1.0, l.b / k, l.c / k, 0.0, l.e / k, l.f / k};
     toned.untone.resize(256);
     for (int g = 0; g < 256; ++g) {
         const double x = (g - l.d) / a;
@@ -135,69 +146,136 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     return toned;
 }
 
+namespace {
+
+// The light's terms as the fit takes them: the gain's a, b, c, e, f and the
+// offset d, each a point's reference grey times 1, u, v, u^2, v^2, or 1.
+constexpr int kTerms = 6;
+constexpr int kOffsetTerm = 5;
+using Terms = cv::Vec<double, kTerms>;
+
+Terms TermsOf(const Light& l) { return {l.a, l.b, l.c, l.e, l.f, l.d}; }
+Light LightOf(const Terms& t) { return Light{t[0], t[1], t[2], t[5], t[3], t[4]}; }
+
+void Row(const LightPoint& q, double row[kTerms])
+{
+    const double r = q.reference;
+    row[0] = r;
+    row[1] = double(q.u) * r;
+    row[2] = double(q.v) * r;
+    row[3] = double(q.u) * double(q.u) * r;
+    row[4] = double(q.v) * double(q.v) * r;
+    row[5] = 1.0;
+}
+
+// The normal equations of the free terms (the others held), with the pull
+// towards the expected light in.
+struct Normal {
+    int free[kTerms];   // the free terms, in order
+    int n = 0;
+    double ata[kTerms][kTerms] = {};
+    double atb[kTerms] = {};
+
+    // Solves for the free terms but `held` (a term index, or -1), which is
+    // held at x's value; the others are written into x.
+    bool Solve(int held, Terms& x) const
+    {
+        int idx[kTerms];
+        int m = 0, heldAt = -1;
+        for (int i = 0; i < n; ++i) {
+            if (free[i] == held)
+                heldAt = i;
+            else
+                idx[m++] = i;
+        }
+        if (m == 0)
+            return true;
+        cv::Mat a(m, m, CV_64F), b(m, 1, CV_64F), y;
+        for (int i = 0; i < m; ++i) {
+            b.at<double>(i) = atb[idx[i]] - (heldAt >= 0 ? ata[idx[i]][heldAt] * x[held] : 0.0);
+            for (int j = 0; j < m; ++j)
+                a.at<double>(i, j) = ata[idx[i]][idx[j]];
+        }
+        if (!cv::solve(a, b, y, cv::DECOMP_CHOLESKY))
+            return false;
+        for (int i = 0; i < m; ++i)
+            x[free[idx[i]]] = y.at<double>(i);
+        return true;
+    }
+};
+
+} // namespace
+
 Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
 {
-    Light light{expected.a, expected.b, expected.c, expected.d};
+    Light light{expected.a, expected.b, expected.c, expected.d, expected.e, expected.f};
     if (points.size() < kLeastPoints)
         return light;
+    const Terms e = TermsOf(expected), limit = TermsOf(allowance);
+    // A term allowed nothing is held where it is expected: the points are
+    // taken less what it explains of them, and it is not fitted.
+    Normal normal;
+    bool held[kTerms];
+    for (int k = 0; k < kTerms; ++k) {
+        held[k] = !(limit[k] > 0);
+        if (!held[k])
+            normal.free[normal.n++] = k;
+    }
+    const double weights[kTerms] = {kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
+                                    kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
+                                    kPriorLevels * kPriorLevels, kOffsetPrior * kOffsetPrior};
     std::vector<uchar> use(points.size(), 1);
     std::vector<float> residuals(points.size()), sorted;
-    const double e[4] = {expected.a, expected.b, expected.c, expected.d};
     for (int round = 0; round < kRounds; ++round) {
-        cv::Matx44d ata = cv::Matx44d::zeros();
-        cv::Vec4d atb(0, 0, 0, 0);
+        Normal eq = normal;
         double n = 0;
         for (size_t i = 0; i < points.size(); ++i) {
             if (!use[i])
                 continue;
-            const LightPoint& q = points[i];
-            const double row[4] = {q.reference, q.u * q.reference, q.v * q.reference, 1.0};
-            for (int r = 0; r < 4; ++r) {
-                atb[r] += row[r] * q.live;
-                for (int c = r; c < 4; ++c)
-                    ata(r, c) += row[r] * row[c];
+            double row[kTerms];
+            Row(points[i], row);
+            double live = points[i].live;
+            for (int k = 0; k < kTerms; ++k)
+                if (held[k])
+                    live -= row[k] * e[k];
+            for (int r = 0; r < eq.n; ++r) {
+                const double vr = row[eq.free[r]];
+                eq.atb[r] += vr * live;
+                for (int c = r; c < eq.n; ++c)
+                    eq.ata[r][c] += vr * row[eq.free[c]];
             }
             ++n;
         }
         if (n < double(kLeastPoints))
             break;
-        for (int r = 0; r < 4; ++r)
+        for (int r = 0; r < eq.n; ++r) {
             for (int c = 0; c < r; ++c)
-                ata(r, c) = ata(c, r);
-        const double weights[4] = {kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
-                                   kPriorLevels * kPriorLevels, kOffsetPrior * kOffsetPrior};
-        for (int r = 0; r < 4; ++r) {
-            ata(r, r) += n * weights[r];
-            atb[r] += n * weights[r] * e[r];
+                eq.ata[r][c] = eq.ata[c][r];
+            const int k = eq.free[r];
+            eq.ata[r][r] += n * weights[k];
+            eq.atb[r] += n * weights[k] * e[k];
         }
-        cv::Mat x;
-        if (!cv::solve(cv::Mat(ata), cv::Mat(atb), x, cv::DECOMP_CHOLESKY))
+        Terms fitted = e;
+        if (!eq.Solve(-1, fitted))
             break;
-        light = Light{x.at<double>(0), x.at<double>(1), x.at<double>(2), x.at<double>(3)};
         // An offset beyond the allowance is held at its limit, and the gain
         // fitted again to go with it.
-        const double d = std::clamp(light.d, expected.d - allowance.d, expected.d + allowance.d);
-        if (d != light.d) {
-            cv::Matx33d a3;
-            cv::Vec3d b3;
-            for (int r = 0; r < 3; ++r) {
-                b3[r] = atb[r] - ata(r, 3) * d;
-                for (int c = 0; c < 3; ++c)
-                    a3(r, c) = ata(r, c);
-            }
-            cv::Mat y;
-            if (!cv::solve(cv::Mat(a3), cv::Mat(b3), y, cv::DECOMP_CHOLESKY))
+        const double d = std::clamp(fitted[kOffsetTerm], e[kOffsetTerm] - limit[kOffsetTerm],
+                                    e[kOffsetTerm] + limit[kOffsetTerm]);
+        if (d != fitted[kOffsetTerm]) {
+            fitted[kOffsetTerm] = d;
+            if (!eq.Solve(kOffsetTerm, fitted))
                 break;
-            light = Light{y.at<double>(0), y.at<double>(1), y.at<double>(2), d};
         }
-        light.a = std::clamp(light.a, expected.a - allowance.a, expected.a + allowance.a);
-        light.b = std::clamp(light.b, expected.b - allowance.b, expected.b + allowance.b);
-        light.c = std::clamp(light.c, expected.c - allowance.c, expected.c + allowance.c);
+        for (int k = 0; k < kTerms; ++k)
+            if (k != kOffsetTerm)
+                fitted[k] = std::clamp(fitted[k], e[k] - limit[k], e[k] + limit[k]);
+        light = LightOf(fitted);
         if (round == kRounds - 1)
             break;
         for (size_t i = 0; i < points.size(); ++i) {
             const LightPoint& q = points[i];
-            residuals[i] = std::abs(q.live - float((light.a + light.b * q.u + light.c * q.v) * q.reference + light.d));
+            residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.d));
         }
         sorted = residuals;
         std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
@@ -279,7 +357,7 @@ Light LightField::Fit(const cv::Mat& frame) const
             if (k[x] && l[x] >= kLeastLevel && l[x] <= kMostLevel)
                 points.push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
     }
-    const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset};
+    const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset, kFrameBowl, kFrameBowl};
     return FitToned(points, allowance);
 }
 

@@ -2,11 +2,14 @@
 // How the light on a live frame differs from the light on its templates.
 //
 // The light is a gain that may change smoothly across the picture and an
-// offset: live = (a + b u + c v) x template + d, with u and v running from -1
-// at the left and top edge to 1 at the right and bottom edge of the picture
-// (or of a region, for a region's light). A lamp that ages, daylight, an
-// exposure or black level that drifts, a lamp that lights one side more:
-// all of them are such a change, and none of them is a finding.
+// offset: live = (a + b u + c v + e u^2 + f v^2) x template + d, with u and v
+// running from -1 at the left and top edge to 1 at the right and bottom edge
+// of the picture (or of a region, for a region's light). A lamp that ages,
+// daylight, an exposure or black level that drifts, a lamp that lights one
+// side more, a lens whose corners get less light than its middle
+// (vignetting, the bowl of e and f): all of them are such a change, and none
+// of them is a finding. A region's light is a plane (e = f = 0): over a
+// region, a small share of the picture, the frame's bowl is as good as flat.
 //
 // LightField measures it over a whole frame, on copies reduced by kReduce,
 // against the mean of the templates; a foreign object, even one that covers a
@@ -37,16 +40,23 @@ class QDataStream;
 
 struct Light {
     double a = 1, b = 0, c = 0, d = 0;
+    double e = 0, f = 0;   // the bowl: gain of u^2 and v^2
     // The frame's grey g (0..255) in linear light: untone[g]. Empty: the
     // camera's response is unchanged (the identity).
     std::vector<float> untone;
 
-    Light(double a = 1, double b = 0, double c = 0, double d = 0) : a(a), b(b), c(c), d(d) {}
+    Light(double a = 1, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0)
+        : a(a), b(b), c(c), d(d), e(e), f(f)
+    {
+    }
 
+    // The gain at u, v.
+    double GainAt(double u, double v) const { return a + b * u + c * v + e * u * u + f * v * v; }
     // The gain at every pixel of a picture (or region) of `size`.
     cv::Mat Gain(cv::Size size) const;
     // This light, measured over a picture of `frame`, as the light of
-    // `region` of it (in the region's own u and v).
+    // `region` of it (in the region's own u and v): a plane, the bowl's
+    // curvature over the region taken as its mean.
     Light In(const cv::Rect& region, cv::Size frame) const;
 };
 
@@ -59,8 +69,9 @@ struct LightPoint {
 // The light that best explains the points, drawn towards `expected` (a gain
 // error of 1 / kPriorLevels costs as much as one grey level of departure on
 // every point) and held within `allowance` of it (each coefficient either
-// way; an offset held at its limit has the gain fitted again to go with it).
-// The expected light when there are too few points.
+// way; a coefficient allowed 0 is not fitted; an offset held at its limit
+// has the gain fitted again to go with it). The expected light when there
+// are too few points.
 Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance);
 
 // The light of the points with the camera's tone: the linear light, or,

@@ -504,35 +504,47 @@ Scene MakeScene(const std::string& name, cv::Size size, bool colour)
 
 std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats)
 {
-    const std::vector<std::pair<Perturbation, std::vector<double>>> grades = {
+    // Where a rate decides between two ways of judging (vignetting, blur,
+    // flicker), a handful of frames cannot tell 0 from 30 %: those kinds get
+    // kDecidingShare times the frames.
+    constexpr int kDecidingShare = 4;
+    struct Grade {
+        Perturbation perturbation;
+        std::vector<double> strengths;
+        int share = 1;
+    };
+    const std::vector<Grade> grades = {
         {Perturbation::None, {0}},
         {Perturbation::Shift, {2, 5, 10}},
         {Perturbation::Rotation, {0.5, 1, 2}},
         {Perturbation::Brightness, {0.85, 0.92, 1.08, 1.15, 1.2}},
         {Perturbation::Noise, {3, 4.5, 6, 8}},
-        {Perturbation::Blur, {0.8, 1.5, 2.5}},
+        {Perturbation::Blur, {0.8, 1.5, 2.5}, kDecidingShare},
         {Perturbation::Jpeg, {80, 60, 40}},
         {Perturbation::Offset, {-15, 15}},
         {Perturbation::Gradient, {0.15, 0.3}},
         {Perturbation::Gamma, {0.8, 0.9, 1.1, 1.25}},
-        {Perturbation::Vignette, {0.75}},
+        {Perturbation::Vignette, {0.75}, kDecidingShare},
         {Perturbation::MovingLight, {0.2}},
-        {Perturbation::Flicker, {3}},
+        {Perturbation::Flicker, {3}, kDecidingShare},
         {Perturbation::ColourTemperature, {0.9, 1.1}},
         {Perturbation::HotPixels, {0.0002}},
         {Perturbation::Glints, {20}},
-        {Perturbation::MotionBlur, {5, 9}},
+        {Perturbation::MotionBlur, {5, 9}, kDecidingShare},
         {Perturbation::Scale, {0.5, 1, 2}},
     };
     std::vector<FramePlan> plans;
     unsigned seed = 1;
-    for (const auto& g : grades)
-        for (double s : g.second)
-            for (int r = 0; r < okRepeats; ++r) {
+    // The further frames of a deciding kind draw their seeds from a range of
+    // their own, so every other frame keeps the seed, and the pixels, it had.
+    unsigned furtherSeed = 100000;
+    for (const Grade& g : grades)
+        for (double s : g.strengths)
+            for (int r = 0; r < okRepeats * g.share; ++r) {
                 FramePlan f;
-                f.perturbation = g.first;
+                f.perturbation = g.perturbation;
                 f.strength = s;
-                f.seed = seed++;
+                f.seed = r < okRepeats ? seed++ : furtherSeed++;
                 plans.push_back(f);
             }
     cv::RNG rng(77);

@@ -94,7 +94,8 @@ struct Frame {
 Scene MakeScene(const std::string& name, cv::Size size, bool colour);
 
 // Every frame of the set for regions `regions` (image pixels): OK frames of
-// every perturbation at each strength, `okRepeats` each, and NG frames of
+// every perturbation at each strength, `okRepeats` each (four times as many
+// of vignetting, blur, motion blur and flicker), and NG frames of
 // every size, contrast and polarity, `ngRepeats` each.
 std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats);
 

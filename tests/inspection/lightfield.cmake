@@ -1,0 +1,1 @@
+mp_add_test(tst_lightfield SOURCES tst_lightfield.cpp LIBS inspection)

@@ -1,0 +1,165 @@
+#include "graymatch.h"
+#include "lightfield.h"
+#include "synthscene.h"
+
+#include <QtTest>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+// The frame's light as the engine measures it, and the regions judged under
+// it: a change of light over the whole frame is no finding, a foreign object
+// still is.
+class TstLightField : public QObject {
+    Q_OBJECT
+
+    static constexpr int kColumns = 6, kRows = 4;
+
+    // A textured plate with highlights and shadows, 480 x 360.
+    static cv::Mat Plate()
+    {
+        cv::Mat m;
+        synth::Scene(480, 360, 21).convertTo(m, CV_8U, 0.8, 30);
+        return m;
+    }
+
+    // The regions, a grid over the frame as an operator lays them.
+    static std::vector<cv::Rect> Regions(cv::Size size)
+    {
+        std::vector<cv::Rect> r;
+        const int w = size.width / kColumns, h = size.height / kRows;
+        for (int y = 0; y < kRows; ++y)
+            for (int x = 0; x < kColumns; ++x)
+                r.emplace_back(x * w + 2, y * h + 2, w - 4, h - 4);
+        return r;
+    }
+
+    // A lens's falloff: the gain 1 in the middle and `corner` at the corners,
+    // falling with the square of the distance from the middle.
+    static cv::Mat Vignetted(const cv::Mat& img, double corner)
+    {
+        cv::Mat f;
+        img.convertTo(f, CV_32F);
+        const double cx = (img.cols - 1) / 2.0, cy = (img.rows - 1) / 2.0, reach = std::hypot(cx, cy);
+        for (int y = 0; y < img.rows; ++y)
+            for (int x = 0; x < img.cols; ++x) {
+                const double r = std::hypot(x - cx, y - cy) / reach;
+                f.at<float>(y, x) *= float(1.0 - (1.0 - corner) * r * r);
+            }
+        cv::Mat out;
+        f.convertTo(out, CV_8U);
+        return out;
+    }
+
+private slots:
+    // Light points of a plate under a gain with a bowl and a tilt, an
+    // offset, and a dark object over a twentieth of them: the fit gives the
+    // light back, the object does not bend it.
+    void fitsBowl_data()
+    {
+        QTest::addColumn<double>("bowl");     // e = f
+        QTest::addColumn<double>("tilt");     // b
+        QTest::addColumn<bool>("object");
+        QTest::newRow("even light") << 0.0 << 0.0 << false;
+        QTest::newRow("bowl") << -0.2 << 0.0 << false;
+        QTest::newRow("bowl and tilt") << -0.2 << 0.1 << false;
+        QTest::newRow("bowl, dark object in a corner") << -0.2 << 0.0 << true;
+        QTest::newRow("even light, dark object in a corner") << 0.0 << 0.0 << true;
+    }
+    void fitsBowl()
+    {
+        QFETCH(double, bowl);
+        QFETCH(double, tilt);
+        QFETCH(bool, object);
+        const Light truth{1.05, tilt, 0.0, 4.0, bowl, bowl};
+        cv::RNG rng(5);
+        std::vector<LightPoint> points;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 60; ++x) {
+                LightPoint q;
+                q.u = SideCoordinate(x, 60);
+                q.v = SideCoordinate(y, 40);
+                q.reference = float(rng.uniform(40.0, 200.0));
+                q.live = float(truth.GainAt(q.u, q.v) * q.reference + truth.d + rng.gaussian(1.5));
+                // A twentieth of the points, together in a corner.
+                if (object && x < 12 && y < 10)
+                    q.live *= 0.5f;
+                points.push_back(q);
+            }
+        const Light allowance{0.35, 0.3, 0.3, 40.0, 0.45, 0.45};
+        const Light fit = FitLight(points, Light(), allowance);
+        for (double u : {-1.0, -0.5, 0.0, 0.5, 1.0})
+            for (double v : {-1.0, 0.0, 1.0}) {
+                const double live = fit.GainAt(u, v) * 128.0 + fit.d, want = truth.GainAt(u, v) * 128.0 + truth.d;
+                QVERIFY2(std::abs(live - want) < 2.0,
+                         qPrintable(QString("at %1, %2: %3 for %4").arg(u).arg(v).arg(live).arg(want)));
+            }
+    }
+
+    // A lens that gives the corners a quarter less light than the middle:
+    // a clean frame is OK in every region, and a dark bar in a dim corner
+    // is found there and nowhere else.
+    void vignettedFrame_data()
+    {
+        QTest::addColumn<double>("corner");   // the light at the corners
+        QTest::addColumn<double>("gain");     // of the whole frame
+        QTest::addColumn<bool>("bar");
+        QTest::newRow("clean, corners at 75%") << 0.75 << 1.0 << false;
+        QTest::newRow("clean, corners at 70%, darker by 10%") << 0.7 << 0.9 << false;
+        QTest::newRow("dark bar in a corner at 75%") << 0.75 << 1.0 << true;
+        QTest::newRow("dark bar, even light") << 1.0 << 1.0 << true;
+    }
+    void vignettedFrame()
+    {
+        QFETCH(double, corner);
+        QFETCH(double, gain);
+        QFETCH(bool, bar);
+        const cv::Mat plate = Plate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models(regions.size());
+        for (size_t j = 0; j < regions.size(); ++j)
+            models[j].Create(regions[j].width, regions[j].height, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, 60 + k);
+            field.Add(sample);
+            for (size_t j = 0; j < regions.size(); ++j)
+                models[j].AddTemp(sample(regions[j]).clone());
+        }
+        field.Finish(cv::Mat());
+        for (GrayMatch& g : models)
+            QVERIFY(g.Train(25, 1, 100, 150));
+
+        cv::Mat scene = plate.clone();
+        // A runner 5 px wide and 50 px long, 45 levels darker, in the top
+        // left region, where the lens gives the least light.
+        const cv::Rect& first = regions.front();
+        if (bar) {
+            cv::Mat f, shape = cv::Mat::zeros(plate.size(), CV_32F);
+            cv::line(shape, first.tl() + cv::Point(10, 12), first.tl() + cv::Point(55, 34), cv::Scalar(1.0), 5,
+                     cv::LINE_AA);
+            scene.convertTo(f, CV_32F);
+            f -= shape * 45.0;
+            f.convertTo(scene, CV_8U);
+        }
+        cv::Mat live;
+        Vignetted(scene, corner).convertTo(live, CV_8U, gain);
+        live = synth::Noisy(live, 2.0, 90);
+
+        const Light light = field.Fit(live);
+        for (size_t j = 0; j < regions.size(); ++j) {
+            cv::Mat out;
+            QVERIFY(models[j].Match(live(regions[j]).clone(), out, light.In(regions[j], live.size())));
+            cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            const int found = cv::countNonZero(out);
+            if (bar && j == 0)
+                QVERIFY2(found >= 120, qPrintable(QString("%1 defect pixels on the bar").arg(found)));
+            else
+                QVERIFY2(found == 0, qPrintable(QString("region %1: %2 defect pixels").arg(j).arg(found)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TstLightField)
+#include "tst_lightfield.moc"
