@@ -40,6 +40,23 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
 
 CammerRecong::~CammerRecong() = default;
 
+void CammerRecong::Retrain(int g)
+{
+    if (!ValidStage(g) || !view || !store)
+        return;
+    // Nothing the trainings read changes between them: the templates are
+    // digested once, not once for each.
+    struct Forget {
+        QByteArray& key;
+        ~Forget() { key.clear(); }
+    } forget{knownKey[g]};
+    if (!view->modelStoreFile(g).isEmpty())
+        knownKey[g] = TrainingKey(g);
+    CreateShape(g);
+    CreateHomoShape(g);
+    VarTrain(g);
+}
+
 bool CammerRecong::FrameReady() const
 {
     if (!view || view->imageWidth <= 0 || view->imageHeight <= 0)

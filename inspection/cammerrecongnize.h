@@ -132,6 +132,9 @@ public:
     QString NotAligned(int stage) const;
     // Valid mask, brightness reference and region models of a stage.
     void VarTrain(int stage);
+    // All three trainings of a stage (CreateShape, CreateHomoShape, VarTrain),
+    // on inputs measured once for the three.
+    void Retrain(int stage);
     // Judges a stage into the view's verdicts, values, boxes and blob image.
     void Run(int stage);
     // Whether a region of this algorithm judges the frame; ignore, positioning,
@@ -230,5 +233,5 @@ private:
 
     QByteArray partKey[8][kParts];   // inputs of each part's last training; empty without a store
     QByteArray storedKey[8];         // inputs of the models in the view's store
-    QByteArray knownKey[8];          // inputs measured at construction, until it has trained
+    QByteArray knownKey[8];          // inputs measured for the trainings under way (construction, Retrain)
 };

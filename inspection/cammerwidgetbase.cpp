@@ -4,6 +4,7 @@
 #include "main.h"
 
 #include <QtDebug>
+#include <algorithm>
 #include <cstring>
 
 CammerWidgetBase::CammerWidgetBase(int cameraNo)
@@ -105,6 +106,18 @@ void CammerWidgetBase::useStage(int stage)
 bool CammerWidgetBase::stageLoaded(int stage) const
 {
     return stage >= 0 && stage < stagesAllocated && loaded[stage];
+}
+
+void CammerWidgetBase::releaseStage(int stage)
+{
+    if (stage < 0 || stage >= stagesAllocated)
+        return;
+    for (std::vector<uchar>& t : templates[stage])
+        std::vector<uchar>().swap(t);
+    std::fill(templateValid[stage].begin(), templateValid[stage].end(), 0);
+    templateCount[stage] = 0;
+    std::vector<uchar>().swap(ignoreImage[stage]);
+    loaded[stage] = false;
 }
 
 void CammerWidgetBase::loadStage(int)

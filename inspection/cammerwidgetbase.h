@@ -94,6 +94,11 @@ public:
     // stage stays loaded until the buffers are allocated anew.
     void useStage(int stage);
     bool stageLoaded(int stage) const;
+    // Lets go of what a stage's load read (templates, flags, ignore image):
+    // the stage is read from its files again when it is next used. Only for
+    // a stage whose pictures are all in their files, as at the start once
+    // its models are made from them.
+    void releaseStage(int stage);
 
     // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
     // mask edits (saved masks over the edited ones); RestorMask commits them,

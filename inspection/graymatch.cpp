@@ -212,8 +212,8 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &samplesBlack, &samplesWhite,
-                       &smoothMean, &allowed, &quietLow, &quietHigh, &patchLow, &patchHigh})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &smoothMean, &allowed, &quietLow,
+                       &quietHigh, &patchLow, &patchHigh})
         m->release();
     lightSites.clear();
     edgeSites.clear();
@@ -236,7 +236,7 @@ bool GrayMatch::Create(int w, int h, const cv::Mat& m, int)
 
 bool GrayMatch::AddTemp(const cv::Mat& sample)
 {
-    if (!created || sample.type() != CV_8UC1 || sample.size() != size)
+    if (!created || valid || sample.type() != CV_8UC1 || sample.size() != size)
         return false;
     const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
     cv::Mat eroded, dilated;
@@ -271,8 +271,8 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
 
 bool GrayMatch::Train(int sensitivity, int amplify, int, int)
 {
-    valid = false;
-    if (!created || samples == 0)
+    // What the envelope was built from is gone once it is built.
+    if (valid || !created || samples == 0)
         return false;
     sensitivity = std::clamp(sensitivity, 0, 255);
     amplify = std::clamp(amplify, 0, 4);
@@ -296,11 +296,26 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
     gradient.convertTo(edge, CV_16U, kFixed);
 
+    // Where the samples clip, grown by the smoothing's reach, they allow no
+    // departure towards the clipped end.
     const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kReach, kReach));
+    cv::Mat samplesBlack, samplesWhite;
     cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
     cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
     cv::dilate(samplesBlack, samplesBlack, reach);
     cv::dilate(samplesWhite, samplesWhite, reach);
+    allowed.create(size, CV_8UC1);
+    for (int y = 0; y < size.height; ++y) {
+        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* sb = samplesBlack.ptr<uchar>(y);
+        const uchar* sw = samplesWhite.ptr<uchar>(y);
+        uchar* a = allowed.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x)
+            a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
+    }
+    erodedMin.release();
+    dilatedMax.release();
+    smoothSum.release();
     PrepareJudging();
     valid = true;
     return true;
@@ -317,20 +332,16 @@ void GrayMatch::PrepareJudging()
     // The patch rule's widest limits (no edge allowance, the rim's width
     // in): a smoothed part within them is no patch defect.
     const float inner = float(patchTolerance * (1.0 - kRimShare)), amplify = float(patchAmplify);
-    allowed.create(size, CV_8UC1);
     quietLow.create(size, CV_16SC1);
     quietHigh.create(size, CV_16SC1);
     patchLow.create(size, CV_16SC1);
     patchHigh.create(size, CV_16SC1);
     for (int y = 0; y < size.height; ++y) {
         const uchar* k = mask.ptr<uchar>(y);
-        const uchar* sb = samplesBlack.ptr<uchar>(y);
-        const uchar* sw = samplesWhite.ptr<uchar>(y);
         const uchar* lo = lower.ptr<uchar>(y);
         const uchar* hi = upper.ptr<uchar>(y);
         const uchar* rmin = rawMin.ptr<uchar>(y);
         const uchar* rmax = rawMax.ptr<uchar>(y);
-        uchar* a = allowed.ptr<uchar>(y);
         short* ql = quietLow.ptr<short>(y);
         short* qh = quietHigh.ptr<short>(y);
         const ushort* smin = smoothMin.ptr<ushort>(y);
@@ -338,7 +349,6 @@ void GrayMatch::PrepareJudging()
         short* pl = patchLow.ptr<short>(y);
         short* ph = patchHigh.ptr<short>(y);
         for (int x = 0; x < size.width; ++x) {
-            a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
             const float low = std::max(float(lo[x]), float(rmin[x]) - half);
             const float high = std::min(float(hi[x]), float(rmax[x]) + half);
             // A pixel not inspected is always quiet.
@@ -600,13 +610,22 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     return true;
 }
 
+// What a model is stored as: the folded samples (held only until it is
+// trained), then what judging reads. The rest is derived again on reading.
+std::array<cv::Mat GrayMatch::*, 13> GrayMatch::Stored()
+{
+    return {&GrayMatch::mask,  &GrayMatch::erodedMin, &GrayMatch::dilatedMax, &GrayMatch::smoothSum,
+            &GrayMatch::rawMin, &GrayMatch::rawMax,   &GrayMatch::smoothMin,  &GrayMatch::smoothMax,
+            &GrayMatch::lower, &GrayMatch::upper,     &GrayMatch::edge,       &GrayMatch::smoothMean,
+            &GrayMatch::allowed};
+}
+
 void GrayMatch::Write(QDataStream& s) const
 {
     using namespace ModelStream;
     put(s, size);
-    for (const cv::Mat* m : {&mask, &erodedMin, &dilatedMax, &rawMin, &rawMax, &smoothMin, &smoothMax, &smoothSum, &lower,
-                             &upper, &edge, &samplesBlack, &samplesWhite})
-        put(s, *m);
+    for (cv::Mat GrayMatch::*m : Stored())
+        put(s, this->*m);
     put(s, patchTolerance);
     put(s, patchAmplify);
     put(s, samples);
@@ -619,24 +638,30 @@ bool GrayMatch::Read(QDataStream& s)
     using namespace ModelStream;
     GrayMatch g;
     get(s, g.size);
-    for (cv::Mat* m : {&g.mask, &g.erodedMin, &g.dilatedMax, &g.rawMin, &g.rawMax, &g.smoothMin, &g.smoothMax,
-                       &g.smoothSum, &g.lower, &g.upper, &g.edge, &g.samplesBlack, &g.samplesWhite})
-        get(s, *m);
+    for (cv::Mat GrayMatch::*m : Stored())
+        get(s, g.*m);
     get(s, g.patchTolerance);
     get(s, g.patchAmplify);
     get(s, g.samples);
     get(s, g.created);
     get(s, g.valid);
-    if (s.status() != QDataStream::Ok) {
+    if (s.status() != QDataStream::Ok || (g.valid && !g.Judgeable())) {
         *this = GrayMatch();
         return false;
     }
-    // What judging derives from the samples is not stored: it is rebuilt
-    // here as training builds it, so a store never holds a stale copy.
-    if (g.valid && g.samples > 0) {
-        g.smoothMean = g.smoothSum / double(g.samples);
+    // The quiet band, the patch limits and the sites are not stored: they
+    // are derived here as training derives them, so a store never holds a
+    // stale copy.
+    if (g.valid)
         g.PrepareJudging();
-    }
     *this = std::move(g);
     return true;
+}
+
+bool GrayMatch::Judgeable() const
+{
+    const auto fits = [this](const cv::Mat& m, int type) { return m.type() == type && m.size() == size; };
+    return samples > 0 && created && size.area() > 0 && fits(mask, CV_8UC1) && fits(rawMin, CV_8UC1)
+        && fits(rawMax, CV_8UC1) && fits(smoothMin, CV_16UC1) && fits(smoothMax, CV_16UC1) && fits(lower, CV_8UC1)
+        && fits(upper, CV_8UC1) && fits(edge, CV_16UC1) && fits(smoothMean, CV_32FC1) && fits(allowed, CV_8UC1);
 }

@@ -88,11 +88,15 @@
 //
 // The samples are folded into running minimum and maximum images as they are
 // added, so the model keeps its own data (the caller's buffers may be reused)
-// at a fixed cost of a few images whatever the number of samples.
+// at a fixed cost of a few images whatever the number of samples. Train keeps
+// only what judging reads and lets the rest of the folded samples go: a
+// trained model takes no more samples and is not trained again (Create it
+// anew for that).
 #include "lightfield.h"
 
 #include <opencv2/core.hpp>
 
+#include <array>
 #include <vector>
 
 class QDataStream;
@@ -109,7 +113,8 @@ public:
     // was not created or the sample does not fit.
     bool AddTemp(const cv::Mat& sample);
     // Builds the envelope from the samples added so far. False (model invalid)
-    // without any sample. Samples may be added and Train called again.
+    // without any sample; false, the model unchanged, when it is trained
+    // already.
     bool Train(int sensitivity, int amplify, int reserved1, int reserved2);
     bool IsValid() const { return valid; }
     void Clear();
@@ -132,29 +137,34 @@ public:
 private:
     bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
     void PrepareJudging();
+    // Whether every member judging reads is there, of its size and type.
+    bool Judgeable() const;
+    static std::array<cv::Mat GrayMatch::*, 13> Stored();
 
     cv::Size size;
     cv::Mat mask;
-    // Folded as the samples are added: the eroded minimum and dilated maximum,
-    // the raw range, the smoothed samples' range (16-bit fixed point in 1/64
-    // grey level: far finer than any tolerance, half the memory of float)
-    // and their sum (float).
-    cv::Mat erodedMin, dilatedMax, rawMin, rawMax;
-    cv::Mat smoothMin, smoothMax, smoothSum;
+    // Folded as the samples are added: the eroded minimum and dilated maximum
+    // and the smoothed samples' sum (float), let go by Train; the raw range
+    // and the smoothed samples' range (16-bit fixed point in 1/64 grey level:
+    // far finer than any tolerance, half the memory of float), which judging
+    // reads.
+    cv::Mat erodedMin, dilatedMax, smoothSum;
+    cv::Mat rawMin, rawMax, smoothMin, smoothMax;
     // Built by Train: the pixel rule's limits lo - t and hi + t (saturated),
-    // the edge strength g (fixed point as above), and where the samples clip
-    // (grown by the smoothing's reach).
-    cv::Mat lower, upper, edge, samplesBlack, samplesWhite;
-    // Also built by Train, all from the above, so that judging does only
-    // what depends on the part: the mean smoothed sample (float); per pixel
-    // the bits of what the samples allow (inspected, may darken, may
-    // brighten) and the quiet band (16-bit signed fixed point as above)
-    // within which neither rule can take a pixel, and the patch rule's
-    // widest limits (fixed point as above); the sites where the
+    // the edge strength g (fixed point as above), the mean smoothed sample
+    // (float) and per pixel the bits of what the samples allow (inspected,
+    // may darken, may brighten: where the samples clip, grown by the
+    // smoothing's reach, they may not). What judging reads; the model's store
+    // holds these.
+    cv::Mat lower, upper, edge, smoothMean, allowed;
+    // Derived from the above by PrepareJudging, so that judging does only
+    // what depends on the part: per pixel the quiet band (16-bit signed fixed
+    // point as above) within which neither rule can take a pixel, and the
+    // patch rule's widest limits (fixed point as above); the sites where the
     // region's light is measured with their mean grey and place, and the
     // edge sites where the part's departure along edges is measured with
     // their edge strength and smoothed samples' range (grey levels).
-    cv::Mat smoothMean, allowed, quietLow, quietHigh, patchLow, patchHigh;
+    cv::Mat quietLow, quietHigh, patchLow, patchHigh;
     std::vector<cv::Point> lightSites, edgeSites;
     std::vector<LightPoint> lightModel;
     std::vector<cv::Vec3f> edgeModel;

@@ -40,6 +40,9 @@
 #include "wizardpara.h"
 #include "wizardparawidget.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QDate>
 #include <QDebug>
 #include <QFile>
@@ -355,6 +358,11 @@ void MoJuWizard::createCameraViews()
         for (int c = 0; c < numCamera; ++c)
             views << cammerWidget[c];
         QtConcurrent::blockingMap(views, [](CammerWidget* v) { v->prepareJudging(); });
+#ifdef __GLIBC__
+        // What the start read and let go again (templates, stores) lies free
+        // amid the models in the allocator's pools: back to the system.
+        malloc_trim(0);
+#endif
     };
     makeViews(cameraList);
     if (numCamera > 0) {

@@ -77,6 +77,10 @@ void CammerWidget::prepareJudging()
         if (gpWPara && gpWPara->isDetectUsed[s])
             useStage(s);
     RebuildModels(-1);
+    // The models are made; the pictures they were made from stay in their
+    // files until something uses the stage again (the editor, a retraining).
+    for (int s = 0; s < allocatedStages(); ++s)
+        releaseStage(s);
 }
 
 CammerWidget::~CammerWidget()

@@ -147,9 +147,7 @@ void CammerWidget::RebuildModels(int stage)
     for (int s = 0; s < gDNum; ++s) {
         if (stage >= 0 ? s != stage : !gpWPara->isDetectUsed[s])
             continue;
-        recong->CreateShape(s);
-        recong->CreateHomoShape(s);
-        recong->VarTrain(s);
+        recong->Retrain(s);
     }
 #else
     Q_UNUSED(stage);

@@ -207,12 +207,29 @@ private slots:
         v.useStage(-1);
         QCOMPARE(v.loads[4], 0);
         QVERIFY(!v.stageLoaded(4));
+        // A stage let go holds nothing and is read again when next used;
+        // the others keep what they hold.
+        v.useStage(1);
+        std::fill_n(v.takeTemplateSlot(1, 2), v.frameBytes, uchar(7));
+        v.releaseStage(2);
+        QVERIFY(!v.stageLoaded(2));
+        QCOMPARE(v.templateCount[2], 0);
+        for (int k = 0; k < v.templateSlotCount(); ++k) {
+            QVERIFY(!v.templateSlot(2, k));
+            QCOMPARE(v.templateValid[2][size_t(k)], 0);
+        }
+        QVERIFY(!v.ignoreSlot(2));
+        QCOMPARE(int(v.templateSlot(1, 2)[0]), 7);
+        v.useStage(2);
+        QCOMPARE(v.loads[2], 2);
+        QCOMPARE(int(v.templateSlot(2, 0)[0]), 3);
+        v.releaseStage(2);
         // New buffers: every stage is unread again.
         QVERIFY(v.AllocateImageBuffers(32, 16, false, 4, 3));
         QVERIFY(!v.stageLoaded(2));
         QVERIFY(!v.templateSlot(2, 0));
         v.useStage(2);
-        QCOMPARE(v.loads[2], 2);
+        QCOMPARE(v.loads[2], 3);
     }
 
     void scaleIsOneWithoutDisplaySize()

@@ -2,6 +2,7 @@
 #include "imagemove.h"
 #include "synthscene.h"
 
+#include <QDataStream>
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
@@ -517,6 +518,81 @@ private slots:
         cv::Mat out;
         g.Match(cv::Mat(20, 20, CV_8UC1, cv::Scalar(100)), out);
         QCOMPARE(cv::countNonZero(out), 0);
+    }
+
+    void storedJudgesAlike_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::newRow("good") << "good";
+        QTest::newRow("dark square") << "dark";
+        QTest::newRow("frame clipped at white and black") << "clipped";
+        QTest::newRow("darker light") << "darker";
+    }
+    // A model read back from its store judges every pixel as the trained one:
+    // what training lets go is not what judging reads, and what the store
+    // leaves out is derived again alike. The samples clip in one corner, so
+    // the clipping allowances are in play.
+    void storedJudgesAlike()
+    {
+        QFETCH(QString, frame);
+        cv::Mat clippedScene = scene.clone();
+        clippedScene(cv::Rect(150, 110, 40, 40)).setTo(255);
+        clippedScene(cv::Rect(10, 110, 30, 30)).setTo(0);
+        GrayMatch trained;
+        QVERIFY(trained.Create(scene.cols, scene.rows, cv::Mat(), 0));
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(trained.AddTemp(synth::Noisy(clippedScene, 3.0, 30 + k)));
+        QVERIFY(trained.Train(25, 1, 100, 150));
+
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            trained.Write(out);
+        }
+        GrayMatch loaded;
+        QDataStream in(bytes);
+        QVERIFY(loaded.Read(in));
+        QVERIFY(in.atEnd());
+        QVERIFY(loaded.IsValid());
+        QCOMPARE(loaded.SampleCount(), 3);
+
+        cv::Mat live = synth::Noisy(clippedScene, 3.0, 99);
+        if (frame == "dark")
+            live(cv::Rect(60, 50, 20, 20)).setTo(0);
+        if (frame == "clipped") {
+            live(cv::Rect(60, 20, 30, 20)).setTo(255);
+            live(cv::Rect(100, 60, 25, 25)).setTo(0);
+        }
+        if (frame == "darker")
+            live.convertTo(live, CV_8U, 0.85);
+        cv::Mat a, b;
+        QVERIFY(trained.Match(live, a));
+        QVERIFY(loaded.Match(live, b));
+        QCOMPARE(cv::countNonZero(a != b), 0);
+        QCOMPARE(cv::countNonZero(a) > 0, frame == "dark" || frame == "clipped");
+        Light told;
+        told.a = 0.85;
+        QVERIFY(trained.Match(live, a, told));
+        QVERIFY(loaded.Match(live, b, told));
+        QCOMPARE(cv::countNonZero(a != b), 0);
+    }
+
+    // Training keeps only what judging reads: a trained model takes no more
+    // samples and is not trained again, and judges as it did.
+    void trainedModelIsFinal()
+    {
+        GrayMatch g = Trained(25, 1);
+        cv::Mat live = synth::Noisy(scene, 3.0, 77);
+        live(cv::Rect(60, 50, 20, 20)).setTo(0);
+        cv::Mat before, after;
+        QVERIFY(g.Match(live, before));
+        QVERIFY(!g.AddTemp(synth::Noisy(scene, 3.0, 5)));
+        QVERIFY(!g.Train(5, 0, 100, 150));
+        QVERIFY(g.IsValid());
+        QCOMPARE(g.SampleCount(), 3);
+        QVERIFY(g.Match(live, after));
+        QCOMPARE(cv::countNonZero(before != after), 0);
+        QCOMPARE(cv::countNonZero(after), 400);
     }
 
     // No samples, wrong sizes, cleared: never a silent "no defect".

@@ -395,6 +395,27 @@ private slots:
         QVERIFY2(a == b, qPrintable(Describe(a, b)));
     }
 
+    // A whole stage retrained at once stores once, under the inputs it was
+    // trained on; the next retraining measures its own inputs again.
+    void retrainStoresItsOwnInputs()
+    {
+        Build(kGreyPositioned);
+        auto engine = Engine();
+        for (int round = 0; round < 2; ++round) {
+            SetTemplate(round, synth::Noisy(plate, 2.5, 130 + round));
+            logged.clear();
+            engine->Retrain(0);
+            QCOMPARE(countLogged("trained models stored in"), 1);
+            auto next = Engine();
+            QCOMPARE(countLogged("models read from"), 1);
+            QCOMPARE(countLogged("training"), 0);
+            const cv::Mat frame = Frame(kGreyPositioned, true);
+            const Judgement a = Judge(*engine, frame);
+            const Judgement b = Judge(*next, frame);
+            QVERIFY2(a == b, qPrintable(Describe(a, b)));
+        }
+    }
+
     // A view without a store trains as ever and writes nothing.
     void noStore()
     {

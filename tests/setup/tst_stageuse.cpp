@@ -168,9 +168,13 @@ private slots:
         for (int k = 0; k < v->templateSlotCount(); ++k)
             QVERIFY(!v->templateSlot(unused, k));
         QVERIFY(!v->ignoreSlot(unused));
-        // The judged stages are read.
-        for (int s = 0; s < gDNum; ++s)
-            QCOMPARE(v->stageLoaded(s), bool(gpWPara->isDetectUsed[s]));
+        // The judged stages were read for their models, and let go once
+        // those were made: no stage holds its pictures until it is used.
+        for (int s = 0; s < gDNum; ++s) {
+            QVERIFY(!v->stageLoaded(s));
+            QCOMPARE(v->templateCount[s], 0);
+            QVERIFY(!v->ignoreSlot(s));
+        }
 
         DrawROIWidget* e = w->drawROIWidget;
         if (path == "add") {
