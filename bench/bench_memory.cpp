@@ -14,11 +14,14 @@
 //           steady, next to one frame's size (the view keeps 3 bytes a pixel
 //           in colour, 1 in grey) and what the stand-ins themselves hold;
 //   cpu:    with 8 cameras at 20 frames a second, the panel's CPU share
-//           (a core = 100 %) while idle and while judging one stage a second.
-//           The stand-ins make their frames inside the panel's process; what
-//           that costs is measured alone in this process (the same scene
-//           rendering and copies at the same rate) and kept out of the
-//           panel's own figure.
+//           (a core = 100 %) while idle, the stand-ins serving their prepared
+//           scene without sensor noise, and while judging one stage a second
+//           on frames with noise (each in a panel of its own). The stand-ins
+//           make their frames inside the panel's process; what that costs is
+//           measured alone in this process (the same scene rendering, noise
+//           and copies at the same rate) and shown apart from the panel's
+//           own share. The process's pid goes to standard error as each
+//           measurement begins, for a look by thread.
 // With eight colour cameras the figures are set against the goals: at most
 // 900 MB resident with three templates, 1.2 GB with ten, 1.2 s to judging-
 // ready, and at most 25 % of a core idle, the stand-ins included. --panel
@@ -58,6 +61,11 @@ struct Build {
 };
 QList<Build> builds;
 
+QString standinList(int cameras, const QString& size, bool colour, double noise)
+{
+    return standins(cameras, size, QString("sensor=%1,fps=%2").arg(colour ? "colour" : "mono").arg(kFps), noise);
+}
+
 // VmRSS and VmHWM of a process in MB, -1 when unreadable.
 void memoryOf(qint64 pid, double& rss, double& peak)
 {
@@ -89,17 +97,16 @@ double cpuSeconds(qint64 pid)
 }
 
 // The panel with `regions` defect regions and `templates` templates on
-// stages 0 and 1, and its stand-ins at kFps frames a second.
+// stages 0 and 1, and its stand-ins at kFps frames a second with sensor
+// noise of sigma `noise`.
 bool startPanel(PanelRun& run, const QString& program, int cameras, const QString& size, bool colour, int regions,
-                int templates, const QStringList& more)
+                int templates, const QStringList& more, double noise = kSensorNoise)
 {
     run.program = program;
     QStringList setup = setupArgs(cameras, size, regions, "0,1", more) << "--templates" << QString::number(templates);
     if (colour)
         setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
-    return told(run, run.prepare(setup))
-           && told(run, run.start(standins(cameras, size, QString("sensor=%1,fps=%2").arg(colour ? "colour" : "mono").arg(kFps)),
-                                  kRest));
+    return told(run, run.prepare(setup)) && told(run, run.start(standinList(cameras, size, colour, noise), kRest));
 }
 
 // Waits until resident memory has moved less than 2 % over the last five
@@ -122,13 +129,15 @@ void waitSteady(PanelRun& run, double& rss, double& peak)
 }
 
 // What one stand-in camera costs a second, in CPU seconds, measured alone:
-// the frame rendered from the prepared scene and copied once more by the
-// processing call, 20 times.
-double standinCostPerCamera(int w, int h, bool colour)
+// the frame rendered from the prepared scene with sensor noise of sigma
+// `noise` and handed over once more by the processing call, 20 times;
+// without noise the prepared scene is handed over as it is, one copy a frame.
+double standinCostPerCamera(int w, int h, bool colour, double noise)
 {
     sim::ImageSource scene;
     scene.configure("mould", w, h);
     scene.forceDefect(0);
+    scene.setNoise(noise);
     const int channels = colour ? 3 : 1;
     std::vector<unsigned char> raw(size_t(w) * size_t(h) * 3), out(size_t(w) * size_t(h) * 3);
     scene.render(0, 0.0, channels, raw.data()); // the scene is prepared once
@@ -136,8 +145,12 @@ double standinCostPerCamera(int w, int h, bool colour)
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
     const int frames = 200;
     for (int n = 1; n <= frames; ++n) {
-        scene.render(n, n / double(kFps), channels, raw.data());
-        std::memcpy(out.data(), raw.data(), size_t(w) * size_t(h) * size_t(channels));
+        const unsigned char* ready = scene.prepared(n / double(kFps), n / double(kFps), channels);
+        if (!ready) {
+            scene.render(n, n / double(kFps), channels, raw.data());
+            ready = raw.data();
+        }
+        std::memcpy(out.data(), ready, size_t(w) * size_t(h) * size_t(channels));
     }
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
     const double perFrame = ((b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9) / frames;
@@ -157,8 +170,7 @@ bool memoryRow(const Build& build, int cameras, const QString& size, bool colour
     // A panel starts on the models its last run trained, where it keeps them.
     run.stop();
     run.output.clear();
-    if (!told(run, run.start(standins(cameras, size, QString("sensor=%1,fps=%2").arg(colour ? "colour" : "mono").arg(kFps)),
-                             kRest)))
+    if (!told(run, run.start(standinList(cameras, size, colour, kSensorNoise), kRest)))
         return false;
     const double readyMs = run.upMs;
     const double frameMB = double(w) * h * (colour ? 3 : 1) / 1048576.0;
@@ -176,28 +188,70 @@ bool memoryRow(const Build& build, int cameras, const QString& size, bool colour
     return true;
 }
 
+// The panel's CPU share (a core = 1) over `seconds`, its stand-ins' share
+// measured apart.
+struct CpuShare {
+    double process = 0;
+    double standins = 0;
+};
+
+void printCpuRow(const Build& build, const QString& what, const CpuShare& c)
+{
+    std::printf("%-7s %-44s %10.0f %10.0f %10.0f\n", qPrintable(build.name), qPrintable(what), 100 * c.process,
+                100 * c.standins, 100 * (c.process - c.standins));
+}
+
+// The panel of eight cameras started and its resident memory steady; its
+// pid (told on standard error, for a look by thread), -1 when it failed.
+qint64 steadyPanel(PanelRun& run, const Build& build, const QString& size, bool colour, int regions, int templates,
+                   const QStringList& more, double noise, const char* what, int seconds)
+{
+    if (!startPanel(run, build.program, 8, size, colour, regions, templates, more, noise))
+        return -1;
+    double rss = 0, peak = 0;
+    waitSteady(run, rss, peak);
+    const qint64 pid = run.panel.processId();
+    std::fprintf(stderr, "%s: %s, pid %lld, %d s\n", qPrintable(build.name), what, pid, seconds);
+    return pid;
+}
+
+// Idle: the panel at rest on stand-ins that serve the prepared scene
+// without sensor noise, as a camera looking at a still mould gives nearly
+// the same frame again. Judging: the mould stage judged once a second on
+// frames with sensor noise.
 bool cpuRows(const Build& build, const QString& size, bool colour, int regions, int templates, int seconds)
 {
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
-    const int cameras = 8;
-    const double standin = standinCostPerCamera(w, h, colour) * cameras;
+    const int cameras = 8; // as steadyPanel starts
+    CpuShare idle, judging;
+    idle.standins = standinCostPerCamera(w, h, colour, 0) * cameras;
+    judging.standins = standinCostPerCamera(w, h, colour, kSensorNoise) * cameras;
+    {
+        PanelRun run;
+        const qint64 pid = steadyPanel(run, build, size, colour, regions, templates, {}, 0, "idle", seconds);
+        if (pid < 0)
+            return false;
+        const double c0 = cpuSeconds(pid);
+        QElapsedTimer wall;
+        wall.start();
+        run.watch(seconds * 1000);
+        idle.process = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
+    }
+    printCpuRow(build, "idle, frames without noise", idle);
+    std::printf("%-7s %-44s goal: at most %.0f %% of a core idle, stand-ins included: %s\n", "", "", kIdleGoalPercent,
+                100 * idle.process <= kIdleGoalPercent ? "met" : "NOT met");
+    std::fflush(stdout);
+
     PanelRun run;
     // The mould stage (1) judged 0.1 s after the clamp input.
-    if (!startPanel(run, build.program, cameras, size, colour, regions, templates, {"D1=1"}))
+    const qint64 pid = steadyPanel(run, build, size, colour, regions, templates, {"D1=1"}, kSensorNoise, "judging",
+                                   seconds);
+    if (pid < 0)
         return false;
-    double rss = 0, peak = 0;
-    waitSteady(run, rss, peak);
-    const qint64 pid = run.panel.processId();
-
-    double c0 = cpuSeconds(pid);
+    const double c0 = cpuSeconds(pid);
     QElapsedTimer wall;
     wall.start();
-    run.watch(seconds * 1000);
-    const double idle = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
-
-    c0 = cpuSeconds(pid);
-    wall.restart();
     int ok = 0, ng = 0, lost = 0;
     while (wall.elapsed() < seconds * 1000) {
         const qint64 cycleStart = wall.elapsed();
@@ -223,14 +277,8 @@ bool cpuRows(const Build& build, const QString& size, bool colour, int regions, 
         if (rest > 0)
             run.watch(int(rest));
     }
-    const double judging = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
-    std::printf("%-7s %-36s %10.0f %10.0f %10.0f\n", qPrintable(build.name), "idle", 100 * idle, 100 * standin,
-                100 * (idle - standin));
-    std::printf("%-7s %-36s goal: at most %.0f %% of a core idle, stand-ins included: %s\n", "", "", kIdleGoalPercent,
-                100 * idle <= kIdleGoalPercent ? "met" : "NOT met");
-    std::printf("%-7s %-36s %10.0f %10.0f %10.0f\n", qPrintable(build.name),
-                qPrintable(QString("judging a stage a second (%1 OK, %2 NG)").arg(ok).arg(ng)), 100 * judging,
-                100 * standin, 100 * (judging - standin));
+    judging.process = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
+    printCpuRow(build, QString("judging a stage a second (%1 OK, %2 NG), noise").arg(ok).arg(ng), judging);
     if (lost)
         std::printf("%d cycle(s) without a verdict on the wire\n", lost);
     std::fflush(stdout);
@@ -288,7 +336,7 @@ int main(int argc, char** argv)
     if (!args.isSet("no-cpu")) {
         std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each, %d templates\n",
                     qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")), templateCounts.first());
-        std::printf("%-7s %-36s %10s %10s %10s\n", "build", "", "process", "stand-ins", "panel");
+        std::printf("%-7s %-44s %10s %10s %10s\n", "build", "", "process", "stand-ins", "panel");
         for (const Build& build : builds)
             if (!cpuRows(build, args.value("cpu-size"), true, regions, templateCounts.first(),
                          args.value("cpu-seconds").toInt()))

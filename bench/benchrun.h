@@ -30,14 +30,17 @@ inline QStringList setupArgs(int cameras, const QString& size, int regions, cons
     return setup;
 }
 
+// The sensor noise of a real camera (sigma 3): on exact frames the engine's
+// figures read low.
+constexpr double kSensorNoise = 3;
+
 // The stand-in cameras BENCH1, BENCH2, ... of `size`, each with `settings`
-// ("sensor=mono", ...) and the sensor noise of a real camera (sigma 3): on
-// exact frames the engine's figures read low.
-inline QString standins(int cameras, const QString& size, const QString& settings)
+// ("sensor=mono", ...) and sensor noise of sigma `noise`.
+inline QString standins(int cameras, const QString& size, const QString& settings, double noise = kSensorNoise)
 {
     QStringList list;
     for (int c = 0; c < cameras; ++c)
-        list << QString("BENCH%1,size=%2,noise=3,%3").arg(c + 1).arg(size, settings);
+        list << QString("BENCH%1,size=%2,noise=%3,%4").arg(c + 1).arg(size).arg(noise).arg(settings);
     return list.join(';');
 }
 

@@ -104,6 +104,7 @@ bool ImageSource::configure(const std::string& sourceText, int width, int height
             m.release();
     pictures[0].clear();
     pictures[1].clear();
+    swapped.clear();
     files.clear();
     kind = Mould;
     if (sourceText.empty() || sourceText == "mould")
@@ -184,6 +185,40 @@ void ImageSource::render(long n, double t, double scheduled, int channels, unsig
         addNoise(n, channels, out);
 }
 
+const cv::Mat* ImageSource::preparedPicture(double t, double scheduled, int channels)
+{
+    switch (kind) {
+    case Folder:
+        return &folderImage(static_cast<size_t>(t / hold) % files.size(), channels);
+    case Mould:
+        return &mouldScene(forced >= 0 ? forced == 1 : defects.active(scheduled), channels);
+    default:
+        return nullptr;
+    }
+}
+
+const unsigned char* ImageSource::prepared(double t, double scheduled, int channels)
+{
+    if (noise > 0)
+        return nullptr;
+    std::lock_guard<std::mutex> g(cacheLock);
+    const cv::Mat* m = preparedPicture(t, scheduled, channels);
+    return m ? m->data : nullptr;
+}
+
+const unsigned char* ImageSource::redFirst(const unsigned char* prepared)
+{
+    std::lock_guard<std::mutex> g(cacheLock);
+    auto it = swapped.find(prepared);
+    if (it == swapped.end()) {
+        const cv::Mat bgr(h, w, CV_8UC3, const_cast<unsigned char*>(prepared));
+        cv::Mat rgb;
+        cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);
+        it = swapped.emplace(prepared, rgb).first;
+    }
+    return it->second.data;
+}
+
 void ImageSource::renderExact(long n, double t, double scheduled, int channels, unsigned char* out)
 {
     const size_t bytes = size_t(w) * h * channels;
@@ -210,16 +245,10 @@ void ImageSource::renderExact(long n, double t, double scheduled, int channels, 
                 std::memcpy(out + i, solid, 3);
         }
         return;
-    case Folder: {
-        std::lock_guard<std::mutex> g(cacheLock);
-        const size_t i = static_cast<size_t>(t / hold) % files.size();
-        std::memcpy(out, folderImage(i, channels).data, bytes);
-        return;
-    }
+    case Folder:
     case Mould: {
-        const bool defect = forced >= 0 ? forced == 1 : defects.active(scheduled);
         std::lock_guard<std::mutex> g(cacheLock);
-        std::memcpy(out, mouldScene(defect, channels).data, bytes);
+        std::memcpy(out, preparedPicture(t, scheduled, channels)->data, bytes);
         return;
     }
     }

@@ -16,6 +16,7 @@
 //                    frame size
 #include "simoptions.h"
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <opencv2/core/mat.hpp>
@@ -44,6 +45,15 @@ public:
     void render(long n, double t, double scheduled, int channels, unsigned char* out);
     void render(long n, double t, int channels, unsigned char* out) { render(n, t, t, channels, out); }
 
+    // The frame as the source keeps it ready, where no frame is drawn anew
+    // (the mould or a folder's pictures, without sensor noise): width *
+    // height * channels bytes in the order render() gives, the same address
+    // for as long as the picture stays the same; null for a source drawn per
+    // frame. Valid until the source is configured again.
+    const unsigned char* prepared(double t, double scheduled, int channels);
+    // A prepared colour frame with red and blue changed places, made once.
+    const unsigned char* redFirst(const unsigned char* prepared);
+
     int width() const { return w; }
     int height() const { return h; }
 
@@ -52,6 +62,7 @@ private:
     const cv::Mat& mouldScene(bool defect, int channels);
     const cv::Mat& folderImage(size_t i, int channels);
     void renderExact(long n, double t, double scheduled, int channels, unsigned char* out);
+    const cv::Mat* preparedPicture(double t, double scheduled, int channels);
     void addNoise(long n, int channels, unsigned char* out) const;
 
     Kind kind = Mould;
@@ -65,6 +76,7 @@ private:
     std::mutex cacheLock;
     cv::Mat scenes[2][2];             // [defect][channels == 3]
     std::vector<cv::Mat> pictures[2]; // [channels == 3]
+    std::map<const unsigned char*, cv::Mat> swapped; // red first, by the prepared frame
 };
 
 } // namespace sim

@@ -347,6 +347,7 @@ CameraSdkStatus CameraUnInit(CameraHandle handle)
     if (c->rawOut) {
         c->reclaimed = c->raw.data();
         std::vector<unsigned char>().swap(c->raw);
+        c->rawHolds = nullptr;
         c->rawOut = false;
         logCall(s, "CameraUnInit", c, "frame buffer still out: taken back");
     } else {
@@ -506,7 +507,11 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
                 const int fw = c->frameWidth > 0 ? c->frameWidth : c->width;
                 const int fh = c->frameHeight > 0 ? c->frameHeight : c->height;
                 // The scene is drawn at the opened size whatever the head says.
-                c->raw.resize(std::max(size_t(fw) * fh, size_t(c->width) * c->height) * 3);
+                const size_t rawBytes = std::max(size_t(fw) * fh, size_t(c->width) * c->height) * 3;
+                if (c->raw.size() != rawBytes) {
+                    c->raw.resize(rawBytes);
+                    c->rawHolds = nullptr;
+                }
                 c->rawOut = true;
                 std::memset(head, 0, sizeof *head);
                 head->mediaType = channels == 1 ? MV_ISP_MONO8 : MV_ISP_BGR8;
@@ -518,8 +523,15 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
                 *raw = c->raw.data();
                 ++c->rawBusy;
                 g.unlock();
-                c->source.render(n, t, ft, channels, *raw);
+                // A still picture without noise is copied once, not for
+                // every frame: the buffer is read, never written, by its taker.
+                const unsigned char* ready = c->source.prepared(t, ft, channels);
+                if (!ready)
+                    c->source.render(n, t, ft, channels, *raw);
+                else if (ready != c->rawHolds)
+                    std::memcpy(*raw, ready, size_t(c->width) * c->height * channels);
                 g.lock();
+                c->rawHolds = ready;
                 --c->rawBusy;
                 s.changed.notify_all();
                 return MV_STATUS_OK;
@@ -561,12 +573,18 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
     const int inChannels = head->mediaType == MV_ISP_MONO8 ? 1 : 3;
     const int outChannels = c->outChannels();
     const double scheduled = scheduleSeconds(s, head->timestampMs / 1000.0);
+    // A prepared colour frame is handed over as prepared, in the order asked for.
+    const bool whole = inChannels == 3 && c->rawChannels() == 3 && int(head->width) == c->width
+                       && int(head->height) == c->height;
+    const unsigned char* ready = whole ? c->rawHolds : nullptr;
     ++c->rawBusy;
     g.unlock();
     if (c->processMs > 0)
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(c->processMs));
     const size_t pixels = size_t(head->width) * head->height;
-    if (inChannels == 3 && outChannels == 3 && c->ispFormat == MV_ISP_RGB8) {
+    if (ready && outChannels == 3) {
+        std::memcpy(out, c->ispFormat == MV_ISP_RGB8 ? c->source.redFirst(ready) : ready, pixels * 3);
+    } else if (inChannels == 3 && outChannels == 3 && c->ispFormat == MV_ISP_RGB8) {
         const cv::Mat bgr(int(head->height), int(head->width), CV_8UC3, raw);
         cv::Mat rgb(bgr.size(), CV_8UC3, out);
         cv::cvtColor(bgr, rgb, cv::COLOR_BGR2RGB);

@@ -74,6 +74,10 @@ public:
     // The buffer handed out with a frame belongs to the open handle: closing
     // the handle takes it back, and the reopened camera serves frames again.
     std::vector<unsigned char> raw;
+    // The source's prepared frame that raw holds a copy of (null: a frame
+    // drawn for its number): the next frame of the same picture is not
+    // copied again.
+    const unsigned char* rawHolds = nullptr;
     bool rawOut = false;      // handed out and not yet released
     int rawBusy = 0;          // the stand-in itself is filling or reading it
     const unsigned char* reclaimed = nullptr; // a buffer that a close took back

@@ -113,6 +113,69 @@ private slots:
         QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
     }
 
+    // A still mould without noise is served from the prepared scene: the
+    // processed frame is still the raw one in the order asked for, frame
+    // after frame and once the part left behind appears; with noise every
+    // frame differs and is processed from its own raw bytes.
+    void processedFramesFollowTheScene_data()
+    {
+        QTest::addColumn<int>("noise");
+        QTest::addColumn<bool>("redFirst");
+        QTest::newRow("prepared, red first") << 0 << true;
+        QTest::newRow("prepared, blue first") << 0 << false;
+        QTest::newRow("noise, red first") << 3 << true;
+        QTest::newRow("noise, blue first") << 3 << false;
+    }
+
+    void processedFramesFollowTheScene()
+    {
+        QFETCH(int, noise);
+        QFETCH(bool, redFirst);
+        QTemporaryDir dir;
+        const QString file = dir.filePath("epoch");
+        qputenv("MOULDPANEL_MVSIM_EPOCH_FILE", QFile::encodeName(file));
+        qputenv("MOULDPANEL_MVSIM_CAMERAS",
+                QString("C1,size=96x64,fps=50,defect=0+1000,noise=%1").arg(noise).toLatin1());
+        MvSim_Configure();
+        const CameraHandle h = open("C1");
+        QVERIFY(h > 0);
+        QCOMPARE(CameraSetIspOutFormat(h, redFirst ? MV_ISP_RGB8 : MV_ISP_BGR8), MV_STATUS_OK);
+        QCOMPARE(CameraPlay(h), MV_STATUS_OK);
+        // Raw and processed bytes of the next frame.
+        auto frame = [&](QByteArray& raw, QByteArray& processed) {
+            MvFrameHead head;
+            unsigned char* bytes = nullptr;
+            if (CameraGetImageBuffer(h, &head, &bytes, 2000) != MV_STATUS_OK)
+                return false;
+            raw = QByteArray(reinterpret_cast<const char*>(bytes), int(head.bytes));
+            processed.fill('\0', int(head.bytes));
+            const bool ok = CameraImageProcess(h, bytes, reinterpret_cast<unsigned char*>(processed.data()), &head)
+                            == MV_STATUS_OK;
+            CameraReleaseImageBuffer(h, bytes);
+            return ok;
+        };
+        auto inOrder = [&](QByteArray raw) {
+            char* p = raw.data();
+            for (int i = 0; redFirst && i + 2 < raw.size(); i += 3)
+                std::swap(p[i], p[i + 2]);
+            return raw;
+        };
+        QByteArray raw1, out1, raw2, out2, raw3, out3;
+        QVERIFY(frame(raw1, out1));
+        QVERIFY(frame(raw2, out2));
+        QCOMPARE(out1, inOrder(raw1));
+        QCOMPARE(out2, inOrder(raw2));
+        QCOMPARE(raw2 == raw1, noise == 0);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+        f.close();
+        QVERIFY(frame(raw3, out3));
+        QVERIFY(raw3 != raw2);
+        QCOMPARE(out3, inOrder(raw3));
+        QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
+    }
+
     void listsPresentCamerasUpToCapacity()
     {
         MvDeviceRecord list[2];
