@@ -63,16 +63,26 @@ constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // point in 1/64 grey level.
 constexpr double kFixed = 64.0;
 constexpr float kUnfix = float(1.0 / kFixed);
-// The smoothing's kernel reaches this far (sigma 1 on float: 9 taps).
+// The smoothing's kernel reaches this far (sigma 1: 9 taps, as a Gaussian
+// blur of float pictures takes it).
 constexpr int kSmoothRadius = 4;
 // What the samples allow at a pixel, one bit each.
 constexpr uchar kInspected = 1, kMayDarken = 2, kMayBrighten = 4;
 
+// The smoothing (a Gaussian of kSmoothSigma, float) of an 8-bit or float
+// picture into dst. From 8 bits the first pass reads the bytes themselves:
+// the same sums as over a float copy, without making one. A part is a view
+// of the frame: its own edge is replicated, as the samples' was.
+void Smooth(const cv::Mat& m, cv::Mat& dst)
+{
+    static const cv::Mat kernel = cv::getGaussianKernel(2 * kSmoothRadius + 1, kSmoothSigma, CV_32F);
+    cv::sepFilter2D(m, dst, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
+}
+
 cv::Mat Smoothed(const cv::Mat& m)
 {
-    cv::Mat f, s;
-    m.convertTo(f, CV_32F);
-    cv::GaussianBlur(f, s, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+    cv::Mat s;
+    Smooth(m, s);
     return s;
 }
 
@@ -102,8 +112,69 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
 // The pictures of one judgement, one set per thread (cameras are judged side
 // by side).
 struct JudgeBuffers {
-    cv::Mat linear, smooth, change, strong, weak;
+    cv::Mat linear, smooth, codes, change, strong, weak;
 };
+
+// What the frame clips where the samples do not, per pixel of codes:
+// kClippedWhite where the part reads within noise of white and the samples
+// may brighten there, kClippedBlack within noise of black where they may
+// darken, 0 elsewhere. Returns the box of the clipped pixels (empty: none),
+// codes written at least within it.
+constexpr uchar kClippedWhite = 1, kClippedBlack = 2;
+cv::Rect FrameClipped(const cv::Mat& part, const cv::Mat& allowed, cv::Mat& codes)
+{
+    double least = 0, most = 0;
+    cv::minMaxLoc(part, &least, &most);
+    if (least > kFrameClipLow && most < kFrameClipHigh)
+        return cv::Rect();
+    const auto code = [](uchar p, uchar a) {
+        return uchar(p >= kFrameClipHigh && (a & kMayBrighten) ? kClippedWhite
+                     : p <= kFrameClipLow && (a & kMayDarken) ? kClippedBlack : 0);
+    };
+    int top = -1, bottom = -1, left = part.cols, right = -1;
+    for (int y = 0; y < part.rows; ++y) {
+        const uchar* p = part.ptr<uchar>(y);
+        const uchar* a = allowed.ptr<uchar>(y);
+        uchar* e = codes.ptr<uchar>(y);
+        int first = -1, last = -1;
+        int x = 0;
+#if CV_SIMD128
+        const cv::v_uint8x16 high = cv::v_setall_u8(kFrameClipHigh), low = cv::v_setall_u8(kFrameClipLow);
+        const cv::v_uint8x16 brighten = cv::v_setall_u8(kMayBrighten), darken = cv::v_setall_u8(kMayDarken);
+        const cv::v_uint8x16 white = cv::v_setall_u8(kClippedWhite), black = cv::v_setall_u8(kClippedBlack);
+        const cv::v_uint8x16 none = cv::v_setzero_u8();
+        for (; x + 16 <= part.cols; x += 16) {
+            const cv::v_uint8x16 pv = cv::v_load(p + x), av = cv::v_load(a + x);
+            const cv::v_uint8x16 w = (pv >= high) & ((av & brighten) != none);
+            const cv::v_uint8x16 b = (pv <= low) & ((av & darken) != none);
+            const cv::v_uint8x16 any = w | b;
+            cv::v_store(e + x, (w & white) | (b & ~w & black));
+            if (cv::v_check_any(any)) {
+                first = first < 0 ? x + cv::v_scan_forward(any) : first;
+                const int bits = cv::v_signmask(any);
+                int k = 15;
+                while (!(bits >> k & 1))
+                    --k;
+                last = x + k;
+            }
+        }
+#endif
+        for (; x < part.cols; ++x) {
+            e[x] = code(p[x], a[x]);
+            if (e[x]) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            top = top < 0 ? y : top;
+            bottom = y;
+            left = std::min(left, first);
+            right = std::max(right, last);
+        }
+    }
+    return top < 0 ? cv::Rect() : cv::Rect(left, top, right - left + 1, bottom - top + 1);
+}
 
 // The light on the region as it looks: the points are the smoothed part
 // against the mean smoothed sample at the sites chosen in training (inspected,
@@ -416,11 +487,13 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // The part in linear light (through the frame's tone, when it has one).
     cv::Mat linear = Scratch(buffers.linear, size, CV_32FC1);
     cv::Mat smoothPart = Scratch(buffers.smooth, size, CV_32FC1);
-    if (expected.untone.size() == 256)
+    if (expected.untone.size() == 256) {
         cv::LUT(part, cv::Mat(1, 256, CV_32F, const_cast<float*>(expected.untone.data())), linear);
-    else
+        Smooth(linear, smoothPart);
+    } else {
         part.convertTo(linear, CV_32F);
-    cv::GaussianBlur(linear, smoothPart, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
+        Smooth(part, smoothPart);
+    }
     const Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
     MatchedSmooth smooth(smoothPart, light);
 
@@ -431,58 +504,43 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // no patch around it is dragged towards the clipped end. The smoothing
     // is linear, so that is the smoothed part plus the smoothed change of
     // those pixels, which is nothing beyond the smoothing's reach of them.
-    double least = 0, most = 0;
-    cv::minMaxLoc(part, &least, &most);
-    if (least <= kFrameClipLow || most >= kFrameClipHigh) {
-        // 1 where the frame clips at white, 2 at black, and the samples not.
-        const auto clipped = [&](int y, int x) {
-            const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
-            return p >= kFrameClipHigh && (a & kMayBrighten) ? 1 : p <= kFrameClipLow && (a & kMayDarken) ? 2 : 0;
-        };
-        cv::Rect box;
-        for (int y = 0; y < size.height; ++y) {
-            const uchar* p = part.ptr<uchar>(y);
-            const uchar* a = allowed.ptr<uchar>(y);
-            const auto mark = [&](int x) {
-                if (clipped(y, x))
-                    box = box.empty() ? cv::Rect(x, y, 1, 1) : box | cv::Rect(x, y, 1, 1);
-            };
-            int x = 0;
+    cv::Mat codes = Scratch(buffers.codes, size, CV_8UC1);
+    const cv::Rect box = FrameClipped(part, allowed, codes);
+    if (!box.empty()) {
+        const int reach = kSmoothRadius + 1;
+        smooth.fillRect = (box + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(cv::Point(), size);
+        cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
+        change.setTo(0);
+        for (int y = box.y; y < box.br().y; ++y) {
+            const float v = SideCoordinate(y, size.height);
+            const uchar* e = codes.ptr<uchar>(y);
+            const float* l = linear.ptr<float>(y);
+            const float* m = smoothMean.ptr<float>(y);
+            float* c = change.ptr<float>(y - smooth.fillRect.y) - smooth.fillRect.x;
+            int x = box.x;
 #if CV_SIMD128
-            const cv::v_uint8x16 high = cv::v_setall_u8(kFrameClipHigh), low = cv::v_setall_u8(kFrameClipLow);
-            const cv::v_uint8x16 brighten = cv::v_setall_u8(kMayBrighten), darken = cv::v_setall_u8(kMayDarken);
-            const cv::v_uint8x16 none = cv::v_setzero_u8();
-            for (; x + 16 <= size.width; x += 16) {
-                const cv::v_uint8x16 pv = cv::v_load(p + x), av = cv::v_load(a + x);
-                const cv::v_uint8x16 any = ((pv >= high) & ((av & brighten) != none)) | ((pv <= low) & ((av & darken) != none));
-                if (cv::v_check_any(any))
-                    for (int k = x; k < x + 16; ++k)
-                        mark(k);
+            const float row = smooth.a + smooth.c * v;
+            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(smooth.b);
+            const cv::v_float32x4 vd = cv::v_setall_f32(smooth.d), one = cv::v_setall_f32(1.f);
+            const cv::v_float32x4 zero = cv::v_setzero_f32();
+            const cv::v_uint32x4 white = cv::v_setall_u32(kClippedWhite), black = cv::v_setall_u32(kClippedBlack);
+            for (; x + 4 <= box.br().x; x += 4) {
+                const cv::v_uint32x4 code = cv::v_load_expand_q(e + x);
+                const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
+                const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
+                const cv::v_float32x4 inverse = one / cv::v_fma(vb, cv::v_load(smooth.u.data() + x), vrow);
+                const cv::v_float32x4 away = cv::v_load(m + x) - (cv::v_load(l + x) - vd) * inverse;
+                cv::v_store(c + x, (isWhite & cv::v_max(zero, away)) | (isBlack & cv::v_min(zero, away)));
             }
 #endif
-            for (; x < size.width; ++x)
-                mark(x);
-        }
-        if (!box.empty()) {
-            const int reach = kSmoothRadius + 1;
-            smooth.fillRect = (box + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(cv::Point(), size);
-            cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
-            change.setTo(0);
-            for (int y = box.y; y < box.br().y; ++y) {
-                const float v = SideCoordinate(y, size.height);
-                const float* l = linear.ptr<float>(y);
-                const float* m = smoothMean.ptr<float>(y);
-                float* c = change.ptr<float>(y - smooth.fillRect.y) - smooth.fillRect.x;
-                for (int x = box.x; x < box.br().x; ++x) {
-                    const int end = clipped(y, x);
-                    if (!end)
-                        continue;
-                    const float pixel = (l[x] - smooth.d) * smooth.InverseGain(x, v);
-                    c[x] = end == 1 ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
-                }
+            for (; x < box.br().x; ++x) {
+                if (!e[x])
+                    continue;
+                const float pixel = (l[x] - smooth.d) * smooth.InverseGain(x, v);
+                c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
             }
-            cv::GaussianBlur(change, smooth.fill, cv::Size(0, 0), kSmoothSigma, 0, cv::BORDER_REPLICATE);
         }
+        Smooth(change, smooth.fill);
     }
     const double share = EdgeShare(smooth, edgeSites, edgeModel);
 
@@ -496,11 +554,11 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     //               marked), and its patch beyond that range widened by
     //               amplify x its spread + ts + share x edge (strong), or
     //               within the rim of it (weak).
-    // Most pixels can be taken by neither rule: within the pixel rule's
-    // limits, and either within the quiet band or with a patch within the
-    // patch rule's widest limits. Four at a time, the limits are brought to
-    // the part's light instead (gain x limit + d, with a gain above 0), and
-    // only the other pixels are looked at one by one.
+    // Most pixels can be taken by neither rule: within the quiet band, or
+    // within the pixel rule's limits with a patch within the patch rule's
+    // widest limits and this part's edge allowance. Eight at a time these
+    // are told apart (with a gain above 0), and only the other pixels are
+    // looked at one by one.
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
     const float d = float(light.d), edgeShare = float(share), b = float(light.b);
@@ -511,9 +569,10 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     const auto judgePixel = [&](int y, int x, float row) {
         if (!(allowed.ptr<uchar>(y)[x] & kInspected))
             return;
-        const float inverse = 1.f / (row + b * u[x]);
-        const float pixel = (linear.ptr<float>(y)[x] - d) * inverse;
-        const float fixed = pixel * float(kFixed);
+        // Fixed point first, as the vector test computes it, to the bit.
+        const float fixedInverse = float(kFixed) / (row + b * u[x]);
+        const float fixed = (linear.ptr<float>(y)[x] - d) * fixedInverse;
+        const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
         if (fixed >= float(quietLow.ptr<short>(y)[x]) && fixed <= float(quietHigh.ptr<short>(y)[x]))
             return;
         const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
@@ -550,6 +609,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             wk = side + rim > limit ? 255 : 0;
         }
     };
+    thread_local std::vector<float> noFill, fillLine;
+    noFill.assign(size_t(size.width), 0.f);
+    fillLine.assign(size_t(size.width), 0.f);
     // The gain is a plane: above 0 at the corners, above 0 everywhere.
     const bool positive = light.a - std::abs(light.b) - std::abs(light.c) > 1e-3;
     for (int y = 0; y < size.height; ++y) {
@@ -566,29 +628,49 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             const short* qh = quietHigh.ptr<short>(y);
             const short* pl = patchLow.ptr<short>(y);
             const short* ph = patchHigh.ptr<short>(y);
-            const bool fillRow = y >= smooth.fillRect.y && y < smooth.fillRect.br().y;
+            const ushort* e = edge.ptr<ushort>(y);
+            // The patch's correction where the frame clips, 0 elsewhere.
+            const float* f = noFill.data();
+            if (y >= smooth.fillRect.y && y < smooth.fillRect.br().y) {
+                const float* c = smooth.fill.ptr<float>(y - smooth.fillRect.y);
+                std::copy(c, c + smooth.fillRect.width, fillLine.begin() + smooth.fillRect.x);
+                f = fillLine.data();
+            }
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
-            const cv::v_float32x4 unfix = cv::v_setall_f32(kUnfix);
-            // A band (fixed point, or 8-bit) brought to the part's light.
-            const auto live = [&](const cv::v_float32x4& band, const cv::v_float32x4& gain) {
-                return cv::v_fma(band, gain, vd);
+            const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
+            const cv::v_uint16x8 alongShare = cv::v_setall_u16(ushort(std::floor(edgeShare * 16384.f)));
+            // Eight at a time in the samples' light, fixed point as the
+            // limits are, and rounded to the integer below to be compared
+            // with a lower limit and above with an upper one, so that a
+            // pixel the exact rules take is never passed over.
+            const auto down = [&](const cv::v_float32x4& f0, const cv::v_float32x4& f1) {
+                return cv::v_pack(cv::v_round(f0 - half), cv::v_round(f1 - half));
             };
-            const auto fixed = [&](const short* q) { return cv::v_cvt_f32(cv::v_load_expand(q)) * unfix; };
-            const auto grey = [&](const uchar* q) {
-                return cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(q)));
+            const auto up = [&](const cv::v_float32x4& f0, const cv::v_float32x4& f1) {
+                return cv::v_pack(cv::v_round(f0 + half), cv::v_round(f1 + half));
             };
-            for (; x + 4 <= size.width; x += 4) {
-                const cv::v_float32x4 gain = cv::v_fma(vb, cv::v_load(u + x), vrow);
-                const cv::v_float32x4 pixel = cv::v_load(l + x), patch = cv::v_load(sp + x);
-                const cv::v_float32x4 pixelRule = (pixel < live(grey(lo + x), gain)) | (pixel > live(grey(hi + x), gain));
-                const cv::v_float32x4 beyond = (pixel < live(fixed(ql + x), gain)) | (pixel > live(fixed(qh + x), gain));
-                cv::v_float32x4 patchRule = (patch < live(fixed(pl + x), gain)) | (patch > live(fixed(ph + x), gain));
-                // Where the frame clips, the patch is corrected: looked at one by one.
-                if (fillRow && x + 4 > smooth.fillRect.x && x < smooth.fillRect.br().x)
-                    patchRule = beyond;
-                const int outside = cv::v_signmask(pixelRule | (beyond & patchRule));
-                for (int k = 0; k < 4; ++k)
-                    if (outside & (1 << k))
+            const auto grey = [&](const uchar* q) { return cv::v_reinterpret_as_s16(cv::v_load_expand(q) << 6); };
+            // The edge allowance (share x edge, fixed point), rounded down.
+            const auto along = [&](const ushort* q) { return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2); };
+            for (; x + 8 <= size.width; x += 8) {
+                const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, cv::v_load(u + x), vrow);
+                const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, cv::v_load(u + x + 4), vrow);
+                const cv::v_float32x4 p0 = (cv::v_load(l + x) - vd) * i0, p1 = (cv::v_load(l + x + 4) - vd) * i1;
+                const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd) * i0);
+                const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd) * i1);
+                const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
+                const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
+                const cv::v_int16x8 beyond = (pixelDown < cv::v_load(ql + x)) | (pixelUp > cv::v_load(qh + x));
+                const cv::v_int16x8 g = along(e + x);
+                const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
+                    | (patchDown < cv::v_load(pl + x) - g) | (patchUp > cv::v_load(ph + x) + g);
+                // Within the quiet band a pixel is taken by neither rule.
+                const cv::v_int16x8 outside = beyond & rule;
+                if (!cv::v_check_any(outside))
+                    continue;
+                const int bits = cv::v_signmask(outside);
+                for (int k = 0; k < 8; ++k)
+                    if (bits & (1 << k))
                         judgePixel(y, x + k, row);
             }
         }

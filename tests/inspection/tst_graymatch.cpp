@@ -506,6 +506,52 @@ private slots:
         QCOMPARE(cv::countNonZero(out), 0);     // within the tolerance is not a defect
     }
 
+    void everyColumn_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("rise");     // gain rise of the light from the left edge to the right
+        QTest::addColumn<bool>("clipped");    // the top rows read white, the row judged is beside them
+        QTest::newRow("29 px") << 29 << 0.0 << false;
+        QTest::newRow("64 px, lit from the right") << 64 << 0.1 << false;
+        QTest::newRow("71 px, lit from the right, top clipped") << 71 << 0.1 << true;
+    }
+    // One pixel beyond the tolerance (25 grey levels by default) is found in
+    // every column, whatever its place among the pixels judged together and
+    // under a light that differs from column to column; one within it is not.
+    void everyColumn()
+    {
+        QFETCH(int, width);
+        QFETCH(double, rise);
+        QFETCH(bool, clipped);
+        const int height = 24, row = clipped ? 6 : height / 2;
+        GrayMatch g;
+        QVERIFY(g.Create(width, height, cv::Mat(), 0));
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(g.AddTemp(cv::Mat(height, width, CV_8UC1, cv::Scalar(128))));
+        QVERIFY(g.Train(25, 1, 100, 150));
+        const Light light(1.0, rise / 2, 0, 0);
+        const auto lit = [&](int x, double grey) {
+            return cv::saturate_cast<uchar>((light.a + light.b * SideCoordinate(x, width)) * grey);
+        };
+        cv::Mat clean(height, width, CV_8UC1);
+        for (int x = 0; x < width; ++x)
+            clean.col(x).setTo(lit(x, 128));
+        if (clipped)
+            clean.rowRange(0, 2).setTo(255);
+        for (int x = 0; x < width; ++x)
+            for (int departure : {-30, 30, -20, 20}) {
+                cv::Mat live = clean.clone(), out;
+                live.at<uchar>(row, x) = lit(x, 128 + departure);
+                QVERIFY(g.Match(live, out, light));
+                // The white rows are a finding of their own.
+                const cv::Mat judged = out.rowRange(4, height);
+                const bool beyond = std::abs(departure) > 25;
+                QVERIFY2(cv::countNonZero(judged) == (beyond ? 1 : 0),
+                         qPrintable(QString("column %1, %2 levels").arg(x).arg(departure)));
+                QCOMPARE(out.at<uchar>(row, x), uchar(beyond ? 255 : 0));
+            }
+    }
+
     // The model keeps its own copy: reusing the caller's buffer changes nothing.
     void keepsOwnCopy()
     {
