@@ -8,6 +8,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -58,6 +59,21 @@ constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge p
 constexpr int kEdgeStep = 2;
 constexpr size_t kEdgeSites = 1000;   // enough for the quantile
 constexpr size_t kEdgeLeastCount = 20;
+// Edges are told apart by direction, in this many bands of 180 / n degrees
+// about 0, 45, 90 and 135, each with its own share.
+constexpr int kEdgeDirections = 4;
+// The last share, of pixels whose edges run in no one direction, is the
+// largest of the others.
+using EdgeShares = std::array<double, kEdgeDirections + 1>;
+// The direction at a pixel is that of the edges within about this many
+// pixels: a shoulder of an edge takes the edge's.
+constexpr double kDirectionReach = 2.0;
+// Edges run in one direction where the gradients' doubled-angle mean keeps
+// at least this share of their strength.
+constexpr double kOneDirection = 0.6;
+// The edges of one direction set their share at most this many times their
+// median departure.
+constexpr double kEdgeSpread = 2.0;
 constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // The smoothed samples' range and the edge strength are kept as 16-bit fixed
 // point in 1/64 grey level.
@@ -226,25 +242,55 @@ struct MatchedSmooth {
     }
 };
 
+// A high quantile of the ratios (reordered), kEdgeQuantile; with `robust`,
+// at most kEdgeSpread times their median, so that an object covering a good
+// share of them does not set it.
+double RatioQuantile(std::vector<float>& r, bool robust)
+{
+    const auto at = r.begin() + long(double(r.size() - 1) * kEdgeQuantile);
+    std::nth_element(r.begin(), at, r.end());
+    double q = double(*at);
+    if (robust) {
+        const auto middle = r.begin() + long(r.size() / 2);
+        std::nth_element(r.begin(), middle, at);
+        q = std::min(q, kEdgeSpread * double(*middle));
+    }
+    return q;
+}
+
 // How many grey levels per unit of the mean sample's edge strength the part
 // departs from the samples along edges: a part placed a fraction of a pixel
 // off, or seen softer, departs there in proportion to the edge. Read as a high
 // quantile of departure / edge over the region's edge sites, so the few edge
-// pixels a foreign object covers do not set it.
-double EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites, const std::vector<cv::Vec3f>& model)
+// pixels a foreign object covers do not set it. A shake or a shift softens
+// or moves the edges across its way and leaves those along it as they were:
+// the edges of each direction may ask for more than all together, read
+// there as well, within kEdgeSpread times their median, since the edges of
+// one direction are few and an object may cover many of them.
+EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites,
+                     const std::vector<cv::Vec3f>& model, const cv::Mat& direction)
 {
+    EdgeShares shares;
+    shares.fill(kEdgeCeiling);
     if (sites.size() < kEdgeLeastCount)
-        return kEdgeCeiling;
-    std::vector<float> ratios(sites.size());
+        return shares;
+    std::vector<float> all(sites.size());
+    std::array<std::vector<float>, kEdgeDirections + 1> ratios;
     for (size_t i = 0; i < sites.size(); ++i) {
         const cv::Point q = sites[i];
         const cv::Vec3f& m = model[i];   // edge strength, slo, shi
         const float p = smooth.At(q.y, q.x, SideCoordinate(q.y, smooth.smoothPart.rows));
-        ratios[i] = std::max({0.f, m[1] - p, p - m[2]}) / m[0];
+        all[i] = std::max({0.f, m[1] - p, p - m[2]}) / m[0];
+        ratios[direction.at<uchar>(q)].push_back(all[i]);
     }
-    const auto at = ratios.begin() + long(double(ratios.size() - 1) * kEdgeQuantile);
-    std::nth_element(ratios.begin(), at, ratios.end());
-    return std::clamp(double(*at) * kEdgeMargin, kEdgeFloor, kEdgeCeiling);
+    const double base = RatioQuantile(all, false);
+    for (int k = 0; k < kEdgeDirections; ++k) {
+        std::vector<float>& r = ratios[size_t(k)];
+        const double q = r.size() < kEdgeLeastCount ? base : std::max(base, RatioQuantile(r, true));
+        shares[size_t(k)] = std::clamp(q * kEdgeMargin, kEdgeFloor, kEdgeCeiling);
+    }
+    shares[kEdgeDirections] = *std::max_element(shares.begin(), shares.begin() + kEdgeDirections);
+    return shares;
 }
 
 // Keeps the 8-connected components of weak that hold a pixel of strong.
@@ -451,6 +497,38 @@ void GrayMatch::PrepareJudging()
         lightModel.push_back({smoothMean.at<float>(q), 0.f, SideCoordinate(q.x, size.width),
                               SideCoordinate(q.y, size.height)});
 
+    // The direction of the edges about each pixel, from the mean sample's
+    // gradient in doubled angle (so that the two sides of a line agree),
+    // averaged over kDirectionReach. Where the edges about a pixel run in
+    // no one direction (a corner, a junction, a knot of texture), any
+    // shake or shift moves some of them: such a pixel takes the largest
+    // share of all.
+    {
+        cv::Mat gx, gy, xx, xy, yy, cosine, sine, energy, angle, length;
+        cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
+        cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+        cv::multiply(gx, gy, xy, 2.0);
+        cv::multiply(gx, gx, xx);
+        cv::multiply(gy, gy, yy);
+        cv::subtract(xx, yy, cosine);
+        cv::add(xx, yy, energy);
+        const cv::Size whole(0, 0);
+        cv::GaussianBlur(cosine, cosine, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
+        cv::GaussianBlur(xy, sine, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
+        cv::GaussianBlur(energy, energy, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
+        cv::cartToPolar(cosine, sine, length, angle);   // 0 .. 2 pi, twice the edge's direction
+        const float band = float(2.0 * CV_PI / kEdgeDirections), oneWay = float(kOneDirection);
+        edgeDirection.create(size, CV_8UC1);
+        for (int y = 0; y < size.height; ++y) {
+            const float* a = angle.ptr<float>(y);
+            const float* l = length.ptr<float>(y);
+            const float* e = energy.ptr<float>(y);
+            uchar* dir = edgeDirection.ptr<uchar>(y);
+            for (int x = 0; x < size.width; ++x)
+                dir[x] = l[x] >= oneWay * e[x] ? uchar(int(a[x] / band + 0.5f) % kEdgeDirections) : uchar(kEdgeDirections);
+        }
+    }
+
     // Where the part's departure along edges is measured.
     sites.clear();
     for (int y = 0; y < size.height; y += kEdgeStep) {
@@ -542,7 +620,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         }
         Smooth(change, smooth.fill);
     }
-    const double share = EdgeShare(smooth, edgeSites, edgeModel);
+    const EdgeShares shares = EdgeShare(smooth, edgeSites, edgeModel, edgeDirection);
 
     // One pass over the region, each pixel brought to the samples' light,
     // (linear - d) / gain:
@@ -552,7 +630,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     //               the smoothed samples' range (a good pixel beside a strong
     //               defect, whose patch the defect drags along, is not
     //               marked), and its patch beyond that range widened by
-    //               amplify x its spread + ts + share x edge (strong), or
+    //               amplify x its spread + ts + share x edge (the share of
+    //               the edge's direction) (strong), or
     //               within the rim of it (weak).
     // Most pixels can be taken by neither rule: within the quiet band, or
     // within the pixel rule's limits with a patch within the patch rule's
@@ -561,7 +640,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // looked at one by one.
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
-    const float d = float(light.d), edgeShare = float(share), b = float(light.b);
+    const float d = float(light.d), b = float(light.b);
     out.create(size, CV_8UC1);
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
@@ -590,7 +669,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
         const float widen = (high - low) * amplify + ts;
         const float half = pixel - s * ownShare;
-        const float g = edgeShare * float(edge.ptr<ushort>(y)[x]) * kUnfix;
+        const float g = float(shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
         if (strong.empty()) {
             strong = Scratch(buffers.strong, size, CV_8UC1);
             weak = Scratch(buffers.weak, size, CV_8UC1);

@@ -30,12 +30,18 @@
 //                    along edges a fraction of a pixel of misplacement or a
 //                    softer focus changes the grey a lot, in flat and
 //                    gently textured areas hardly at all
-//   f              = how far this part departs along edges, measured on the
-//                    part itself: 1.5 x the 90th percentile of the smoothed
-//                    part's departure beyond slo .. shi divided by g, over
-//                    the inspected pixels where g >= 4 (every second pixel
-//                    each way, thinned evenly to 1000), held within 0.3 .. 2
-//                    (2 with fewer than 20 such pixels). A well placed,
+//   f              = how far this part departs along edges of p's
+//                    direction, measured on the part itself: 1.5 x the 90th
+//                    percentile of the smoothed part's departure beyond
+//                    slo .. shi divided by g, over the inspected pixels
+//                    where g >= 4 (every second pixel each way, thinned
+//                    evenly to 1000) whose edges run in the same one of
+//                    four directions (0, 45, 90, 135 degrees, the mean
+//                    sample's gradient averaged over about 2 px), held
+//                    within 0.3 .. 2 (2 with fewer than 20 such pixels). A
+//                    shake softens only the edges across its way, a shift
+//                    moves only those: the edges along it keep their small
+//                    allowance. A well placed,
 //                    sharp part keeps the edge allowance small, so an
 //                    object lying across an edge is found there too; a
 //                    part a pixel off or softer widens it as far as its
@@ -165,6 +171,7 @@ private:
     // edge sites where the part's departure along edges is measured with
     // their edge strength and smoothed samples' range (grey levels).
     cv::Mat quietLow, quietHigh, patchLow, patchHigh;
+    cv::Mat edgeDirection;   // the band of the edges' direction about each pixel
     std::vector<cv::Point> lightSites, edgeSites;
     std::vector<LightPoint> lightModel;
     std::vector<cv::Vec3f> edgeModel;

@@ -161,6 +161,45 @@ private slots:
         return m;
     }
 
+    // A model of `plate` trained on three noisy samples of it.
+    static GrayMatch TrainedOn(const cv::Mat& plate, int sensitivity, int seed)
+    {
+        GrayMatch g;
+        g.Create(plate.cols, plate.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k)
+            g.AddTemp(synth::Noisy(plate, 2.0, uint64_t(seed + k)));
+        g.Train(sensitivity, 1, 100, 150);
+        return g;
+    }
+
+    // The plate (float) with a flat foreign object of 16 px centred at `at`,
+    // `contrast` off the mean grey under it, covering the structure beneath
+    // as a part left in the mould does (none for contrast 0).
+    static cv::Mat WithObject(const cv::Mat& plate, cv::Point at, int contrast)
+    {
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        if (contrast == 0)
+            return live;
+        cv::Mat shape = cv::Mat::zeros(plate.size(), CV_32F);
+        cv::circle(shape, at, 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
+        const double level = cv::mean(plate(cv::Rect(at.x - 11, at.y - 11, 23, 23)))[0] + contrast;
+        return live.mul(1.0 - shape) + shape * level;
+    }
+
+    // The defects of a live frame (float, before its sensor noise), opened
+    // as the engine opens them; empty when the model would not judge it.
+    static cv::Mat Judged(const GrayMatch& g, const cv::Mat& live, int noiseSeed)
+    {
+        cv::Mat grey, out;
+        live.convertTo(grey, CV_8U);
+        if (!g.Match(synth::Noisy(grey, 2.0, uint64_t(noiseSeed)), out))
+            return cv::Mat();
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        return out;
+    }
+
     void objectOnEdge_data()
     {
         QTest::addColumn<QPoint>("at");        // the object's centre (none: x < 0)
@@ -194,30 +233,16 @@ private slots:
         QFETCH(double, blur);
         QFETCH(int, least);
         const cv::Mat plate = EdgeScene();
-        GrayMatch g;
-        g.Create(plate.cols, plate.rows, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k)
-            g.AddTemp(synth::Noisy(plate, 2.0, 20 + k));
-        QVERIFY(g.Train(40, 1, 100, 150));
-        cv::Mat live;
-        plate.convertTo(live, CV_32F);
+        const GrayMatch g = TrainedOn(plate, 40, 20);
+        QVERIFY(g.IsValid());
         const cv::Rect box(at.x() - 11, at.y() - 11, 23, 23);
-        if (at.x() >= 0) {
-            cv::Mat shape = cv::Mat::zeros(plate.size(), CV_32F);
-            cv::circle(shape, cv::Point(at.x(), at.y()), 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
-            cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
-            const double level = cv::mean(plate(box))[0] + contrast;
-            live = live.mul(1.0 - shape) + shape * level;
-        }
+        cv::Mat live = WithObject(plate, cv::Point(at.x(), at.y()), at.x() >= 0 ? contrast : 0);
         if (blur > 0)
             cv::GaussianBlur(live, live, cv::Size(0, 0), blur);
         if (shift > 0)
             live = synth::Turned(live, cv::Point2f(100, 80), 0.0, cv::Point2f(float(shift), float(shift)));
-        live.convertTo(live, CV_8U);
-        live = synth::Noisy(live, 2.0, 80);
-        cv::Mat out;
-        QVERIFY(g.Match(live, out));
-        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        cv::Mat out = Judged(g, live, 80);
+        QVERIFY(!out.empty());
         const cv::Rect inner(3, 3, plate.cols - 6, plate.rows - 6);
         int found = 0;
         if (at.x() >= 0) {
@@ -330,6 +355,69 @@ private slots:
             out(box).setTo(0);
         }
         QCOMPARE(cv::countNonZero(out), 0);
+        QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
+    // A machined face: a family of bright grooves, all one way, and a bolt
+    // hole with a bright rim, on the textured plate.
+    cv::Mat GroovedScene() const
+    {
+        cv::Mat m = scene.clone();
+        for (int y = 12; y < 150; y += 9)
+            cv::line(m, cv::Point(0, y), cv::Point(199, y + 3), cv::Scalar(200), 2, cv::LINE_AA);
+        cv::circle(m, cv::Point(140, 95), 30, cv::Scalar(235), 4, cv::LINE_AA);
+        cv::circle(m, cv::Point(140, 95), 28, cv::Scalar(25), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(m, m, cv::Size(3, 3), 0.7);
+        return m;
+    }
+
+    void shakenFrame_data()
+    {
+        QTest::addColumn<int>("length");       // px the camera moved while exposing
+        QTest::addColumn<double>("angle");     // which way, degrees from the grooves
+        QTest::addColumn<int>("contrast");     // a 16 px object at (60, 60) (0: none)
+        QTest::addColumn<int>("least");        // defect pixels at least found on it
+        QTest::newRow("clean, shaken 5 px along the grooves") << 5 << 0.0 << 0 << 0;
+        QTest::newRow("clean, shaken 5 px across the grooves") << 5 << 90.0 << 0 << 0;
+        QTest::newRow("clean, shaken 5 px at 30 degrees") << 5 << 30.0 << 0 << 0;
+        QTest::newRow("clean, shaken 3 px at 60 degrees") << 3 << 60.0 << 0 << 0;
+        QTest::newRow("dark object, shaken 5 px along the grooves") << 5 << 0.0 << -25 << 100;
+        QTest::newRow("bright object, shaken 5 px across the grooves") << 5 << 90.0 << 25 << 100;
+    }
+    // A camera that shakes a little while it exposes softens the edges
+    // across its way and leaves those along it sharp. A clean frame so
+    // taken is no finding, while a foreign object of 16 px (about 201 px)
+    // on it still is.
+    void shakenFrame()
+    {
+        QFETCH(int, length);
+        QFETCH(double, angle);
+        QFETCH(int, contrast);
+        QFETCH(int, least);
+        const cv::Mat plate = GroovedScene();
+        const GrayMatch g = TrainedOn(plate, 25, 50);
+        QVERIFY(g.IsValid());
+        const cv::Point at(60, 60);
+        const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
+        cv::Mat live = WithObject(plate, at, contrast);
+        // The shake: the light of each point spread along a line.
+        cv::Mat kernel = cv::Mat::zeros(length | 1, length | 1, CV_32F);
+        const double a = angle * CV_PI / 180.0, half = length / 2;
+        const cv::Point2d c(kernel.cols / 2, kernel.rows / 2), h(std::cos(a) * half, std::sin(a) * half);
+        cv::line(kernel, cv::Point(cvRound(c.x - h.x), cvRound(c.y - h.y)), cv::Point(cvRound(c.x + h.x), cvRound(c.y + h.y)),
+                 cv::Scalar(1.0));
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(live, live, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+        cv::Mat out = Judged(g, live, 85);
+        QVERIFY(!out.empty());
+        // The shake brings in what lies beyond the picture's border.
+        const cv::Rect inner(4, 4, plate.cols - 8, plate.rows - 8);
+        int found = 0;
+        if (contrast != 0) {
+            found = cv::countNonZero(out(box));
+            out(box).setTo(0);
+        }
+        QCOMPARE(cv::countNonZero(out(inner)), 0);
         QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
     }
 

@@ -1,6 +1,6 @@
 // evalset: writes the evaluation set of the inspection engine into a folder.
 //
-//   evalset FOLDER [--size WxH] [--scene mould|castings|insert] [--colour]
+//   evalset FOLDER [--size WxH] [--scene mould|castings|insert|steel|photo:PATH] [--colour]
 //           [--regions N] [--ok-repeats N] [--ng-repeats N]
 //
 // FOLDER gets template0..2.png (the clean scene resampled), one picture per
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     args.addHelpOption();
     args.addPositionalArgument("folder", "output folder");
     args.addOption({"size", "picture size", "WxH", "1280x1024"});
-    args.addOption({"scene", "mould, castings or insert", "name", "mould"});
+    args.addOption({"scene", "mould, castings, insert, steel or photo:PATH", "name", "mould"});
     args.addOption({"colour", "colour pictures"});
     args.addOption({"regions", "inspection regions (grid)", "n", "24"});
     args.addOption({"ok-repeats", "OK frames per perturbation and strength", "n", "2"});
@@ -43,8 +43,9 @@ int main(int argc, char** argv)
         return 1;
     }
     const QString sceneName = args.value("scene");
-    if (sceneName != "mould" && sceneName != "castings" && sceneName != "insert") {
-        std::fprintf(stderr, "evalset: --scene is mould, castings or insert\n");
+    if (sceneName != "mould" && sceneName != "castings" && sceneName != "insert" && sceneName != "steel"
+        && !sceneName.startsWith("photo:")) {
+        std::fprintf(stderr, "evalset: --scene is mould, castings, insert, steel or photo:PATH\n");
         return 1;
     }
     QDir().mkpath(folder);
