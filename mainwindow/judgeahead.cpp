@@ -19,6 +19,22 @@
 #include <QDebug>
 #include <QThread>
 
+namespace {
+
+QList<SideBySideJudging::Job> holdForJudging(CammerWidget* const* views, const QList<int>& batch, int stage)
+{
+    QList<SideBySideJudging::Job> jobs;
+    for (int c : batch) {
+        CammerWidget* v = views[c];
+        // The worker reads this frame: the next ones wait in the driver.
+        v->holdFrame(stage);
+        jobs.append({c, v->frameSerial, [v, stage] { v->judgeOffThread(stage); }});
+    }
+    return jobs;
+}
+
+} // namespace
+
 int MoJuWizard::inspectedStage(int detect) const
 {
     int stage = detect;
@@ -81,7 +97,9 @@ bool MoJuWizard::startJudging(const QList<int>& cameras, int detect, std::functi
         if (v && v->canJudgeOffThread(stage) && frameFresh(v, S))
             batch << c;
     }
-    if (batch.size() < 2)
+    // One camera alone is judged on this thread, unless the stage has others:
+    // their verdict waits for it either way, and the screen need not.
+    if (batch.isEmpty() || (batch.size() < 2 && cameras.size() < 2))
         return false;
     // OpenCV's thread count is left as start-up set it: changing it rebuilds
     // its thread arena under any thread that runs OpenCV at that moment (the
@@ -89,21 +107,43 @@ bool MoJuWizard::startJudging(const QList<int>& cameras, int detect, std::functi
     // the cores: OpenCV runs one parallel loop at a time, and a loop begun
     // while another runs stays on its caller's thread.
     curStage = stage; // the positioning reads the stage from the window
-    QList<SideBySideJudging::Job> jobs;
-    for (int c : batch) {
-        CammerWidget* v = cammerWidget[c];
-        // The worker reads this frame: the next ones wait in the driver.
-        v->holdFrame(stage);
-        jobs.append({c, v->frameSerial, [v, stage] { v->judgeOffThread(stage); }});
+    judging.start(stage, holdForJudging(cammerWidget, batch, stage), [this, cameras, batch, stage, apply] {
+        judgeLate(cameras, batch, stage, apply);
+    });
+    return true;
+}
+
+void MoJuWizard::judgeLate(const QList<int>& cameras, const QList<int>& judged, int stage, std::function<void()> apply)
+{
+    // A camera whose frame was not fresh when the batch began may have one
+    // now: its turn in the verdict judges it then, as the serial cycle
+    // would. It is judged here first, on a worker, so that the verdict
+    // applied below does not judge on the GUI thread. A caller that settles
+    // waits for the verdict: there the verdict's turn judges it.
+    SideBySideJudging& judging = sideBySide();
+    QList<int> late;
+    if (!judging.settling() && runState != 2) {
+        const int S = stageKind(stage);
+        for (int c : cameras) {
+            CammerWidget* v = c >= 0 && c < numCamera && c < SideBySideJudging::kCameras ? cammerWidget[c] : nullptr;
+            if (v && !judged.contains(c) && v->canJudgeOffThread(stage) && frameFresh(v, S))
+                late << c;
+        }
     }
-    judging.start(stage, jobs, [this, batch, apply] {
-        for (int c : batch)
+    if (late.isEmpty()) {
+        // Held until the verdict took them: a newer frame would not be the
+        // one judged.
+        for (int c : judged)
             if (c < numCamera && cammerWidget[c])
                 cammerWidget[c]->releaseFrame();
         if (apply)
             apply();
+        return;
+    }
+    const QList<int> all = judged + late;
+    judging.extend(holdForJudging(cammerWidget, late, stage), [this, cameras, all, stage, apply] {
+        judgeLate(cameras, all, stage, apply);
     });
-    return true;
 }
 
 bool MoJuWizard::applyAhead(int camera, int stage)

@@ -28,6 +28,7 @@
 #include "paramdatabases.h"
 #include "passwordbox.h"
 #include "process.h"
+#include "originalframes.h"
 #include "resultimagecomposer.h"
 #include "resultimagehandover.h"
 #include "resstatisticsparam.h"
@@ -272,6 +273,7 @@ MoJuWizard::~MoJuWizard()
         if (pad)
             disconnect(pad, &QObject::destroyed, this, nullptr);
     ResultImageComposer::finish();
+    OriginalFrames::finish();
     delete gpSaveFialImageThread;
     gpSaveFialImageThread = nullptr;
     delete gpControlIO;

@@ -363,6 +363,7 @@ private:
     // Starts judging `cameras` side by side, `apply` to run at the end;
     // false when they are to be judged in turn.
     bool startJudging(const QList<int>& cameras, int detect, std::function<void()> apply);
+    void judgeLate(const QList<int>& cameras, const QList<int>& judged, int stage, std::function<void()> apply);
     std::unique_ptr<SideBySideJudging> sideBySideJudging;
     // Applies camera's judgement made side by side for this stage and on its
     // current frame; false when there is none.

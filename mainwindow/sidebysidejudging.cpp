@@ -18,6 +18,18 @@ void SideBySideJudging::start(int stage, const QList<Job>& jobs, std::function<v
 {
     Q_ASSERT(!pending);
     clear();
+    batchStage = stage;
+    run(jobs, std::move(next));
+}
+
+void SideBySideJudging::extend(const QList<Job>& jobs, std::function<void()> next)
+{
+    Q_ASSERT(!pending);
+    run(jobs, std::move(next));
+}
+
+void SideBySideJudging::run(const QList<Job>& jobs, std::function<void()> next)
+{
     pending = true;
     then = std::move(next);
     started = 0;
@@ -27,7 +39,9 @@ void SideBySideJudging::start(int stage, const QList<Job>& jobs, std::function<v
         if (job.camera < 0 || job.camera >= kCameras)
             continue;
         Slot& slot = judged[job.camera];
-        slot.stage = stage;
+        slot.ready = false;
+        slot.effects.clear();
+        slot.stage = batchStage;
         slot.serial = job.serial;
         slot.running = true;
         runs.append({&slot, job});
@@ -80,16 +94,24 @@ void SideBySideJudging::waitWorkers()
 void SideBySideJudging::ended(quint64 batch)
 {
     if (batch == batchNo && pending)
-        settle();
+        finish();
 }
 
 void SideBySideJudging::settle()
+{
+    const bool outer = insideSettle;
+    insideSettle = true;
+    finish();
+    insideSettle = outer;
+}
+
+void SideBySideJudging::finish()
 {
     if (!pending)
         return;
     waitWorkers();
     pending = false;
-    // The end may start the next batch.
+    // The end may start the next batch, or extend this one.
     std::function<void()> next = std::move(then);
     then = nullptr;
     if (next)

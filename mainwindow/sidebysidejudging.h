@@ -45,6 +45,13 @@ public:
     // thread once the last one ended (or when the batch is settled). Not
     // while busy.
     void start(int stage, const QList<Job>& jobs, std::function<void()> then);
+    // From a batch's end: judges more cameras for the batch's stage, keeping
+    // the judgements not taken yet; `then` runs when these have ended. The
+    // batch stays busy meanwhile.
+    void extend(const QList<Job>& jobs, std::function<void()> then);
+    // The end that runs now was asked for by settle: its caller waits for
+    // the verdict and must not get another batch under way.
+    bool settling() const { return insideSettle; }
     // A batch is judged, or its end has not run yet.
     bool busy() const { return pending; }
     // Whether camera's frame is judged in the batch under way.
@@ -76,6 +83,8 @@ private:
 
     void ended(quint64 batch);
     void waitWorkers();
+    void run(const QList<Job>& jobs, std::function<void()> then);
+    void finish();
 
     QObject* owner;
     QThreadPool* pool;
@@ -84,6 +93,8 @@ private:
     int started = 0;           // workers of the batch under way
     std::atomic<int> left{0};  // of them still judging
     bool pending = false;
+    bool insideSettle = false;
+    int batchStage = -1;
     quint64 batchNo = 0;
     std::function<void()> then;
 };

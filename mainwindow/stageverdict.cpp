@@ -12,6 +12,7 @@
 #include "iostatus.h"
 #include "main.h"
 #include "mojuwizard.h"
+#include "originalframes.h"
 #include "cycleaccess.h"
 #include "network.h"
 #include "paneldevices.h"
@@ -58,8 +59,9 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
                                  .arg(camera + 1)
                                  .arg(stage + 1)
                                  .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
-        if (!frame.save(file))
-            qWarning().noquote() << "cannot write the raw frame" << file;
+        // The raw frame is the driver's buffer until the next one: the
+        // writer gets its own copy and the disk is its business.
+        OriginalFrames::write(frame.copy(), file);
     }
 
     if (runState == 2) {

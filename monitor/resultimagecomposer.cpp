@@ -3,6 +3,7 @@
 #include "cammerwidgetbase.h"
 #include "conversions.h"
 #include "main.h"
+#include "orderedpool.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
 #include "regionlabel.h"
@@ -159,12 +160,7 @@ bool hasFrame(const CammerWidgetBase& view)
 // One thread, so requests are done in the order they were made.
 QThreadPool& composer()
 {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(1);
-        p->setExpiryTimeout(-1);
-        return p;
-    }();
+    static QThreadPool* pool = OrderedPool::make();
     return *pool;
 }
 

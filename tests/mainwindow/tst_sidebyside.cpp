@@ -308,6 +308,56 @@ private slots:
         QVERIFY(std::none_of(onGui.begin(), onGui.end(), [](bool gui) { return gui; }));
     }
 
+    // A camera whose frame was not fresh when the others' judging began,
+    // and is by their end, is judged in its turn as the serial cycle would
+    // judge it: on a worker too, so that the verdict never judges on the GUI
+    // thread. Its part left behind makes the stage NG.
+    void lateFrameJudgedOnAWorker()
+    {
+        trainedWindow(true, false);
+        for (int c = 0; c < kCameras; ++c)
+            paintMould(c, c == 2 ? QList<int>{1} : QList<int>{}, *w->cammerWidget[c]->savedStore);
+        FakeCameraState& late = FakeCamera::state(2);
+        late.always = false;
+        late.newFrame = false;
+        QSemaphore entered, gate;
+        w->sideBySide().beforeJudging = [&](int) {
+            entered.release();
+            gate.tryAcquire(1, 30000);
+        };
+        QStringList cycleReports;
+        connect(QAM_NETMN::getInstance(), &QAM_NETMN::reportMade, this, [&cycleReports](const QString& path, const QJsonObject& body) {
+            if (path.endsWith("detectonceinfo"))
+                cycleReports << (body.value("result").toBool() ? "ok" : "ng");
+        });
+        for (int c = 0; c < kCameras; ++c)
+            w->resultState[c][kStage] = 1;
+        LogCapture log;
+        log.start(true);
+        w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
+        w->countdown[kStage] = 0;
+        w->stageTimer[kStage]->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(entered.available() >= qMin(kCameras - 1, QThread::idealThreadCount()), 20000);
+        QVERIFY(w->judgingSideBySide());
+        QVERIFY(!w->sideBySide().judging(2));
+        late.newFrame = true; // camera 3's frame comes while the others are judged
+        gate.release(kCameras);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->judgingSideBySide(), 30000);
+        log.stop();
+        disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
+
+        QCOMPARE(entered.available(), kCameras);
+        const QList<bool> onGui = judgedOnGuiThread();
+        QCOMPARE(onGui.size(), kCameras);
+        QVERIFY(std::none_of(onGui.begin(), onGui.end(), [](bool gui) { return gui; }));
+        QVERIFY(LogCapture::with("the stage is NG").isEmpty());
+        for (int c = 0; c < kCameras; ++c)
+            QVERIFY2(w->cammerWidget[c]->detectOK == (c != 2), qPrintable(QString::number(c)));
+        QVERIFY(!w->cammerWidget[2]->regionOK[kStage][1]);
+        QCOMPARE(cycleReports, QStringList{"ng"});
+        QCOMPARE(w->screenState, 2);
+    }
+
     // A touch on a view while eight cameras are judged is taken at once, by
     // the event loop, and the verdict follows when the judging ends. The
     // workers wait at the hook until the touch is seen (or 30 s pass, which

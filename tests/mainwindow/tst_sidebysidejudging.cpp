@@ -175,6 +175,56 @@ private slots:
         QCOMPARE(ends, abandon ? 0 : 1);
     }
 
+    // An end that judges more cameras keeps the batch busy, keeps the
+    // judgements made so far, and ends once more after the new ones. An end
+    // run by settle says so, so that it does not start more judging for a
+    // caller that waits.
+    void extendedFromItsEnd_data()
+    {
+        QTest::addColumn<bool>("settle");
+        QTest::newRow("ended by itself") << false;
+        QTest::newRow("settled") << true;
+    }
+    void extendedFromItsEnd()
+    {
+        QFETCH(bool, settle);
+        QObject owner;
+        SideBySideJudging judging(&owner, kCameras);
+        std::atomic<int> judged{0};
+        QList<bool> settlingAtEnds;
+        bool last = false;
+        judging.start(kStage, jobsFor({0, 3}, judged), [&] {
+            settlingAtEnds << judging.settling();
+            if (judging.settling())
+                return;
+            judging.extend(jobsFor({5}, judged), [&] {
+                settlingAtEnds << judging.settling();
+                last = true;
+            });
+            QVERIFY(judging.busy());
+            QVERIFY(judging.judging(5));
+        });
+        if (settle) {
+            judging.settle();
+            QCOMPARE(settlingAtEnds, QList<bool>{true});
+            QVERIFY(!judging.busy());
+            QVERIFY(!judging.settling());
+            return;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(last, 20000);
+        QVERIFY(!judging.busy());
+        QCOMPARE(settlingAtEnds, (QList<bool>{false, false}));
+        QCOMPARE(judged.load(), 3);
+        QTest::ignoreMessage(QtInfoMsg, "effect of camera 0");
+        QTest::ignoreMessage(QtInfoMsg, "effect of camera 3");
+        QTest::ignoreMessage(QtInfoMsg, "effect of camera 5");
+        for (int c : {0, 3, 5}) {
+            EngineEffects* effects = judging.take(c, kStage, quint64(100 + c));
+            QVERIFY2(effects, qPrintable(QString::number(c)));
+            effects->replay();
+        }
+    }
+
     // A batch with nothing to judge still ends, by the event loop.
     void emptyBatchEnds()
     {

@@ -1,0 +1,1 @@
+mp_add_test(tst_originalframes SOURCES tst_originalframes.cpp LIBS monitor core)
