@@ -21,6 +21,10 @@
 // that every connect waits for the panel's connect limit (hung). Run it in a
 // network namespace of its own, e.g.
 //   unshare -n sh -c 'ip link set lo up && bench_cycle --relay dead'
+//
+// --logs DIR keeps each run's panel log there, with the simulator's record
+// of the board's words ("<size>-<build>-<cameras>.log" and ".record"), for a
+// look at a cycle that went wrong.
 #include "benchrun.h"
 #include "hungrelay.h"
 #include "relaysim.h"
@@ -91,8 +95,22 @@ bool switchMonitoringOn(const PanelRun& run, bool video)
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(QJsonDocument(o).toJson()) > 0;
 }
 
+// The panel's log and the simulator's record of a run, kept as `name` in `dir`.
+void keepLogs(const PanelRun& run, const QString& dir, const QString& name)
+{
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QFile log(dir + "/" + name + ".log");
+    if (log.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        log.write(run.log().toUtf8());
+    const QString record = dir + "/" + name + ".record";
+    QFile::remove(record);
+    QFile::copy(run.board.recordPath(), record);
+}
+
 bool measure(const QString& program, int cameras, const QString& size, int cycles, const QString& relayMode,
-             bool colour, Figures& out)
+             bool colour, Figures& out, const QString& logs, const QString& name)
 {
     PanelRun run;
     run.program = program;
@@ -137,8 +155,11 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
             // Told, counted and not measured; a few in a row end the run.
             std::fprintf(stderr, "cycle %d: no %s; the panel's log ends:\n%s\n", i + 1, hold < 0 ? "hold" : "release",
                          qPrintable(run.log().right(1500)));
-            if (++lost > cycles / 10)
+            if (++lost > cycles / 10) {
+                run.stop();
+                keepLogs(run, logs, name);
                 return false;
+            }
         } else {
             out.hold << hold - t0;
             verdictWall << recordWallClock(run, release);
@@ -152,6 +173,7 @@ bool measure(const QString& program, int cameras, const QString& size, int cycle
         std::printf("relay %s: %d requests received\n", qPrintable(relayMode), relay.count());
     relay.stop();
     run.stop();
+    keepLogs(run, logs, name);
     // Each verdict against the inspection that started last before it.
     const QVector<qint64> starts = inspectionStarts(run);
     for (qint64 v : verdictWall) {
@@ -177,6 +199,7 @@ int main(int argc, char** argv)
     args.addOption({"relay", "monitoring relay: off, dead, fake, silent, stuck or hung", "mode", "off"});
     args.addOption({"before", "another mouldpanel to measure first, back to back", "path"});
     args.addOption({"sensor", "camera sensor: mono or colour", "kind", "mono"});
+    args.addOption({"logs", "keep each run's panel log and board record in this folder", "dir"});
     program.begin();
     const int cycles = qMax(5, args.value("cycles").toInt());
     const bool colour = args.value("sensor") == "colour";
@@ -199,7 +222,8 @@ int main(int argc, char** argv)
         for (const QString& n : args.value("cameras").split(',', Qt::SkipEmptyParts)) {
             for (const auto& build : builds) {
                 Figures f;
-                if (!measure(build.second, n.toInt(), size, cycles, relayMode, colour, f))
+                const QString name = QString("%1-%2-%3").arg(size, build.first, n);
+                if (!measure(build.second, n.toInt(), size, cycles, relayMode, colour, f, args.value("logs"), name))
                     return 1;
                 std::printf("%-10s %-7s %-8s %-28s %10.1f %10.1f\n", qPrintable(size), qPrintable(build.first),
                             qPrintable(n), "input edge -> hold on wire", percentile(f.hold, 0.5), percentile(f.hold, 0.99));

@@ -16,6 +16,7 @@
 // GUI thread only; the driver's grab thread is behind getImage.
 #include "camerainfo.h"
 #include "cammerwidgetbase.h"
+#include "outlinedline.h"
 
 #include <QImage>
 #include <QWidget>
@@ -377,6 +378,9 @@ private:
     // is all they are drawn from.
     QImage regionLayer;
     QByteArray regionLayerKey;
+    // The status lines over the picture: the title, the countdown, the
+    // counts or the template shown, the template's time.
+    OutlinedLine statusLines[4];
     // The parameter copy the camera settings come from.
     const WizardPara& activeParams() const;
     // An image of frameBytes bytes as the file formats want it (8-bit

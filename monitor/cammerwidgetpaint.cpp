@@ -11,6 +11,7 @@
 
 #include "conversions.h"
 #include "main.h"
+#include "outlinedline.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
 #include "panelwindow.h"
@@ -72,10 +73,11 @@ QFont evenFont(int pixelSize, float sx, float sy)
     return PanelStyle::font(qMax(1, qRound(pixelSize * qMin(sx, sy))));
 }
 
-void fullScreenText(QPainter& p, float sx, float sy, int x, int y, int pixelSize, const QString& text)
+void fullScreenText(QPainter& p, OutlinedLine& line, float sx, float sy, int x, int y, int pixelSize,
+                    const QString& text)
 {
     p.setFont(evenFont(pixelSize, sx, sy));
-    OutlinedText::draw(p, QPointF(x * sx, y * sy), text);
+    line.draw(p, QPointF(x * sx, y * sy), text);
 }
 
 } // namespace
@@ -475,21 +477,23 @@ void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLa
     QString state;
     runState(win, false, &pen, &state);
     p.setPen(pen);
-    fullScreenText(p, winSW, winSH, 5, 40, 45, message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+    fullScreenText(p, statusLines[0], winSW, winSH, 5, 40, 45,
+                   message(313).arg(cameraNo + 1).arg(stageName(stage), state));
     for (int s = 0; s < gDNum && s < kStages; ++s) {
         if (win->stageTimer[s] && win->stageTimer[s]->isActive()) {
             if (win->countdown[s] > 0.02f)
-                fullScreenText(p, winSW, winSH, 525, 40, 45, QString::number(double(win->countdown[s]), 'g', 3));
+                fullScreenText(p, statusLines[1], winSW, winSH, 525, 40, 45,
+                               QString::number(double(win->countdown[s]), 'g', 3));
             break;
         }
     }
     p.setPen(Qt::green);
     if (templ) {
-        fullScreenText(p, winSW, winSH, 850, 40, 40,
+        fullScreenText(p, statusLines[2], winSW, winSH, 850, 40, 40,
                        message(315).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
-        fullScreenText(p, winSW, winSH, 5, 85, 40, gTempTime);
+        fullScreenText(p, statusLines[3], winSW, winSH, 5, 85, 40, gTempTime);
     } else {
-        fullScreenText(p, winSW, winSH, 750, 40, 40,
+        fullScreenText(p, statusLines[2], winSW, winSH, 750, 40, 40,
                        message(316).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
     }
 }

@@ -56,7 +56,14 @@ IOStatusWidget::State IOStatusWidget::currentState() const
         s.accessLevel = win->accessLevel;
         s.cycleTime = win->cycleTime;
     }
-    s.now = QDateTime::currentDateTime();
+    // The local time is worked out once a second, not at every repaint of
+    // the views under the strip (each asks the system for its time zone).
+    const qint64 secs = QDateTime::currentSecsSinceEpoch();
+    if (secs != clockSecs || !clockNow.isValid()) {
+        clockNow = QDateTime::currentDateTime();
+        clockSecs = clockNow.toSecsSinceEpoch();
+    }
+    s.now = clockNow;
     return s;
 }
 

@@ -67,4 +67,7 @@ private:
     State shown;
     bool pictureValid = false;
     int drawn = 0;
+    // The clock as last read, and its second since the epoch.
+    mutable QDateTime clockNow;
+    mutable qint64 clockSecs = 0;
 };

@@ -676,6 +676,75 @@ private slots:
         w->screenState = 0;
     }
 
+    // The status lines keep their drawing from one frame to the next; a new
+    // state shows at the next repaint, over whatever frame is shown, and a
+    // region's new value redraws its label.
+    void statusAndLabelsFollowTheirText()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
+        build(1);
+        w->show();
+        CammerWidget* v = w->cammerWidget[0];
+        w->curStage = 1;
+        w->screenState = 1;
+        w->stagePhase = 0;
+        gSource = 1;
+        v->detectOK = true;
+        v->regionOK[1][0] = true;
+        v->regionValue[1][0] = 111;
+        FakeCameraState& cam = FakeCamera::state(0);
+        auto frameOf = [&](uchar grey) {
+            std::fill(cam.frame.begin(), cam.frame.end(), grey);
+            // A frame not taken leaves no picture to compare.
+            return v->UpdateImage() ? v->grab().toImage() : QImage();
+        };
+        // The title line at the top left, and the label above the region.
+        const QRect title(0, 0, qFloor(520 * v->winSW), qCeil(50 * v->winSH));
+        const ClustomRect& region = v->savedStore->roiRect[1][0];
+        const QRect label(qFloor(region.rect.left() * v->winSW), qFloor((region.rect.top() - 26) * v->winSH),
+                          qCeil(400 * v->winSW), qCeil(25 * v->winSH));
+        auto textIn = [](const QImage& shot, const QRect& box, uchar grey) {
+            int drawn = 0;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    drawn += shot.pixel(x, y) != qRgb(grey, grey, grey);
+            return drawn;
+        };
+        const QImage first = frameOf(40);
+        QVERIFY(!first.isNull());
+        QVERIFY(textIn(first, title, 40) > 0);
+        QVERIFY(textIn(first, label, 40) > 0);
+        QCOMPARE(frameOf(40), first);
+
+        w->stagePhase = 2;
+        const QImage phased = frameOf(40);
+        QVERIFY(phased.copy(title) != first.copy(title));
+        QCOMPARE(phased.copy(label), first.copy(label));
+        v->regionValue[1][0] = 98765;
+        const QImage valued = frameOf(40);
+        QVERIFY(valued.copy(label) != phased.copy(label));
+        QCOMPARE(valued.copy(title), phased.copy(title));
+
+        // Over another frame the same lines, on the new picture: the glyphs'
+        // solid green where it was.
+        auto solid = [](const QImage& shot, const QRect& box) {
+            QVector<QPoint> at;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (shot.pixel(x, y) == qRgb(0, 255, 0))
+                        at << QPoint(x, y);
+            return at;
+        };
+        const QImage brighter = frameOf(90);
+        QCOMPARE(brighter.pixel(v->width() / 2, v->height() - 5), qRgb(90, 90, 90));
+        QVERIFY(!solid(valued, title).isEmpty());
+        QCOMPARE(solid(brighter, title), solid(valued, title));
+        QCOMPARE(solid(brighter, label), solid(valued, label));
+        w->stagePhase = 0;
+        w->screenState = 0;
+    }
+
     // While a worker judges the view's frame it writes the stage's results;
     // the view paints them as they were when the judging began, in its
     // outline colours and its OK/NG word, until the judging ends.
