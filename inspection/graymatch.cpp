@@ -641,6 +641,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
     const float d = float(light.d), b = float(light.b);
+    // The vector test may pass a pixel over only where no direction's
+    // share could take it: it allows the least of them.
+    const float edgeShare = float(*std::min_element(shares.begin(), shares.end()));
     out.create(size, CV_8UC1);
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
