@@ -31,7 +31,7 @@ constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
 // A region's light is a plane of gain and an offset: some hundreds of points
 // tell it as well as thousands, at a fraction of the cost.
-constexpr size_t kLightPoints = 1000;
+constexpr size_t kLightPoints = 500;
 // A pixel that reads (nearly) black or white in the frame or in every sample
 // is clipped: its true grey lies beyond, so it can only depart away from the
 // clipped end.
@@ -56,7 +56,7 @@ constexpr double kEdgeQuantile = 0.9;
 constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
-constexpr size_t kEdgeSites = 1000;   // enough for the quantile
+constexpr size_t kEdgeSites = 500;   // enough for the quantile
 constexpr size_t kEdgeLeastCount = 20;
 constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // The smoothed samples' range and the edge strength are kept as 16-bit fixed
