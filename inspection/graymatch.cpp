@@ -530,7 +530,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
             }
         }
-        Smooth(change, smooth.fill);
+        // A frame that clips where the samples are bright too reads beyond
+        // their mean: nothing to take back.
+        if (cv::countNonZero(change) > 0)
+            Smooth(change, smooth.fill);
+        else
+            smooth.fillRect = cv::Rect();
     }
     const double share = EdgeShare(smooth, edgeSites, edgeModel);
 
@@ -628,7 +633,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             }
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
             const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
-            const cv::v_uint16x8 alongShare = cv::v_setall_u16(ushort(std::floor(edgeShare * 16384.f)));
+            // share / 4 in 1/65536 (the share is at most kEdgeCeiling, 2).
+            const cv::v_uint16x8 alongShare =
+                cv::v_setall_u16(edgeShare > 0 ? ushort(std::floor(std::min(edgeShare, 2.f) * 16384.f)) : ushort(0));
             // Eight at a time in the samples' light, fixed point as the
             // limits are, and rounded to the integer below to be compared
             // with a lower limit and above with an upper one, so that a
