@@ -34,7 +34,7 @@
 //                    part itself: 1.5 x the 90th percentile of the smoothed
 //                    part's departure beyond slo .. shi divided by g, over
 //                    the inspected pixels where g >= 4 (every second pixel
-//                    each way, thinned evenly to 1000), held within 0.3 .. 2
+//                    each way, thinned evenly to 500), held within 0.3 .. 2
 //                    (2 with fewer than 20 such pixels). A well placed,
 //                    sharp part keeps the edge allowance small, so an
 //                    object lying across an edge is found there too; a
@@ -43,7 +43,7 @@
 //                    foreign object covers do not move the percentile.
 // The part is first brought to the samples' light (see lightfield.h): a gain
 // that may tilt across the region and an offset, fitted on the smoothed part
-// against the mean smoothed sample where they agree (at most 1000 points of
+// against the mean smoothed sample where they agree (at most 500 points of
 // every second pixel each way, chosen in training), and the part taken as
 // (part - offset) / gain before both rules. Told the frame's light (the
 // engine measures it over the whole frame), the region's light stays within
