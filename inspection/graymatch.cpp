@@ -32,7 +32,7 @@ constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
 // A region's light is a plane of gain and an offset: some hundreds of points
 // tell it as well as thousands, at a fraction of the cost.
-constexpr size_t kLightPoints = 1000;
+constexpr size_t kLightPoints = 500;
 // A pixel that reads (nearly) black or white in the frame or in every sample
 // is clipped: its true grey lies beyond, so it can only depart away from the
 // clipped end.
@@ -57,7 +57,7 @@ constexpr double kEdgeQuantile = 0.9;
 constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
-constexpr size_t kEdgeSites = 1000;   // enough for the quantile
+constexpr size_t kEdgeSites = 500;   // enough for the quantile
 constexpr size_t kEdgeLeastCount = 20;
 // Edges are told apart by direction, in this many bands of 180 / n degrees
 // about 0, 45, 90 and 135, each with its own share.
@@ -618,7 +618,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
             }
         }
-        Smooth(change, smooth.fill);
+        // A frame that clips where the samples are bright too reads beyond
+        // their mean: nothing to take back.
+        if (cv::countNonZero(change) > 0)
+            Smooth(change, smooth.fill);
+        else
+            smooth.fillRect = cv::Rect();
     }
     const EdgeShares shares = EdgeShare(smooth, edgeSites, edgeModel, edgeDirection);
 
@@ -720,7 +725,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             }
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
             const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
-            const cv::v_uint16x8 alongShare = cv::v_setall_u16(ushort(std::floor(edgeShare * 16384.f)));
+            // share / 4 in 1/65536 (the share is at most kEdgeCeiling, 2).
+            const cv::v_uint16x8 alongShare =
+                cv::v_setall_u16(edgeShare > 0 ? ushort(std::floor(std::min(edgeShare, 2.f) * 16384.f)) : ushort(0));
             // Eight at a time in the samples' light, fixed point as the
             // limits are, and rounded to the integer below to be compared
             // with a lower limit and above with an upper one, so that a

@@ -35,7 +35,7 @@
 //                    percentile of the smoothed part's departure beyond
 //                    slo .. shi divided by g, over the inspected pixels
 //                    where g >= 4 (every second pixel each way, thinned
-//                    evenly to 1000) whose edges run in the same one of
+//                    evenly to 500) whose edges run in the same one of
 //                    four directions (0, 45, 90, 135 degrees, the mean
 //                    sample's gradient averaged over about 2 px), held
 //                    within 0.3 .. 2 (2 with fewer than 20 such pixels). A
@@ -49,7 +49,7 @@
 //                    foreign object covers do not move the percentile.
 // The part is first brought to the samples' light (see lightfield.h): a gain
 // that may tilt across the region and an offset, fitted on the smoothed part
-// against the mean smoothed sample where they agree (at most 1000 points of
+// against the mean smoothed sample where they agree (at most 500 points of
 // every second pixel each way, chosen in training), and the part taken as
 // (part - offset) / gain before both rules. Told the frame's light (the
 // engine measures it over the whole frame), the region's light stays within
