@@ -45,7 +45,8 @@
 // a region.
 //
 // Printed: per scene and over all scenes, false alarms on OK frames by
-// perturbation and strength and misses on NG frames by size and contrast,
+// perturbation and strength (and over every change of light, noise and blur
+// together, with the counts) and misses on NG frames by size and contrast,
 // for every set-up and the chain; the alignment time per frame and the
 // corner error (how far a frame corner lands from where it belongs after the
 // alignment) on shifted and turned frames. OpenCV runs on one thread: every
@@ -509,9 +510,10 @@ QString MissRow(const evalset::FramePlan& plan)
 
 // The tables of one scene, or of all.
 struct Tables {
-    explicit Tables(int columns) : allOk(size_t(columns)), allNg(size_t(columns)) {}
+    explicit Tables(int columns) : allOk(size_t(columns)), allNg(size_t(columns)), lit(size_t(columns)) {}
     std::map<QString, std::vector<Tally>> falseAlarms, misses;
     std::vector<Tally> allOk, allNg;
+    std::vector<Tally> lit;   // OK frames under a change of light, noise or blur (not moved)
 };
 
 void Add(std::map<QString, std::vector<Tally>>& table, const QString& row, int columns, int column, bool wrong)
@@ -538,6 +540,23 @@ void Print(const QString& title, const std::map<QString, std::vector<Tally>>& ta
     std::printf("%s", qPrintable(Pad("all", 26)));
     for (const Tally& t : all)
         std::printf(" | %4s", qPrintable(t.Percent()));
+    std::printf("\n");
+}
+
+// A frame moved as a whole, which the alignment is to undo; every other
+// perturbation is a change of light, noise or blur.
+bool Moved(evalset::Perturbation p)
+{
+    return p == evalset::Perturbation::Shift || p == evalset::Perturbation::Rotation || p == evalset::Perturbation::Scale;
+}
+
+// False alarms over every change of light, noise and blur together, with
+// the counts: the rates of the rows are coarse, this one is the goal's.
+void PrintLit(const std::vector<Tally>& lit)
+{
+    std::printf("%s", qPrintable(Pad("light, noise, blur", 26)));
+    for (const Tally& t : lit)
+        std::printf(" | %d/%d %.1f%%", t.wrong, t.total, t.total ? 100.0 * t.wrong / t.total : 0.0);
     std::printf("\n");
 }
 
@@ -653,6 +672,8 @@ int main(int argc, char** argv)
                                 QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength),
                                 columns, c, o.ng);
                             t->allOk[size_t(c)].Add(o.ng);
+                            if (!Moved(plan.perturbation))
+                                t->lit[size_t(c)].Add(o.ng);
                         }
                     }
                     if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
@@ -689,10 +710,12 @@ int main(int argc, char** argv)
     for (const QString& key : sceneOrder) {
         const Tables& t = byScene.at(key);
         Print(faTitle.arg(key), t.falseAlarms, t.allOk);
+        PrintLit(t.lit);
         Print(missTitle.arg(key), t.misses, t.allNg);
     }
     if (sceneOrder.size() > 1) {
         Print(faTitle.arg("all scenes"), overall.falseAlarms, overall.allOk);
+        PrintLit(overall.lit);
         Print(missTitle.arg("all scenes"), overall.misses, overall.allNg);
     }
     std::printf("\nobjects on clipped ground missed whose twin on dimmed ground was found:\n");
