@@ -1,5 +1,7 @@
 #include "usbtransfer.h"
 
+#include "originalframes.h"
+
 #include "filetree.h"
 #include "process.h"
 
@@ -33,6 +35,9 @@ QString exportStamp()
 
 bool exportData(const QString& disk, const QString& stamp, int cameras, int stages, QString* copied, QString* error)
 {
+    // The raw frames handed to their writer are on the disk first: a frame
+    // copied half written would then be deleted here as copied.
+    OriginalFrames::finish();
     const QString work = QDir::currentPath();
     if (FileTree::isInside(disk, work) || QFileInfo(disk).canonicalFilePath() == QFileInfo(work).canonicalFilePath())
         return fail(error, QStringLiteral("the disk %1 lies in the working folder").arg(disk));
