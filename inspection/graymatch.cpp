@@ -648,7 +648,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     const float d = float(light.d), b = float(light.b);
     // The vector test may pass a pixel over only where no direction's
     // share could take it: it allows the least of them.
-    const float edgeShare = float(*std::min_element(shares.begin(), shares.end()));
+    float edgeShare = float(kEdgeCeiling);
+    for (const double share : shares)
+        edgeShare = std::isnan(share) ? 0.f : std::min(edgeShare, float(share));
     out.create(size, CV_8UC1);
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
