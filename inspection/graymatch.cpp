@@ -68,6 +68,21 @@ constexpr int kSmoothRadius = 4;
 // What the samples allow at a pixel, one bit each.
 constexpr uchar kInspected = 1, kMayDarken = 2, kMayBrighten = 4;
 
+// The quiet band at a pixel (in the samples' light, fixed point): within it
+// a pixel is neither a defect by the pixel rule nor far enough beyond the raw
+// samples for the patch rule to look at it. Rounded inwards, so that the band
+// never hides a pixel the exact rules would take. Judging works it out where
+// it needs it: kept per pixel, it would cost more memory than any other part
+// of the model.
+inline float QuietLow(uchar lower, uchar rawMin, float half)
+{
+    return float(cv::saturate_cast<short>(std::ceil(std::max(float(lower), float(rawMin) - half) * float(kFixed))));
+}
+inline float QuietHigh(uchar upper, uchar rawMax, float half)
+{
+    return float(cv::saturate_cast<short>(std::floor(std::min(float(upper), float(rawMax) + half) * float(kFixed))));
+}
+
 cv::Mat Smoothed(const cv::Mat& m)
 {
     cv::Mat f, s;
@@ -212,8 +227,8 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &smoothMean, &allowed, &quietLow,
-                       &quietHigh, &patchLow, &patchHigh})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &smoothMean, &allowed, &patchLow,
+                       &patchHigh})
         m->release();
     lightSites.clear();
     edgeSites.clear();
@@ -323,37 +338,18 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
 
 void GrayMatch::PrepareJudging()
 {
-    // Per pixel, what the samples allow, and the quiet band: a pixel (in the
-    // samples' light) within quietLow .. quietHigh is neither a defect by the
-    // pixel rule nor far enough beyond the raw samples for the patch rule to
-    // look at it. Fixed point, rounded inwards, so that the band never hides
-    // a pixel the exact rules would take.
-    const float half = float(patchTolerance / 2);
     // The patch rule's widest limits (no edge allowance, the rim's width
     // in): a smoothed part within them is no patch defect.
     const float inner = float(patchTolerance * (1.0 - kRimShare)), amplify = float(patchAmplify);
-    quietLow.create(size, CV_16SC1);
-    quietHigh.create(size, CV_16SC1);
     patchLow.create(size, CV_16SC1);
     patchHigh.create(size, CV_16SC1);
     for (int y = 0; y < size.height; ++y) {
         const uchar* k = mask.ptr<uchar>(y);
-        const uchar* lo = lower.ptr<uchar>(y);
-        const uchar* hi = upper.ptr<uchar>(y);
-        const uchar* rmin = rawMin.ptr<uchar>(y);
-        const uchar* rmax = rawMax.ptr<uchar>(y);
-        short* ql = quietLow.ptr<short>(y);
-        short* qh = quietHigh.ptr<short>(y);
         const ushort* smin = smoothMin.ptr<ushort>(y);
         const ushort* smax = smoothMax.ptr<ushort>(y);
         short* pl = patchLow.ptr<short>(y);
         short* ph = patchHigh.ptr<short>(y);
         for (int x = 0; x < size.width; ++x) {
-            const float low = std::max(float(lo[x]), float(rmin[x]) - half);
-            const float high = std::min(float(hi[x]), float(rmax[x]) + half);
-            // A pixel not inspected is always quiet.
-            ql[x] = k[x] ? cv::saturate_cast<short>(std::ceil(low * float(kFixed))) : SHRT_MIN;
-            qh[x] = k[x] ? cv::saturate_cast<short>(std::floor(high * float(kFixed))) : SHRT_MAX;
             const float sl = float(smin[x]) * kUnfix, sh = float(smax[x]) * kUnfix;
             const float widen = (sh - sl) * amplify + inner;
             pl[x] = k[x] ? cv::saturate_cast<short>(std::ceil((sl - widen) * float(kFixed))) : SHRT_MIN;
@@ -504,6 +500,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
     const float d = float(light.d), edgeShare = float(share), b = float(light.b);
+    const float half = float(patchTolerance / 2);
     out.create(size, CV_8UC1);
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
@@ -514,7 +511,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         const float inverse = 1.f / (row + b * u[x]);
         const float pixel = (linear.ptr<float>(y)[x] - d) * inverse;
         const float fixed = pixel * float(kFixed);
-        if (fixed >= float(quietLow.ptr<short>(y)[x]) && fixed <= float(quietHigh.ptr<short>(y)[x]))
+        if (fixed >= QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], half)
+            && fixed <= QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], half))
             return;
         const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
         const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
@@ -562,13 +560,14 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             const float* sp = smoothPart.ptr<float>(y);
             const uchar* lo = lower.ptr<uchar>(y);
             const uchar* hi = upper.ptr<uchar>(y);
-            const short* ql = quietLow.ptr<short>(y);
-            const short* qh = quietHigh.ptr<short>(y);
+            const uchar* rmin = rawMin.ptr<uchar>(y);
+            const uchar* rmax = rawMax.ptr<uchar>(y);
             const short* pl = patchLow.ptr<short>(y);
             const short* ph = patchHigh.ptr<short>(y);
             const bool fillRow = y >= smooth.fillRect.y && y < smooth.fillRect.br().y;
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
-            const cv::v_float32x4 unfix = cv::v_setall_f32(kUnfix);
+            const cv::v_float32x4 unfix = cv::v_setall_f32(kUnfix), fix = cv::v_setall_f32(float(kFixed));
+            const cv::v_float32x4 vhalf = cv::v_setall_f32(half);
             // A band (fixed point, or 8-bit) brought to the part's light.
             const auto live = [&](const cv::v_float32x4& band, const cv::v_float32x4& gain) {
                 return cv::v_fma(band, gain, vd);
@@ -580,8 +579,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             for (; x + 4 <= size.width; x += 4) {
                 const cv::v_float32x4 gain = cv::v_fma(vb, cv::v_load(u + x), vrow);
                 const cv::v_float32x4 pixel = cv::v_load(l + x), patch = cv::v_load(sp + x);
-                const cv::v_float32x4 pixelRule = (pixel < live(grey(lo + x), gain)) | (pixel > live(grey(hi + x), gain));
-                const cv::v_float32x4 beyond = (pixel < live(fixed(ql + x), gain)) | (pixel > live(fixed(qh + x), gain));
+                const cv::v_float32x4 lower4 = grey(lo + x), upper4 = grey(hi + x);
+                const cv::v_float32x4 pixelRule = (pixel < live(lower4, gain)) | (pixel > live(upper4, gain));
+                // The quiet band as QuietLow and QuietHigh work it out.
+                const cv::v_float32x4 quietLow = cv::v_cvt_f32(cv::v_ceil(cv::v_max(lower4, grey(rmin + x) - vhalf) * fix)) * unfix;
+                const cv::v_float32x4 quietHigh = cv::v_cvt_f32(cv::v_floor(cv::v_min(upper4, grey(rmax + x) + vhalf) * fix)) * unfix;
+                const cv::v_float32x4 beyond = (pixel < live(quietLow, gain)) | (pixel > live(quietHigh, gain));
                 cv::v_float32x4 patchRule = (patch < live(fixed(pl + x), gain)) | (patch > live(fixed(ph + x), gain));
                 // Where the frame clips, the patch is corrected: looked at one by one.
                 if (fillRow && x + 4 > smooth.fillRect.x && x < smooth.fillRect.br().x)

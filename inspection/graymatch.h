@@ -158,13 +158,14 @@ private:
     // holds these.
     cv::Mat lower, upper, edge, smoothMean, allowed;
     // Derived from the above by PrepareJudging, so that judging does only
-    // what depends on the part: per pixel the quiet band (16-bit signed fixed
-    // point as above) within which neither rule can take a pixel, and the
-    // patch rule's widest limits (fixed point as above); the sites where the
-    // region's light is measured with their mean grey and place, and the
-    // edge sites where the part's departure along edges is measured with
-    // their edge strength and smoothed samples' range (grey levels).
-    cv::Mat quietLow, quietHigh, patchLow, patchHigh;
+    // what depends on the part: per pixel the patch rule's widest limits
+    // (16-bit signed fixed point as above); the sites where the region's
+    // light is measured with their mean grey and place, and the edge sites
+    // where the part's departure along edges is measured with their edge
+    // strength and smoothed samples' range (grey levels). The quiet band
+    // within which neither rule can take a pixel is worked out in judging
+    // from the pixel rule's limits and the raw range.
+    cv::Mat patchLow, patchHigh;
     std::vector<cv::Point> lightSites, edgeSites;
     std::vector<LightPoint> lightModel;
     std::vector<cv::Vec3f> edgeModel;
