@@ -328,6 +328,8 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
         for (int x = 0; x < size.width; ++x)
             a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
     }
+    // The inspected pixels are one of the bits of what the samples allow.
+    mask.release();
     erodedMin.release();
     dilatedMax.release();
     smoothSum.release();
@@ -344,7 +346,7 @@ void GrayMatch::PrepareJudging()
     patchLow.create(size, CV_16SC1);
     patchHigh.create(size, CV_16SC1);
     for (int y = 0; y < size.height; ++y) {
-        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* k = allowed.ptr<uchar>(y);
         const ushort* smin = smoothMin.ptr<ushort>(y);
         const ushort* smax = smoothMax.ptr<ushort>(y);
         short* pl = patchLow.ptr<short>(y);
@@ -352,8 +354,8 @@ void GrayMatch::PrepareJudging()
         for (int x = 0; x < size.width; ++x) {
             const float sl = float(smin[x]) * kUnfix, sh = float(smax[x]) * kUnfix;
             const float widen = (sh - sl) * amplify + inner;
-            pl[x] = k[x] ? cv::saturate_cast<short>(std::ceil((sl - widen) * float(kFixed))) : SHRT_MIN;
-            ph[x] = k[x] ? cv::saturate_cast<short>(std::floor((sh + widen) * float(kFixed))) : SHRT_MAX;
+            pl[x] = (k[x] & kInspected) ? cv::saturate_cast<short>(std::ceil((sl - widen) * float(kFixed))) : SHRT_MIN;
+            ph[x] = (k[x] & kInspected) ? cv::saturate_cast<short>(std::floor((sh + widen) * float(kFixed))) : SHRT_MAX;
         }
     }
 
@@ -364,10 +366,10 @@ void GrayMatch::PrepareJudging()
     std::vector<cv::Point> sites;
     for (int y = 0; y < size.height; y += step) {
         const float* m = smoothMean.ptr<float>(y);
-        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* k = allowed.ptr<uchar>(y);
         const ushort* e = edge.ptr<ushort>(y);
         for (int x = 0; x < size.width; x += step)
-            if (k[x] && e[x] <= strongEdge && m[x] >= kLeastLightLevel && m[x] <= kMostLightLevel)
+            if ((k[x] & kInspected) && e[x] <= strongEdge && m[x] >= kLeastLightLevel && m[x] <= kMostLightLevel)
                 sites.emplace_back(x, y);
     }
     lightSites = Thinned(sites, kLightPoints);
@@ -379,10 +381,10 @@ void GrayMatch::PrepareJudging()
     // Where the part's departure along edges is measured.
     sites.clear();
     for (int y = 0; y < size.height; y += kEdgeStep) {
-        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* k = allowed.ptr<uchar>(y);
         const ushort* e = edge.ptr<ushort>(y);
         for (int x = 0; x < size.width; x += kEdgeStep)
-            if (k[x] && float(e[x]) * kUnfix >= kEdgeLeast)
+            if ((k[x] & kInspected) && float(e[x]) * kUnfix >= kEdgeLeast)
                 sites.emplace_back(x, y);
     }
     edgeSites = Thinned(sites, kEdgeSites);
@@ -608,7 +610,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         cv::Mat patch = Hysteresis(weak, strong);
         cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         cv::bitwise_or(out, patch, out);
-        cv::bitwise_and(out, mask, out);
+        cv::Mat inspected;
+        cv::bitwise_and(allowed, cv::Scalar(kInspected), inspected);
+        out.setTo(0, inspected == 0);
     }
     return true;
 }
@@ -664,7 +668,7 @@ bool GrayMatch::Read(QDataStream& s)
 bool GrayMatch::Judgeable() const
 {
     const auto fits = [this](const cv::Mat& m, int type) { return m.type() == type && m.size() == size; };
-    return samples > 0 && created && size.area() > 0 && fits(mask, CV_8UC1) && fits(rawMin, CV_8UC1)
+    return samples > 0 && created && size.area() > 0 && fits(rawMin, CV_8UC1)
         && fits(rawMax, CV_8UC1) && fits(smoothMin, CV_16UC1) && fits(smoothMax, CV_16UC1) && fits(lower, CV_8UC1)
         && fits(upper, CV_8UC1) && fits(edge, CV_16UC1) && fits(smoothMean, CV_32FC1) && fits(allowed, CV_8UC1);
 }

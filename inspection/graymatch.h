@@ -142,7 +142,7 @@ private:
     static std::array<cv::Mat GrayMatch::*, 13> Stored();
 
     cv::Size size;
-    cv::Mat mask;
+    cv::Mat mask;   // until trained: then it is a bit of `allowed`
     // Folded as the samples are added: the eroded minimum and dilated maximum
     // and the smoothed samples' sum (float), let go by Train; the raw range
     // and the smoothed samples' range (16-bit fixed point in 1/64 grey level:
