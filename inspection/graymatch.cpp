@@ -95,6 +95,21 @@ void Smooth(const cv::Mat& m, cv::Mat& dst)
     cv::sepFilter2D(m, dst, CV_32F, kernel, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE | cv::BORDER_ISOLATED);
 }
 
+// The quiet band at a pixel (in the samples' light, fixed point): within it
+// a pixel is neither a defect by the pixel rule nor far enough beyond the raw
+// samples for the patch rule to look at it. Worked out in whole fixed-point
+// steps, alike for the vector test and the one-by-one rules, and never wider
+// than the exact band. Judging works it out where it needs it: kept per
+// pixel, it would cost more memory than any other part of the model.
+inline int QuietLow(uchar lower, uchar rawMin, int halfFixed)
+{
+    return std::max(int(lower) * int(kFixed), std::max(SHRT_MIN, int(rawMin) * int(kFixed) - halfFixed));
+}
+inline int QuietHigh(uchar upper, uchar rawMax, int halfFixed)
+{
+    return std::min(int(upper) * int(kFixed), std::min(SHRT_MAX, int(rawMax) * int(kFixed) + halfFixed));
+}
+
 cv::Mat Smoothed(const cv::Mat& m)
 {
     cv::Mat s;
@@ -329,8 +344,8 @@ void GrayMatch::Clear()
     dilatedMax.release();
     rawMin.release();
     rawMax.release();
-    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &smoothMean, &allowed, &quietLow,
-                       &quietHigh, &patchLow, &patchHigh})
+    for (cv::Mat* m : {&smoothMin, &smoothMax, &smoothSum, &lower, &upper, &edge, &smoothMean, &allowed, &patchLow,
+                       &patchHigh})
         m->release();
     lightSites.clear();
     edgeSites.clear();
@@ -430,6 +445,8 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
         for (int x = 0; x < size.width; ++x)
             a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
     }
+    // The inspected pixels are one of the bits of what the samples allow.
+    mask.release();
     erodedMin.release();
     dilatedMax.release();
     smoothSum.release();
@@ -440,41 +457,22 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
 
 void GrayMatch::PrepareJudging()
 {
-    // Per pixel, what the samples allow, and the quiet band: a pixel (in the
-    // samples' light) within quietLow .. quietHigh is neither a defect by the
-    // pixel rule nor far enough beyond the raw samples for the patch rule to
-    // look at it. Fixed point, rounded inwards, so that the band never hides
-    // a pixel the exact rules would take.
-    const float half = float(patchTolerance / 2);
     // The patch rule's widest limits (no edge allowance, the rim's width
     // in): a smoothed part within them is no patch defect.
     const float inner = float(patchTolerance * (1.0 - kRimShare)), amplify = float(patchAmplify);
-    quietLow.create(size, CV_16SC1);
-    quietHigh.create(size, CV_16SC1);
     patchLow.create(size, CV_16SC1);
     patchHigh.create(size, CV_16SC1);
     for (int y = 0; y < size.height; ++y) {
-        const uchar* k = mask.ptr<uchar>(y);
-        const uchar* lo = lower.ptr<uchar>(y);
-        const uchar* hi = upper.ptr<uchar>(y);
-        const uchar* rmin = rawMin.ptr<uchar>(y);
-        const uchar* rmax = rawMax.ptr<uchar>(y);
-        short* ql = quietLow.ptr<short>(y);
-        short* qh = quietHigh.ptr<short>(y);
+        const uchar* k = allowed.ptr<uchar>(y);
         const ushort* smin = smoothMin.ptr<ushort>(y);
         const ushort* smax = smoothMax.ptr<ushort>(y);
         short* pl = patchLow.ptr<short>(y);
         short* ph = patchHigh.ptr<short>(y);
         for (int x = 0; x < size.width; ++x) {
-            const float low = std::max(float(lo[x]), float(rmin[x]) - half);
-            const float high = std::min(float(hi[x]), float(rmax[x]) + half);
-            // A pixel not inspected is always quiet.
-            ql[x] = k[x] ? cv::saturate_cast<short>(std::ceil(low * float(kFixed))) : SHRT_MIN;
-            qh[x] = k[x] ? cv::saturate_cast<short>(std::floor(high * float(kFixed))) : SHRT_MAX;
             const float sl = float(smin[x]) * kUnfix, sh = float(smax[x]) * kUnfix;
             const float widen = (sh - sl) * amplify + inner;
-            pl[x] = k[x] ? cv::saturate_cast<short>(std::ceil((sl - widen) * float(kFixed))) : SHRT_MIN;
-            ph[x] = k[x] ? cv::saturate_cast<short>(std::floor((sh + widen) * float(kFixed))) : SHRT_MAX;
+            pl[x] = (k[x] & kInspected) ? cv::saturate_cast<short>(std::ceil((sl - widen) * float(kFixed))) : SHRT_MIN;
+            ph[x] = (k[x] & kInspected) ? cv::saturate_cast<short>(std::floor((sh + widen) * float(kFixed))) : SHRT_MAX;
         }
     }
 
@@ -485,10 +483,10 @@ void GrayMatch::PrepareJudging()
     std::vector<cv::Point> sites;
     for (int y = 0; y < size.height; y += step) {
         const float* m = smoothMean.ptr<float>(y);
-        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* k = allowed.ptr<uchar>(y);
         const ushort* e = edge.ptr<ushort>(y);
         for (int x = 0; x < size.width; x += step)
-            if (k[x] && e[x] <= strongEdge && m[x] >= kLeastLightLevel && m[x] <= kMostLightLevel)
+            if ((k[x] & kInspected) && e[x] <= strongEdge && m[x] >= kLeastLightLevel && m[x] <= kMostLightLevel)
                 sites.emplace_back(x, y);
     }
     lightSites = Thinned(sites, kLightPoints);
@@ -532,10 +530,10 @@ void GrayMatch::PrepareJudging()
     // Where the part's departure along edges is measured.
     sites.clear();
     for (int y = 0; y < size.height; y += kEdgeStep) {
-        const uchar* k = mask.ptr<uchar>(y);
+        const uchar* k = allowed.ptr<uchar>(y);
         const ushort* e = edge.ptr<ushort>(y);
         for (int x = 0; x < size.width; x += kEdgeStep)
-            if (k[x] && float(e[x]) * kUnfix >= kEdgeLeast)
+            if ((k[x] & kInspected) && float(e[x]) * kUnfix >= kEdgeLeast)
                 sites.emplace_back(x, y);
     }
     edgeSites = Thinned(sites, kEdgeSites);
@@ -651,6 +649,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     float edgeShare = float(kEdgeCeiling);
     for (const double share : shares)
         edgeShare = std::isnan(share) ? 0.f : std::min(edgeShare, float(share));
+    // Half the patch tolerance in whole fixed-point steps, rounded down.
+    const int halfFixed = int(std::floor(patchTolerance / 2 * kFixed));
     out.create(size, CV_8UC1);
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
@@ -662,7 +662,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         const float fixedInverse = float(kFixed) / (row + b * u[x]);
         const float fixed = (linear.ptr<float>(y)[x] - d) * fixedInverse;
         const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
-        if (fixed >= float(quietLow.ptr<short>(y)[x]) && fixed <= float(quietHigh.ptr<short>(y)[x]))
+        if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], halfFixed))
+            && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], halfFixed)))
             return;
         const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
         const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
@@ -713,8 +714,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             const float* sp = smoothPart.ptr<float>(y);
             const uchar* lo = lower.ptr<uchar>(y);
             const uchar* hi = upper.ptr<uchar>(y);
-            const short* ql = quietLow.ptr<short>(y);
-            const short* qh = quietHigh.ptr<short>(y);
+            const uchar* rmin = rawMin.ptr<uchar>(y);
+            const uchar* rmax = rawMax.ptr<uchar>(y);
             const short* pl = patchLow.ptr<short>(y);
             const short* ph = patchHigh.ptr<short>(y);
             const ushort* e = edge.ptr<ushort>(y);
@@ -741,6 +742,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 return cv::v_pack(cv::v_round(f0 + half), cv::v_round(f1 + half));
             };
             const auto grey = [&](const uchar* q) { return cv::v_reinterpret_as_s16(cv::v_load_expand(q) << 6); };
+            const cv::v_int16x8 vHalf = cv::v_setall_s16(short(std::min(halfFixed, int(SHRT_MAX))));
             // The edge allowance (share x edge, fixed point), rounded down.
             const auto along = [&](const ushort* q) { return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2); };
             for (; x + 8 <= size.width; x += 8) {
@@ -751,7 +753,10 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd) * i1);
                 const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
                 const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
-                const cv::v_int16x8 beyond = (pixelDown < cv::v_load(ql + x)) | (pixelUp > cv::v_load(qh + x));
+                // The quiet band as QuietLow and QuietHigh work it out (saturated).
+                const cv::v_int16x8 quietLow = cv::v_max(grey(lo + x), grey(rmin + x) - vHalf);
+                const cv::v_int16x8 quietHigh = cv::v_min(grey(hi + x), grey(rmax + x) + vHalf);
+                const cv::v_int16x8 beyond = (pixelDown < quietLow) | (pixelUp > quietHigh);
                 const cv::v_int16x8 g = along(e + x);
                 const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
                     | (patchDown < cv::v_load(pl + x) - g) | (patchUp > cv::v_load(ph + x) + g);
@@ -778,7 +783,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         cv::Mat patch = Hysteresis(weak, strong);
         cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
         cv::bitwise_or(out, patch, out);
-        cv::bitwise_and(out, mask, out);
+        cv::Mat inspected;
+        cv::bitwise_and(allowed, cv::Scalar(kInspected), inspected);
+        out.setTo(0, inspected == 0);
     }
     return true;
 }
@@ -834,7 +841,7 @@ bool GrayMatch::Read(QDataStream& s)
 bool GrayMatch::Judgeable() const
 {
     const auto fits = [this](const cv::Mat& m, int type) { return m.type() == type && m.size() == size; };
-    return samples > 0 && created && size.area() > 0 && fits(mask, CV_8UC1) && fits(rawMin, CV_8UC1)
+    return samples > 0 && created && size.area() > 0 && fits(rawMin, CV_8UC1)
         && fits(rawMax, CV_8UC1) && fits(smoothMin, CV_16UC1) && fits(smoothMax, CV_16UC1) && fits(lower, CV_8UC1)
         && fits(upper, CV_8UC1) && fits(edge, CV_16UC1) && fits(smoothMean, CV_32FC1) && fits(allowed, CV_8UC1);
 }

@@ -148,7 +148,7 @@ private:
     static std::array<cv::Mat GrayMatch::*, 13> Stored();
 
     cv::Size size;
-    cv::Mat mask;
+    cv::Mat mask;   // until trained: then it is a bit of `allowed`
     // Folded as the samples are added: the eroded minimum and dilated maximum
     // and the smoothed samples' sum (float), let go by Train; the raw range
     // and the smoothed samples' range (16-bit fixed point in 1/64 grey level:
@@ -164,13 +164,14 @@ private:
     // holds these.
     cv::Mat lower, upper, edge, smoothMean, allowed;
     // Derived from the above by PrepareJudging, so that judging does only
-    // what depends on the part: per pixel the quiet band (16-bit signed fixed
-    // point as above) within which neither rule can take a pixel, and the
-    // patch rule's widest limits (fixed point as above); the sites where the
-    // region's light is measured with their mean grey and place, and the
-    // edge sites where the part's departure along edges is measured with
-    // their edge strength and smoothed samples' range (grey levels).
-    cv::Mat quietLow, quietHigh, patchLow, patchHigh;
+    // what depends on the part: per pixel the patch rule's widest limits
+    // (16-bit signed fixed point as above); the sites where the region's
+    // light is measured with their mean grey and place, and the edge sites
+    // where the part's departure along edges is measured with their edge
+    // strength and smoothed samples' range (grey levels). The quiet band
+    // within which neither rule can take a pixel is worked out in judging
+    // from the pixel rule's limits and the raw range.
+    cv::Mat patchLow, patchHigh;
     cv::Mat edgeDirection;   // the band of the edges' direction about each pixel
     std::vector<cv::Point> lightSites, edgeSites;
     std::vector<LightPoint> lightModel;

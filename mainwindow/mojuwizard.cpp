@@ -341,25 +341,27 @@ void MoJuWizard::loadParameters()
 void MoJuWizard::createCameraViews()
 {
     numCamera = 0;
-    auto makeViews = [this](const QList<cameraInfo>& list) {
+    // Each view reads its templates and makes its models on the pool as soon
+    // as its camera is open, while the next views open: each view's work is
+    // its own, and the start waits only for the slowest.
+    QList<QFuture<void>> preparing;
+    auto makeViews = [this, &preparing](const QList<cameraInfo>& list) {
         for (int i = 0; i < list.size() && i < kMaxCameras; ++i) {
             auto* view = new CammerWidget(this, numCamera, list[i]);
             if (view->isOpen) {
                 cammerWidget[numCamera] = view;
                 cameraViews[numCamera] = view;
                 ++numCamera;
+                preparing << QtConcurrent::run([view] { view->prepareJudging(); });
             } else {
                 delete view;
             }
         }
     };
-    // Templates read and models built for all views at once: each view's
-    // work is its own, and start-up is then as long as the slowest view's.
-    auto prepareViews = [this] {
-        QList<CammerWidget*> views;
-        for (int c = 0; c < numCamera; ++c)
-            views << cammerWidget[c];
-        QtConcurrent::blockingMap(views, [](CammerWidget* v) { v->prepareJudging(); });
+    auto prepared = [&preparing] {
+        for (QFuture<void>& f : preparing)
+            f.waitForFinished();
+        preparing.clear();
 #ifdef __GLIBC__
         // What the start read and let go again (templates, stores) lies free
         // amid the models in the allocator's pools: back to the system.
@@ -368,7 +370,7 @@ void MoJuWizard::createCameraViews()
     };
     makeViews(cameraList);
     if (numCamera > 0) {
-        prepareViews();
+        prepared();
         return;
     }
     auto* simulated = new SimulateCamera;
@@ -381,7 +383,7 @@ void MoJuWizard::createCameraViews()
     gisUseSimulateCamera = 1;
     qWarning() << "no camera opened: running on" << cameraList.size() << "simulated cameras";
     makeViews(cameraList);
-    prepareViews();
+    prepared();
 }
 
 void MoJuWizard::askAboutCameras()

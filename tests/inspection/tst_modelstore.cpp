@@ -395,6 +395,33 @@ private slots:
         QVERIFY2(a == b, qPrintable(Describe(a, b)));
     }
 
+    void judgingNeedsNoPictureOfTheStage_data() { storedJudgesAsTrained_data(); }
+    // The start lets a stage's templates and ignore image go once its models
+    // are made: trained or read from the store, the models judge alike
+    // without them, and judging does not read the stage again.
+    void judgingNeedsNoPictureOfTheStage()
+    {
+        QFETCH(Scene, scene);
+        Build(scene);
+        auto trained = Engine();
+        auto loaded = Engine();
+        QCOMPARE(countLogged("models read from"), 1);
+        std::vector<Judgement> before;
+        for (bool defective : {false, true})
+            before.push_back(Judge(*trained, Frame(scene, defective)));
+        view->releaseStage(0);
+        for (CammerRecong* engine : {trained.get(), loaded.get()}) {
+            for (bool defective : {false, true}) {
+                const Judgement after = Judge(*engine, Frame(scene, defective));
+                const Judgement& was = before[defective ? 1 : 0];
+                QVERIFY2(after == was, qPrintable(Describe(after, was)));
+                QCOMPARE(after.ok, !defective);
+            }
+        }
+        QVERIFY(!view->stageLoaded(0));
+        QVERIFY(!view->templateSlot(0, 0));
+    }
+
     // A whole stage retrained at once stores once, under the inputs it was
     // trained on; the next retraining measures its own inputs again.
     void retrainStoresItsOwnInputs()

@@ -103,6 +103,10 @@ private slots:
             QVERIFY(grey.convertToFormat(QImage::Format_RGB32).save(file));
         build();
         CammerWidget* v = w->cammerWidget[0];
+        // The start lets its stages go once their models are made: read them
+        // as every path that looks at them does.
+        v->useStage(0);
+        v->useStage(1);
         QCOMPARE(v->templateCount[0], accepted ? 2 : 1);
         QCOMPARE(v->templateValid[0][3], accepted ? 1 : 0);
         QCOMPARE(v->templateCount[1], 1);
@@ -140,6 +144,9 @@ private slots:
         QVERIFY(greyPicture(kW, kH, 10).convertToFormat(QImage::Format_RGB32).save(folder->root + "/cammer11/template2.bmp"));
         build(1, 1);
         CammerWidget* v = w->cammerWidget[0];
+        // The start lets its stages go once their models are made: read them
+        // as every path that looks at them does.
+        v->useStage(0);
         QCOMPARE(v->frameBytes, 3 * kW * kH);
         QCOMPARE(v->templateValid[0][1], 0);
         QCOMPARE(v->templateValid[0][2], 1);
@@ -193,6 +200,9 @@ private slots:
         destroyWindow(w);
         build(1, colour);
         v = w->cammerWidget[0];
+        // The start lets its stages go once their models are made: read them
+        // as every path that looks at them does.
+        v->useStage(0);
         QVERIFY(v->templateValid[0][1]);
         QCOMPARE(v->templates[0][1].size(), size_t(bytes));
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 1)), bytes), written);
@@ -244,6 +254,9 @@ private slots:
         f.close();
         build(1, 1);
         CammerWidget* v = w->cammerWidget[0];
+        // The start lets its stages go once their models are made: read them
+        // as every path that looks at them does.
+        v->useStage(0);
         QVERIFY(v->templateValid[0][1]);
         const uchar* slot = v->templateSlot(0, 1);
         QVERIFY(slot);
@@ -337,6 +350,10 @@ private slots:
             QVERIFY(greyPicture(kW + 4, kH, 0).save(file));
         build();
         CammerWidget* v = w->cammerWidget[0];
+        // The start lets its stages go once their models are made: read them
+        // as every path that looks at them does.
+        v->useStage(0);
+        v->useStage(1);
         const uchar* ignore = v->ignoreSlot(1);
         if (accepted)
             QCOMPARE(int(ignore[5 * kW + 7]), 7 + 15);
@@ -364,6 +381,9 @@ private slots:
         QVERIFY(greyPicture(kW, kH, 40).save(folder->root + "/cammer31/template2.bmp"));
         build(3);
         CammerWidget* v = w->cammerWidget[2];
+        // The start lets its stages go once their models are made: read them
+        // as every path that looks at them does.
+        v->useStage(0);
         const int count = v->templateCount[0];
         const std::vector<int> valid = v->templateValid[0];
         const QByteArray slot2(reinterpret_cast<const char*>(v->templateSlot(0, 2)), v->frameBytes);
