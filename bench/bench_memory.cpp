@@ -132,6 +132,7 @@ void waitSteady(PanelRun& run, double& rss, double& peak)
 // the frame rendered from the prepared scene with sensor noise of sigma
 // `noise` and handed over once more by the processing call, 20 times;
 // without noise the prepared scene is handed over as it is, one copy a frame.
+// At the rate the driver takes them.
 double standinCostPerCamera(int w, int h, bool colour, double noise)
 {
     sim::ImageSource scene;
@@ -154,7 +155,9 @@ double standinCostPerCamera(int w, int h, bool colour, double noise)
     }
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
     const double perFrame = ((b.tv_sec - a.tv_sec) + (b.tv_nsec - a.tv_nsec) * 1e-9) / frames;
-    return perFrame * kFps;
+    // The driver pauses 50 ms after each frame it takes: a stand-in that
+    // takes long to make a frame (noise) delivers fewer than kFps.
+    return perFrame * std::min(double(kFps), 1.0 / (0.050 + perFrame));
 }
 
 bool memoryRow(const Build& build, int cameras, const QString& size, bool colour, int regions, int templates)

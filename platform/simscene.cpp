@@ -169,13 +169,37 @@ const cv::Mat& ImageSource::folderImage(size_t i, int channels)
     return m;
 }
 
-void ImageSource::addNoise(long n, int channels, unsigned char* out) const
+void ImageSource::addNoise(long n, int channels, unsigned char* out)
 {
-    cv::Mat frame(h, w, CV_MAKETYPE(CV_8U, channels), out);
-    cv::Mat grain(frame.size(), CV_MAKETYPE(CV_16S, channels));
-    cv::RNG rng(0x5e75ULL + uint64_t(n));
-    rng.fill(grain, cv::RNG::NORMAL, 0, noise);
-    cv::add(frame, grain, frame, cv::noArray(), CV_8U);
+    // Drawing fresh Gaussian values for every pixel of every frame cost a
+    // core for a few large cameras, starving the panel they stand in for.
+    // The values are drawn once into a field, and each row of a frame adds
+    // the part of it at an offset drawn from the frame and row numbers:
+    // every frame and row still gets noise of its own.
+    const size_t rowBytes = size_t(w) * size_t(channels);
+    // One field for grey and colour frames alike.
+    const size_t fieldSize = std::max<size_t>(size_t(1) << 20, 12 * size_t(w));
+    {
+        std::lock_guard<std::mutex> g(cacheLock);
+        if (grain.size() != fieldSize || grainSigma != noise) {
+            cv::Mat values(1, int(fieldSize), CV_8SC1);
+            cv::RNG rng(0x5e75ULL);
+            rng.fill(values, cv::RNG::NORMAL, 0, noise);
+            grain.assign(values.ptr<signed char>(), values.ptr<signed char>() + fieldSize);
+            grainSigma = noise;
+        }
+    }
+    const size_t offsets = fieldSize - rowBytes + 1;
+    for (int y = 0; y < h; ++y) {
+        uint64_t k = uint64_t(n) * 0x9E3779B97F4A7C15ULL + uint64_t(y) + 1;
+        k = (k ^ (k >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        k = (k ^ (k >> 27)) * 0x94D049BB133111EBULL;
+        k ^= k >> 31;
+        const signed char* add = grain.data() + k % offsets;
+        unsigned char* row = out + size_t(y) * rowBytes;
+        for (size_t i = 0; i < rowBytes; ++i)
+            row[i] = static_cast<unsigned char>(std::clamp(int(row[i]) + int(add[i]), 0, 255));
+    }
 }
 
 void ImageSource::render(long n, double t, double scheduled, int channels, unsigned char* out)

@@ -35,8 +35,9 @@ public:
     // 1: always show the defect, 0: never, -1: follow the schedule.
     void forceDefect(int mode) { forced = mode; }
     // Sensor noise: every frame gets zero-mean Gaussian noise of this
-    // standard deviation in grey levels (per channel, drawn afresh for each
-    // frame number), as a real sensor adds. 0 (the default): exact frames.
+    // standard deviation in grey levels (per channel, its own for each
+    // frame number and row), as a real sensor adds. 0 (the default): exact
+    // frames.
     void setNoise(double sigma) { noise = sigma > 0 ? sigma : 0; }
 
     // Fills out (width * height * channels bytes; channels 1 = grey, 3 = blue,
@@ -63,7 +64,7 @@ private:
     const cv::Mat& folderImage(size_t i, int channels);
     void renderExact(long n, double t, double scheduled, int channels, unsigned char* out);
     const cv::Mat* preparedPicture(double t, double scheduled, int channels);
-    void addNoise(long n, int channels, unsigned char* out) const;
+    void addNoise(long n, int channels, unsigned char* out);
 
     Kind kind = Mould;
     int w = 0, h = 0;
@@ -77,6 +78,8 @@ private:
     cv::Mat scenes[2][2];             // [defect][channels == 3]
     std::vector<cv::Mat> pictures[2]; // [channels == 3]
     std::map<const unsigned char*, cv::Mat> swapped; // red first, by the prepared frame
+    std::vector<signed char> grain; // the noise field the frames' noise is taken from
+    double grainSigma = 0;
 };
 
 } // namespace sim

@@ -2,6 +2,7 @@
 #include "gigerepair.h"
 #include "mindcamera.h"
 #include "mvsdksim.h"
+#include "simscene.h"
 #include "wizardpara.h"
 
 #include <QElapsedTimer>
@@ -205,6 +206,40 @@ private slots:
         QVERIFY(!cam->getImage(frame.data()));
         QVERIFY(frame == kept);
         QCOMPARE(frame.data(), keptAt);
+    }
+
+    // A still mould without noise is served from the stand-in's prepared
+    // scene: frame after frame it still reaches the caller whole, red first,
+    // whichever order the camera's processing can give.
+    void stillMouldFramesWhole_data()
+    {
+        QTest::addColumn<QByteArray>("camera");
+        QTest::addRow("red first in the camera") << QByteArray("M1,size=160x120");
+        QTest::addRow("blue first only") << QByteArray("M1,size=160x120,isp=bgr");
+    }
+    void stillMouldFramesWhole()
+    {
+        QFETCH(QByteArray, camera);
+        configure(camera.constData());
+        sim::ImageSource scene;
+        scene.configure("mould", 160, 120);
+        scene.forceDefect(0);
+        std::vector<unsigned char> expected(160 * 120 * 3);
+        scene.render(0, 0, 3, expected.data());
+        for (size_t i = 0; i < expected.size(); i += 3)
+            std::swap(expected[i], expected[i + 2]);
+        auto cam = create("M1");
+        cam->setColor(true);
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        std::vector<unsigned char> frame(expected.size());
+        for (int k = 0; k < 4; ++k) {
+            std::fill(frame.begin(), frame.end(), 0xEE);
+            QVERIFY(nextTaken(cam.get(), frame));
+            QVERIFY2(frame == expected, qPrintable(QString("frame %1").arg(k)));
+        }
+        cam->CameraStop();
+        cam->CameraClose();
     }
 
     // A buffer of another size than a frame gets nothing, smaller or larger

@@ -121,6 +121,20 @@ private slots:
         cv::meanStdDev(cv::Mat(100, 200, CV_8UC1, a.data()), mean, dev);
         QVERIFY2(std::abs(mean[0] - 100) < 0.5 && std::abs(dev[0] - 4.0) < 0.4,
                  qPrintable(QString("mean %1 deviation %2").arg(mean[0]).arg(dev[0])));
+        // Two frames' noise, and two rows' of one frame, go their own ways.
+        auto correlation = [](const unsigned char* x, const unsigned char* y, int count) {
+            double xy = 0, xx = 0, yy = 0;
+            for (int i = 0; i < count; ++i) {
+                const double dx = x[i] - 100.0, dy = y[i] - 100.0;
+                xy += dx * dy;
+                xx += dx * dx;
+                yy += dy * dy;
+            }
+            return xy / std::sqrt(xx * yy);
+        };
+        QVERIFY(std::abs(correlation(a.data(), b.data(), 200 * 100)) < 0.05);
+        for (int y = 1; y < 100; ++y)
+            QVERIFY2(std::abs(correlation(a.data(), a.data() + 200 * y, 200)) < 0.4, qPrintable(QString::number(y)));
     }
 
     void folderAndFallback()
