@@ -57,7 +57,8 @@ constexpr double kEdgeQuantile = 0.9;
 constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel
 constexpr int kEdgeStep = 2;
-constexpr size_t kEdgeSites = 500;   // enough for the quantile
+// Enough for the quantile of each of the edges' four directions.
+constexpr size_t kEdgeSites = 1000;
 constexpr size_t kEdgeLeastCount = 20;
 // Edges are told apart by direction, in this many bands of 180 / n degrees
 // about 0, 45, 90 and 135, each with its own share.

@@ -35,7 +35,7 @@
 //                    percentile of the smoothed part's departure beyond
 //                    slo .. shi divided by g, over the inspected pixels
 //                    where g >= 4 (every second pixel each way, thinned
-//                    evenly to 500) whose edges run in the same one of
+//                    evenly to 1000) whose edges run in the same one of
 //                    four directions (0, 45, 90, 135 degrees, the mean
 //                    sample's gradient averaged over about 2 px), held
 //                    within 0.3 .. 2 (2 with fewer than 20 such pixels). A

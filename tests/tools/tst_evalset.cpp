@@ -31,7 +31,9 @@ private slots:
         const cv::Size size(320, 256);
         const auto regions = Regions(size);
         const auto plans = evalset::Plans(24, 1, 1);
-        QCOMPARE(int(plans.size()), 42 + 46);
+        // 42 clean grades, the seven grades of blur, vignetting, flicker and
+        // motion blur three times more, 46 with an object.
+        QCOMPARE(int(plans.size()), 42 + 7 * 3 + 46);
         for (const std::string name : {"mould", "castings", "insert"}) {
             const evalset::Scene a = evalset::MakeScene(name, size, false), b = evalset::MakeScene(name, size, false);
             QCOMPARE(int(a.templates.size()), 3);
