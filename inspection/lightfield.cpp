@@ -310,10 +310,19 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
             const LightPoint& q = points[i];
             residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.d));
         }
-        sorted = residuals;
-        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-        // A robust spread of the departures: 1.4826 x their median.
-        const float keep = std::max(kAgree, kAgreeSigmas * 1.4826f * sorted[sorted.size() / 2]);
+        // A robust spread of the departures: 1.4826 x their median. When it
+        // lies within kAgree, as on most frames, kAgree is the bound, and a
+        // count tells that without ordering the departures.
+        const auto spread = [](float median) { return kAgreeSigmas * 1.4826f * median; };
+        const size_t middle = residuals.size() / 2;
+        const size_t within = size_t(std::count_if(residuals.begin(), residuals.end(),
+                                                   [&](float r) { return spread(r) <= kAgree; }));
+        float keep = kAgree;
+        if (within <= middle) {
+            sorted = residuals;
+            std::nth_element(sorted.begin(), sorted.begin() + long(middle), sorted.end());
+            keep = std::max(kAgree, spread(sorted[middle]));
+        }
         bool changed = false;
         for (size_t i = 0; i < points.size(); ++i) {
             const uchar agrees = residuals[i] <= keep ? 1 : 0;
