@@ -79,6 +79,30 @@ std::vector<LightPoint> Powered(const std::vector<LightPoint>& points, double r)
     return out;
 }
 
+// The same, for a search over many powers of the same points: the logarithm
+// of each grey is taken once, and a power is then one exp a point.
+class PowerSearch {
+public:
+    explicit PowerSearch(const std::vector<LightPoint>& points) : points(points), powered(points), logs(points.size())
+    {
+        for (size_t i = 0; i < points.size(); ++i)
+            logs[i] = std::log(std::max(0.f, points[i].reference) / 255.0);
+    }
+    const std::vector<LightPoint>& At(double r)
+    {
+        if (r == 1.0)
+            return points;
+        for (size_t i = 0; i < logs.size(); ++i)
+            powered[i].reference = float(255.0 * std::exp(r * logs[i]));
+        return powered;
+    }
+
+private:
+    const std::vector<LightPoint>& points;
+    std::vector<LightPoint> powered;
+    std::vector<double> logs;
+};
+
 // The median departure of the points from a light.
 double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
 {
@@ -94,9 +118,8 @@ double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
 
 Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
 {
-    const Light linear = FitLight(points, Light(), allowance);
     if (points.size() < kLeastPoints)
-        return linear;
+        return FitLight(points, Light(), allowance);
     // A couple of thousand points tell the power as well as all of them.
     std::vector<LightPoint> few;
     const size_t stride = std::max<size_t>(1, points.size() / kPowerPoints);
@@ -107,8 +130,9 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     // scene lie together, so the power is sought with a plane of light.
     Light flat = allowance;
     flat.e = flat.f = 0;
+    PowerSearch search(few);
     const auto departure = [&](double r) {
-        const std::vector<LightPoint> p = Powered(few, r);
+        const std::vector<LightPoint>& p = search.At(r);
         return MedianDeparture(p, FitLight(p, Light(), flat));
     };
     const double straight = departure(1.0);
@@ -129,7 +153,7 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     }
     // Kept only when it explains the frame clearly better than a straight line.
     if (best == 1.0 || bestDeparture > straight * kPowerGain)
-        return linear;
+        return FitLight(points, Light(), allowance);
     const Light l = FitLight(Powered(points, best), Light(), allowance);
     // live = (a + b u + c v + e u^2 + f v^2) 255 (ref / 255)^r + d, taken as
     // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v + (e / a r) u^2
@@ -229,6 +253,9 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
     for (int round = 0; round < kRounds; ++round) {
         Normal eq = normal;
         double n = 0;
+        // Summed for all terms with the loops' bounds fixed, which the
+        // compiler unrolls; the free terms' sums are then taken out of them.
+        double ata[kTerms][kTerms] = {}, atb[kTerms] = {};
         for (size_t i = 0; i < points.size(); ++i) {
             if (!use[i])
                 continue;
@@ -238,16 +265,22 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
             for (int k = 0; k < kTerms; ++k)
                 if (held[k])
                     live -= row[k] * e[k];
-            for (int r = 0; r < eq.n; ++r) {
-                const double vr = row[eq.free[r]];
-                eq.atb[r] += vr * live;
-                for (int c = r; c < eq.n; ++c)
-                    eq.ata[r][c] += vr * row[eq.free[c]];
+#pragma GCC unroll 6
+            for (int r = 0; r < kTerms; ++r) {
+                atb[r] += row[r] * live;
+#pragma GCC unroll 6
+                for (int c = r; c < kTerms; ++c)
+                    ata[r][c] += row[r] * row[c];
             }
             ++n;
         }
         if (n < double(kLeastPoints))
             break;
+        for (int r = 0; r < eq.n; ++r) {
+            eq.atb[r] = atb[eq.free[r]];
+            for (int c = r; c < eq.n; ++c)
+                eq.ata[r][c] = ata[eq.free[r]][eq.free[c]];
+        }
         for (int r = 0; r < eq.n; ++r) {
             for (int c = 0; c < r; ++c)
                 eq.ata[r][c] = eq.ata[c][r];
@@ -277,10 +310,19 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
             const LightPoint& q = points[i];
             residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.d));
         }
-        sorted = residuals;
-        std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-        // A robust spread of the departures: 1.4826 x their median.
-        const float keep = std::max(kAgree, kAgreeSigmas * 1.4826f * sorted[sorted.size() / 2]);
+        // A robust spread of the departures: 1.4826 x their median. When it
+        // lies within kAgree, as on most frames, kAgree is the bound, and a
+        // count tells that without ordering the departures.
+        const auto spread = [](float median) { return kAgreeSigmas * 1.4826f * median; };
+        const size_t middle = residuals.size() / 2;
+        const size_t within = size_t(std::count_if(residuals.begin(), residuals.end(),
+                                                   [&](float r) { return spread(r) <= kAgree; }));
+        float keep = kAgree;
+        if (within <= middle) {
+            sorted = residuals;
+            std::nth_element(sorted.begin(), sorted.begin() + long(middle), sorted.end());
+            keep = std::max(kAgree, spread(sorted[middle]));
+        }
         bool changed = false;
         for (size_t i = 0; i < points.size(); ++i) {
             const uchar agrees = residuals[i] <= keep ? 1 : 0;
@@ -340,12 +382,44 @@ void LightField::Finish(const cv::Mat& inspected)
     usable = ok;
 }
 
+cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small)
+{
+    cv::Mat out;
+    const int fx = small.width > 0 ? grey.cols / small.width : 0;
+    const int fy = small.height > 0 ? grey.rows / small.height : 0;
+    // A factor of 2 both ways OpenCV runs on vectors already (and rounds its
+    // own way); only other whole factors are taken here.
+    if (grey.type() != CV_8UC1 || fx < 1 || fy < 1 || fx * small.width != grey.cols || fy * small.height != grey.rows
+        || (fx == 2 && fy == 2) || fx * fy > 256) {
+        cv::resize(grey, out, small, 0, 0, cv::INTER_AREA);
+        return out;
+    }
+    // OpenCV averages any other whole factor a pixel at a time, gathering
+    // each block's pixels through a table of offsets; the block's rows summed
+    // at once and then its columns run several times faster and give the
+    // same bytes (the block's sum times 1 / area, rounded as resize does).
+    out.create(small, CV_8UC1);
+    const float scale = 1.f / float(fx * fy);
+    cv::Mat line;
+    for (int y = 0; y < small.height; ++y) {
+        cv::reduce(grey.rowRange(y * fy, (y + 1) * fy), line, 0, cv::REDUCE_SUM, CV_32S);
+        uchar* o = out.ptr<uchar>(y);
+        const int* l = line.ptr<int>();
+        for (int x = 0; x < small.width; ++x, l += fx) {
+            int sum = 0;
+            for (int k = 0; k < fx; ++k)
+                sum += l[k];
+            o[x] = cv::saturate_cast<uchar>(float(sum) * scale);
+        }
+    }
+    return out;
+}
+
 Light LightField::Fit(const cv::Mat& frame) const
 {
     if (!IsValid() || frame.size() != size || frame.type() != CV_8UC1)
         return Light();
-    cv::Mat reduced;
-    cv::resize(frame, reduced, reference.size(), 0, 0, cv::INTER_AREA);
+    const cv::Mat reduced = ShrinkByArea(frame, reference.size());
     std::vector<LightPoint> points;
     points.reserve(size_t(reference.total() / (kStep * kStep)));
     for (int y = 0; y < reference.rows; y += kStep) {

@@ -83,6 +83,11 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance);
 // u (or v) of pixel index i on a side of n pixels.
 inline float SideCoordinate(int i, int n) { return n > 1 ? 2.f * float(i) / float(n - 1) - 1.f : 0.f; }
 
+// An 8-bit grey picture shrunk to `small` as cv::resize with INTER_AREA
+// shrinks it, byte for byte, but faster where `small` divides the picture's
+// sides (each pixel the rounded mean of its block).
+cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small);
+
 class LightField {
 public:
     static constexpr int kReduce = 8;

@@ -53,6 +53,38 @@ class TstLightField : public QObject {
     }
 
 private slots:
+    // The frame is shrunk for the light fit byte for byte as resize's area
+    // mean shrinks it, halves rounded to even included (noise gives blocks
+    // whose mean ends in .5), for whole factors and others, on a picture
+    // that is a window of a larger one.
+    void shrinksAsResize_data()
+    {
+        QTest::addColumn<QSize>("picture");
+        QTest::addColumn<QSize>("small");
+        QTest::newRow("1920x1080 by 8") << QSize(1920, 1080) << QSize(240, 135);
+        QTest::newRow("1280x1024 by 8") << QSize(1280, 1024) << QSize(160, 128);
+        QTest::newRow("by 2") << QSize(640, 480) << QSize(320, 240);
+        QTest::newRow("by 3 across, 5 down") << QSize(300, 200) << QSize(100, 40);
+        QTest::newRow("not a whole factor") << QSize(1001, 777) << QSize(125, 97);
+        QTest::newRow("unchanged") << QSize(64, 48) << QSize(64, 48);
+    }
+
+    void shrinksAsResize()
+    {
+        QFETCH(QSize, picture);
+        QFETCH(QSize, small);
+        cv::Mat large(picture.height() + 6, picture.width() + 10, CV_8UC1);
+        cv::randu(large, 0, 256);
+        const cv::Mat grey = large(cv::Rect(3, 2, picture.width(), picture.height()));
+        cv::Mat expected;
+        cv::resize(grey, expected, cv::Size(small.width(), small.height()), 0, 0, cv::INTER_AREA);
+        const cv::Mat shrunk = ShrinkByArea(grey, cv::Size(small.width(), small.height()));
+        QCOMPARE(shrunk.type(), CV_8UC1);
+        QCOMPARE(shrunk.cols, small.width());
+        QCOMPARE(shrunk.rows, small.height());
+        QCOMPARE(cv::countNonZero(shrunk != expected), 0);
+    }
+
     // Light points of a plate under a gain with a bowl and a tilt, an
     // offset, and a dark object over a twentieth of them: the fit gives the
     // light back, the object does not bend it.
