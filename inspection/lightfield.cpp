@@ -228,6 +228,47 @@ struct Normal {
     }
 };
 
+// The sums of the normal equations of the points in use, over the free
+// terms alone (N of them, eq.free): a held term's sums are never read, and
+// with a plane of light two of the six terms are held. Each sum runs over
+// the points in their order, as for all terms at once.
+template <int N>
+double SumFree(const std::vector<LightPoint>& points, const std::vector<uchar>& use, const bool held[kTerms],
+               const Terms& e, bool adjust, Normal& eq)
+{
+    double ata[N][N] = {}, atb[N] = {};
+    double n = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!use[i])
+            continue;
+        double row[kTerms];
+        Row(points[i], row);
+        double live = points[i].live;
+        if (adjust)
+            for (int k = 0; k < kTerms; ++k)
+                if (held[k])
+                    live -= row[k] * e[k];
+        double f[N];
+#pragma GCC unroll 6
+        for (int r = 0; r < N; ++r)
+            f[r] = row[eq.free[r]];
+#pragma GCC unroll 6
+        for (int r = 0; r < N; ++r) {
+            atb[r] += f[r] * live;
+#pragma GCC unroll 6
+            for (int c = r; c < N; ++c)
+                ata[r][c] += f[r] * f[c];
+        }
+        ++n;
+    }
+    for (int r = 0; r < N; ++r) {
+        eq.atb[r] = atb[r];
+        for (int c = r; c < N; ++c)
+            eq.ata[r][c] = ata[r][c];
+    }
+    return n;
+}
+
 } // namespace
 
 Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
@@ -248,39 +289,26 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
     const double weights[kTerms] = {kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
                                     kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
                                     kPriorLevels * kPriorLevels, kOffsetPrior * kOffsetPrior};
+    // A held term expected at 0 takes nothing from the points.
+    bool adjust = false;
+    for (int k = 0; k < kTerms; ++k)
+        adjust = adjust || (held[k] && e[k] != 0.0);
     std::vector<uchar> use(points.size(), 1);
     std::vector<float> residuals(points.size()), sorted;
     for (int round = 0; round < kRounds; ++round) {
         Normal eq = normal;
         double n = 0;
-        // Summed for all terms with the loops' bounds fixed, which the
-        // compiler unrolls; the free terms' sums are then taken out of them.
-        double ata[kTerms][kTerms] = {}, atb[kTerms] = {};
-        for (size_t i = 0; i < points.size(); ++i) {
-            if (!use[i])
-                continue;
-            double row[kTerms];
-            Row(points[i], row);
-            double live = points[i].live;
-            for (int k = 0; k < kTerms; ++k)
-                if (held[k])
-                    live -= row[k] * e[k];
-#pragma GCC unroll 6
-            for (int r = 0; r < kTerms; ++r) {
-                atb[r] += row[r] * live;
-#pragma GCC unroll 6
-                for (int c = r; c < kTerms; ++c)
-                    ata[r][c] += row[r] * row[c];
-            }
-            ++n;
+        switch (eq.n) {
+        case 1: n = SumFree<1>(points, use, held, e, adjust, eq); break;
+        case 2: n = SumFree<2>(points, use, held, e, adjust, eq); break;
+        case 3: n = SumFree<3>(points, use, held, e, adjust, eq); break;
+        case 4: n = SumFree<4>(points, use, held, e, adjust, eq); break;
+        case 5: n = SumFree<5>(points, use, held, e, adjust, eq); break;
+        case 6: n = SumFree<6>(points, use, held, e, adjust, eq); break;
+        default: n = double(std::count(use.begin(), use.end(), uchar(1)));
         }
         if (n < double(kLeastPoints))
             break;
-        for (int r = 0; r < eq.n; ++r) {
-            eq.atb[r] = atb[eq.free[r]];
-            for (int c = r; c < eq.n; ++c)
-                eq.ata[r][c] = ata[eq.free[r]][eq.free[c]];
-        }
         for (int r = 0; r < eq.n; ++r) {
             for (int c = 0; c < r; ++c)
                 eq.ata[r][c] = eq.ata[c][r];
