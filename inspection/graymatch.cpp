@@ -1,6 +1,7 @@
 #include "graymatch.h"
 
 #include "modelstream.h"
+#include "orderstatistic.h"
 
 #include "regionmodelmask.h"
 
@@ -263,14 +264,10 @@ struct MatchedSmooth {
 // share of them does not set it.
 double RatioQuantile(std::vector<float>& r, bool robust)
 {
-    const auto at = r.begin() + long(double(r.size() - 1) * kEdgeQuantile);
-    std::nth_element(r.begin(), at, r.end());
-    double q = double(*at);
-    if (robust) {
-        const auto middle = r.begin() + long(r.size() / 2);
-        std::nth_element(r.begin(), middle, at);
-        q = std::min(q, kEdgeSpread * double(*middle));
-    }
+    const size_t at = size_t(double(r.size() - 1) * kEdgeQuantile);
+    double q = double(NthSmallest(r, at));
+    if (robust)
+        q = std::min(q, kEdgeSpread * double(NthSmallest(r, std::min(r.size() / 2, at))));
     return q;
 }
 
@@ -290,8 +287,12 @@ EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& 
     shares.fill(kEdgeCeiling);
     if (sites.size() < kEdgeLeastCount)
         return shares;
-    std::vector<float> all(sites.size());
-    std::array<std::vector<float>, kEdgeDirections + 1> ratios;
+    // Kept from one region to the next, as the judging's pictures are.
+    thread_local std::vector<float> all;
+    thread_local std::array<std::vector<float>, kEdgeDirections + 1> ratios;
+    all.resize(sites.size());
+    for (std::vector<float>& r : ratios)
+        r.clear();
     for (size_t i = 0; i < sites.size(); ++i) {
         const cv::Point q = sites[i];
         const cv::Vec3f& m = model[i];   // edge strength, slo, shi

@@ -1,6 +1,7 @@
 #include "lightfield.h"
 
 #include "modelstream.h"
+#include "orderstatistic.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -33,12 +34,8 @@ constexpr double kLeastPower = 0.6, kMostPower = 1.7, kPowerStep = 0.1;
 constexpr double kPowerGain = 0.85;
 constexpr size_t kPowerPoints = 2000;   // points enough to tell the power
 
-float Median(std::vector<float> v)
-{
-    const auto at = v.begin() + long(v.size() / 2);
-    std::nth_element(v.begin(), at, v.end());
-    return *at;
-}
+// The median, the values reordered.
+float Median(std::vector<float>& v) { return NthSmallest(v, v.size() / 2); }
 
 } // namespace
 
@@ -348,8 +345,7 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
         float keep = kAgree;
         if (within <= middle) {
             sorted = residuals;
-            std::nth_element(sorted.begin(), sorted.begin() + long(middle), sorted.end());
-            keep = std::max(kAgree, spread(sorted[middle]));
+            keep = std::max(kAgree, spread(NthSmallest(sorted, middle)));
         }
         bool changed = false;
         for (size_t i = 0; i < points.size(); ++i) {

@@ -1,0 +1,11 @@
+#pragma once
+// The k-th smallest of many floats (0-based), the value std::nth_element
+// places at k, found in a few straight passes where the values allow it: the
+// light fits and the edge allowance take medians and quantiles of thousands
+// of departures on every inspection, and ordering them was a good share of
+// the judging's cost.
+#include <cstddef>
+#include <vector>
+
+// The values may be reordered. k must be below values.size().
+float NthSmallest(std::vector<float>& values, size_t k);

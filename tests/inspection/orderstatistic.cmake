@@ -1,0 +1,1 @@
+mp_add_test(tst_orderstatistic SOURCES tst_orderstatistic.cpp LIBS inspection)

@@ -1,0 +1,78 @@
+#include "orderstatistic.h"
+
+#include <QtTest>
+
+#include <opencv2/core.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+// The k-th smallest by buckets of bit patterns is the value ordering gives,
+// for every rank, on the shapes of data the fits meet: many exact zeros,
+// ties, a narrow cluster with far outliers, and values the buckets cannot
+// take (negative, NaN).
+class TstOrderStatistic : public QObject {
+    Q_OBJECT
+
+private slots:
+    void sameAsOrdering_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<int>("count");
+        QTest::newRow("uniform 2000") << 0 << 2000;
+        QTest::newRow("mostly zeros 1000") << 1 << 1000;
+        QTest::newRow("ties of few levels 500") << 2 << 500;
+        QTest::newRow("narrow cluster, far outliers 3000") << 3 << 3000;
+        QTest::newRow("with negatives 800") << 4 << 800;
+        QTest::newRow("with NaN and infinity 300") << 5 << 300;
+        QTest::newRow("few 40") << 0 << 40;
+        QTest::newRow("all equal 200") << 6 << 200;
+    }
+    void sameAsOrdering()
+    {
+        QFETCH(int, shape);
+        QFETCH(int, count);
+        cv::RNG rng(unsigned(shape * 1000 + count));
+        std::vector<float> v(static_cast<size_t>(count));
+        for (size_t i = 0; i < v.size(); ++i) {
+            switch (shape) {
+            case 0: v[i] = float(rng.uniform(0.0, 255.0)); break;
+            case 1: v[i] = rng.uniform(0, 10) < 7 ? 0.f : float(rng.uniform(0.0, 3.0)); break;
+            case 2: v[i] = float(rng.uniform(0, 5)) * 0.25f; break;
+            case 3: v[i] = rng.uniform(0, 50) == 0 ? float(rng.uniform(100.0, 1e6)) : 1.f + float(rng.uniform(0.0, 1e-4)); break;
+            case 4: v[i] = float(rng.uniform(-50.0, 50.0)); break;
+            case 5:
+                v[i] = i % 97 == 5 ? std::numeric_limits<float>::infinity() : float(rng.uniform(0.0, 9.0));
+                break;
+            default: v[i] = 3.5f;
+            }
+        }
+        const bool hasNaN = shape == 5;
+        if (hasNaN)
+            v[7] = std::numeric_limits<float>::quiet_NaN();
+        std::vector<float> sorted = v;
+        if (hasNaN)   // ordering with a NaN in is unspecified: compare on the others
+            sorted.erase(sorted.begin() + 7);
+        std::sort(sorted.begin(), sorted.end());
+        for (size_t k = 0; k < v.size(); ++k) {
+            std::vector<float> w = v;
+            if (hasNaN)
+                w.erase(w.begin() + 7);
+            if (k >= w.size())
+                break;
+            const float got = NthSmallest(w, k);
+            if (got != sorted[k] || std::signbit(got) != std::signbit(sorted[k]))
+                QFAIL(qPrintable(QString("rank %1: %2, ordering gives %3").arg(k).arg(double(got)).arg(double(sorted[k]))));
+        }
+        if (hasNaN) {   // with the NaN in, no crash and a value from the data
+            std::vector<float> w = v;
+            const float got = NthSmallest(w, v.size() / 2);
+            QVERIFY(std::isnan(got) || std::find(v.begin(), v.end(), got) != v.end());
+        }
+    }
+};
+
+QTEST_APPLESS_MAIN(TstOrderStatistic)
+#include "tst_orderstatistic.moc"
