@@ -154,11 +154,34 @@ struct JudgeBuffers {
 // darken, 0 elsewhere. Returns the box of the clipped pixels (empty: none),
 // codes written at least within it.
 constexpr uchar kClippedWhite = 1, kClippedBlack = 2;
+// Whether any pixel of an 8-bit picture reads at most low or at least high
+// (a plain scan of the rows; a region judged clean passes it on every
+// inspection).
+bool Reaches(const cv::Mat& m, uchar low, uchar high)
+{
+    for (int y = 0; y < m.rows; ++y) {
+        const uchar* p = m.ptr<uchar>(y);
+        int x = 0;
+#if CV_SIMD128
+        const cv::v_uint8x16 vl = cv::v_setall_u8(low), vh = cv::v_setall_u8(high);
+        cv::v_uint8x16 any = cv::v_setzero_u8();
+        for (; x + 16 <= m.cols; x += 16) {
+            const cv::v_uint8x16 v = cv::v_load(p + x);
+            any = any | (v <= vl) | (v >= vh);
+        }
+        if (cv::v_check_any(any))
+            return true;
+#endif
+        for (; x < m.cols; ++x)
+            if (p[x] <= low || p[x] >= high)
+                return true;
+    }
+    return false;
+}
+
 cv::Rect FrameClipped(const cv::Mat& part, const cv::Mat& allowed, cv::Mat& codes)
 {
-    double least = 0, most = 0;
-    cv::minMaxLoc(part, &least, &most);
-    if (least > kFrameClipLow && most < kFrameClipHigh)
+    if (!Reaches(part, kFrameClipLow, kFrameClipHigh))
         return cv::Rect();
     const auto code = [](uchar p, uchar a) {
         return uchar(p >= kFrameClipHigh && (a & kMayBrighten) ? kClippedWhite

@@ -3,6 +3,7 @@
 #include "modelstream.h"
 #include "orderstatistic.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -422,13 +423,25 @@ cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small)
     // each block's pixels through a table of offsets; the block's rows summed
     // at once and then its columns run several times faster and give the
     // same bytes (the block's sum times 1 / area, rounded as resize does).
+    // A block holds at most 256 pixels: its sums fit 16 bits.
     out.create(small, CV_8UC1);
     const float scale = 1.f / float(fx * fy);
-    cv::Mat line;
+    thread_local std::vector<ushort> line;
+    line.resize(size_t(grey.cols));
     for (int y = 0; y < small.height; ++y) {
-        cv::reduce(grey.rowRange(y * fy, (y + 1) * fy), line, 0, cv::REDUCE_SUM, CV_32S);
+        std::fill(line.begin(), line.end(), ushort(0));
+        ushort* l = line.data();
+        for (int r = y * fy; r < (y + 1) * fy; ++r) {
+            const uchar* g = grey.ptr<uchar>(r);
+            int x = 0;
+#if CV_SIMD128
+            for (; x + 8 <= grey.cols; x += 8)
+                cv::v_store(l + x, cv::v_load(l + x) + cv::v_load_expand(g + x));
+#endif
+            for (; x < grey.cols; ++x)
+                l[x] = ushort(l[x] + g[x]);
+        }
         uchar* o = out.ptr<uchar>(y);
-        const int* l = line.ptr<int>();
         for (int x = 0; x < small.width; ++x, l += fx) {
             int sum = 0;
             for (int k = 0; k < fx; ++k)
