@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -229,11 +230,20 @@ struct Normal {
 // The sums of the normal equations of the points in use, over the free
 // terms alone (N of them, eq.free): a held term's sums are never read, and
 // with a plane of light two of the six terms are held. Each sum runs over
-// the points in their order, as for all terms at once.
-template <int N>
+// the points in their order, as for all terms at once. Free, when it is not
+// 0, names the free terms as bits, so that the common sets of them are
+// picked without an index a point.
+template <int N, unsigned Free = 0>
 double SumFree(const std::vector<LightPoint>& points, const std::vector<uchar>& use, const bool held[kTerms],
                const Terms& e, bool adjust, Normal& eq)
 {
+    constexpr std::array<int, N> free = [] {
+        std::array<int, N> f{};
+        for (int r = 0, k = 0; r < N && k < kTerms; ++k)
+            if ((Free >> k & 1u) != 0)
+                f[size_t(r++)] = k;
+        return f;
+    }();
     double ata[N][N] = {}, atb[N] = {};
     double n = 0;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -249,7 +259,7 @@ double SumFree(const std::vector<LightPoint>& points, const std::vector<uchar>& 
         double f[N];
 #pragma GCC unroll 6
         for (int r = 0; r < N; ++r)
-            f[r] = row[eq.free[r]];
+            f[r] = row[Free == 0 ? eq.free[r] : free[size_t(r)]];
 #pragma GCC unroll 6
         for (int r = 0; r < N; ++r) {
             atb[r] += f[r] * live;
@@ -300,9 +310,13 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
         case 1: n = SumFree<1>(points, use, held, e, adjust, eq); break;
         case 2: n = SumFree<2>(points, use, held, e, adjust, eq); break;
         case 3: n = SumFree<3>(points, use, held, e, adjust, eq); break;
-        case 4: n = SumFree<4>(points, use, held, e, adjust, eq); break;
+        case 4:
+            // A plane of light: the gain's a, b, c and the offset.
+            n = eq.free[3] == kOffsetTerm && eq.free[2] == 2 ? SumFree<4, 0b100111u>(points, use, held, e, adjust, eq)
+                                                               : SumFree<4>(points, use, held, e, adjust, eq);
+            break;
         case 5: n = SumFree<5>(points, use, held, e, adjust, eq); break;
-        case 6: n = SumFree<6>(points, use, held, e, adjust, eq); break;
+        case 6: n = SumFree<6, 0b111111u>(points, use, held, e, adjust, eq); break;
         default: n = double(std::count(use.begin(), use.end(), uchar(1)));
         }
         if (n < double(kLeastPoints))
