@@ -47,7 +47,8 @@
 // Printed: per scene and over all scenes, false alarms on OK frames by
 // perturbation and strength (and over every change of light, noise and blur
 // together, with the counts) and misses on NG frames by size and contrast,
-// for every set-up and the chain; the alignment time per frame and the
+// for every set-up and the chain; the alignment time per frame (and the
+// positioning's, ShapeMatch alone, for the set-ups with a positioning region) and the
 // corner error (how far a frame corner lands from where it belongs after the
 // alignment) on shifted and turned frames. OpenCV runs on one thread: every
 // time is for one core, and the benchmark takes one core of the machine.
@@ -110,6 +111,7 @@ const Setup kSetups[] = {
 struct Outcome {
     bool ng = false;
     double alignMs = -1;
+    double positionMs = -1;   // ShapeMatch's time (set-ups with a positioning region)
     double cornerError = -1;
     bool refused = false;   // the alignment refused the frame
     int value = -1;         // the value of the region holding the object (engine, NG frames)
@@ -175,7 +177,10 @@ public:
         t.start();
         engine->HomoTransShape(0);
         const double ms = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
         engine->ShapeMatch();
+        if (setup.positioning)
+            o.positionMs = double(t.nsecsElapsed()) / 1e6;
         engine->Run(0);
         o.ng = !view->detectOK;
         if (frame.plan.ng())
@@ -696,6 +701,12 @@ int main(int argc, char** argv)
                             || plan.perturbation == evalset::Perturbation::Scale;
                         if (moved && o.cornerError >= 0)
                             tm.corner.push_back(o.cornerError);
+                    }
+                    if (o.positionMs >= 0) {
+                        const QString key = QString("positioning alone (ShapeMatch), %1, %2").arg(names[c], sceneKey);
+                        if (!timing.count(key))
+                            timingRows.push_back(key);
+                        timing[key].ms.push_back(o.positionMs);
                     }
                 }
             }

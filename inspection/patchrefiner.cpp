@@ -23,6 +23,47 @@ double Residual(const cv::Mat& h, const std::vector<cv::Point2f>& live, const st
     return mapped.empty() ? 0.0 : std::sqrt(sum / double(mapped.size()));
 }
 
+// The pairs a robust fit kept.
+void Kept(const std::vector<cv::Point2f>& live, const std::vector<cv::Point2f>& templ, const std::vector<uchar>& inliers,
+          std::vector<cv::Point2f>& liveIn, std::vector<cv::Point2f>& templIn)
+{
+    for (size_t i = 0; i < inliers.size(); ++i)
+        if (inliers[i]) {
+            liveIn.push_back(live[i]);
+            templIn.push_back(templ[i]);
+        }
+}
+
+// h followed by the shift that takes h(live) onto templ on average: the
+// coarse map's turn and scale kept, its shift refined.
+cv::Mat Moved(const cv::Mat& h, const std::vector<cv::Point2f>& live, const std::vector<cv::Point2f>& templ)
+{
+    std::vector<cv::Point2f> mapped;
+    cv::perspectiveTransform(live, mapped, h);
+    cv::Point2d sum(0, 0);
+    for (size_t i = 0; i < mapped.size(); ++i)
+        sum += cv::Point2d(templ[i] - mapped[i]);
+    const double n = std::max<double>(1.0, double(mapped.size()));
+    const cv::Mat shift = (cv::Mat_<double>(3, 3) << 1, 0, sum.x / n, 0, 1, sum.y / n, 0, 0, 1);
+    return shift * h;
+}
+
+// Whether a turn and scale that bring the patches from a residual of
+// `shifted` px (root mean square, shift alone) to `turned` px (the similarity)
+// tell more than the patches' own scatter: an F-test of the two extra
+// parameters against the 2n - 4 left, at the chance PatchRefiner::kTurnChance
+// (for two parameters the F distribution's tail is (1 + 2F/d)^(-d/2)).
+bool TurnTold(double shifted, double turned, int n)
+{
+    const double d = 2.0 * n - 4;
+    if (d <= 0)
+        return false;
+    const double gained = (shifted * shifted - turned * turned) * n / 2;
+    const double scatter = turned * turned * n / d;
+    const double least = d / 2 * (std::pow(PatchRefiner::kTurnChance, -2 / d) - 1);
+    return gained > least * std::max(scatter, 1e-12);
+}
+
 } // namespace
 
 void PatchRefiner::Choose(const cv::Mat& grey, const cv::Mat& fullMask)
@@ -101,7 +142,25 @@ cv::Mat PatchRefiner::Refine(const cv::Mat& grey, const cv::Mat& h, bool rigid)
         foundCount = kept;
         cv::Mat flat = cv::Mat::eye(3, 3, CV_64F);
         turn.copyTo(flat.rowRange(0, 2));
-        return flat;
+        std::vector<cv::Point2f> liveIn, templIn;
+        Kept(live, templ, inliers, liveIn, templIn);
+        // A blurred frame, or a shift by half pixels, flattens the patches'
+        // peaks, and the turn and scale fitted to a few of them then follow
+        // their errors: small over the patches, pixels at the frame's
+        // corners. They are taken only where the patches tell them; else the
+        // patches' shift, with the coarse map's turn and scale or with none
+        // (a noisy frame can fool the coarse search by a fraction of a
+        // degree), whichever fits the patches better.
+        const cv::Mat eye = cv::Mat::eye(3, 3, CV_64F);
+        cv::Mat moved = Moved(h, liveIn, templIn);
+        double shifted = Residual(moved, liveIn, templIn);
+        const cv::Mat unturned = Moved(eye, liveIn, templIn);
+        const double straight = Residual(unturned, liveIn, templIn);
+        if (straight < shifted) {
+            moved = unturned;
+            shifted = straight;
+        }
+        return TurnTold(shifted, Residual(flat, liveIn, templIn), int(liveIn.size())) ? flat : moved;
     }
     const cv::Mat fine = cv::findHomography(live, templ, cv::RANSAC, 1.0, inliers, 2000, 0.995);
     const int kept = int(std::count(inliers.begin(), inliers.end(), uchar(1)));
@@ -113,11 +172,7 @@ cv::Mat PatchRefiner::Refine(const cv::Mat& grey, const cv::Mat& h, bool rigid)
     // patches' noise. The affine map fitted to the same patches is kept when
     // it fits them as well (it is warped in half the time, too).
     std::vector<cv::Point2f> liveIn, templIn;
-    for (size_t i = 0; i < inliers.size(); ++i)
-        if (inliers[i]) {
-            liveIn.push_back(live[i]);
-            templIn.push_back(templ[i]);
-        }
+    Kept(live, templ, inliers, liveIn, templIn);
     const cv::Mat affine = cv::estimateAffine2D(liveIn, templIn, cv::noArray(), cv::LMEDS);
     if (affine.empty())
         return fine;

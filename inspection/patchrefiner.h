@@ -23,6 +23,10 @@ public:
     // An affine fit to the patches is preferred to the homography when its
     // residual is at most this many pixels larger.
     static constexpr double kAffineSlack = 0.02;
+    // The rigid fine map is the patches' shift, with the coarse map's turn and
+    // scale or with none, unless the patches' own turn and scale fit them
+    // better than that shift alone would by this chance.
+    static constexpr double kTurnChance = 0.001;
 
     // Chooses the patches of an 8-bit grey template whose whole patch and
     // search reach lie inside mask (8-bit, the template's size; empty: the
@@ -31,7 +35,8 @@ public:
     // The fine map (3x3, live to template) from the coarse one h, or h itself
     // when fewer than kMinPatches patches are found. Rigid: a turn, a shift
     // and a common scale only - patches in a small part of the picture fix
-    // no more than that for the rest of it.
+    // no more than that for the rest of it - and the turn and scale only as
+    // far as the patches tell them (kTurnChance).
     cv::Mat Refine(const cv::Mat& grey, const cv::Mat& h, bool rigid = false);
     // The trained model, written as Read takes it back (modelstream.h).
     // Read replaces the model only when the whole of it was read; otherwise

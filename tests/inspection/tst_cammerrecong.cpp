@@ -5,6 +5,7 @@
 #include "fakeview.h"
 #include "main.h"
 #include "mojuwizardbase.h"
+#include "patchrefiner.h"
 #include "synthscene.h"
 #include "templateplaceholder.h"
 #include "wizardpara.h"
@@ -664,6 +665,132 @@ private slots:
                                                       .arg(corner.x)
                                                       .arg(corner.y)));
         }
+    }
+
+    void positioningBlurred_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<double>("blur");    // sigma of the defocus, 0: sharp
+        QTest::newRow("sharp, moved by fractions") << 0.0 << QPointF(4.5, -2.5) << 0.0;
+        QTest::newRow("blurred 1.5, moved by fractions") << 0.0 << QPointF(4.5, -2.5) << 1.5;
+        QTest::newRow("blurred 2.5, moved by whole pixels") << 0.0 << QPointF(3, -2) << 2.5;
+        QTest::newRow("blurred 2.5, moved by fractions") << 0.0 << QPointF(-3.5, 1.5) << 2.5;
+        QTest::newRow("sharp, turned 0.3 degrees") << 0.3 << QPointF(3.5, 2.0) << 0.0;
+        QTest::newRow("blurred 1.5, turned 0.3 degrees") << -0.3 << QPointF(2.0, -1.5) << 1.5;
+    }
+    // A defocused or noisy frame flattens the peaks of the positioning
+    // patches; a turn fitted to their errors misplaces the frame's corners by
+    // pixels. A frame only moved is not turned, and a real small turn is still
+    // followed: each corner of the positioned frame lies on the template's
+    // (defocused alike) to half a pixel.
+    void positioningBlurred()
+    {
+        QFETCH(double, angle);
+        QFETCH(QPointF, shift);
+        QFETCH(double, blur);
+        MakeView(1280, 1024);
+        para.setField(179, 10);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5, 500);   // sparse: few patches, as on bare steel
+        SetTemplate(0, 0, templ);
+        AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 60);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        cv::Mat seen = templ.clone();
+        if (blur > 0)
+            cv::GaussianBlur(templ, seen, cv::Size(), blur);
+        cv::Mat moved = synth::Turned(seen, cv::Point2f(620, 500), angle, cv::Point2f(float(shift.x()), float(shift.y())));
+        synth::Noisy(moved, 2.0, 7).copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        cv::Mat placed, wanted;
+        Mat(view->inspectImage).convertTo(placed, CV_32F);
+        seen.convertTo(wanted, CV_32F);
+        for (const cv::Rect& corner : {cv::Rect(40, 40, 128, 128), cv::Rect(1112, 40, 128, 128),
+                                       cv::Rect(40, 856, 128, 128), cv::Rect(1112, 856, 128, 128)}) {
+            const cv::Point2d off = cv::phaseCorrelate(wanted(corner), placed(corner));
+            QVERIFY2(cv::norm(off) < 0.5, qPrintable(QString("corner (%1, %2) misplaced by (%3, %4) px")
+                                                          .arg(corner.x)
+                                                          .arg(corner.y)
+                                                          .arg(off.x, 0, 'f', 2)
+                                                          .arg(off.y, 0, 'f', 2)));
+        }
+    }
+
+    // A noisy frame can fool the coarse search by a fraction of a degree. The
+    // fine map then takes the patches' shift without that turn, where the
+    // patches tell no turn of their own: the frame's corners land on the
+    // template's.
+    void positioningFalseCoarseTurn_data()
+    {
+        QTest::addColumn<double>("noise");
+        QTest::newRow("noise 2") << 2.0;
+        QTest::newRow("noise 8") << 8.0;
+    }
+    void positioningFalseCoarseTurn()
+    {
+        QFETCH(double, noise);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5, 500);
+        cv::Mat area = cv::Mat::zeros(templ.size(), CV_8UC1);
+        area(cv::Rect(500, 400, 240, 200)).setTo(255);
+        PatchRefiner fine;
+        fine.Choose(templ, area);
+        QVERIFY(fine.chosen() >= PatchRefiner::kMinPatches);
+        const cv::Mat frame = synth::Noisy(synth::Turned(templ, cv::Point2f(620, 500), 0.0, cv::Point2f(3, -2)), noise, 11);
+        // The coarse pose: moved back, and turned 0.2 degrees about the pattern.
+        cv::Mat pose = (cv::Mat_<double>(3, 3) << 1, 0, -3, 0, 1, 2, 0, 0, 1);
+        cv::Mat turn = cv::Mat::eye(3, 3, CV_64F);
+        cv::getRotationMatrix2D(cv::Point2f(620, 500), 0.2, 1.0).copyTo(turn.rowRange(0, 2));
+        pose = turn * pose;
+        const cv::Mat m = fine.Refine(frame, pose, true);
+        QVERIFY(fine.found() >= PatchRefiner::kMinPatches);
+        const std::vector<cv::Point2f> corners = {{0, 0}, {1280, 0}, {1280, 1024}, {0, 1024}};
+        std::vector<cv::Point2f> seen, placed;
+        for (const cv::Point2f& c : corners)
+            seen.push_back(c + cv::Point2f(3, -2));
+        cv::perspectiveTransform(seen, placed, m);
+        for (size_t i = 0; i < corners.size(); ++i)
+            QVERIFY2(cv::norm(placed[i] - corners[i]) < 0.5,
+                     qPrintable(QString("corner %1 misplaced by %2 px").arg(i).arg(cv::norm(placed[i] - corners[i]))));
+    }
+
+    // A defocused frame that moved is positioned and judged OK against sharp
+    // templates; a thin dark bar in it is still found.
+    void positioningBlurredJudged()
+    {
+        MakeView(1280, 1024);
+        para.setField(179, 10);
+        const cv::Mat templ = synth::Scene(1280, 1024, 5, 500);
+        for (int k = 0; k < 3; ++k)
+            SetTemplate(0, k, synth::Noisy(templ, 2.0, 30 + k));
+        AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 60);
+        std::vector<int> defects;
+        for (const cv::Rect& r : {cv::Rect(40, 40, 200, 160), cv::Rect(1040, 40, 200, 160), cv::Rect(40, 824, 200, 160),
+                                  cv::Rect(1040, 824, 200, 160)})
+            defects.push_back(AddRect(0, kAlgDefect, r, 25, 100, 1));
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        cv::Mat seen;
+        cv::GaussianBlur(templ, seen, cv::Size(), 2.0);
+        cv::Mat live = synth::Noisy(synth::Turned(seen, cv::Point2f(620, 500), 0.0, cv::Point2f(4.5, -2.5)), 2.0, 7);
+        live.copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        engine->Run(0);
+        QString values;
+        for (int j : defects)
+            values += QString(" %1").arg(view->regionValue[0][j]);
+        QVERIFY2(view->detectOK, qPrintable("region values" + values));
+
+        // A bar 6 px wide, 50 levels darker than around it, in the last region.
+        cv::Mat bar = cv::Mat::zeros(live.size(), CV_8UC1);
+        cv::line(bar, cv::Point(1100, 870), cv::Point(1180, 930), cv::Scalar(255), 6);
+        cv::subtract(live, cv::Scalar(50), live, bar);
+        live.copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QVERIFY(!view->regionOK[0][defects.back()]);
     }
 
     // The frame moved by (+12, -7) is put back onto the template.
