@@ -172,12 +172,20 @@ bool MindCamera::CameraOpen()
 void MindCamera::initImage()
 {
     QMutexLocker g(lock);
-    // The processing writes what the picture output was set to: 3 bytes a
-    // pixel from a colour sensor in colour, else 1. Both are written whole
-    // before they are read: no need to clear them.
-    processed.resize(size_t(pixelCount) * (colourSensor && isColor ? kColourPixelBytes : 1));
-    frameBuffer.resize(size_t(frameBytes));
+    // The buffers take their memory on the grab thread when its first frame
+    // comes: several cameras open one after another on the GUI thread, and
+    // sized (and so cleared) here, each would hold the start up for pages
+    // that the first frame overwrites anyway.
+    std::vector<unsigned char>().swap(processed);
+    std::vector<unsigned char>().swap(frameBuffer);
     newFrame = false;
+}
+
+size_t MindCamera::processedBytes() const
+{
+    // The processing writes what the picture output was set to: 3 bytes a
+    // pixel from a colour sensor in colour, else 1.
+    return size_t(pixelCount) * (colourSensor && isColor ? kColourPixelBytes : 1);
 }
 
 bool MindCamera::CameraStart()
@@ -290,6 +298,10 @@ bool MindCamera::grabOnce()
         CameraReleaseImageBuffer(handle, raw);
         return false;
     }
+    // Sized here at the first frame, and again after a trade left this
+    // thread the caller's buffer when that had none.
+    if (processed.size() != processedBytes())
+        processed.resize(processedBytes());
     CameraImageProcess(handle, raw, processed.data(), &frameHead);
     if (swapRedBlue && processed.size() == size_t(frameBytes)) {
         cv::Mat pixels(height, width, CV_8UC3, processed.data());
@@ -297,15 +309,17 @@ bool MindCamera::grabOnce()
     }
     bool announce = false;
     {
-        // Both buffers were sized at opening for the output set then; their
-        // sizes say whether the processed frame is already what is handed out.
+        // The processed frame's size says whether it is already what is
+        // handed out.
         QMutexLocker g(lock);
-        if (processed.size() == frameBuffer.size()) {
+        if (processed.size() == size_t(frameBytes)) {
             // The buffers change places instead of a copy, and the next frame
             // is processed into the one takeImage has finished with.
             frameBuffer.swap(processed);
         } else {
             // Colour frames made of a grey sensor's.
+            if (frameBuffer.size() != size_t(frameBytes))
+                frameBuffer.resize(size_t(frameBytes));
             const cv::Mat grey(height, width, CV_8UC1, processed.data());
             cv::Mat colour(height, width, CV_8UC3, frameBuffer.data());
             cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);

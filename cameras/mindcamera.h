@@ -86,7 +86,8 @@ private:
     bool colourSensor = true;
     bool swapRedBlue = false; // the processing cannot put red first
     unsigned char* rawBuffer = nullptr;
-    std::vector<unsigned char> processed;
+    std::vector<unsigned char> processed; // the grab thread's; sized at its first frame
+    size_t processedBytes() const;
     MindCameraThread* grabThread = nullptr;
     std::atomic<bool> connected {true};
     bool externalTrigger = false;

@@ -29,7 +29,7 @@ namespace {
 constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
 // Raised whenever what a model writes, or what training makes, changes
 // shape: a store of another format is trained anew.
-constexpr quint32 kModelFormat = 4;
+constexpr quint32 kModelFormat = 5;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 void addInts(QCryptographicHash& h, std::initializer_list<qint64> values)

@@ -44,6 +44,14 @@ void CammerWidgetBase::warnOperator(const QString& text)
 
 bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, int stages, int templateSlots)
 {
+    if (!SizeImageBuffers(width, height, colour, stages, templateSlots))
+        return false;
+    AllocateFrameBuffers();
+    return true;
+}
+
+bool CammerWidgetBase::SizeImageBuffers(int width, int height, bool colour, int stages, int templateSlots)
+{
     constexpr qint64 kMaxPixels = 64LL * 1024 * 1024;
     const qint64 pixels = qint64(width) * height;
     if (width <= 0 || height <= 0 || pixels > kMaxPixels || templateSlots < 0 || templateSlots > 1000) {
@@ -60,19 +68,10 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
     showScaleX = gShowW > 0 ? float(gShowW) / float(width) : 1.0f;
     showScaleY = gShowH > 0 ? float(gShowH) / float(height) : 1.0f;
 
-    rawFrame.assign(size_t(frameBytes), 0);
-    // Colour frames are neither aligned nor positioned: the judged frame is
-    // the raw one, copied, and there is no aligned one to keep.
-    if (colour)
-        std::vector<uchar>().swap(alignedImage);
-    else
-        alignedImage.assign(size_t(frameBytes), 0);
-    inspectImage.assign(size_t(frameBytes), 0);
-    if (colour)
-        convertBuffer.assign(size_t(pixelCount), 0);
-    else
-        std::vector<uchar>().swap(convertBuffer);
-    blobImage.assign(size_t(pixelCount), 0);
+    colourFrames = colour;
+    // Until AllocateFrameBuffers, no frame buffer is of the new size.
+    for (std::vector<uchar>* b : {&rawFrame, &alignedImage, &inspectImage, &convertBuffer, &blobImage})
+        std::vector<uchar>().swap(*b);
 
     for (int s = 0; s < kStages; ++s) {
         std::vector<uchar>().swap(ignoreImage[s]);
@@ -92,6 +91,33 @@ bool CammerWidgetBase::AllocateImageBuffers(int width, int height, bool colour, 
     slotsPerStage = templateSlots;
     templateShown = 0;
     return true;
+}
+
+void CammerWidgetBase::AllocateFrameBuffers()
+{
+    const auto size = [](std::vector<uchar>& b, int bytes) {
+        if (b.size() != size_t(bytes))
+            b.assign(size_t(bytes), 0);
+    };
+    size(rawFrame, frameBytes);
+    // Colour frames are neither aligned nor positioned: the judged frame is
+    // the raw one, copied, and there is no aligned one to keep.
+    if (colourFrames)
+        std::vector<uchar>().swap(alignedImage);
+    else
+        size(alignedImage, frameBytes);
+    size(inspectImage, frameBytes);
+    if (colourFrames)
+        size(convertBuffer, pixelCount);
+    else
+        std::vector<uchar>().swap(convertBuffer);
+    size(blobImage, pixelCount);
+}
+
+bool CammerWidgetBase::frameBuffersAllocated() const
+{
+    return frameBytes > 0 && rawFrame.size() == size_t(frameBytes) && inspectImage.size() == size_t(frameBytes)
+        && blobImage.size() == size_t(pixelCount);
 }
 
 void CammerWidgetBase::useStage(int stage)

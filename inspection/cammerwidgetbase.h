@@ -65,6 +65,16 @@ public:
     // height (1.0 while gShowW or gShowH is not set). False, and nothing
     // changed, for a size that is not positive or beyond 64 Mpixel.
     bool AllocateImageBuffers(int width, int height, bool colour, int stages, int templateSlots);
+    // The same in two steps: the sizes, the scale factors, the stages and
+    // their empty slots first, with the frame buffers (rawFrame, alignedImage,
+    // inspectImage, convertBuffer, blobImage) left empty; then the frame
+    // buffers, zeroed (a buffer already of its size is left as it is). A view
+    // that opens its camera on the GUI thread takes the frame buffers' memory
+    // where it prepares its judging, on a thread of its own.
+    bool SizeImageBuffers(int width, int height, bool colour, int stages, int templateSlots);
+    void AllocateFrameBuffers();
+    // Every frame buffer the judging writes is of the size set.
+    bool frameBuffersAllocated() const;
 
     // Slot `slot` of stage `stage` (frameBytes bytes), or null when the slot
     // does not exist or holds no memory (nothing was put in it).
@@ -170,5 +180,6 @@ private:
     bool loaded[kStages] = {};
 
     int stagesAllocated = 0;
+    bool colourFrames = false;
     int slotsPerStage = 0;
 };

@@ -480,7 +480,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     return true;
 }
 
-void GrayMatch::PrepareJudging()
+void GrayMatch::PrepareJudging(bool directionsRead)
 {
     // The patch rule's widest limits (no edge allowance, the rim's width
     // in): a smoothed part within them is no patch defect.
@@ -525,8 +525,8 @@ void GrayMatch::PrepareJudging()
     // averaged over kDirectionReach. Where the edges about a pixel run in
     // no one direction (a corner, a junction, a knot of texture), any
     // shake or shift moves some of them: such a pixel takes the largest
-    // share of all.
-    {
+    // share of all. The most costly part to derive: a store keeps it.
+    if (!directionsRead) {
         cv::Mat gx, gy, xx, xy, yy, cosine, sine, energy, angle, length;
         cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
         cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
@@ -836,6 +836,7 @@ void GrayMatch::Write(QDataStream& s) const
     put(s, samples);
     put(s, created);
     put(s, valid);
+    put(s, edgeDirection);
 }
 
 bool GrayMatch::Read(QDataStream& s)
@@ -850,15 +851,20 @@ bool GrayMatch::Read(QDataStream& s)
     get(s, g.samples);
     get(s, g.created);
     get(s, g.valid);
-    if (s.status() != QDataStream::Ok || (g.valid && !g.Judgeable())) {
+    get(s, g.edgeDirection);
+    // Each a band of the share table, or the one past them (no one direction).
+    const bool directions = g.edgeDirection.type() == CV_8UC1 && g.edgeDirection.size() == g.size
+        && cv::checkRange(g.edgeDirection, true, nullptr, 0, kEdgeDirections + 1);
+    if (s.status() != QDataStream::Ok || (g.valid && (!g.Judgeable() || !directions))) {
         *this = GrayMatch();
         return false;
     }
-    // The quiet band, the patch limits and the sites are not stored: they
-    // are derived here as training derives them, so a store never holds a
-    // stale copy.
+    // The patch limits and the sites are not stored: they are derived here
+    // as training derives them, from what the store holds with the program
+    // that wrote it (the store's key names the program). Only the edges'
+    // directions, the dear part, are read.
     if (g.valid)
-        g.PrepareJudging();
+        g.PrepareJudging(true);
     *this = std::move(g);
     return true;
 }

@@ -142,7 +142,9 @@ public:
 
 private:
     bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
-    void PrepareJudging();
+    // Derives what judging reads besides the stored members; the edges'
+    // directions too unless `directionsRead` (a store held them).
+    void PrepareJudging(bool directionsRead = false);
     // Whether every member judging reads is there, of its size and type.
     bool Judgeable() const;
     static std::array<cv::Mat GrayMatch::*, 13> Stored();

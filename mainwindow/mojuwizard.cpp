@@ -52,6 +52,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QElapsedTimer>
 #include <QtConcurrent>
 #include <sys/time.h>
 
@@ -368,9 +369,14 @@ void MoJuWizard::createCameraViews()
         malloc_trim(0);
 #endif
     };
+    QElapsedTimer took;
+    took.start();
     makeViews(cameraList);
     if (numCamera > 0) {
+        const qint64 opened = took.elapsed();
         prepared();
+        qInfo("start: %d camera views opened in %lld ms, their judging prepared in %lld ms", numCamera, opened,
+              took.elapsed());
         return;
     }
     auto* simulated = new SimulateCamera;

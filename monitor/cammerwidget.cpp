@@ -30,6 +30,9 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     hide();
     createRegionPanel();
 
+    // The frame buffers' memory is taken where the view prepares its judging
+    // (prepareJudging), on a thread of its own, while the next view opens.
+    frameBuffersPending = true;
     camera = CreateCamera(info);
     // Frames are taken as the camera's thread delivers them, not only in the
     // cycle's pass: a busy screen delays the picture, never its freshness.
@@ -71,6 +74,8 @@ void CammerWidget::prepareJudging()
 {
     if (!isOpen)
         return;
+    AllocateFrameBuffers();
+    frameBuffersPending = false;
     // Only the stages that are judged read their templates and ignore points
     // now; any other is read when something first uses it (useStage).
     for (int s = 0; s < allocatedStages(); ++s)
@@ -110,12 +115,14 @@ bool CammerWidget::CameraOpen()
     int w = 0, h = 0;
     camera->getImageResolution(w, h);
     ResultImageComposer::waitFrameCopied(*this);
-    if (!AllocateImageBuffers(w, h, gisColor != 0, gDNum, qMax(1, gTempNum))) {
+    if (!SizeImageBuffers(w, h, gisColor != 0, gDNum, qMax(1, gTempNum))) {
         // A camera whose frames cannot be held is of no use to the cycle.
         camera->CameraClose();
         isOpen = false;
         return false;
     }
+    if (!frameBuffersPending)
+        AllocateFrameBuffers();
     showSW = showScaleX;
     showSH = showScaleY;
     CameraChangeTrig(false);

@@ -40,10 +40,12 @@ public:
     // view. Otherwise loads the regions of every stage and starts the camera.
     CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info);
     ~CammerWidget() override;
-    // Reads the templates and ignore masks of the stages in use (the others
-    // when first used) and builds the engine's models of them. The slow part
-    // of opening a view; it touches only this view, so the window prepares
-    // its views side by side, each on a thread of its own.
+    // Takes the frame buffers' memory, reads the templates and ignore masks
+    // of the stages in use (the others when first used) and builds the
+    // engine's models of them. The slow part of opening a view; it touches
+    // only this view, so the window prepares its views side by side, each on
+    // a thread of its own. Until it has run, the view takes no frame and
+    // judges none.
     void prepareJudging();
 
     using QWidget::update;
@@ -325,6 +327,7 @@ public:
     void MUpdateXYV(int x, int y);
 
 private:
+    bool frameBuffersPending = false; // the constructor left them to prepareJudging
     void releaseEngine();
     void createRegionPanel();
     // Re-ranges the three sliders for the selected region without storing.

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
+#include <QtConcurrent>
 #include <algorithm>
 
 using PanelStyle::message;
@@ -16,7 +17,11 @@ using PanelStyle::message;
 HelpWidget::HelpWidget(QWidget* parent) : QWidget(parent)
 {
     setGeometry(0, 0, PanelStyle::showWidth(), PanelStyle::showHeight());
-    pages = loadPages(folderFor(gLan));
+    // The files are read now; decoding each once to tell pictures from other
+    // files takes a few hundred ms of the start, so it is done on the pool
+    // while the start goes on, and the first use waits for it.
+    loading = QtConcurrent::run(&HelpWidget::pictures, pageFiles(folderFor(gLan)));
+    pagesPending = true;
     btnLast = new ColorButton(message(339), this, 3);
     btnNext = new ColorButton(message(340), this, 3);
     btnAlarm = new ColorButton(message(146), this, 3);
@@ -39,6 +44,11 @@ QString HelpWidget::folderFor(int language)
 
 QVector<QByteArray> HelpWidget::loadPages(const QString& folder)
 {
+    return pictures(pageFiles(folder));
+}
+
+QVector<QByteArray> HelpWidget::pageFiles(const QString& folder)
+{
     QStringList names;
     const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Readable | QDir::Hidden);
     for (const QFileInfo& f : entries) {
@@ -49,12 +59,19 @@ QVector<QByteArray> HelpWidget::loadPages(const QString& folder)
     std::sort(names.begin(), names.end());
     QVector<QByteArray> out;
     for (const QString& name : names) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            out << file.readAll();
+    }
+    return out;
+}
+
+QVector<QByteArray> HelpWidget::pictures(const QVector<QByteArray>& files)
+{
+    QVector<QByteArray> out;
+    for (const QByteArray& bytes : files) {
         if (out.size() >= kMaxPages)
             break;
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
         // Read once as a picture, so that only pages that show are counted.
         if (!QImage::fromData(bytes).isNull())
             out << bytes;
@@ -64,10 +81,10 @@ QVector<QByteArray> HelpWidget::loadPages(const QString& folder)
 
 void HelpWidget::keepPageInRange()
 {
-    if (pages.isEmpty())
+    if (pageList().isEmpty())
         gHelpC = 0;
     else
-        gHelpC = qBound(0, gHelpC, pages.size() - 1);
+        gHelpC = qBound(0, gHelpC, pageList().size() - 1);
 }
 
 void HelpWidget::SlotReturn()
@@ -77,18 +94,18 @@ void HelpWidget::SlotReturn()
 
 void HelpWidget::SlotNext()
 {
-    if (!pages.isEmpty()) {
+    if (!pageList().isEmpty()) {
         keepPageInRange();
-        gHelpC = (gHelpC + 1) % pages.size();
+        gHelpC = (gHelpC + 1) % pageList().size();
     }
     update();
 }
 
 void HelpWidget::SlotLast()
 {
-    if (!pages.isEmpty()) {
+    if (!pageList().isEmpty()) {
         keepPageInRange();
-        gHelpC = gHelpC - 1 < 0 ? pages.size() - 1 : gHelpC - 1;
+        gHelpC = gHelpC - 1 < 0 ? pageList().size() - 1 : gHelpC - 1;
     }
     update();
 }
@@ -117,15 +134,25 @@ void HelpWidget::hideEvent(QHideEvent* e)
 void HelpWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    if (pages.isEmpty()) {
+    if (pageList().isEmpty()) {
         p.fillRect(rect(), Qt::white);
-    } else if (gHelpC >= 0 && gHelpC < pages.size()) {
+    } else if (gHelpC >= 0 && gHelpC < pageList().size()) {
         if (shownIndex != gHelpC) {
             shownPicture = QPixmap(); // one page held at a time
-            shownPicture.loadFromData(pages[gHelpC]);
+            shownPicture.loadFromData(pageList()[gHelpC]);
             shownIndex = gHelpC;
         }
         p.drawPixmap(0, 0, shownPicture);
     }
     p.fillRect(QRect(0, 0, 630, 70), Qt::gray);
+}
+
+const QVector<QByteArray>& HelpWidget::pageList() const
+{
+    if (pagesPending) {
+        pages = loading.result();
+        loading = QFuture<QVector<QByteArray>>();
+        pagesPending = false;
+    }
+    return pages;
 }

@@ -2,9 +2,10 @@
 // The help viewer: the help pictures of the working folder, one at a time,
 // over the whole display, with Previous, Next, Alarm and Return in a grey
 // band at the top left. Made once, hidden, by the main window; the pages are
-// read then ("./help/" in Simplified Chinese, "./help-en/" in every other
-// language: readable "*.png" in any letter case, in plain file-name order, at
-// most 50). The page shown is gHelpC, kept while the viewer is hidden.
+// read then, on the pool, and their first use waits for them ("./help/" in
+// Simplified Chinese, "./help-en/" in every other language: readable "*.png"
+// in any letter case, in plain file-name order, at most 50). The page shown
+// is gHelpC, kept while the viewer is hidden.
 // A page is kept as its file's bytes, as read then; only the page on screen
 // is held as a picture, from its paint until the viewer hides (a full-screen
 // picture is 8 MB, its file a few hundred KB).
@@ -12,6 +13,7 @@
 // Without any page the viewer paints a blank page and the paging buttons do
 // nothing; the page index is always kept inside the pages there are, so the
 // Alarm page of a short series is its last page.
+#include <QFuture>
 #include <QPixmap>
 #include <QString>
 #include <QVector>
@@ -32,8 +34,12 @@ public:
     // The page files of `folder` in the viewer's order (see above): the
     // bytes of each file that reads as a picture.
     static QVector<QByteArray> loadPages(const QString& folder);
+    // The same in two steps: the bytes of the folder's page files in order,
+    // then those of them that read as pictures (at most kMaxPages).
+    static QVector<QByteArray> pageFiles(const QString& folder);
+    static QVector<QByteArray> pictures(const QVector<QByteArray>& files);
 
-    int pageCount() const { return pages.size(); }
+    int pageCount() const { return pageList().size(); }
     ColorButton* previousButton() const { return btnLast; }
     ColorButton* nextButton() const { return btnNext; }
     ColorButton* alarmButton() const { return btnAlarm; }
@@ -57,7 +63,13 @@ private:
     // Brings gHelpC inside 0..pageCount()-1 (0 without pages).
     void keepPageInRange();
 
-    QVector<QByteArray> pages;
+    // The pages, once read (the read started by the constructor is waited
+    // for here).
+    const QVector<QByteArray>& pageList() const;
+
+    mutable QVector<QByteArray> pages;
+    mutable QFuture<QVector<QByteArray>> loading;
+    mutable bool pagesPending = false;
     QPixmap shownPicture; // page shownIndex, made when painted
     int shownIndex = -1;
     ColorButton* btnReturn;

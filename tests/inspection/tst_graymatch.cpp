@@ -28,6 +28,21 @@ class TstGrayMatch : public QObject {
         return g;
     }
 
+    // `trained` trained on three noisy samples of `samples`, and its store;
+    // empty when it did not train.
+    static QByteArray trainedStore(GrayMatch& trained, const cv::Mat& samples)
+    {
+        bool ok = trained.Create(samples.cols, samples.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k)
+            ok = ok && trained.AddTemp(synth::Noisy(samples, 3.0, 30 + k));
+        if (!ok || !trained.Train(25, 1, 100, 150))
+            return QByteArray();
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        trained.Write(out);
+        return bytes;
+    }
+
 private slots:
     // A dark square pasted into a live frame is found exactly; the same frame
     // without it is clean.
@@ -673,16 +688,8 @@ private slots:
         clippedScene(cv::Rect(150, 110, 40, 40)).setTo(255);
         clippedScene(cv::Rect(10, 110, 30, 30)).setTo(0);
         GrayMatch trained;
-        QVERIFY(trained.Create(scene.cols, scene.rows, cv::Mat(), 0));
-        for (int k = 0; k < 3; ++k)
-            QVERIFY(trained.AddTemp(synth::Noisy(clippedScene, 3.0, 30 + k)));
-        QVERIFY(trained.Train(25, 1, 100, 150));
-
-        QByteArray bytes;
-        {
-            QDataStream out(&bytes, QIODevice::WriteOnly);
-            trained.Write(out);
-        }
+        const QByteArray bytes = trainedStore(trained, clippedScene);
+        QVERIFY(!bytes.isEmpty());
         GrayMatch loaded;
         QDataStream in(bytes);
         QVERIFY(loaded.Read(in));
@@ -709,6 +716,32 @@ private slots:
         QVERIFY(trained.Match(live, a, told));
         QVERIFY(loaded.Match(live, b, told));
         QCOMPARE(cv::countNonZero(a != b), 0);
+    }
+
+    // The store keeps the edges' directions, which judging looks up in a
+    // table: a store with a direction beyond the table, or of another size,
+    // is refused, not judged with.
+    void storedDirectionsChecked_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("no one direction") << 4 << true;
+        QTest::newRow("beyond the table") << 5 << false;
+        QTest::newRow("far beyond") << 255 << false;
+    }
+    void storedDirectionsChecked()
+    {
+        QFETCH(int, value);
+        QFETCH(bool, read);
+        GrayMatch trained;
+        QByteArray bytes = trainedStore(trained, scene);
+        QVERIFY(!bytes.isEmpty());
+        // The directions are written last, a byte a pixel.
+        bytes[bytes.size() - 1] = char(value);
+        GrayMatch loaded;
+        QDataStream in(bytes);
+        QCOMPARE(loaded.Read(in), read);
+        QCOMPARE(loaded.IsValid(), read);
     }
 
     // Training keeps only what judging reads: a trained model takes no more

@@ -541,6 +541,49 @@ private slots:
         QVERIFY(!w->runTimer->isActive());
     }
 
+    // The views open one after another and take their frame buffers where
+    // they prepare their judging, each on a thread of its own: once the
+    // window is built, every view, the last opened too, holds buffers of its
+    // camera's frame, takes a frame and judges it.
+    void everyViewHoldsItsBuffers_data()
+    {
+        QTest::addColumn<int>("colour");
+        QTest::newRow("grey") << 0;
+        QTest::newRow("colour") << 1;
+    }
+    void everyViewHoldsItsBuffers()
+    {
+        QFETCH(int, colour);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int cameras = 3;
+        for (int c = 0; c < cameras; ++c)
+            folder->addRegion(c, 1, 0, QRect(screen.width() / 8, screen.height() / 8, screen.width() * 3 / 4,
+                                             screen.height() * 3 / 4));
+        build(cameras, colour);
+        const int bytes = kW * kH * (colour ? 3 : 1);
+        for (int c = 0; c < cameras; ++c) {
+            CammerWidget* v = w->cammerWidget[c];
+            QVERIFY(v->frameBuffersAllocated());
+            QCOMPARE(v->frameBytes, bytes);
+            QCOMPARE(int(v->rawFrame.size()), bytes);
+            QCOMPARE(int(v->inspectImage.size()), bytes);
+            QCOMPARE(int(v->alignedImage.size()), colour ? 0 : bytes);
+            QCOMPARE(int(v->convertBuffer.size()), colour ? kW * kH : 0);
+            FakeCameraState& cam = FakeCamera::state(c);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    for (int b = 0; b < (colour ? 3 : 1); ++b)
+                        cam.frame[size_t((y * kW + x) * (colour ? 3 : 1) + b)] = uchar(60 + ((x / 4 + y / 4) % 2) * 60);
+            cam.newFrame = true;
+            QVERIFY(v->UpdateImage());
+            v->SaveReTrainImage(1);
+            v->RebuildModels(1);
+            w->RunAlgorithm(c, 1);
+            QVERIFY(v->detectOK);
+            QVERIFY(v->regionOK[1][0]);
+        }
+    }
+
     // A stall while connected raises nothing; a disconnect raises the clamp
     // hold once; a restart brings the camera back.
     void cameraWatch()
