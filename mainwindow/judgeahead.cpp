@@ -28,7 +28,15 @@ QList<SideBySideJudging::Job> holdForJudging(CammerWidget* const* views, const Q
         CammerWidget* v = views[c];
         // The worker reads this frame: the next ones wait in the driver.
         v->holdFrame(stage);
-        jobs.append({c, v->frameSerial, [v, stage] { v->judgeOffThread(stage); }});
+        jobs.append({c, v->frameSerial, [v, stage] {
+            v->judgeOffThread(stage);
+            // A first NG frame takes fresh memory: its pages are faulted in
+            // here rather than in the verdict on the GUI thread.
+            if (v->detectOK)
+                std::vector<uchar>().swap(v->ngJudged);
+            else
+                v->ngJudged = v->inspectImage;
+        }});
     }
     return jobs;
 }

@@ -72,6 +72,9 @@ class TstSideBySide : public QObject {
         int word = -1;
         int screenState = -1;
         QVector<int> resultStates;
+        // per camera: NG frames kept for the stage, the last one being the
+        // judged frame byte for byte, and no spare copy left behind
+        QVector<int> ngKept;
     };
 
     void writeRegions(bool withError)
@@ -186,6 +189,11 @@ class TstSideBySide : public QObject {
             for (int j = 0; j < v->savedStore->roiNum[kStage]; ++j)
                 out.verdicts << v->regionOK[kStage][j] << v->regionValue[kStage][j] << v->defectBoxes[kStage][j][0][0];
             out.resultStates << w->resultState[c][kStage];
+            const int kept = v->ngHistoryCount[kStage];
+            out.ngKept << kept
+                       << (kept > 0 && v->ngHistory[kStage][(kept - 1) % 3] == v->inspectImage
+                           && !v->inspectImage.empty())
+                       << v->ngJudged.empty();
         }
         out.reported = reported;
         out.records = recordTexts().mid(recordsBefore);
@@ -254,12 +262,19 @@ private slots:
         QCOMPARE(side.word, serial.word);
         QCOMPARE(side.screenState, serial.screenState);
         QCOMPARE(side.resultStates, serial.resultStates);
+        QCOMPARE(side.ngKept, serial.ngKept);
         // The rows mean what they say: an NG where a part was left or a
         // region failed, and an OK otherwise.
         const bool anyNG = withError || parts.contains(QRegularExpression("\\d"));
         QCOMPARE(serial.cycleReports, QStringList{anyNG ? "ng" : "ok"});
         QCOMPARE(serial.records.filter("REG RUN ERROR").size(), withError ? 1 : 0);
         QCOMPARE(serial.reported.size(), kCameras * kRegions.size());
+        // Each NG camera keeps the frame it was judged on; an OK one keeps none.
+        for (int c = 0; c < kCameras; ++c) {
+            const bool ng = serial.ngKept[3 * c] > 0;
+            QCOMPARE(serial.ngKept.mid(3 * c, 3), ng ? QVector<int>({1, 1, 1}) : QVector<int>({0, 0, 1}));
+        }
+        QCOMPARE(serial.ngKept.count(1) > kCameras, anyNG);
     }
 
     // The video copier converts the window's picture all the time; the
