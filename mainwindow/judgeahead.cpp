@@ -11,6 +11,7 @@
 // for the batch's end), and the words the cycle publishes stay those of the
 // opening being judged: the IO thread holds the clamp for any newer one.
 #include "cammerwidget.h"
+#include "inputgate.h"
 #include "main.h"
 #include "mojuwizard.h"
 #include "sidebysidejudging.h"
@@ -28,7 +29,15 @@ QList<SideBySideJudging::Job> holdForJudging(CammerWidget* const* views, const Q
         CammerWidget* v = views[c];
         // The worker reads this frame: the next ones wait in the driver.
         v->holdFrame(stage);
-        jobs.append({c, v->frameSerial, [v, stage] { v->judgeOffThread(stage); }});
+        jobs.append({c, v->frameSerial, [v, stage] {
+            v->judgeOffThread(stage);
+            // A first NG frame takes fresh memory: its pages are faulted in
+            // here rather than in the verdict on the GUI thread.
+            if (v->detectOK)
+                std::vector<uchar>().swap(v->ngJudged);
+            else
+                v->ngJudged = v->inspectImage;
+        }});
     }
     return jobs;
 }
@@ -48,8 +57,20 @@ int MoJuWizard::inspectedStage(int detect) const
 
 SideBySideJudging& MoJuWizard::sideBySide()
 {
-    if (!sideBySideJudging)
+    if (!sideBySideJudging) {
         sideBySideJudging.reset(new SideBySideJudging(this, QThread::idealThreadCount()));
+        // The editor changes what the workers read: its touches wait for the
+        // verdict rather than the GUI thread waiting for the workers.
+        editorInput = new InputGate([this] { return judgingSideBySide() && editorVisible(); },
+                                    [this] {
+                                        return QStringLiteral("%1 %2 %3 %4")
+                                            .arg(screenState)
+                                            .arg(editorVisible())
+                                            .arg(gSource)
+                                            .arg(showCamera);
+                                    },
+                                    this);
+    }
     return *sideBySideJudging;
 }
 
@@ -68,7 +89,7 @@ void MoJuWizard::judgeStage(const QList<int>& cameras, int detect, std::function
 {
     if (!startJudging(cameras, detect, apply))
         apply();
-    else if (paramScreenVisible() || editorVisible())
+    else if (paramScreenVisible())
         settleJudging(); // the operator may change what the workers read
 }
 
@@ -138,6 +159,8 @@ void MoJuWizard::judgeLate(const QList<int>& cameras, const QList<int>& judged, 
                 cammerWidget[c]->releaseFrame();
         if (apply)
             apply();
+        if (editorAsked)
+            openEditor();
         return;
     }
     const QList<int> all = judged + late;

@@ -48,6 +48,8 @@ class QTimer;
 class WidgetChangeCamera;
 class WizardParaWidget;
 
+class InputGate;
+
 class MoJuWizard : public PanelWindow {
     Q_OBJECT
 public:
@@ -68,6 +70,9 @@ public:
     bool judgeSideBySide = true;
     // The batch of the side-by-side judging (made on first use).
     SideBySideJudging& sideBySide();
+    // Holds the operator's input while a stage is judged side by side under
+    // the region editor (made with the batch).
+    InputGate* editorInput = nullptr;
     // A stage's cameras are judged on workers and their verdict not applied yet.
     bool judgingSideBySide() const;
     // Waits for the workers of a stage judged side by side and applies its
@@ -365,6 +370,10 @@ private:
     bool startJudging(const QList<int>& cameras, int detect, std::function<void()> apply);
     void judgeLate(const QList<int>& cameras, const QList<int>& judged, int stage, std::function<void()> apply);
     std::unique_ptr<SideBySideJudging> sideBySideJudging;
+    // The region editor was asked for while a stage was judged: it opens
+    // once that verdict is in (openEditor).
+    bool editorAsked = false;
+    void openEditor();
     // Applies camera's judgement made side by side for this stage and on its
     // current frame; false when there is none.
     bool applyAhead(int camera, int stage);

@@ -55,10 +55,26 @@ void MoJuWizard::SlotAdjustArea()
     // on the alarm rather than opening on the templates over it.
     if (screenState == 2 || paramScreenVisible() || editorVisible())
         return;
+    openEditor();
+}
+
+void MoJuWizard::openEditor()
+{
     // The editor changes the regions and templates a stage being judged
-    // reads: its verdict comes first, and may be an alarm that keeps the screen.
-    settleJudging();
-    if (screenState == 2)
+    // reads: its verdict comes first, and may be an alarm that keeps the
+    // screen. The GUI thread does not wait for it; the editor opens when the
+    // batch's end has applied the verdict (a batch given up has no end: the
+    // timer looks again).
+    editorAsked = false;
+    if (judgingSideBySide()) {
+        editorAsked = true;
+        QTimer::singleShot(50, this, [this] {
+            if (editorAsked)
+                openEditor();
+        });
+        return;
+    }
+    if (screenState == 2 || paramScreenVisible() || editorVisible())
         return;
     screenState = 3;
     indexButton->SlotShowHideTimeout();

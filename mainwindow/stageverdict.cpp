@@ -92,7 +92,8 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
             }
         }
     } else {
-        if (applyAhead(camera, stage))
+        const bool ahead = applyAhead(camera, stage);
+        if (ahead)
             ; // judged side by side with the other cameras, on the frame that was fresh then
         else if (!frameFresh(v, S))
             staleFrame(v, camera, stage);
@@ -117,12 +118,17 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
                         channelNG[qBound(0, v->savedStore->roiOut[r], 3)] = true;
             }
             if (resultState[camera][stage] == 1 && recheckLeft[S] == 0) {
-                v->ngHistory[stage][v->ngHistoryCount[stage] % 3] = v->inspectImage;
+                std::vector<uchar>& kept = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
+                if (ahead && v->ngJudged.size() == v->inspectImage.size())
+                    kept.swap(v->ngJudged); // the worker's copy of this very frame
+                else
+                    kept = v->inspectImage;
                 ++v->ngHistoryCount[stage];
             }
             if (holds.flushNow)
                 io().IOFlashOut();
         }
+        std::vector<uchar>().swap(v->ngJudged);
     }
     if (gSource == -1 || gSource == 1)
         v->update();

@@ -19,6 +19,7 @@
 #include "wizardpara.h"
 
 #include <QDir>
+#include <QtConcurrent>
 #include <QListView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -246,9 +247,15 @@ void DrawROIWidget::SlotChangeSource(int source)
     const int g = std::clamp(w->editDetect, 0, kStages - 1);
     // The stage the editor works on is used on every camera: its templates
     // are shown and counted, its ignore points painted and saved.
+    // Each camera's pictures of the stage, if not read yet, are read on a
+    // thread of their own: the editor waits for the slowest camera, not for
+    // all of them in turn. Nothing else touches them meanwhile: no stage is
+    // judged while the editor takes the operator's input.
+    QList<CammerWidget*> unread;
     for (int c = 0; c < numCamera && c < 8; ++c)
-        if (CammerWidget* view = w->cammerWidget[c])
-            view->useStage(g);
+        if (CammerWidget* view = w->cammerWidget[c]; view && !view->stageLoaded(g))
+            unread << view;
+    QtConcurrent::blockingMap(unread, [g](CammerWidget* view) { view->useStage(g); });
     switch (source) {
     case 0:
         btnDrawPolygon->setText(PanelStyle::message(53));

@@ -3,6 +3,9 @@
 // verdicts, region results, region reports in the same order, records,
 // result codes, cycle reports and outputs. Meanwhile the GUI thread goes on:
 // it takes touches while the cameras are judged.
+#include "colorbutton.h"
+#include "drawroiwidget.h"
+#include "inputgate.h"
 #include "logcapture.h"
 #include "panelfixture.h"
 #include "panelrecords.h"
@@ -72,6 +75,9 @@ class TstSideBySide : public QObject {
         int word = -1;
         int screenState = -1;
         QVector<int> resultStates;
+        // per camera: NG frames kept for the stage, the last one being the
+        // judged frame byte for byte, and no spare copy left behind
+        QVector<int> ngKept;
     };
 
     void writeRegions(bool withError)
@@ -186,6 +192,11 @@ class TstSideBySide : public QObject {
             for (int j = 0; j < v->savedStore->roiNum[kStage]; ++j)
                 out.verdicts << v->regionOK[kStage][j] << v->regionValue[kStage][j] << v->defectBoxes[kStage][j][0][0];
             out.resultStates << w->resultState[c][kStage];
+            const int kept = v->ngHistoryCount[kStage];
+            out.ngKept << kept
+                       << (kept > 0 && v->ngHistory[kStage][(kept - 1) % 3] == v->inspectImage
+                           && !v->inspectImage.empty())
+                       << v->ngJudged.empty();
         }
         out.reported = reported;
         out.records = recordTexts().mid(recordsBefore);
@@ -254,12 +265,19 @@ private slots:
         QCOMPARE(side.word, serial.word);
         QCOMPARE(side.screenState, serial.screenState);
         QCOMPARE(side.resultStates, serial.resultStates);
+        QCOMPARE(side.ngKept, serial.ngKept);
         // The rows mean what they say: an NG where a part was left or a
         // region failed, and an OK otherwise.
         const bool anyNG = withError || parts.contains(QRegularExpression("\\d"));
         QCOMPARE(serial.cycleReports, QStringList{anyNG ? "ng" : "ok"});
         QCOMPARE(serial.records.filter("REG RUN ERROR").size(), withError ? 1 : 0);
         QCOMPARE(serial.reported.size(), kCameras * kRegions.size());
+        // Each NG camera keeps the frame it was judged on; an OK one keeps none.
+        for (int c = 0; c < kCameras; ++c) {
+            const bool ng = serial.ngKept[3 * c] > 0;
+            QCOMPARE(serial.ngKept.mid(3 * c, 3), ng ? QVector<int>({1, 1, 1}) : QVector<int>({0, 0, 1}));
+        }
+        QCOMPARE(serial.ngKept.count(1) > kCameras, anyNG);
     }
 
     // The video copier converts the window's picture all the time; the
@@ -407,6 +425,58 @@ private slots:
             QVERIFY2(w->cammerWidget[c]->detectOK, qPrintable(QString::number(c)));
         QCOMPARE(w->screenState, 1); // the OK verdict is shown
         QCOMPARE(outputs() & (1 << ControlPort::kClampHold), 0);
+    }
+
+    // The region editor changes what the workers read. Asked for while a
+    // stage is judged, it opens when the verdict is in, the GUI thread never
+    // waiting for the workers; a touch on the open editor while the next
+    // stage is judged is held and takes effect after that verdict.
+    void editorWaitsForTheVerdictNotTheGuiThread()
+    {
+        trainedWindow(true, false);
+        w->accessLevel = 2;
+        w->show(); // the operator's touches come through the window
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QSemaphore entered, gate;
+        w->sideBySide().beforeJudging = [&](int) {
+            entered.release();
+            gate.tryAcquire(1, 30000);
+        };
+        const int workers = qMin(kCameras, QThread::idealThreadCount());
+        const auto judgeOnce = [&] {
+            entered.acquire(entered.available());
+            for (int c = 0; c < kCameras; ++c)
+                w->resultState[c][kStage] = 1;
+            w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
+            w->countdown[kStage] = 0;
+            w->stageTimer[kStage]->start(0);
+            return QTest::qWaitFor([&] { return entered.available() >= workers; }, 20000);
+        };
+
+        QVERIFY(judgeOnce());
+        w->SlotAdjustArea();
+        QVERIFY(w->judgingSideBySide()); // not settled by the GUI thread
+        QVERIFY(!w->editorVisible());
+        gate.release(kCameras);
+        QTRY_VERIFY_WITH_TIMEOUT(w->editorVisible(), 30000);
+        QVERIFY(!w->judgingSideBySide());
+        QCOMPARE(w->screenState, 3);
+        QCOMPARE(w->drawROIWidget->isDrawPage, 0);
+
+        QVERIFY(judgeOnce());
+        QVERIFY(w->judgingSideBySide());
+        QWidget* button = w->drawROIWidget->btnChangeOp;
+        QVERIFY(button->isVisible());
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          button->mapTo(w, button->rect().center()));
+        QTRY_VERIFY_WITH_TIMEOUT(w->editorInput->waiting() > 0, 20000); // the touch is held
+        QVERIFY(w->judgingSideBySide());
+        QCOMPARE(w->drawROIWidget->isDrawPage, 0);
+        gate.release(kCameras);
+        QTRY_COMPARE_WITH_TIMEOUT(w->drawROIWidget->isDrawPage, 1, 30000);
+        QVERIFY(!w->judgingSideBySide());
+        QCOMPARE(w->editorInput->waiting(), 0);
+        QVERIFY(w->editorVisible());
     }
 };
 
