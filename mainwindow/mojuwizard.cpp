@@ -127,9 +127,13 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     for (int i = 0; i < 256; ++i)
         grayTable[i] = qRgb(i, i, i);
 
-    createCameraViews();
-    askAboutCameras();
+    QElapsedTimer took;
+    took.start();
+    QList<QFuture<void>> preparing = createCameraViews();
+    const qint64 opened = took.elapsed();
     showCamera = numCamera == 1 ? 0 : numCamera;
+    // The screens know the views only by their count, so they are built
+    // while the pool prepares the views' judging.
     createScreens();
     createZoomButtons();
 
@@ -141,6 +145,13 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     // The keypad's confirm submits the login box while it is shown.
     if (gpNumPad)
         gpNumPad->connectLoginBox();
+    const qint64 built = took.elapsed();
+    // Nothing may run the event loop before this: a frame taken into a view
+    // whose judging is being prepared, a box's loop, a cycle.
+    waitJudgingPrepared(preparing);
+    qInfo("start: %d camera views opened in %lld ms, the screens built by %lld ms, their judging prepared by %lld ms",
+          numCamera, opened, built, took.elapsed());
+    askAboutCameras();
     helpWidget->hide();
     wizardParaWidget->hide();
     drawROIWidget->hide();
@@ -339,7 +350,7 @@ void MoJuWizard::loadParameters()
     gisColor = gpWPara->isColorMode;
 }
 
-void MoJuWizard::createCameraViews()
+QList<QFuture<void>> MoJuWizard::createCameraViews()
 {
     numCamera = 0;
     // Each view reads its templates and makes its models on the pool as soon
@@ -359,26 +370,9 @@ void MoJuWizard::createCameraViews()
             }
         }
     };
-    auto prepared = [&preparing] {
-        for (QFuture<void>& f : preparing)
-            f.waitForFinished();
-        preparing.clear();
-#ifdef __GLIBC__
-        // What the start read and let go again (templates, stores) lies free
-        // amid the models in the allocator's pools: back to the system.
-        malloc_trim(0);
-#endif
-    };
-    QElapsedTimer took;
-    took.start();
     makeViews(cameraList);
-    if (numCamera > 0) {
-        const qint64 opened = took.elapsed();
-        prepared();
-        qInfo("start: %d camera views opened in %lld ms, their judging prepared in %lld ms", numCamera, opened,
-              took.elapsed());
-        return;
-    }
+    if (numCamera > 0)
+        return preparing;
     auto* simulated = new SimulateCamera;
     cameraList = simulated->FindCameras();
     cameraInterfaceMap.insert(QStringLiteral("simulateCamera_IID"), simulated);
@@ -389,7 +383,19 @@ void MoJuWizard::createCameraViews()
     gisUseSimulateCamera = 1;
     qWarning() << "no camera opened: running on" << cameraList.size() << "simulated cameras";
     makeViews(cameraList);
-    prepared();
+    return preparing;
+}
+
+void MoJuWizard::waitJudgingPrepared(QList<QFuture<void>>& preparing)
+{
+    for (QFuture<void>& f : preparing)
+        f.waitForFinished();
+    preparing.clear();
+#ifdef __GLIBC__
+    // What the start read and let go again (templates, stores) lies free
+    // amid the models in the allocator's pools: back to the system.
+    malloc_trim(0);
+#endif
 }
 
 void MoJuWizard::askAboutCameras()

@@ -25,6 +25,8 @@
 #include "panelwindow.h"
 
 #include <QDir>
+#include <QFuture>
+#include <QList>
 #include <QPoint>
 #include <QPointF>
 #include <QSqlDatabase>
@@ -278,10 +280,11 @@ private:
     void createTimers();
     void openDatabases();
     void loadParameters();
-    void createCameraViews();
-    void askAboutCameras();
+    QList<QFuture<void>> createCameraViews();
     void createScreens();
     void createZoomButtons();
+    void waitJudgingPrepared(QList<QFuture<void>>& preparing);
+    void askAboutCameras();
     void makeFolders();
     void allocateResultImages();
     void readStoredDate();
