@@ -179,6 +179,15 @@ void CammerRecong::ShapeMatch()
         // to a tenth of a pixel is moved by whole pixels, untouched by
         // interpolation.
         const bool refined = positionFine[g].found() >= PatchRefiner::kMinPatches;
+        // Where too few patches were found to check the pose, a blurred
+        // frame can tip the sample points, which sit on the strongest edges,
+        // to a move of a pixel that the frame did not make: the move is taken
+        // only where the whole pattern matches better there than in place.
+        if (!refined
+            && findShape[g].WholeScoreAt(part, x, y, angle) <= findShape[g].WholeScoreAt(part, search.x, search.y, 0.0)) {
+            copy();
+            return;
+        }
         if (refined && !CloseOver(fine, pose, modelRect[g], kLeastRefinement)
             && CloseOver(fine, pose, modelRect[g], kMostRefinement)) {
             if (fine.at<double>(2, 0) == 0.0 && fine.at<double>(2, 1) == 0.0)

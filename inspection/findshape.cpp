@@ -447,10 +447,21 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
 
 double FindShape::ScoreAt(const cv::Mat& search, int x, int y, double angle) const
 {
+    return PlacedScore(levels.empty() ? whole : levels[0], search, x, y, angle);
+}
+
+double FindShape::WholeScoreAt(const cv::Mat& search, int x, int y, double angle) const
+{
+    return PlacedScore(whole, search, x, y, angle);
+}
+
+// The score of level's samples placed as Find would report the pose.
+double FindShape::PlacedScore(const Level& level, const cv::Mat& search, int x, int y, double angle) const
+{
     if (!valid || search.empty() || search.type() != CV_8UC1)
         return -1;
-    const cv::Point top(refX - x - int(levels[0].ref.x), refY - y - int(levels[0].ref.y));
-    const double r = Score(levels[0], search, top, angle == 0.0 ? 0.0 : -angle);
+    const cv::Point top(refX - x - int(level.ref.x), refY - y - int(level.ref.y));
+    const double r = Score(level, search, top, angle == 0.0 ? 0.0 : -angle);
     return r < -1 + 1e-9 ? -1 : 100.0 * std::max(0.0, r);
 }
 

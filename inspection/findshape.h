@@ -87,6 +87,9 @@ public:
     // there (no valid model, a non-8-bit image, or less than half of the
     // model inside the image).
     double ScoreAt(const cv::Mat& search, int x, int y, double angle) const;
+    // As ScoreAt, on the whole pattern (every model pixel of a grid of up to
+    // 16384) rather than on the sample points at its strongest edges.
+    double WholeScoreAt(const cv::Mat& search, int x, int y, double angle) const;
 
     // The trained model, written as Read takes it back (modelstream.h).
     // Read replaces the model only when the whole of it was read; otherwise
@@ -122,6 +125,7 @@ private:
     void BuildLevel(Level& level) const;
     void BuildTurned();
     double Score(const Level& level, const cv::Mat& image, cv::Point top, double angle) const;
+    double PlacedScore(const Level& level, const cv::Mat& search, int x, int y, double angle) const;
     Candidate Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own, bool turn = true) const;
     void BuildWhole();
 

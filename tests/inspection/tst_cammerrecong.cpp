@@ -2,6 +2,7 @@
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
 #include "enginesinks.h"
+#include "evalset.h"
 #include "fakeview.h"
 #include "main.h"
 #include "mojuwizardbase.h"
@@ -793,6 +794,42 @@ private slots:
         QVERIFY(!view->regionOK[0][defects.back()]);
     }
 
+    void positioningMotionBlurInPlace_data()
+    {
+        QTest::addColumn<uint>("seed");
+        // Frames that the sample points alone moved by a pixel.
+        QTest::newRow("streak of 9 px, frame 100055") << 100055u;
+        QTest::newRow("streak of 9 px, frame 100061") << 100061u;
+    }
+    // Bare polished steel streaked by 9 px (the camera shaken during the
+    // exposure) leaves too few sharp patches to check the coarse pose, and
+    // the sample points, on the strongest edges, can lean a pixel towards one
+    // side of the streak. The whole pattern matches best in place: the frame,
+    // which did not move, is left where it is.
+    void positioningMotionBlurInPlace()
+    {
+        QFETCH(uint, seed);
+        const cv::Size size(1920, 1080);
+        const evalset::Scene steel = evalset::MakeScene("steel", size, false);
+        MakeView(size.width, size.height);
+        para.setField(154, 200);
+        para.setField(179, 10);
+        for (size_t k = 0; k < steel.templates.size(); ++k)
+            SetTemplate(0, int(k), steel.templates[k]);
+        AddRect(0, kAlgPosition, cv::Rect(720, 405, 480, 270), 10, 10, 10);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        evalset::FramePlan plan;
+        plan.perturbation = evalset::Perturbation::MotionBlur;
+        plan.strength = 9;
+        plan.seed = seed;
+        const evalset::Frame frame = evalset::Render(steel, {}, plan);
+        frame.image.copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        QVERIFY(std::memcmp(view->inspectImage.data(), view->alignedImage.data(), view->inspectImage.size()) == 0);
+    }
+
     // The frame moved by (+12, -7) is put back onto the template.
     void positioningShift()
     {
@@ -890,6 +927,10 @@ private slots:
         QVERIFY(model.ScoreAt(search, 150, 100, 0.0) > 99.0);
         QVERIFY(model.ScoreAt(search, 160, 100, 0.0) < score);
         QCOMPARE(model.ScoreAt(search, 150 + 400, 100, 0.0), -1.0);   // wholly outside
+        // The same on the whole pattern.
+        QVERIFY(model.WholeScoreAt(search, 150, 100, 0.0) > 99.0);
+        QVERIFY(model.WholeScoreAt(search, 151, 100, 0.0) < model.WholeScoreAt(search, 150, 100, 0.0));
+        QCOMPARE(model.WholeScoreAt(search, 150 + 400, 100, 0.0), -1.0);
     }
 
     // A frame turned by 6 degrees about the pattern is turned back.
