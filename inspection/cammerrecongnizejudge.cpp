@@ -221,7 +221,8 @@ void CammerRecong::Run(int g)
         } else {
             try {
                 const cv::Mat src = image(part.rect);
-                cv::Mat b = cv::Mat::zeros(part.rect.size(), CV_8UC1);
+                // The defect model lays out its own answer, every pixel of it.
+                cv::Mat b = alg == kAlgDefect ? cv::Mat() : cv::Mat::zeros(part.rect.size(), CV_8UC1);
                 int k = 1;
                 int score = 0;
                 if (alg == kAlgDefect) {

@@ -148,6 +148,28 @@ struct JudgeBuffers {
     cv::Mat linear, smooth, codes, change, strong, weak;
 };
 
+// The part in linear light: through the frame's tone into a float picture
+// when the frame has one; otherwise its 8-bit greys are linear already and
+// are read as they are, a float copy being read no more than once a pixel.
+struct LinearPart {
+    const cv::Mat& part;
+    cv::Mat toned;   // float; empty without a tone
+
+    float At(int y, int x) const { return toned.empty() ? float(part.ptr<uchar>(y)[x]) : toned.ptr<float>(y)[x]; }
+#if CV_SIMD128
+    // Four at a time along row y, from x.
+    struct Row {
+        const float* toned;
+        const uchar* grey;
+        cv::v_float32x4 Load(int x) const
+        {
+            return toned ? cv::v_load(toned + x) : cv::v_cvt_f32(cv::v_reinterpret_as_s32(cv::v_load_expand_q(grey + x)));
+        }
+    };
+    Row RowAt(int y) const { return {toned.empty() ? nullptr : toned.ptr<float>(y), part.ptr<uchar>(y)}; }
+#endif
+};
+
 // What the frame clips where the samples do not, per pixel of codes:
 // kClippedWhite where the part reads within noise of white and the samples
 // may brighten there, kClippedBlack within noise of black where they may
@@ -585,14 +607,13 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         return false;
     }
     thread_local JudgeBuffers buffers;
-    // The part in linear light (through the frame's tone, when it has one).
-    cv::Mat linear = Scratch(buffers.linear, size, CV_32FC1);
+    LinearPart linear{part, cv::Mat()};
     cv::Mat smoothPart = Scratch(buffers.smooth, size, CV_32FC1);
     if (expected.untone.size() == 256) {
-        cv::LUT(part, cv::Mat(1, 256, CV_32F, const_cast<float*>(expected.untone.data())), linear);
-        Smooth(linear, smoothPart);
+        linear.toned = Scratch(buffers.linear, size, CV_32FC1);
+        cv::LUT(part, cv::Mat(1, 256, CV_32F, const_cast<float*>(expected.untone.data())), linear.toned);
+        Smooth(linear.toned, smoothPart);
     } else {
-        part.convertTo(linear, CV_32F);
         Smooth(part, smoothPart);
     }
     const Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
@@ -615,12 +636,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         for (int y = box.y; y < box.br().y; ++y) {
             const float v = SideCoordinate(y, size.height);
             const uchar* e = codes.ptr<uchar>(y);
-            const float* l = linear.ptr<float>(y);
             const float* m = smoothMean.ptr<float>(y);
             float* c = change.ptr<float>(y - smooth.fillRect.y) - smooth.fillRect.x;
             int x = box.x;
 #if CV_SIMD128
             const float row = smooth.a + smooth.c * v;
+            const LinearPart::Row line = linear.RowAt(y);
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(smooth.b);
             const cv::v_float32x4 vd = cv::v_setall_f32(smooth.d), one = cv::v_setall_f32(1.f);
             const cv::v_float32x4 zero = cv::v_setzero_f32();
@@ -630,14 +651,14 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
                 const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
                 const cv::v_float32x4 inverse = one / cv::v_fma(vb, cv::v_load(smooth.u.data() + x), vrow);
-                const cv::v_float32x4 away = cv::v_load(m + x) - (cv::v_load(l + x) - vd) * inverse;
+                const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - vd) * inverse;
                 cv::v_store(c + x, (isWhite & cv::v_max(zero, away)) | (isBlack & cv::v_min(zero, away)));
             }
 #endif
             for (; x < box.br().x; ++x) {
                 if (!e[x])
                     continue;
-                const float pixel = (l[x] - smooth.d) * smooth.InverseGain(x, v);
+                const float pixel = (linear.At(y, x) - smooth.d) * smooth.InverseGain(x, v);
                 c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
             }
         }
@@ -685,7 +706,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             return;
         // Fixed point first, as the vector test computes it, to the bit.
         const float fixedInverse = float(kFixed) / (row + b * u[x]);
-        const float fixed = (linear.ptr<float>(y)[x] - d) * fixedInverse;
+        const float fixed = (linear.At(y, x) - d) * fixedInverse;
         const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
         if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], halfFixed))
             && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], halfFixed)))
@@ -735,7 +756,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         int x = 0;
 #if CV_SIMD128
         if (positive) {
-            const float* l = linear.ptr<float>(y);
+            const LinearPart::Row line = linear.RowAt(y);
             const float* sp = smoothPart.ptr<float>(y);
             const uchar* lo = lower.ptr<uchar>(y);
             const uchar* hi = upper.ptr<uchar>(y);
@@ -773,7 +794,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             for (; x + 8 <= size.width; x += 8) {
                 const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, cv::v_load(u + x), vrow);
                 const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, cv::v_load(u + x + 4), vrow);
-                const cv::v_float32x4 p0 = (cv::v_load(l + x) - vd) * i0, p1 = (cv::v_load(l + x + 4) - vd) * i1;
+                const cv::v_float32x4 p0 = (line.Load(x) - vd) * i0, p1 = (line.Load(x + 4) - vd) * i1;
                 const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd) * i0);
                 const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd) * i1);
                 const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
