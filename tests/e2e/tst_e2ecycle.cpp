@@ -9,10 +9,7 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kEjector = PanelWords::ejector;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 

@@ -34,9 +34,7 @@ QString threadsOf(qint64 pid)
     return QString::fromLocal8Bit(gdb.readAllStandardOutput()).right(20000);
 }
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 const char* const kInspection = "**********************TimerUp start";

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
+using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 

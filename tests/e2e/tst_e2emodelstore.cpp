@@ -9,9 +9,7 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
 // Camera 2 sees a part left behind in every frame.
 const QString kCameras = PanelRun::camera(1) + ";" + PanelRun::camera(2) + ",defect=0+100000";

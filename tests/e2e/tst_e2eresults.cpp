@@ -8,9 +8,7 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
 // The stand-in camera shows a part left in a cavity for 4 s of every 8 s.
 const QString kCamera = PanelRun::camera() + ",defect=0+4/8";

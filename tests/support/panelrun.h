@@ -28,6 +28,15 @@ struct PanelWords {
     static constexpr int alarm = 0x004;
 };
 
+// The same bits by the short names the scenario tests spell them with
+// (`using namespace PanelWordNames;`).
+namespace PanelWordNames {
+constexpr int kRest = PanelWords::rest;
+constexpr int kClamp = PanelWords::clamp;
+constexpr int kEjector = PanelWords::ejector;
+constexpr int kAlarm = PanelWords::alarm;
+} // namespace PanelWordNames
+
 class PanelRun {
 public:
     using Events = QList<IOBoardSimClient::Event>;
