@@ -10,7 +10,7 @@
 namespace {
 
 // A featureless grey picture: nothing to align on, nothing to find.
-const QString kCamera = "E2E1,size=640x480,sensor=mono,source=solid:128:128:128";
+const QString kCamera = PanelRun::camera() + ",source=solid:128:128:128";
 
 // Turns the mould stage's regions of camera 1 into black-area regions that
 // pass on any frame without black pixels (band 0..0, up to 100000 pixels),

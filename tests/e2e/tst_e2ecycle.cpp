@@ -9,20 +9,9 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
-constexpr int kEjector = 0x002;
-constexpr int kAlarm = 0x004;
+using namespace PanelWordNames;
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
-
-QStringList setup(const QStringList& settings, int cameras = 1)
-{
-    QStringList args{"--cameras", QString::number(cameras), "--size", "640x480", "--regions", "6"};
-    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
-        args << "--set" << s;
-    return args;
-}
+const QString kCamera = PanelRun::camera();
 
 } // namespace
 
@@ -35,8 +24,8 @@ private slots:
     void okCycleReleasesTheHolds()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(setup({"D0=10", "D1=20"}, 2)), qPrintable(run.error));
-        QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono", kRest), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"D0=10", "D1=20"})), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ";" + PanelRun::camera(2), kRest), qPrintable(run.error));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
         const double hold = run.waitWord(kRest | kClamp | kEjector, t0, 5000);
@@ -59,8 +48,8 @@ private slots:
     void partLeftBehindRaisesTheAlarm()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=15"}, 2)), qPrintable(run.error));
-        QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono,defect=0+100000", kRest), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"isProductDetect=0", "D1=15"})), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ";" + PanelRun::camera(2) + ",defect=0+100000", kRest), qPrintable(run.error));
         const double t0 = run.input("set 0");
         QVERIFY(run.waitWord(kRest | kClamp, t0, 5000) >= 0);
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
@@ -84,7 +73,7 @@ private slots:
     void redetectionTurnsOK()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=40"})), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=20", "reCheckNum=40"})), qPrintable(run.error));
         run.deferSchedules();
         QVERIFY2(run.start(kCamera + ",defect=0+4/8", kRest), qPrintable(run.error));
         // The stand-in's schedule starts now, on this test's clock.
@@ -117,8 +106,8 @@ private slots:
     void lostCameraHoldsTheMould()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(setup({"D0=10", "D1=20"}, 2)), qPrintable(run.error));
-        QVERIFY2(run.start(kCamera + ";E2E2,size=640x480,sensor=mono,drop=4+600", kRest), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"D0=10", "D1=20"})), qPrintable(run.error));
+        QVERIFY2(run.start(kCamera + ";" + PanelRun::camera(2) + ",drop=4+600", kRest), qPrintable(run.error));
         const double held = run.waitWord(kRest | kClamp, run.startedAt, 20000);
         QVERIFY2(held >= 0, qPrintable(run.log().right(3000)));
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);

@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kCameras = "E2E1,size=640x480,sensor=mono;E2E2,size=640x480,sensor=mono";
+const QString kCameras = PanelRun::camera(1) + ";" + PanelRun::camera(2);
 
 } // namespace
 

@@ -8,20 +8,9 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kEjector = PanelWords::ejector;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
-
-QStringList setup(int regions, const QStringList& settings, int cameras = 1)
-{
-    QStringList args{"--cameras", QString::number(cameras), "--size", "640x480", "--regions", QString::number(regions)};
-    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
-        args << "--set" << s;
-    return args;
-}
+const QString kCamera = PanelRun::camera();
 
 // Every word from `from` on keeps the bits of `held` set.
 bool keeps(const QList<int>& words, int held)
@@ -71,7 +60,7 @@ private slots:
         QFETCH(int, stage);
         QFETCH(int, inspections);
         PanelRun run;
-        QVERIFY2(run.prepare(setup(0, settings)), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, settings, 0)), qPrintable(run.error));
         QVERIFY2(run.start(kCamera + ",defect=0+100000", kRest), qPrintable(run.error));
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
@@ -112,12 +101,12 @@ private slots:
         QFETCH(int, delay);
         constexpr int kFaultAt = 5; // s on the stand-ins' fault clock
         PanelRun run;
-        QVERIFY2(run.prepare(setup(6, {QString("D0=%1").arg(delay), "D1=10"}, 2)), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {QString("D0=%1").arg(delay), "D1=10"})), qPrintable(run.error));
         // The stand-ins' faults count from a moment this test sets once the
         // panel is up, on this test's time line: however long the start
         // takes, the panel runs for a while before the fault.
         run.deferSchedules();
-        const QString camera2 = QString("E2E2,size=640x480,sensor=mono,%1=%2+600").arg(fault).arg(kFaultAt);
+        const QString camera2 = PanelRun::camera(2) + QString(",%1=%2+600").arg(fault).arg(kFaultAt);
         QVERIFY2(run.start(kCamera + ";" + camera2, kRest), qPrintable(run.error));
         const QDateTime anchored = run.anchorSchedules();
         QVERIFY(anchored.isValid());

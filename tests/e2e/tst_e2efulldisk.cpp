@@ -8,12 +8,10 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
-constexpr int kAlarm = 0x004;
+using namespace PanelWordNames;
 
 // The stand-in camera shows a part left in a cavity for 4 s of every 8 s.
-const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+4/8";
+const QString kCamera = PanelRun::camera() + ",defect=0+4/8";
 
 QByteArray readAll(const QString& path)
 {

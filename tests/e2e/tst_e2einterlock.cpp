@@ -34,11 +34,9 @@ QString threadsOf(qint64 pid)
     return QString::fromLocal8Bit(gdb.readAllStandardOutput()).right(20000);
 }
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
+const QString kCamera = PanelRun::camera();
 const char* const kInspection = "**********************TimerUp start";
 // One camera judged once: by a stage's inspection or by a re-detection.
 const char* const kJudged = "**********************RunAlgorithm start";

@@ -7,19 +7,13 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
+using namespace PanelWordNames;
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
+const QString kCamera = PanelRun::camera();
 
-QStringList setup()
-{
-    QStringList args{"--cameras", "1", "--size", "640x480", "--regions", "6"};
-    // Long delays: the holds raised by the cycle start stay wanted while the
-    // test looks, so a board that ignores them keeps disagreeing.
-    for (const char* s : {"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0", "D0=100", "D1=100"})
-        args << "--set" << s;
-    return args;
-}
+// Long delays: the holds raised by the cycle start stay wanted while the
+// test looks, so a board that ignores them keeps disagreeing.
+const QStringList kSettings{"D0=100", "D1=100"};
 
 } // namespace
 
@@ -41,7 +35,7 @@ private slots:
         QFETCH(QString, fault);
         QFETCH(QString, line);
         PanelRun run;
-        QVERIFY2(run.prepare(setup()), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, kSettings)), qPrintable(run.error));
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
         QVERIFY(run.board.command(fault + " on"));
         const QDateTime faultAt = QDateTime::currentDateTime();

@@ -9,12 +9,10 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
-constexpr int kAlarm = 0x004;
+using namespace PanelWordNames;
 
 // Camera 2 sees a part left behind in every frame.
-const QString kCameras = "E2E1,size=640x480,sensor=mono;E2E2,size=640x480,sensor=mono,defect=0+100000";
+const QString kCameras = PanelRun::camera(1) + ";" + PanelRun::camera(2) + ",defect=0+100000";
 
 } // namespace
 

@@ -9,11 +9,9 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
+const QString kCamera = PanelRun::camera();
 
 // The mould stage of camera 1 judges only the lower row of cavities (the
 // regions 3..5 that mouldsetup lays out become 0..2): a frame copied over

@@ -22,7 +22,7 @@
 
 namespace {
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
+const QString kCamera = PanelRun::camera();
 
 } // namespace
 

@@ -8,7 +8,7 @@
 namespace {
 
 // The stand-in camera shows a part left in a cavity for 4 s of every 8 s.
-const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+4/8";
+const QString kCamera = PanelRun::camera() + ",defect=0+4/8";
 
 } // namespace
 

@@ -8,20 +8,10 @@
 
 namespace {
 
-constexpr int kRest = 0x0F0;
-constexpr int kClamp = 0x001;
-constexpr int kAlarm = 0x004;
+using namespace PanelWordNames;
 
 // The stand-in camera shows a part left in a cavity for 4 s of every 8 s.
-const QString kCamera = "E2E1,size=640x480,sensor=mono,defect=0+4/8";
-
-QStringList setup(const QStringList& settings)
-{
-    QStringList args{"--cameras", "1", "--size", "640x480", "--regions", "6"};
-    for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
-        args << "--set" << s;
-    return args;
-}
+const QString kCamera = PanelRun::camera() + ",defect=0+4/8";
 
 int redCount(const QImage& img, const QRect& area)
 {
@@ -69,7 +59,7 @@ private slots:
     void ngMouldLeavesItsTraces()
     {
         PanelRun run;
-        QVERIFY2(run.prepare(setup({"isProductDetect=0", "D1=20", "reCheckNum=0", "picNumNG=5", "isStatistics=1"})),
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=20", "reCheckNum=0", "picNumNG=5", "isStatistics=1"})),
                  qPrintable(run.error));
         // A fresh folder: no counters yet.
         QVERIFY(!QFile::exists(run.work + "/count.txt"));

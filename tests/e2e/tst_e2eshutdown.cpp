@@ -9,7 +9,7 @@
 
 #include <csignal>
 
-static const QString kCamera = "E2E1,size=640x480,sensor=mono";
+static const QString kCamera = PanelRun::camera();
 
 class TstE2EShutdown : public QObject {
     Q_OBJECT

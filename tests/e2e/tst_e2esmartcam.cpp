@@ -13,10 +13,7 @@
 
 namespace {
 
-constexpr int kRest = PanelWords::rest;
-constexpr int kClamp = PanelWords::clamp;
-constexpr int kEjector = PanelWords::ejector;
-constexpr int kAlarm = PanelWords::alarm;
+using namespace PanelWordNames;
 
 // The fake smart camera program, driven through its standard input.
 class SmartCamProcess {

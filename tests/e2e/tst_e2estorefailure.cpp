@@ -8,7 +8,7 @@
 
 #include <QtTest>
 
-static const QString kCamera = "E2E1,size=640x480,sensor=mono";
+static const QString kCamera = PanelRun::camera();
 
 class TstE2EStoreFailure : public QObject {
     Q_OBJECT

@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kCamera = "E2E1,size=640x480,sensor=mono";
+const QString kCamera = PanelRun::camera();
 const QSize kBox(750, 370);
 
 QString describe(const XDisplay& x)

@@ -1,1 +1,1 @@
-mp_add_test(tst_mojuwizard SOURCES tst_mojuwizard.cpp ${PROJECT_SOURCE_DIR}/tests/support/fakecamera.h ${PROJECT_SOURCE_DIR}/tests/support/panelfixture.h LIBS mainwindow)
+mp_add_test(tst_mojuwizard SOURCES tst_mojuwizard.cpp ${PROJECT_SOURCE_DIR}/tests/support/fakecamera.h ${PROJECT_SOURCE_DIR}/tests/support/panelfixture.h ${PROJECT_SOURCE_DIR}/tests/support/panelrecords.h LIBS mainwindow)

@@ -5,7 +5,7 @@
 // re-check, the views tiled, the mould and the alarm held, the run state
 // "stopped" in the titles and on the start/stop button alike; and the alarm
 // still ends the ordinary way.
-#include "panelfixture.h"
+#include "cyclefixture.h"
 #include "colorbutton.h"
 #include "drawroiwidget.h"
 #include "edit.h"
@@ -27,12 +27,8 @@ constexpr int kAlarm = 0x004;
 
 } // namespace
 
-class TstAlarmBehindDialog : public QObject {
+class TstAlarmBehindDialog : public QObject, public CycleWindowFixture {
     Q_OBJECT
-
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    int ngMask = 0;
 
     // Mould stage only, inspected as soon as the mould opens; no re-detection;
     // passwords in use and nobody logged in.
@@ -46,15 +42,8 @@ class TstAlarmBehindDialog : public QObject {
         p.noInputTime = 0;
         p.isOutPulse = 0;
         p.isPswUsed = 1;
-        gDNum = ParamCheck::stageCount(p);
-        ParamCheck::deriveStageLayout(p, w->mouldSelect);
-        // Words below as if every output had the plain polarity.
-        for (int& polarity : p.outPolarity)
-            polarity = 0;
-        w->curStage = 1;
         w->accessLevel = 0;
-        w->StartDetect();
-        gpControlIO->IOFlashOut();
+        startDetecting();
     }
 
     // What the operator must see while the alarm holds.
@@ -79,26 +68,11 @@ private slots:
     void initTestCase() { initProcess(); }
     void init()
     {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-        FakeCamera::install(2);
-        w = buildWindow();
-        QCOMPARE(numCamera, 2);
-        ngMask = 0;
-        setInputs(0);
-        w->judge = [this](CammerWidget* v, int stage) {
-            v->detectOK = !(ngMask & (1 << v->cameraNo));
-            for (int r = 0; r < kRegionsPerStage; ++r)
-                v->regionOK[stage][r] = v->detectOK;
-        };
-        configure();
+        start();
+        if (!QTest::currentTestFailed())
+            configure();
     }
-    void cleanup()
-    {
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
-    }
+    void cleanup() { stop(); }
 
     void ngWhileLoginIsOpen_data()
     {

@@ -42,11 +42,8 @@ QImage greyPicture(int w, int h, int value)
 
 } // namespace
 
-class TstCammerWidget : public QObject {
+class TstCammerWidget : public QObject, public WindowFixture {
     Q_OBJECT
-
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
 
     void build(int cameras = 1, int colour = 0)
     {
@@ -54,24 +51,30 @@ class TstCammerWidget : public QObject {
             p.tempNum = 10;
             p.isColorMode = colour;
         });
-        FakeCamera::install(cameras, kW, kH);
-        w = buildWindow();
-        QCOMPARE(numCamera, cameras);
+        openWindow(cameras, kW, kH);
+    }
+
+    // The window shown, its first view showing stage 1 live with one OK
+    // region in the middle of the screen.
+    CammerWidget* showOneRegion(int cameras)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
+        build(cameras);
+        w->show();
+        CammerWidget* v = w->cammerWidget[0];
+        w->curStage = 1;
+        w->screenState = 1;
+        gSource = 1;
+        v->detectOK = true;
+        v->regionOK[1][0] = true;
+        return v;
     }
 
 private slots:
     void initTestCase() { initProcess(); }
-    void init()
-    {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-    }
-    void cleanup()
-    {
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
-    }
+    void init() { openFolder(); }
+    void cleanup() { stop(); }
 
     void templateFiles_data()
     {
@@ -652,8 +655,7 @@ private slots:
         QFETCH(QSize, frame);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         folder->addRegion(0, 1, 0, QRect(screen.width() / 8, screen.height() / 8, screen.width() * 3 / 4, screen.height() * 3 / 4));
-        FakeCamera::install(2, frame.width(), frame.height());
-        w = buildWindow();
+        openWindow(2, frame.width(), frame.height());
         w->show();
         CammerWidget* v = w->cammerWidget[0];
         QVERIFY(v->width() < screen.width());
@@ -690,16 +692,7 @@ private slots:
     // new frame, a verdict, a moved region.
     void repaintsWhatChanged()
     {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
-        build(2);
-        w->show();
-        CammerWidget* v = w->cammerWidget[0];
-        w->curStage = 1;
-        w->screenState = 1;
-        gSource = 1;
-        v->detectOK = true;
-        v->regionOK[1][0] = true;
+        CammerWidget* v = showOneRegion(2);
         FakeCameraState& cam = FakeCamera::state(0);
         auto frameOf = [&](uchar grey) {
             std::fill(cam.frame.begin(), cam.frame.end(), grey);
@@ -744,17 +737,8 @@ private slots:
     // region's new value redraws its label.
     void statusAndLabelsFollowTheirText()
     {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
-        build(1);
-        w->show();
-        CammerWidget* v = w->cammerWidget[0];
-        w->curStage = 1;
-        w->screenState = 1;
+        CammerWidget* v = showOneRegion(1);
         w->stagePhase = 0;
-        gSource = 1;
-        v->detectOK = true;
-        v->regionOK[1][0] = true;
         v->regionValue[1][0] = 111;
         FakeCameraState& cam = FakeCamera::state(0);
         auto frameOf = [&](uchar grey) {
@@ -813,16 +797,7 @@ private slots:
     // outline colours and its OK/NG word, until the judging ends.
     void paintsNoResultUnderJudging()
     {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        folder->addRegion(0, 1, 0, QRect(screen.width() / 4, screen.height() / 4, screen.width() / 2, screen.height() / 2));
-        build(2);
-        w->show();
-        CammerWidget* v = w->cammerWidget[0];
-        w->curStage = 1;
-        w->screenState = 1;
-        gSource = 1;
-        v->detectOK = true;
-        v->regionOK[1][0] = true;
+        CammerWidget* v = showOneRegion(2);
         v->regionValue[1][0] = 0;
         FakeCameraState& cam = FakeCamera::state(0);
         std::fill(cam.frame.begin(), cam.frame.end(), uchar(60));

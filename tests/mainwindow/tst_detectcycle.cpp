@@ -1,6 +1,6 @@
 // The detection cycle driven pass by pass and tick by tick: which inputs
 // start what, and the output word at every step, in every machine mode.
-#include "panelfixture.h"
+#include "cyclefixture.h"
 #include "drawroiwidget.h"
 #include "indexbutton.h"
 #include "warnbox.h"
@@ -48,13 +48,9 @@ void applySettings(WizardPara& p, const QString& text)
 
 } // namespace
 
-class TstDetectCycle : public QObject {
+class TstDetectCycle : public QObject, public CycleWindowFixture {
     Q_OBJECT
 
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-    int ngMask = 0;    // cameras (bit 0 = camera 1) judged NG
-    int judged = 0;    // judge calls
     int inputs = 0;
     int lastTicks = 0;
     QList<bool> reports; // sndDetectOnceInfo
@@ -74,14 +70,7 @@ class TstDetectCycle : public QObject {
         p.picNumOK = 5;
         p.picNumNG = 5;
         applySettings(p, settings);
-        gDNum = ParamCheck::stageCount(p);
-        ParamCheck::deriveStageLayout(p, w->mouldSelect);
-        for (int& polarity : p.outPolarity)
-            polarity = 0; // every word below is written as if all polarities were 0
-        p.outPolarity[2] = settings.contains("alarmPolarity=1") ? 1 : 0;
-        w->curStage = p.isProductDetect ? 0 : 1;
-        w->StartDetect();
-        gpControlIO->IOFlashOut();
+        startDetecting(settings.contains("alarmPolarity=1") ? 1 : 0);
     }
 
     void input(int bit, bool on)
@@ -209,21 +198,10 @@ private slots:
     }
     void init()
     {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-        FakeCamera::install(2);
-        w = buildWindow();
-        QCOMPARE(numCamera, 2);
-        ngMask = 0;
-        judged = 0;
+        start();
+        if (QTest::currentTestFailed())
+            return;
         inputs = 0;
-        setInputs(0);
-        w->judge = [this](CammerWidget* v, int stage) {
-            ++judged;
-            v->detectOK = !(ngMask & (1 << v->cameraNo));
-            for (int r = 0; r < kRegionsPerStage; ++r)
-                v->regionOK[stage][r] = v->detectOK;
-        };
         reports.clear();
         connect(QAM_NETMN::getInstance(), &QAM_NETMN::reportMade, this, [this](const QString& path, const QJsonObject& body) {
             if (path.endsWith("detectonceinfo"))
@@ -237,9 +215,7 @@ private slots:
         gisUseStatistics = 0;
         PanelClock::setSource({});
         disconnect(QAM_NETMN::getInstance(), nullptr, this, nullptr);
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
+        stop();
     }
 
     // Which input starts the cycle, which stages start on which input, the

@@ -1,6 +1,7 @@
 // The main window's start-up: update script, databases, camera views and the
 // simulated fallback, folders, layout and the first record.
 #include "panelfixture.h"
+#include "panelrecords.h"
 #include "choosebox.h"
 #include "warnbox.h"
 #include "process.h"
@@ -9,21 +10,8 @@
 
 using namespace panel;
 
-class TstMoJuWizard : public QObject {
+class TstMoJuWizard : public QObject, public WindowFixture {
     Q_OBJECT
-
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
-
-    QStringList records()
-    {
-        QStringList list;
-        QSqlQuery q(QSqlDatabase::database("dbRecord"));
-        q.exec("SELECT remarks FROM RECORD");
-        while (q.next())
-            list << q.value(0).toString();
-        return list;
-    }
 
     // Confirms every modal warning box as it shows; the last text in warned.
     QTimer* confirmWarnings(QString* warned)
@@ -41,17 +29,8 @@ class TstMoJuWizard : public QObject {
 
 private slots:
     void initTestCase() { initProcess(); }
-    void init()
-    {
-        folder = new Folder;
-        QVERIFY(folder->ok());
-    }
-    void cleanup()
-    {
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
-    }
+    void init() { openFolder(); }
+    void cleanup() { stop(); }
 
     void cameraViews_data()
     {
@@ -96,7 +75,7 @@ private slots:
         QVERIFY(!QDir(QString("alarmimage/camera%1").arg(views + 1)).exists());
         QVERIFY(QDir("RECORD").exists());
         QVERIFY(QFile::exists("time.txt"));
-        QCOMPARE(records().last(), QString("The system is ready, there is %1 cameras").arg(views));
+        QCOMPARE(recordTexts().last(), QString("The system is ready, there is %1 cameras").arg(views));
         QCOMPARE(w->runState, 1);
         QCOMPARE(w->screenState, 0);
         QCOMPARE(w->stagePhase, 3);
@@ -173,7 +152,7 @@ private slots:
         QFile log(PanelProcess::commandLogPath());
         QVERIFY(log.open(QIODevice::ReadOnly));
         QVERIFY(QString::fromUtf8(log.readAll()).contains("reboot"));
-        QVERIFY(records().contains("The system is ready, there is 1 cameras"));
+        QVERIFY(recordTexts().contains("The system is ready, there is 1 cameras"));
     }
 
     // A parameter database that is missing and cannot be restored (no

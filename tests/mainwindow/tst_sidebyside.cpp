@@ -60,11 +60,9 @@ QList<bool> judgedOnGuiThread()
 
 } // namespace
 
-class TstSideBySide : public QObject {
+class TstSideBySide : public QObject, public WindowFixture {
     Q_OBJECT
 
-    Folder* folder = nullptr;
-    MoJuWizard* w = nullptr;
     int cameras = kCameras;
 
     struct Outcome {
@@ -127,7 +125,7 @@ class TstSideBySide : public QObject {
     // template, detecting.
     void trainedWindow(bool sideBySide, bool withError)
     {
-        folder = new Folder;
+        openFolder();
         writeRegions(withError);
         folder->editParams([](WizardPara& p) {
             p.tempNum = 10;
@@ -136,8 +134,7 @@ class TstSideBySide : public QObject {
             p.picNumOK = 5;
             p.picNumNG = 5;
         });
-        FakeCamera::install(cameras, kW, kH);
-        w = buildWindow();
+        openWindow(cameras, kW, kH);
         w->judgeSideBySide = sideBySide;
         for (int c = 0; c < cameras; ++c) {
             CammerWidget* v = w->cammerWidget[c];
@@ -213,9 +210,7 @@ class TstSideBySide : public QObject {
             out.word = -2; // fails the comparison below
         if (!applied || appliedInCall != !sideBySide)
             out.word = -3;
-        destroyWindow(w);
-        delete folder;
-        folder = nullptr;
+        stop();
         return out;
     }
 
@@ -225,10 +220,7 @@ private slots:
     {
         cameras = kCameras;
         qInstallMessageHandler(nullptr);
-        if (w)
-            destroyWindow(w);
-        delete folder;
-        folder = nullptr;
+        stop();
     }
 
     void sameAsOneAfterAnother_data()

@@ -142,6 +142,21 @@ struct WindowFixture {
     Folder* folder = nullptr;
     MoJuWizard* w = nullptr;
 
+    // The fresh folder, which the test may change before the window reads it.
+    void openFolder()
+    {
+        folder = new Folder;
+        QVERIFY(folder->ok());
+    }
+    // The window on `cameras` of the tests' own cameras of width x height,
+    // every one of them with its view.
+    void openWindow(int cameras, int width = 64, int height = 48)
+    {
+        FakeCamera::install(cameras, width, height);
+        w = buildWindow();
+        QCOMPARE(numCamera, cameras);
+    }
+
     void stop()
     {
         destroyWindow(w);

@@ -28,22 +28,35 @@ struct PanelWords {
     static constexpr int alarm = 0x004;
 };
 
+// The same bits by the short names the scenario tests spell them with
+// (`using namespace PanelWordNames;`).
+namespace PanelWordNames {
+constexpr int kRest = PanelWords::rest;
+constexpr int kClamp = PanelWords::clamp;
+constexpr int kEjector = PanelWords::ejector;
+constexpr int kAlarm = PanelWords::alarm;
+} // namespace PanelWordNames
+
 class PanelRun {
 public:
     using Events = QList<IOBoardSimClient::Event>;
 
     ~PanelRun() { stop(); }
 
-    // The mouldsetup arguments of `cameras` grey 640x480 cameras with six
-    // defect regions, no input confirmation, no input watchdog, the alarm
-    // output active high, and these settings on top.
-    static QStringList setupArgs(int cameras, const QStringList& settings)
+    // The mouldsetup arguments of `cameras` grey 640x480 cameras with
+    // `regions` defect regions, no input confirmation, no input watchdog, the
+    // alarm output active high, and these settings on top.
+    static QStringList setupArgs(int cameras, const QStringList& settings, int regions = 6)
     {
-        QStringList args{"--cameras", QString::number(cameras), "--size", "640x480", "--regions", "6"};
+        QStringList args{"--cameras", QString::number(cameras), "--size", "640x480", "--regions", QString::number(regions)};
         for (const QString& s : QStringList{"alarmPolarity=0", "inConfirmTime=0", "noInputTime=0"} + settings)
             args << "--set" << s;
         return args;
     }
+
+    // Stand-in camera n of the kind setupArgs sets the panel up for (its
+    // options follow after a comma).
+    static QString camera(int n = 1) { return QStringLiteral("E2E%1,size=640x480,sensor=mono").arg(n); }
 
     // mkworkdir, then mouldsetup with these arguments (the screen size is
     // this process's, which the panel shares).
