@@ -9,9 +9,10 @@
 
 namespace TemplateFile {
 
-// The picture of a 24- or 32-bit file as QImage::Format_BGR888; a file of
-// any other depth as QImage reads it (so that its depth can be told and the
-// file refused); a null image when there is no readable picture.
+// The picture of a 24- or 32-bit file, or of any other picture in colour,
+// as QImage::Format_BGR888; a picture of grey levels only (a grey palette)
+// as QImage reads it, so that its depth can be told and the file refused; a
+// null image when there is no readable picture.
 QImage readColour(const QString& file);
 
 } // namespace TemplateFile
