@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <dlfcn.h>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <sys/stat.h>
@@ -16,6 +17,27 @@ bool isDirectory(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder's picture as cv::imread reads it. The reader lives in a library
+// of its own, loaded when a folder is first served: linked into the
+// stand-ins, it and the hundred libraries it pulls in were loaded at every
+// start of the panel, folder or not.
+cv::Mat readPicture(const std::string& file, int flags)
+{
+    using Read = void (*)(const char*, int, cv::Mat*);
+    static const Read read = []() -> Read {
+        void* library = dlopen(MP_IMAGEREAD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            std::fprintf(stderr, "camera stand-in: no picture reader: %s\n", dlerror());
+            return nullptr;
+        }
+        return reinterpret_cast<Read>(dlsym(library, "mp_read_picture"));
+    }();
+    cv::Mat picture;
+    if (read)
+        read(file.c_str(), flags, &picture);
+    return picture;
 }
 
 std::vector<std::string> pictureFiles(const std::string& dir)
@@ -156,7 +178,7 @@ const cv::Mat& ImageSource::folderImage(size_t i, int channels)
         cache.resize(files.size());
     cv::Mat& m = cache[i];
     if (m.empty()) {
-        cv::Mat img = cv::imread(files[i], channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+        cv::Mat img = readPicture(files[i], channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
         if (img.empty()) {
             std::fprintf(stderr, "camera stand-in: cannot read %s\n", files[i].c_str());
             img = cv::Mat(h, w, channels == 3 ? CV_8UC3 : CV_8UC1, cv::Scalar::all(0));

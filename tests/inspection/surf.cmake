@@ -1,1 +1,1 @@
-mp_add_test(tst_surf SOURCES tst_surf.cpp LIBS inspection)
+mp_add_test(tst_surf SOURCES tst_surf.cpp LIBS inspection opencv_imgcodecs)

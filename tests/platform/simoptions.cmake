@@ -1,1 +1,1 @@
-mp_add_test(tst_simoptions SOURCES tst_simoptions.cpp LIBS platform Qt5::Core)
+mp_add_test(tst_simoptions SOURCES tst_simoptions.cpp LIBS platform Qt5::Core opencv_imgcodecs)
