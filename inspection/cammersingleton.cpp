@@ -132,7 +132,8 @@ bool CammerSingleton::ReadRegionShape(int g, int j, RowReader& row, float sx, fl
             qWarning() << "region store:" << TableName() << "ROI" << g << j << "polygon of" << n << "vertices; default region used";
             SetDefaultRegion(g, j, sx, sy);
             roiOut[j] = 0;
-            *mask = roiRect[g][j].UpdateMask();
+            if (mask)
+                *mask = roiRect[g][j].UpdateMask();
             return true;
         }
         RePolygon& p = roiPolygon[g][j];
@@ -141,7 +142,8 @@ bool CammerSingleton::ReadRegionShape(int g, int j, RowReader& row, float sx, fl
         p.pointNum = int(n);
         p.setShowA(sx, sy);
         p.setImageRect();
-        *mask = p.UpdateMask();
+        if (mask)
+            *mask = p.UpdateMask();
         return true;
     }
     case kShapeCircle: {
@@ -155,7 +157,8 @@ bool CammerSingleton::ReadRegionShape(int g, int j, RowReader& row, float sx, fl
         c.ClampRadius();
         c.setShowA(sx, sy);
         c.setImageRect();
-        *mask = c.UpdateMask();
+        if (mask)
+            *mask = c.UpdateMask();
         return true;
     }
     case kShapeRect: {
@@ -168,7 +171,8 @@ bool CammerSingleton::ReadRegionShape(int g, int j, RowReader& row, float sx, fl
         CheckInRange(&r.rect, false);  // pulled into the band, corners in order
         r.setShowA(sx, sy);
         r.setImageRect();
-        *mask = r.UpdateMask();
+        if (mask)
+            *mask = r.UpdateMask();
         return true;
     }
     default:
@@ -177,7 +181,7 @@ bool CammerSingleton::ReadRegionShape(int g, int j, RowReader& row, float sx, fl
     }
 }
 
-bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view)
+bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view, bool masks)
 {
     const QString table = TableName();
     const float sx = view ? view->showScaleX : 1.0f;
@@ -228,7 +232,7 @@ bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view)
                 SetDefaultRegion(g, j, sx, sy);
                 if (!outFromRow[j])
                     roiOut[j] = 0;
-                if (view)
+                if (view && masks)
                     view->roiMask[g][j] = roiRect[g][j].UpdateMask();
                 continue;
             }
@@ -246,10 +250,10 @@ bool CammerSingleton::LoadDatafromFile(CammerWidgetBase* view)
             roiOut[j] = out;
             outFromRow[j] = true;
             cv::Mat mask;
-            const bool haveMask = ReadRegionShape(g, j, row, sx, sy, &mask);
+            const bool haveMask = ReadRegionShape(g, j, row, sx, sy, view && masks ? &mask : nullptr);
             if (row.damaged())
                 qWarning() << "region store:" << table << "ROI" << g << j << "holds text that is not a number";
-            if (haveMask && view)
+            if (haveMask && view && masks)
                 view->roiMask[g][j] = mask;
         }
     }

@@ -54,7 +54,10 @@ public:
     // Returns false when the table could not be read or a missing stage row
     // could not be created; the failure is logged and told to the operator
     // through the view, and the stages not read stay empty.
-    bool LoadDatafromFile(CammerWidgetBase* view);
+    // With `masks` false the view's masks are left as they are, to be made
+    // from RegionMask later (the view's start makes them on the pool; the
+    // table can only be read on the thread that opened it).
+    bool LoadDatafromFile(CammerWidgetBase* view, bool masks = true);
 
     // Writes the whole store to its table as one transaction. Returns true only
     // when every statement and the commit succeeded; on any failure nothing of
@@ -98,7 +101,8 @@ public:
 
 private:
     // Reads the shape part of a region row into the shape roiShape names and
-    // makes its mask; false for an unknown shape, which leaves shapes and mask.
+    // makes its mask (when `mask` is given); false for an unknown shape, which
+    // leaves shapes and mask.
     bool ReadRegionShape(int g, int j, RowReader& row, float sx, float sy, cv::Mat* mask);
 };
 

@@ -59,7 +59,9 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
             std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
-    savedStore->LoadDatafromFile(this);
+    // The regions' masks are made where the judging is prepared, on the pool:
+    // made here, they held up the opening of the next view.
+    savedStore->LoadDatafromFile(this, false);
     HotCameraUpdateROI();
     CameraStart();
 
@@ -76,6 +78,9 @@ void CammerWidget::prepareJudging()
         return;
     AllocateFrameBuffers();
     frameBuffersPending = false;
+    for (int g = 0; g < kStages; ++g)
+        for (int j = 0; j < savedStore->roiNum[g]; ++j)
+            roiMask[g][j] = savedStore->RegionMask(g, j);
     // Only the stages that are judged read their templates and ignore points
     // now; any other is read when something first uses it (useStage).
     for (int s = 0; s < allocatedStages(); ++s)

@@ -37,15 +37,16 @@ class CammerWidget : public QWidget, public CammerWidgetBase {
 public:
     // Opens the camera of `info` (through the camera registry); when it does
     // not open, only isOpen (false) is meaningful and the caller discards the
-    // view. Otherwise loads the regions of every stage and starts the camera.
+    // view. Otherwise loads the regions of every stage (their masks are made
+    // by prepareJudging) and starts the camera.
     CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info);
     ~CammerWidget() override;
-    // Takes the frame buffers' memory, reads the templates and ignore masks
-    // of the stages in use (the others when first used) and builds the
-    // engine's models of them. The slow part of opening a view; it touches
-    // only this view, so the window prepares its views side by side, each on
-    // a thread of its own. Until it has run, the view takes no frame and
-    // judges none.
+    // Takes the frame buffers' memory, makes the regions' masks, reads the
+    // templates and ignore masks of the stages in use (the others when first
+    // used) and builds the engine's models of them. The slow part of opening
+    // a view; it touches only this view, so the window prepares its views side
+    // by side, each on a thread of its own. Until it has run, the view takes
+    // no frame and judges none.
     void prepareJudging();
 
     using QWidget::update;

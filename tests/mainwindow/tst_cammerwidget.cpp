@@ -211,6 +211,52 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(v->templateSlot(0, 1)), bytes), written);
     }
 
+    // The regions' masks are made on the pool while the window opens, not as
+    // the view is made: the start leaves every region of every shape, and of
+    // the stages not judged too, with the mask the region store makes of it.
+    void regionMasksAfterStart()
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        const int cx = screen.width() / 2, cy = screen.height() / 2;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "masks");
+            db.setDatabaseName(folder->root + "/PARAM.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            const auto row = [&](const QString& name, const QString& value) {
+                q.exec(QStringLiteral("DELETE FROM cammer0 WHERE name='%1'").arg(name));
+                QVERIFY(q.exec(QStringLiteral("INSERT INTO cammer0 VALUES('%1','%2')").arg(name, value)));
+            };
+            row("detect1", "3 0 0 0 0 0 0 0 0");
+            row("ROI1-0", QString("3 25 100 0 1 0 0 %1 %2 %3 %4").arg(cx / 2).arg(cy / 2).arg(cx).arg(cy));
+            row("ROI1-1", QString("3 25 100 0 4 0 0 %1 %2 %3").arg(cx).arg(cy).arg(cy / 3 | (cy / 6) << 16));
+            row("ROI1-2", QString("3 25 100 0 2 0 3 %1 %2 %3 %4 %5 %6").arg(cx).arg(cy / 4).arg(cx + cx / 2)
+                                                                        .arg(cy).arg(cx / 3).arg(cy + cy / 2));
+            row("detect4", "1 0 0 0 0 0 0 0 0"); // a stage not judged
+            row("ROI4-0", QString("3 25 100 0 1 0 0 %1 %2 %3 %4").arg(cx / 4).arg(cy / 4).arg(cx / 2).arg(cy / 2));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("masks");
+        build(1);
+        CammerWidget* v = w->cammerWidget[0];
+        cv::Mat started[kStages][kRegionsPerStage];
+        for (int g = 0; g < kStages; ++g)
+            for (int j = 0; j < kRegionsPerStage; ++j)
+                started[g][j] = v->roiMask[g][j].clone();
+        QCOMPARE(v->savedStore->roiNum[1], 3);
+        QCOMPARE(v->savedStore->roiNum[4], 1);
+        // As the store made the masks when the view loaded them itself.
+        QVERIFY(v->savedStore->LoadDatafromFile(v));
+        for (int g = 0; g < kStages; ++g)
+            for (int j = 0; j < v->savedStore->roiNum[g]; ++j) {
+                const cv::Mat& made = v->roiMask[g][j];
+                QVERIFY2(!made.empty(), qPrintable(QString("stage %1 region %2").arg(g).arg(j)));
+                QCOMPARE(started[g][j].size(), made.size());
+                QCOMPARE(started[g][j].type(), made.type());
+                QCOMPARE(cv::countNonZero(started[g][j] != made), 0);
+            }
+    }
+
     // Templates of colour cameras written before they were kept in three
     // bytes are 32-bit BMPs: they read into the same colour bytes, whatever
     // their fourth byte holds.
