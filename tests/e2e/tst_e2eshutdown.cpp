@@ -44,6 +44,7 @@ private slots:
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() > polls + 20; },
                                   [&] { run.panel.waitForReadyRead(2); }, 10000));
 
+        run.endExpected = true;
         if (signal)
             QCOMPARE(::kill(pid_t(run.panel.processId()), signal), 0);
         else
