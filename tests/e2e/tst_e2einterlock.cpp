@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
-#include <signal.h>
-#include <sys/types.h>
 
 // A failed check shows the board's record from `since` on and the log whole
 // (a failure message is cut short).
@@ -121,14 +119,13 @@ private slots:
         if (part)
             QVERIFY(run.anchorSchedules().isValid());
 
-        const qint64 pid = run.panel.processId();
-        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QVERIFY2(run.freeze(), qPrintable(run.error));
         if (!closedBefore)
             QVERIFY(run.input("clear 0") >= 0);
         const double opened = run.input("set 0");
         QVERIFY(opened >= 0);
         run.watch(stopMs);
-        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QVERIFY2(run.thaw(), qPrintable(run.error));
 
         // The opening is inspected once, also a while after its verdict.
         CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kInspection) >= 2; },

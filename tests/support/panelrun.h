@@ -14,12 +14,16 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <sys/types.h>
 
 // Bits of the output word the panel sends with command 1, with the standard
 // mode's channel polarities (bits 4..7 rest high) and alarm polarity 0.
@@ -168,6 +172,48 @@ public:
         if (panel.exitStatus() == QProcess::CrashExit)
             return QStringLiteral("crashed (%1)").arg(panel.errorString());
         return QStringLiteral("exit code %1").arg(panel.exitCode());
+    }
+
+    // Stops the panel (SIGSTOP: every thread) and returns once each of its
+    // threads is stopped: kill() returns before they are, and a thread still
+    // running then would see what the test does next.
+    bool freeze()
+    {
+        const pid_t pid = pid_t(panel.processId());
+        if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
+            return fail(QStringLiteral("mouldpanel cannot be stopped: %1").arg(pid <= 0 ? QStringLiteral("not running") : QString::fromLocal8Bit(strerror(errno))));
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            bool all = !threads.isEmpty();
+            for (const QString& tid : threads) {
+                QFile stat(tasks.filePath(tid + "/stat"));
+                const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+                // The state follows the name in parentheses, which may hold blanks.
+                const int close = text.lastIndexOf(')');
+                const char state = close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '?';
+                if (state == 'Z' || state == 'X')
+                    return fail("mouldpanel ended before it was stopped");
+                all = all && (state == 'T' || state == 't');
+            }
+            if (all)
+                return true;
+            if (threads.isEmpty())
+                return fail("mouldpanel ended before it was stopped");
+            if (deadline.hasExpired())
+                return fail(QStringLiteral("mouldpanel's threads did not all stop within 10 s"));
+            QThread::msleep(1);
+        }
+    }
+
+    // Lets the stopped panel go on (SIGCONT).
+    bool thaw()
+    {
+        const pid_t pid = pid_t(panel.processId());
+        if (pid <= 0 || ::kill(pid, SIGCONT) != 0)
+            return fail("mouldpanel cannot be continued: " + (endedBy.isEmpty() ? QStringLiteral("not running") : endedBy));
+        return true;
     }
 
     // Sends a simulator command and returns the record time (ms) of the
