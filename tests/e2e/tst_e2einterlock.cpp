@@ -36,6 +36,8 @@ using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 const char* const kInspection = "**********************TimerUp start";
+// The cycle took the mould-open input's edge.
+const char* const kOpeningEdge = "input 0 active";
 // One camera judged once: by a stage's inspection or by a re-detection.
 const char* const kJudged = "**********************RunAlgorithm start";
 
@@ -167,9 +169,16 @@ private slots:
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
         CHECK(run.cleanCycle(), 0);
 
+        const int edges = run.log().count(kOpeningEdge);
         const double first = run.input("set 0");
         QVERIFY(first >= 0);
         CHECK(run.waitWord(kRest | kClamp, first, 5000) >= 0, first);
+        // The hold comes from the IO thread at once; the cycle takes the
+        // opening at its next pass. Closed before that pass, the opening was
+        // never under way for the cycle and no delay counts for it.
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kOpeningEdge) > edges; },
+                                [&] { run.panel.waitForReadyRead(2); }, 5000),
+              first);
         QVERIFY(run.closeMould());
         const double reopened = run.input("set 0");
         QVERIFY(reopened >= 0);
