@@ -421,8 +421,16 @@ private:
         const QDir logDir(work + "/cnt_net/workspace/LOG");
         for (const QString& name : logDir.entryList({"log.txt", "logFatal*"}, QDir::Files, QDir::Time | QDir::Reversed)) {
             QFile f(logDir.filePath(name));
-            if (f.open(QIODevice::ReadOnly))
-                text += "\n--- end of " + name + " ---\n" + QString::fromUtf8(f.readAll().right(4000));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray all = f.readAll();
+            // A crash report's back trace is longer than a tail: it is shown
+            // from a little before its beginning, where the crash is.
+            const int crash = all.lastIndexOf("crashed!!!");
+            if (crash >= 0)
+                text += "\n--- crash report in " + name + " ---\n" + QString::fromUtf8(all.mid(qMax(0, crash - 2000), 12000));
+            else
+                text += "\n--- end of " + name + " ---\n" + QString::fromUtf8(all.right(4000));
         }
         output += panel.readAll();
         text += "\n--- end of its output ---\n" + QString::fromLocal8Bit(output.right(2000));
