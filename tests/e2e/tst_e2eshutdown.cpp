@@ -47,7 +47,7 @@ private slots:
 
         run.endExpected = true;
         if (signal)
-            QCOMPARE(::kill(pid_t(run.panel.processId()), signal), 0);
+            QVERIFY2(run.sendSignal(signal), qPrintable(run.error));
         else
             x.kill();
         QVERIFY(run.panel.waitForFinished(30000));
@@ -85,7 +85,7 @@ private slots:
             QVERIFY2(run.prepare(PanelRun::setupArgs(1, {})), qPrintable(run.error));
             QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
             capture.start();
-            QCOMPARE(::kill(pid_t(run.panel.processId()), SIGSEGV), 0);
+            QVERIFY2(run.sendSignal(SIGSEGV), qPrintable(run.error));
             QVERIFY(run.panel.waitForFinished(30000));
             QCOMPARE(run.endedBy, QString("killed by signal 11 (Segmentation fault)"));
         }

@@ -180,8 +180,8 @@ public:
     bool freeze()
     {
         const pid_t pid = pid_t(panel.processId());
-        if (pid <= 0 || ::kill(pid, SIGSTOP) != 0)
-            return fail(QStringLiteral("mouldpanel cannot be stopped: %1").arg(pid <= 0 ? QStringLiteral("not running") : QString::fromLocal8Bit(strerror(errno))));
+        if (!sendSignal(SIGSTOP))
+            return false;
         const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
         QDeadlineTimer deadline(10000);
         for (;;) {
@@ -208,11 +208,18 @@ public:
     }
 
     // Lets the stopped panel go on (SIGCONT).
-    bool thaw()
+    bool thaw() { return sendSignal(SIGCONT); }
+
+    // Sends a signal to the panel process alone. A panel that has ended has
+    // no process id (0), and kill(0, ...) would signal the test's whole
+    // process group: under ctest every test running and its panel.
+    bool sendSignal(int sig)
     {
         const pid_t pid = pid_t(panel.processId());
-        if (pid <= 0 || ::kill(pid, SIGCONT) != 0)
-            return fail("mouldpanel cannot be continued: " + (endedBy.isEmpty() ? QStringLiteral("not running") : endedBy));
+        if (pid <= 0)
+            return fail(QStringLiteral("mouldpanel cannot be sent signal %1: %2").arg(sig).arg(endedBy.isEmpty() ? QStringLiteral("not running") : endedBy));
+        if (::kill(pid, sig) != 0)
+            return fail(QStringLiteral("mouldpanel cannot be sent signal %1: %2").arg(sig).arg(QString::fromLocal8Bit(strerror(errno))));
         return true;
     }
 
