@@ -8,8 +8,6 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
-#include <signal.h>
-#include <sys/types.h>
 
 // A failed check shows the board's record from `since` on and the log whole
 // (a failure message is cut short).
@@ -38,6 +36,8 @@ using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 const char* const kInspection = "**********************TimerUp start";
+// The cycle took the mould-open input's edge.
+const char* const kOpeningEdge = "input 0 active";
 // One camera judged once: by a stage's inspection or by a re-detection.
 const char* const kJudged = "**********************RunAlgorithm start";
 
@@ -121,14 +121,13 @@ private slots:
         if (part)
             QVERIFY(run.anchorSchedules().isValid());
 
-        const qint64 pid = run.panel.processId();
-        QCOMPARE(::kill(pid_t(pid), SIGSTOP), 0);
+        QVERIFY2(run.freeze(), qPrintable(run.error));
         if (!closedBefore)
             QVERIFY(run.input("clear 0") >= 0);
         const double opened = run.input("set 0");
         QVERIFY(opened >= 0);
         run.watch(stopMs);
-        QCOMPARE(::kill(pid_t(pid), SIGCONT), 0);
+        QVERIFY2(run.thaw(), qPrintable(run.error));
 
         // The opening is inspected once, also a while after its verdict.
         CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kInspection) >= 2; },
@@ -170,9 +169,16 @@ private slots:
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
         CHECK(run.cleanCycle(), 0);
 
+        const int edges = run.log().count(kOpeningEdge);
         const double first = run.input("set 0");
         QVERIFY(first >= 0);
         CHECK(run.waitWord(kRest | kClamp, first, 5000) >= 0, first);
+        // The hold comes from the IO thread at once; the cycle takes the
+        // opening at its next pass. Closed before that pass, the opening was
+        // never under way for the cycle and no delay counts for it.
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kOpeningEdge) > edges; },
+                                [&] { run.panel.waitForReadyRead(2); }, 5000),
+              first);
         QVERIFY(run.closeMould());
         const double reopened = run.input("set 0");
         QVERIFY(reopened >= 0);

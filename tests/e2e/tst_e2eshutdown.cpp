@@ -2,6 +2,7 @@
 // SIGTERM, or the display going away under it. Each time it stops the IO
 // thread, then the cameras, then the writers, says so in its log, and ends
 // without a crash report.
+#include "logcapture.h"
 #include "panelrun.h"
 #include "xdisplay.h"
 
@@ -44,8 +45,9 @@ private slots:
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() > polls + 20; },
                                   [&] { run.panel.waitForReadyRead(2); }, 10000));
 
+        run.endExpected = true;
         if (signal)
-            QCOMPARE(::kill(pid_t(run.panel.processId()), signal), 0);
+            QVERIFY2(run.sendSignal(signal), qPrintable(run.error));
         else
             x.kill();
         QVERIFY(run.panel.waitForFinished(30000));
@@ -70,6 +72,35 @@ private slots:
         const QStringList fatal =
             QDir(run.work + "/cnt_net/workspace/LOG").entryList({"logFatal*"}, QDir::Files);
         QVERIFY2(fatal.isEmpty(), qPrintable(fatal.join(' ')));
+    }
+
+    // A panel that ends by itself (here a crash) is told in the test's
+    // output with the signal that ended it and its crash report,
+    // and its working folder stays behind for a look afterwards.
+    void anEndByItselfIsReported()
+    {
+        LogCapture capture;
+        {
+            PanelRun run;
+            QVERIFY2(run.prepare(PanelRun::setupArgs(1, {})), qPrintable(run.error));
+            QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
+            capture.start();
+            QVERIFY2(run.sendSignal(SIGSEGV), qPrintable(run.error));
+            QVERIFY(run.panel.waitForFinished(30000));
+            QCOMPARE(run.endedBy, QString("killed by signal 11 (Segmentation fault)"));
+        }
+        capture.stop();
+        QCOMPARE(LogCapture::texts("mouldpanel ended by itself"),
+                 QStringList{"mouldpanel ended by itself: killed by signal 11 (Segmentation fault)"});
+        const QStringList reports = LogCapture::texts("working folder kept: ");
+        QCOMPARE(reports.size(), 1);
+        const QString report = reports.first();
+        QVERIFY2(report.startsWith("mouldpanel killed by signal 11"), qPrintable(report.left(200)));
+        const int fatal = report.indexOf("--- crash report in logFatal");
+        QVERIFY2(fatal > 0 && report.indexOf("crashed!!!----11", fatal) > fatal, qPrintable(report));
+        QDir kept(report.mid(report.lastIndexOf("working folder kept: ") + 21).trimmed());
+        QVERIFY2(kept.exists("work/cnt_net/workspace/LOG"), qPrintable(kept.path()));
+        QVERIFY(kept.removeRecursively());
     }
 };
 

@@ -14,10 +14,16 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QScreen>
+#include <QThread>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/types.h>
 
 // Bits of the output word the panel sends with command 1, with the standard
 // mode's channel polarities (bits 4..7 rest high) and alarm polarity 0.
@@ -41,7 +47,30 @@ class PanelRun {
 public:
     using Events = QList<IOBoardSimClient::Event>;
 
-    ~PanelRun() { stop(); }
+    PanelRun()
+    {
+        // A panel that ends by itself is told at once, in the test's own
+        // output, whatever the test waits for at that moment.
+        QObject::connect(&panel, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), [this] {
+            if (stopping)
+                return;
+            endedBy = howItEnded();
+            if (!endExpected)
+                qWarning().noquote() << "mouldpanel ended by itself:" << endedBy;
+        });
+    }
+
+    // A panel that ended by itself, or a failed test, leaves its working
+    // folder behind (log, crash report, core dump) and its story in the
+    // test output: such faults are rare and must not be lost with the
+    // temporary folder.
+    ~PanelRun()
+    {
+        const bool failed = QTest::currentTestFailed();
+        stop();
+        if (failed || (!endedBy.isEmpty() && !endExpected))
+            report();
+    }
 
     // The mouldsetup arguments of `cameras` grey 640x480 cameras with
     // `regions` defect regions, no input confirmation, no input watchdog, the
@@ -123,11 +152,75 @@ public:
 
     void stop()
     {
+        // An end that came before this one is the panel's own, not the kill's.
+        if (panel.state() != QProcess::NotRunning)
+            panel.waitForFinished(0);
         if (panel.state() != QProcess::NotRunning) {
+            stopping = true;
             panel.kill();
             panel.waitForFinished(10000);
+            output += panel.readAll();
         }
         board.stop();
+    }
+
+    // How the panel process ended: its exit code, or the signal that ended it.
+    QString howItEnded() const
+    {
+        if (panel.exitStatus() == QProcess::CrashExit && panel.exitCode() > 0)
+            return QStringLiteral("killed by signal %1 (%2)").arg(panel.exitCode()).arg(strsignal(panel.exitCode()));
+        if (panel.exitStatus() == QProcess::CrashExit)
+            return QStringLiteral("crashed (%1)").arg(panel.errorString());
+        return QStringLiteral("exit code %1").arg(panel.exitCode());
+    }
+
+    // Stops the panel (SIGSTOP: every thread) and returns once each of its
+    // threads is stopped: kill() returns before they are, and a thread still
+    // running then would see what the test does next.
+    bool freeze()
+    {
+        const pid_t pid = pid_t(panel.processId());
+        if (!sendSignal(SIGSTOP))
+            return false;
+        const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+        QDeadlineTimer deadline(10000);
+        for (;;) {
+            const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+            bool all = !threads.isEmpty();
+            for (const QString& tid : threads) {
+                QFile stat(tasks.filePath(tid + "/stat"));
+                const QByteArray text = stat.open(QIODevice::ReadOnly) ? stat.readAll() : QByteArray();
+                // The state follows the name in parentheses, which may hold blanks.
+                const int close = text.lastIndexOf(')');
+                const char state = close >= 0 && close + 2 < text.size() ? text.at(close + 2) : '?';
+                if (state == 'Z' || state == 'X')
+                    return fail("mouldpanel ended before it was stopped");
+                all = all && (state == 'T' || state == 't');
+            }
+            if (all)
+                return true;
+            if (threads.isEmpty())
+                return fail("mouldpanel ended before it was stopped");
+            if (deadline.hasExpired())
+                return fail(QStringLiteral("mouldpanel's threads did not all stop within 10 s"));
+            QThread::msleep(1);
+        }
+    }
+
+    // Lets the stopped panel go on (SIGCONT).
+    bool thaw() { return sendSignal(SIGCONT); }
+
+    // Sends a signal to the panel process alone. A panel that has ended has
+    // no process id (0), and kill(0, ...) would signal the test's whole
+    // process group: under ctest every test running and its panel.
+    bool sendSignal(int sig)
+    {
+        const pid_t pid = pid_t(panel.processId());
+        if (pid <= 0)
+            return fail(QStringLiteral("mouldpanel cannot be sent signal %1: %2").arg(sig).arg(endedBy.isEmpty() ? QStringLiteral("not running") : endedBy));
+        if (::kill(pid, sig) != 0)
+            return fail(QStringLiteral("mouldpanel cannot be sent signal %1: %2").arg(sig).arg(QString::fromLocal8Bit(strerror(errno))));
+        return true;
     }
 
     // Sends a simulator command and returns the record time (ms) of the
@@ -304,6 +397,12 @@ public:
         return list;
     }
 
+    // The test ends the panel itself (a signal, a lost display): its end is
+    // no fault.
+    bool endExpected = false;
+    // How the panel ended by itself (empty while it runs or when stop() ended it).
+    QString endedBy;
+
     // More environment for the panel, and options of the simulator (set
     // before start).
     QMap<QString, QString> extraEnv;
@@ -320,6 +419,35 @@ public:
     QProcess panel;
 
 private:
+    // The panel's end, the tails of its log, crash reports and output, and
+    // the kept working folder, into the test output.
+    void report()
+    {
+        tmp.setAutoRemove(false);
+        QString text = "mouldpanel " + (endedBy.isEmpty() ? QStringLiteral("was running until the test ended it") : endedBy);
+        const QDir logDir(work + "/cnt_net/workspace/LOG");
+        for (const QString& name : logDir.entryList({"log.txt", "logFatal*"}, QDir::Files, QDir::Time | QDir::Reversed)) {
+            QFile f(logDir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            const QByteArray all = f.readAll();
+            // A crash report's back trace is longer than a tail: it is shown
+            // from a little before its beginning, where the crash is.
+            const int crash = all.lastIndexOf("crashed!!!");
+            if (crash >= 0)
+                text += "\n--- crash report in " + name + " ---\n" + QString::fromUtf8(all.mid(qMax(0, crash - 2000), 12000));
+            else
+                text += "\n--- end of " + name + " ---\n" + QString::fromUtf8(all.right(4000));
+        }
+        output += panel.readAll();
+        text += "\n--- end of its output ---\n" + QString::fromLocal8Bit(output.right(2000));
+        const QStringList cores = QDir(work).entryList({"core*"}, QDir::Files);
+        if (!cores.isEmpty())
+            text += "\n--- core dumps: " + cores.join(' ');
+        text += "\n--- working folder kept: " + tmp.path();
+        qWarning().noquote() << text;
+    }
+
     bool fail(const QString& why)
     {
         error = why;
@@ -339,4 +467,5 @@ private:
     }
 
     QTemporaryDir tmp;
+    bool stopping = false;
 };
