@@ -353,6 +353,14 @@ void CammerWidget::showPicture(const uchar* bytes, quint64 serial)
     ++pictureVersion;
 }
 
+void CammerWidget::showNoPicture()
+{
+    liveShown = false;
+    shownSerial = kOtherPicture;
+    ++pictureVersion;
+    std::vector<uchar>().swap(displayFrame);
+}
+
 const uchar* CammerWidget::shownFrame() const
 {
     if (liveShown)
