@@ -57,6 +57,10 @@ struct Phase {
     int shownViews = 0; // views visible when the phase ended
     double longestEventMs = 0;
     QString longestEvent; // receiver's class and the event's type
+    // The operator's commands are called straight, outside any event: their
+    // own time, opening the screen and closing it.
+    double openMs = -1; // not timed: the command waits in the event loop
+    double closeMs = -1;
 };
 
 Phase* current = nullptr;
@@ -237,7 +241,8 @@ int main(int argc, char** argv)
     machine.start(2000);
 
     QList<Phase> phases;
-    auto phase = [&](const QString& name, const std::function<void()>& open, const std::function<void()>& close) {
+    auto phase = [&](const QString& name, const std::function<void()>& open, const std::function<void()>& close,
+                     bool commandsTimed = true) {
         phases.append(Phase());
         Phase& p = phases.last();
         p.name = name;
@@ -246,11 +251,18 @@ int main(int argc, char** argv)
         current = &p;
         QElapsedTimer t;
         t.start();
+        QElapsedTimer command;
+        command.start();
         if (open)
             open();
+        if (commandsTimed)
+            p.openMs = command.nsecsElapsed() / 1e6;
         spin(phaseMs - 1000);
+        command.restart();
         if (close)
             close();
+        if (commandsTimed)
+            p.closeMs = command.nsecsElapsed() / 1e6;
         spin(1000);
         p.seconds = t.elapsed() / 1000.0;
         for (int c = 0; c < numCamera; ++c)
@@ -290,7 +302,7 @@ int main(int argc, char** argv)
         spin(300);
         panel::setInputs(0);
         w->Run();
-    });
+    }, false);
     const bool alarmEnded = alarmCame && w->screenState != 2;
     machine.stop();
 
@@ -308,8 +320,12 @@ int main(int argc, char** argv)
         std::printf("%-26s %11.0f ms %12.1f %12.1f %12d %10d %8d\n", qPrintable(p.name), p.longestMs, low,
                     sum / qMax(1, p.paints.size()), p.inspections, p.staleNG, p.shownViews);
     }
-    for (const Phase& p : phases)
-        std::printf("%-26s longest event %.0f ms: %s\n", qPrintable(p.name), p.longestEventMs, qPrintable(p.longestEvent));
+    for (const Phase& p : phases) {
+        std::printf("%-26s longest event %.0f ms: %s", qPrintable(p.name), p.longestEventMs, qPrintable(p.longestEvent));
+        if (p.openMs >= 0)
+            std::printf("; opening %.0f ms, closing %.0f ms", p.openMs, p.closeMs);
+        std::printf("\n");
+    }
     std::printf("longest GUI-thread pause %.0f ms (goal <= 100 ms)%s\n", worst,
                 !alarmCame ? "; no NG alarm came" : alarmEnded ? "" : "; the alarm did not end");
     std::fflush(stdout);

@@ -134,6 +134,39 @@ bool CammerWidgetBase::stageLoaded(int stage) const
     return stage >= 0 && stage < stagesAllocated && loaded[stage];
 }
 
+bool CammerWidgetBase::adoptStage(StagePictures& p)
+{
+    const int s = p.stage;
+    if (!p.read || s < 0 || s >= stagesAllocated || loaded[s] || p.width != imageWidth || p.height != imageHeight
+        || p.slotCount != slotsPerStage
+        || size_t(p.width) * size_t(p.height) * size_t(p.bytesPerPixel) != size_t(frameBytes))
+        return false;
+    loaded[s] = true;
+    putStage(p);
+    return true;
+}
+
+void CammerWidgetBase::putStage(StagePictures& p)
+{
+    const int s = p.stage;
+    templateCount[s] = 0;
+    for (int k = 0; k < slotsPerStage; ++k) {
+        const size_t i = size_t(k);
+        const bool valid = i < p.valid.size() && p.valid[i] && i < p.templates.size()
+            && p.templates[i].size() == size_t(frameBytes);
+        if (valid)
+            templates[s][i].swap(p.templates[i]);
+        else
+            std::vector<uchar>().swap(templates[s][i]);
+        templateValid[s][i] = valid ? 1 : 0;
+        templateCount[s] += valid ? 1 : 0;
+    }
+    if (p.ignore.size() == size_t(pixelCount))
+        ignoreImage[s].swap(p.ignore);
+    else
+        std::vector<uchar>().swap(ignoreImage[s]);
+}
+
 void CammerWidgetBase::releaseStage(int stage)
 {
     if (stage < 0 || stage >= stagesAllocated)

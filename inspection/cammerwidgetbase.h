@@ -18,6 +18,7 @@
 // Pass views to the engine and the store as CammerWidgetBase* (the implicit
 // conversion adjusts the pointer; a cast through void* would not).
 #include "cammersingleton.h"
+#include "stagepictures.h"
 
 #include <QString>
 #include <memory>
@@ -104,6 +105,10 @@ public:
     // stage stays loaded until the buffers are allocated anew.
     void useStage(int stage);
     bool stageLoaded(int stage) const;
+    // Takes a stage's pictures read apart from the view (stagepictures.h):
+    // only for a stage not loaded yet and pictures of this view's sizes;
+    // false, and nothing changed, otherwise.
+    bool adoptStage(StagePictures& pictures);
     // Lets go of what a stage's load read (templates, flags, ignore image):
     // the stage is read from its files again when it is next used. Only for
     // a stage whose pictures are all in their files, as at the start once
@@ -173,6 +178,8 @@ protected:
     // Reads a stage's templates and ignore image from wherever they are
     // kept; called once per stage by useStage. The base keeps nothing.
     virtual void loadStage(int stage);
+    // Puts the pictures read for a stage in its slots, flags and ignore image.
+    void putStage(StagePictures& pictures);
 
 private:
     void CopyStage(int from, int to);

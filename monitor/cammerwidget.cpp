@@ -274,8 +274,10 @@ bool CammerWidget::UpdateImage()
         return false;
     const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger;
     // A live picture that no longer follows the camera stays as it is: it is
-    // kept before the next frame replaces it.
-    if (liveShown && !live)
+    // kept before the next frame replaces it. A hidden view keeps none: what
+    // it shows when it is shown again is set then, and a copy of every
+    // camera's frame at once would hold the screen when the editor opens.
+    if (liveShown && !live && isVisible())
         showPicture(rawFrame.data(), shownSerial);
     // Taken, not copied, where the driver can trade buffers: rawFrame may be
     // another buffer afterwards, so nothing keeps its address across calls.
@@ -356,6 +358,14 @@ void CammerWidget::showPicture(const uchar* bytes, quint64 serial)
     liveShown = false;
     shownSerial = serial;
     ++pictureVersion;
+}
+
+void CammerWidget::showNoPicture()
+{
+    liveShown = false;
+    shownSerial = kOtherPicture;
+    ++pictureVersion;
+    std::vector<uchar>().swap(displayFrame);
 }
 
 const uchar* CammerWidget::shownFrame() const

@@ -115,11 +115,13 @@ public:
     void RebuildModels(int stage);
 
     // Template and ignore files of one stage, read when the stage is first
-    // used (loadStage). SaveIgnorePoint writes the stage's ignore image,
-    // reading the stage first; ClearIgnorePoint gives its memory back and
-    // writes it black, with or without reading it.
-    void LoadTemplates(int stage);
-    void LoadIgnorePoint(int stage);
+    // used (loadStage), or on another thread from what stageReading notes
+    // and then adopted (adoptStage) while the files are still what
+    // stageFilesUnchanged finds. SaveIgnorePoint writes the stage's ignore
+    // image, reading the stage first; ClearIgnorePoint gives its memory back
+    // and writes it black, with or without reading it.
+    StagePictures stageReading(int stage) const;
+    bool stageFilesUnchanged(const StagePictures& pictures) const;
     void SaveIgnorePoint(int stage);
     void ClearIgnorePoint(int stage);
     // Writes template slot `slot` of a stage to its file; false when the
@@ -254,6 +256,9 @@ public:
     // Shows a picture of frameBytes bytes (black for null) in place of the
     // live frame, copied; `serial` is the raw frame it is, if it is one.
     void showPicture(const uchar* bytes, quint64 serial = kOtherPicture);
+    // Shows no picture, only the background, until one is set; takes no
+    // frame's memory.
+    void showNoPicture();
 
     CammerRecong* recong = nullptr;
     int blinkPhase = 0;
@@ -394,9 +399,6 @@ private:
     // An image of frameBytes bytes as the file formats want it (8-bit
     // indexed grey, or 32-bit), sharing the buffer.
     QImage frameImage(const uchar* bytes) const;
-    // Copies a picture of the camera's size and of bytesPerPixel bytes a
-    // pixel row by row into dst; false when its size or depth is not that.
-    bool copyPicture(const QImage& picture, uchar* dst, int bytesPerPixel) const;
     // Writes the stage's ignore image as it is in memory.
     void writeIgnorePoint(int stage);
     // Painting (cammerwidgetpaint.cpp).

@@ -7,8 +7,7 @@
 #include "panelwindow.h"
 #include "resultimagecomposer.h"
 #include "safesave.h"
-#include "templateplaceholder.h"
-#include "templatefile.h"
+#include "stagepicturereader.h"
 #include "templateset.h"
 
 #include <QDebug>
@@ -30,78 +29,32 @@ QImage CammerWidget::frameImage(const uchar* bytes) const
     return image;
 }
 
-bool CammerWidget::copyPicture(const QImage& picture, uchar* dst, int bytesPerPixel) const
+StagePictures CammerWidget::stageReading(int stage) const
 {
-    if (picture.isNull() || !dst || picture.width() != imageWidth || picture.height() != imageHeight)
-        return false;
-    // Only the depth the buffer holds, copied row by row: file rows are
-    // padded, and a shallower picture holds fewer bytes than the buffer.
-    if (picture.depth() != 8 * bytesPerPixel)
-        return false;
-    const size_t row = size_t(imageWidth) * size_t(bytesPerPixel);
-    for (int y = 0; y < imageHeight; ++y)
-        std::memcpy(dst + size_t(y) * row, picture.constScanLine(y), row);
-    return true;
+    StagePictures p;
+    p.camera = cameraNo;
+    p.stage = stage;
+    p.width = imageWidth;
+    p.height = imageHeight;
+    p.bytesPerPixel = gisColor ? kColourPixelBytes : 1;
+    p.slotCount = templateSlotCount();
+    p.folder = stageFile(stage, QString());
+    p.stamp = StagePictureReader::filesStamp(p.folder, p.slotCount);
+    return p;
 }
 
-void CammerWidget::LoadTemplates(int s)
+bool CammerWidget::stageFilesUnchanged(const StagePictures& p) const
 {
-    if (s < 0 || s >= allocatedStages())
-        return;
-    const int bytesPerPixel = gisColor ? kColourPixelBytes : 1;
-    templateCount[s] = 0;
-    for (int k = 0; k < templateSlotCount(); ++k) {
-        const QString file = stageFile(s, QStringLiteral("template%1.bmp").arg(k));
-        const QImage picture = gisColor ? TemplateFile::readColour(file) : QImage(file);
-        const bool usable = picture.width() == imageWidth && picture.height() == imageHeight
-            && picture.depth() == 8 * bytesPerPixel;
-        // Only a slot that gets a template takes memory.
-        const bool valid = usable && copyPicture(picture, takeTemplateSlot(s, k), bytesPerPixel);
-        if (!valid && !picture.isNull())
-            qWarning().noquote() << file << "is" << picture.width() << "x" << picture.height() << "at"
-                                 << picture.depth() << "bits, not" << imageWidth << "x" << imageHeight << "at"
-                                 << 8 * bytesPerPixel << "bits: not used";
-        if (!valid)
-            releaseTemplateSlot(s, k);
-        templateValid[s][size_t(k)] = valid ? 1 : 0;
-        templateCount[s] += valid ? 1 : 0;
-    }
-    if (templateValid[s][0])
-        return;
-    // Every stage needs a template; training leaves this one out beside
-    // real ones.
-    FillTemplatePlaceholder(takeTemplateSlot(s, 0), imageWidth, imageHeight, gisColor != 0);
-    templateValid[s][0] = 1;
-    ++templateCount[s];
-}
-
-void CammerWidget::LoadIgnorePoint(int s)
-{
-    if (s < 0 || s >= allocatedStages())
-        return;
-    releaseIgnoreSlot(s);
-    const QImage picture(stageFile(s, QStringLiteral("ignorepoint.bmp")));
-    const bool usable = picture.width() == imageWidth && picture.height() == imageHeight && picture.depth() == 8;
-    if (!usable) {
-        if (!picture.isNull())
-            qWarning().noquote() << stageFile(s, QStringLiteral("ignorepoint.bmp"))
-                                 << "is not an 8-bit picture of the camera's size: nothing ignored";
-        return;
-    }
-    // Only a picture with a point in it takes memory.
-    bool anyPoint = false;
-    for (int y = 0; y < imageHeight && !anyPoint; ++y) {
-        const uchar* row = picture.constScanLine(y);
-        anyPoint = std::any_of(row, row + imageWidth, [](uchar b) { return b != 0; });
-    }
-    if (anyPoint)
-        copyPicture(picture, takeIgnoreSlot(s), 1);
+    return p.stamp == StagePictureReader::filesStamp(p.folder, p.slotCount);
 }
 
 void CammerWidget::loadStage(int stage)
 {
-    LoadTemplates(stage);
-    LoadIgnorePoint(stage);
+    if (stage < 0 || stage >= allocatedStages())
+        return;
+    StagePictures p = stageReading(stage);
+    StagePictureReader::read(p);
+    putStage(p);
 }
 
 void CammerWidget::SaveIgnorePoint(int stage)

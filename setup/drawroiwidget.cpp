@@ -19,7 +19,6 @@
 #include "wizardpara.h"
 
 #include <QDir>
-#include <QtConcurrent>
 #include <QListView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -85,6 +84,8 @@ DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
     btnTempDelete = button(63, &DrawROIWidget::SlotTempDeleteCur);
     btnAddTemp = button(48, &DrawROIWidget::SlotAddTemp);
     fillStageCombo();
+    pictureWatcher = new QFutureWatcher<std::shared_ptr<StagePictures>>(this);
+    connect(pictureWatcher, &QFutureWatcherBase::finished, this, &DrawROIWidget::picturesRead);
     connect(comboSource, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DrawROIWidget::SlotChangeSource);
     connect(comboCamera, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DrawROIWidget::SlotChangeCamera);
     connect(comboDetect, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DrawROIWidget::SlotChangeDetect);
@@ -115,7 +116,7 @@ CammerWidget* DrawROIWidget::shownView() const
 
 bool DrawROIWidget::editing() const
 {
-    return gSource == 0 && shownView();
+    return gSource == 0 && shownView() && !loadingPictures();
 }
 
 void DrawROIWidget::setSource(int source)
@@ -126,8 +127,11 @@ void DrawROIWidget::setSource(int source)
 void DrawROIWidget::Reset(bool drawPage)
 {
     PanelWindow* w = panelWindow();
+    const bool alarm = w->screenState == 2;
     isPanelLeft = false;
-    isReloadEdit = true;
+    // Opened on the Template source, the edited stores are those just
+    // reloaded here.
+    isReloadEdit = alarm;
     isDrawPage = 0;
     std::memset(ignoreClearPending, 0, sizeof ignoreClearPending);
     // The editor starts from the saved regions; edits not saved last time
@@ -139,7 +143,6 @@ void DrawROIWidget::Reset(bool drawPage)
         }
     }
     fillStageCombo();
-    const bool alarm = w->screenState == 2;
     w->editDetect = w->curStage;
     if (!alarm && gpWPara)
         w->editDetect = editorOpeningStage(*gpWPara, w->curStage, gDNum);
@@ -243,19 +246,20 @@ void DrawROIWidget::SlotChangeSource(int source)
         w->ioStatusWidget->setVisible(source != 0);
     btnTempLast->setText(PanelStyle::message(59));
     btnTempNext->setText(PanelStyle::message(62));
+    // The stage the editor works on is used on every camera: its templates
+    // are shown and counted, its ignore points painted and saved. Pictures
+    // not read yet are read on the pool; the source is shown once they are in.
+    if (!loadPictures(std::clamp(w->editDetect, 0, kStages - 1)))
+        showSource(source);
+    SlotChangePage();
+}
+
+void DrawROIWidget::showSource(int source)
+{
+    PanelWindow* w = panelWindow();
+    const bool alarm = w->screenState == 2;
     CammerWidget* v = shownView();
     const int g = std::clamp(w->editDetect, 0, kStages - 1);
-    // The stage the editor works on is used on every camera: its templates
-    // are shown and counted, its ignore points painted and saved.
-    // Each camera's pictures of the stage, if not read yet, are read on a
-    // thread of their own: the editor waits for the slowest camera, not for
-    // all of them in turn. Nothing else touches them meanwhile: no stage is
-    // judged while the editor takes the operator's input.
-    QList<CammerWidget*> unread;
-    for (int c = 0; c < numCamera && c < 8; ++c)
-        if (CammerWidget* view = w->cammerWidget[c]; view && !view->stageLoaded(g))
-            unread << view;
-    QtConcurrent::blockingMap(unread, [g](CammerWidget* view) { view->useStage(g); });
     switch (source) {
     case 0:
         btnDrawPolygon->setText(PanelStyle::message(53));
@@ -298,8 +302,8 @@ void DrawROIWidget::SlotChangeSource(int source)
             v->update();
         break;
     }
-    SlotChangePage();
 }
+
 
 void DrawROIWidget::LoadPic()
 {
@@ -445,6 +449,9 @@ void DrawROIWidget::Restart()
     gSource = -1;
     gFromTrain = 0;
     w->screenState = 0;
+    // Pictures still being read are taken when they are in; the live views
+    // take input again now.
+    takeInput(true);
     for (int c = 0; c < numCamera && c < 8; ++c)
         if (CammerWidget* v = w->cammerWidget[c])
             v->DeselectROI();

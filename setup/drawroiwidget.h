@@ -6,7 +6,11 @@
 // deletes regions, browses templates and result pictures and acts on an NG
 // alarm. Region edits go to the views' edited stores and reach the saved
 // ones, the database and the engine only through SlotSaveData.
+#include "stagepictures.h"
+
+#include <QFutureWatcher>
 #include <QWidget>
+#include <memory>
 
 class CammerWidget;
 class ColorButton;
@@ -18,6 +22,7 @@ class DrawROIWidget : public QWidget {
     Q_OBJECT
 public:
     explicit DrawROIWidget(QWidget* parent = nullptr);
+    ~DrawROIWidget() override;
 
     // Opens the editor: the saved regions over the edited ones, the stage of
     // the cycle (outside the alarm by the opening rule), Live Image in the NG
@@ -27,6 +32,9 @@ public:
     void Restart();
     // Selects a source through the source chooser.
     void setSource(int source);
+    // The edited stage's pictures are being read: the editor and the views
+    // take no input, and the source is shown once they are in.
+    bool loadingPictures() const { return loadWatched; }
 
     // The controls, top to bottom.
     ColorButton* btnShowHide;     // "Disp Switching"
@@ -123,6 +131,15 @@ public:
     static void GetTempTIme(int camera, int stage, int slot);
 
 private:
+    // Reads the stage's pictures of the cameras that have not read them on
+    // the pool; false when there is nothing to read (true too while a read
+    // is under way: picturesRead looks again).
+    bool loadPictures(int stage);
+    void picturesRead();
+    // The column and the views take input, or not while pictures load.
+    void takeInput(bool on);
+    // What the source shows, once the stage's pictures are in.
+    void showSource(int source);
     // The view shown full screen, or null while the views are tiled.
     CammerWidget* shownView() const;
     // The drawing and deleting buttons act on one camera's template only.
@@ -143,4 +160,7 @@ private:
     int replacedSlot(CammerWidget* v, int stage) const;
 
     QVBoxLayout* column;
+    QFuture<std::shared_ptr<StagePictures>> pictureLoad;
+    QFutureWatcher<std::shared_ptr<StagePictures>>* pictureWatcher;
+    bool loadWatched = false; // a load began and its end has not been taken
 };

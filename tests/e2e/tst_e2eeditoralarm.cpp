@@ -132,6 +132,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->screenState, 2, 10000);
         DrawROIWidget* e = w->drawROIWidget;
         QTRY_VERIFY_WITH_TIMEOUT(e->isVisible(), 10000);
+        QVERIFY(panel::editorReady(e)); // the stage's templates are counted
         QCOMPARE(gSource, 1);
         QVERIFY(w->cammerWidget[0]->detectOK);
         QVERIFY(!w->cammerWidget[1]->detectOK);

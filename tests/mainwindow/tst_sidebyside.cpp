@@ -452,6 +452,7 @@ private slots:
         gate.release(kCameras);
         QTRY_VERIFY_WITH_TIMEOUT(w->editorVisible(), 30000);
         QVERIFY(!w->judgingSideBySide());
+        QVERIFY(editorReady(w->drawROIWidget));
         QCOMPARE(w->screenState, 3);
         QCOMPARE(w->drawROIWidget->isDrawPage, 0);
 

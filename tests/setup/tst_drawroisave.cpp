@@ -57,6 +57,7 @@ private slots:
         w = buildWindow();
         QCOMPARE(numCamera, 1);
         w->drawROIWidget->Reset(false);
+        QVERIFY(editorReady(w->drawROIWidget));
         recordsBefore = recordTexts().size();
     }
     void cleanup()
@@ -117,6 +118,7 @@ private slots:
         // The edits stay until the editor opens again.
         QCOMPARE(view()->editStore->roiPara1[0][0], 99);
         w->drawROIWidget->Reset(false);
+        QVERIFY(editorReady(w->drawROIWidget));
         QCOMPARE(view()->editStore->roiPara1[0][0], view()->savedStore->roiPara1[0][0]);
     }
 

@@ -10,10 +10,13 @@
 #include "colorbutton.h"
 #include "combobox.h"
 #include "drawroiwidget.h"
+#include "editorstagerule.h"
 #include "panelstyle.h"
 #include "recordpictures.h"
 
 #include <QMouseEvent>
+#include <QThreadPool>
+#include <algorithm>
 #include <QtTest>
 #include <memory>
 
@@ -109,6 +112,7 @@ private slots:
         w->showCamera = 0;
         w->ChangeCammer();
         e->Reset(page == 1);
+        QVERIFY(editorReady(e));
         if (gSource != source)
             e->setSource(source);
         QCOMPARE(gSource, source);
@@ -137,6 +141,7 @@ private slots:
         const int alarmOn = outputs();
         QVERIFY(alarmOn != alarmOff);
         e->Reset(false);
+        QVERIFY(editorReady(e));
         QCOMPARE(gSource, 1);
         QVERIFY(e->btnReturn->isHidden());
         {
@@ -160,6 +165,7 @@ private slots:
         w->curStage = 0;
         w->screenState = 3;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         QCOMPARE(w->editDetect, 1);
         QCOMPARE(e->comboDetect->currentIndex(), 1);
         QCOMPARE(gSource, 0);
@@ -183,6 +189,7 @@ private slots:
         }
         w->screenState = 3;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         e->setSource(3);
         QCOMPARE(gRecordPictures.count, 3);
         QCOMPARE(gRecordPictures.name, QString("b")); // newest
@@ -219,6 +226,7 @@ private slots:
         build(1);
         w->screenState = 3;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         QCOMPARE(gSource, 0);
         const QStringList rowsBefore = tableRows(0);
         std::unique_ptr<CammerSingleton> savedBefore(new CammerSingleton(0));
@@ -271,6 +279,68 @@ private slots:
     // A polygon closed by the button or by touching its first vertex gives
     // the button back its "Draw Polygon"; a touch on the first vertex of a
     // polygon with too few vertices closes nothing and the button stays.
+    // The editor opens at once and reads its stage's templates on the pool.
+    // Until they are in, it shows no picture as the template and takes no
+    // edit, by button or by touch; then it shows the released template and
+    // edits again. A template file rewritten while the read runs is what the
+    // editor shows, not the picture the read found before.
+    void templatesComeAfterOpening_data()
+    {
+        QTest::addColumn<bool>("rewritten");
+        QTest::newRow("files as they were") << false;
+        QTest::newRow("template rewritten during the read") << true;
+    }
+    void templatesComeAfterOpening()
+    {
+        QFETCH(bool, rewritten);
+        build(1);
+        CammerWidget* v = w->cammerWidget[0];
+        auto writeTemplate = [v](int stage, int value) {
+            QImage picture(v->imageWidth, v->imageHeight, QImage::Format_Indexed8);
+            QVector<QRgb> grey;
+            for (int i = 0; i < 256; ++i)
+                grey << qRgb(i, i, i);
+            picture.setColorTable(grey);
+            picture.fill(uint(value));
+            return picture.save(v->stageFile(stage, QStringLiteral("template0.bmp")), "BMP");
+        };
+        const int g = editorOpeningStage(*gpWPara, w->curStage, gDNum);
+        QVERIFY(!v->stageLoaded(g)); // let go once its models were made
+        QVERIFY(writeTemplate(g, 77));
+        w->screenState = 3;
+        e->Reset(true);
+        QVERIFY(!e->isHidden());
+        QVERIFY(e->loadingPictures());
+        if (rewritten) {
+            // The read has ended, its end not yet taken on this thread.
+            QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+            QVERIFY(e->loadingPictures());
+            QVERIFY(writeTemplate(g, 99));
+        }
+        const int start = v->editStore->roiNum[g];
+        QVERIFY(!v->isEnabled());
+        QVERIFY(!e->btnDrawRect->isEnabled());
+        e->SlotDrawRect();
+        QCOMPARE(w->drawMode, 0);
+        QTest::mouseClick(e->btnDrawRect, Qt::LeftButton);
+        drag(v, QPoint(60, 60), QPoint(200, 160));
+        QCOMPARE(v->editStore->roiNum[g], start);
+        QVERIFY(!v->shownFrame()); // the background, no picture
+        const size_t bytes = size_t(v->frameBytes);
+
+        QVERIFY(editorReady(e));
+        QVERIFY(v->stageLoaded(g));
+        const std::vector<uchar> released(bytes, uchar(rewritten ? 99 : 77));
+        QVERIFY(v->templateSlot(g, 0));
+        QVERIFY(std::equal(released.begin(), released.end(), v->templateSlot(g, 0)));
+        QVERIFY(std::equal(released.begin(), released.end(), v->shownFrame()));
+        QVERIFY(v->isEnabled());
+        QTest::mouseClick(e->btnDrawRect, Qt::LeftButton);
+        QCOMPARE(w->drawMode, 1);
+        drag(v, QPoint(60, 60), QPoint(200, 160));
+        QCOMPARE(v->editStore->roiNum[g], start + 1);
+    }
+
     void polygonClosing_data()
     {
         QTest::addColumn<int>("vertices");
@@ -288,6 +358,7 @@ private slots:
         build(1);
         w->screenState = 3;
         e->Reset(true);
+        QVERIFY(editorReady(e));
         QCOMPARE(gSource, 0);
         CammerWidget* v = w->cammerWidget[0];
         const int g = w->editDetect;
@@ -315,6 +386,7 @@ private slots:
         w->showCamera = numCamera;
         w->ChangeCammer();
         e->Reset(false);
+        QVERIFY(editorReady(e));
         QCOMPARE(gSource, 1);
         QCOMPARE(e->comboCamera->currentIndex(), numCamera);
         CammerWidget* v = w->cammerWidget[1];
@@ -353,6 +425,7 @@ private slots:
         w->curStage = 0;
         w->screenState = 3;
         e->Reset(true);
+        QVERIFY(editorReady(e));
         QCOMPARE(w->editDetect, 0);
         {
             ModalScript yes({true});
@@ -386,6 +459,7 @@ private slots:
         w->showCamera = 3;
         w->ChangeCammer();
         e->Reset(true);
+        QVERIFY(editorReady(e));
         // Template needs one camera: the editor took the first.
         QCOMPARE(w->showCamera, 0);
         e->setSource(1);

@@ -54,6 +54,7 @@ class TstEditorAlarm : public QObject {
         w->showCamera = 2;
         w->ChangeCammer();
         e->Reset(false);
+        QVERIFY(editorReady(e));
         QCOMPARE(gSource, 1);
     }
 

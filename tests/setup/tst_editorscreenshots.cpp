@@ -79,6 +79,7 @@ class TstEditorScreenshots : public QObject {
         w->screenState = 3;
         w->curStage = 0;
         w->drawROIWidget->Reset(true);
+        QVERIFY(editorReady(w->drawROIWidget));
     }
 
     QImage save(const QString& name)

@@ -106,6 +106,7 @@ private slots:
         w->screenState = 3;
         w->curStage = 0;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         QCOMPARE(gSource, 0);
         QCOMPARE(w->editDetect, 0);
         const int records = recordTexts().size();
@@ -179,6 +180,7 @@ private slots:
         w->screenState = 3;
         w->curStage = 0;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         e->setSource(2);
         const int records = recordTexts().size();
         ModalScript yes({true});
@@ -211,6 +213,7 @@ private slots:
         w->screenState = 3;
         w->curStage = 0;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         e->setSource(2);
         const int records = recordTexts().size();
         ModalScript boxes({true, true});
@@ -231,6 +234,7 @@ private slots:
         e = w->drawROIWidget;
         w->screenState = 3;
         e->Reset(false);
+        QVERIFY(editorReady(e));
         e->setSource(2);
         ModalScript boxes({true});
         e->SlotAddTemp();

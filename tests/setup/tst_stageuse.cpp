@@ -180,6 +180,7 @@ private slots:
         if (path == "add") {
             w->screenState = 3;
             e->Reset(false);
+            QVERIFY(editorReady(e));
             e->setSource(2);
             w->editDetect = unused; // straight to the stage, no switch
             v->ngHistory[unused][0].assign(size_t(v->frameBytes), 200);
@@ -193,6 +194,7 @@ private slots:
         } else if (path == "delete") {
             w->screenState = 3;
             e->Reset(false);
+            QVERIFY(editorReady(e));
             w->editDetect = unused;
             v->templateShown = 2;
             ModalScript yes({true});
@@ -216,6 +218,7 @@ private slots:
         } else if (path == "deleteRegion") {
             w->screenState = 3;
             e->Reset(false);
+            QVERIFY(editorReady(e));
             w->editDetect = unused;
             QCOMPARE(v->editStore->roiNum[unused], 1);
             v->DeleteROI(0);
@@ -229,7 +232,9 @@ private slots:
         } else if (path == "switch") {
             w->screenState = 3;
             e->Reset(false);
+            QVERIFY(editorReady(e));
             e->SlotChangeDetect(unused);
+            QVERIFY(editorReady(e));
             QCOMPARE(w->editDetect, unused);
         } else if (path == "commit") {
             open();

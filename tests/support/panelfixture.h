@@ -5,6 +5,7 @@
 // word the port publishes.
 #include "cammerwidget.h"
 #include "controlport.h"
+#include "drawroiwidget.h"
 #include "fakecamera.h"
 #include "main.h"
 #include "messagetable.h"
@@ -113,6 +114,13 @@ inline MoJuWizard* buildWindow()
     for (int i = 0; i < numCamera; ++i)
         w->cammerWidget[i]->fpsCheckTimer->stop();
     return w;
+}
+
+// The region editor reads its stage's pictures on the pool: whether they
+// are in within the time-out.
+inline bool editorReady(const DrawROIWidget* e)
+{
+    return QTest::qWaitFor([e] { return !e->loadingPictures(); }, 10000);
 }
 
 inline void destroyWindow(MoJuWizard*& w)
