@@ -36,8 +36,13 @@ using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 const char* const kInspection = "**********************TimerUp start";
-// The cycle took the mould-open input's edge.
-const char* const kOpeningEdge = "input 0 active";
+// How often the cycle took up a mould opening: by the input's edge, or as
+// an opening under way whose edge it did not take.
+int openingsTaken(const PanelRun& run)
+{
+    const QString log = run.log();
+    return log.count("input 0 active") + log.count("its cycle starts now");
+}
 // One camera judged once: by a stage's inspection or by a re-detection.
 const char* const kJudged = "**********************RunAlgorithm start";
 
@@ -169,14 +174,14 @@ private slots:
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
         CHECK(run.cleanCycle(), 0);
 
-        const int edges = run.log().count(kOpeningEdge);
+        const int taken = openingsTaken(run);
         const double first = run.input("set 0");
         QVERIFY(first >= 0);
         CHECK(run.waitWord(kRest | kClamp, first, 5000) >= 0, first);
         // The hold comes from the IO thread at once; the cycle takes the
         // opening at its next pass. Closed before that pass, the opening was
         // never under way for the cycle and no delay counts for it.
-        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kOpeningEdge) > edges; },
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return openingsTaken(run) > taken; },
                                 [&] { run.panel.waitForReadyRead(2); }, 5000),
               first);
         QVERIFY(run.closeMould());
