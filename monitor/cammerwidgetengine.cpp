@@ -103,13 +103,8 @@ void CammerWidget::showInspected()
         showPicture(inspectImage.data());
     else if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger)
         showLive(); // the live picture is this raw frame until the next one
-    else if (isVisible())
-        showPicture(rawFrame.data(), frameSerial);
-    // A hidden view gets its picture when it is shown again (the editor sets
-    // the one of its source): copies of every camera's frame would hold the
-    // screen at each verdict while the editor is open.
     else
-        showNoPicture();
+        showPicture(rawFrame.data(), frameSerial);
 }
 
 void CammerWidget::judgeAligned(int stage)
