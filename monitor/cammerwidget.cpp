@@ -274,10 +274,8 @@ bool CammerWidget::UpdateImage()
         return false;
     const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger;
     // A live picture that no longer follows the camera stays as it is: it is
-    // kept before the next frame replaces it. A hidden view keeps none: what
-    // it shows when it is shown again is set then, and a copy of every
-    // camera's frame at once would hold the screen when the editor opens.
-    if (liveShown && !live && isVisible())
+    // kept before the next frame replaces it.
+    if (liveShown && !live)
         showPicture(rawFrame.data(), shownSerial);
     // Taken, not copied, where the driver can trade buffers: rawFrame may be
     // another buffer afterwards, so nothing keeps its address across calls.
