@@ -36,8 +36,10 @@
 #include "wizardparawidget.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <cstdio>
@@ -329,5 +331,10 @@ int main(int argc, char** argv)
     std::printf("longest GUI-thread pause %.0f ms (goal <= 100 ms)%s\n", worst,
                 !alarmCame ? "; no NG alarm came" : alarmEnded ? "" : "; the alarm did not end");
     std::fflush(stdout);
+    // The quick exit skips every destructor, so the working folders (some
+    // 600 MB of templates and models with eight large cameras) go first:
+    // left behind, a few runs fill the disk.
+    QDir(QFileInfo(run.work).absolutePath()).removeRecursively();
+    root.remove();
     std::_Exit(0); // the window's threads and cameras need no orderly end here
 }
