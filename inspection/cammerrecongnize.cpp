@@ -28,6 +28,10 @@ CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), 
     for (int g = 0; g < 8; ++g) {
         if (Field(&WizardPara::isDetectUsed, g) == 0 || LoadStored(g))
             continue;
+        // The trainings are made from the pictures in memory, digested once
+        // for all of them.
+        if (!view->modelStoreFile(g).isEmpty())
+            knownKey[g] = TrainingKey(g);
         QElapsedTimer took;
         took.start();
         CreateHomoShape(g);

@@ -158,8 +158,12 @@ public:
     // A digest of everything a stage's training reads: the templates and
     // their flags, the ignore image, the stage's regions and masks, the
     // settings training uses, the frame's geometry, the store's format and the
-    // program. Equal digests train equal models.
+    // program. Equal digests train equal models. The stage's pictures are
+    // read into memory first (useStage), as for the training that follows.
     QByteArray TrainingKey(int g);
+    // The same digest without reading the pictures into memory: a stage not
+    // loaded is digested from its files (CammerWidgetBase::digestStagePictures).
+    QByteArray InputsKey(int g);
 
     static void ThresholdFUNC(cv::Mat src, cv::Mat& dst, int lo, int hi) { ::ThresholdFUNC(src, dst, lo, hi); }
 

@@ -7,6 +7,7 @@
 #include "cammerwidgetbase.h"
 #include "modelstream.h"
 #include "safesave.h"
+#include "stagedigest.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -32,18 +33,7 @@ constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
 constexpr quint32 kModelFormat = 5;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
-void addInts(QCryptographicHash& h, std::initializer_list<qint64> values)
-{
-    for (qint64 v : values)
-        h.addData(reinterpret_cast<const char*>(&v), sizeof v);
-}
-
-void addBytes(QCryptographicHash& h, const void* data, size_t bytes)
-{
-    addInts(h, {qint64(bytes)});
-    if (data && bytes > 0)
-        h.addData(static_cast<const char*>(data), int(bytes));
-}
+using StageDigest::addInts;
 
 void addMat(QCryptographicHash& h, const cv::Mat& m)
 {
@@ -89,7 +79,15 @@ QByteArray CammerRecong::TrainingKey(int g)
 {
     if (!ValidStage(g) || !view || !store)
         return QByteArray();
+    // What is trained next is made from the pictures in memory: the key is.
     view->useStage(g);
+    return InputsKey(g);
+}
+
+QByteArray CammerRecong::InputsKey(int g)
+{
+    if (!ValidStage(g) || !view || !store)
+        return QByteArray();
     QCryptographicHash h(QCryptographicHash::Sha1);
     addInts(h, {kModelFormat});
     h.addData(programIdentity());
@@ -108,15 +106,7 @@ QByteArray CammerRecong::TrainingKey(int g)
         addMat(h, view->roiMask[g][j]);
     }
 
-    const uchar* ignored = view->ignoreSlot(g);
-    addBytes(h, ignored, ignored ? size_t(view->pixelCount) : 0);
-
-    const int slotCount = int(view->templateValid[g].size());
-    addInts(h, {slotCount, view->templateCount[g]});
-    for (int k = 0; k < slotCount; ++k) {
-        const uchar* t = view->templateValid[g][size_t(k)] ? view->templateSlot(g, k) : nullptr;
-        addBytes(h, t, t ? size_t(view->frameBytes) : 0);
-    }
+    view->digestStagePictures(g, h);
     return h.result();
 }
 
@@ -195,13 +185,15 @@ bool CammerRecong::LoadStored(int g)
         return false;
     QElapsedTimer took;
     took.start();
-    const QByteArray key = TrainingKey(g);
-    knownKey[g] = key;
     QFile f(file);
     if (!f.exists()) {
         qInfo("camera %d stage %d: no stored models, training", view->cameraNo, g);
         return false;
     }
+    // A stage whose pictures are still in their files is digested from
+    // them: reading them into memory only to find the stored models current
+    // was most of a start.
+    const QByteArray key = InputsKey(g);
     const auto refuse = [&](const char* why) {
         qWarning("camera %d stage %d: stored models in %s not used (%s); training anew", view->cameraNo, g,
                  qPrintable(file), why);

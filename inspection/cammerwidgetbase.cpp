@@ -2,6 +2,7 @@
 
 #include "conversions.h"
 #include "main.h"
+#include "stagedigest.h"
 
 #include <QtDebug>
 #include <algorithm>
@@ -81,7 +82,7 @@ bool CammerWidgetBase::SizeImageBuffers(int width, int height, bool colour, int 
             templates[s].shrink_to_fit();
             templateValid[s].assign(size_t(templateSlots), 0);
         } else {
-            std::vector<std::vector<uchar>>().swap(templates[s]);
+            std::vector<UninitialisedBytes>().swap(templates[s]);
             std::vector<int>().swap(templateValid[s]);
         }
         templateCount[s] = 0;
@@ -157,7 +158,7 @@ void CammerWidgetBase::putStage(StagePictures& p)
         if (valid)
             templates[s][i].swap(p.templates[i]);
         else
-            std::vector<uchar>().swap(templates[s][i]);
+            UninitialisedBytes().swap(templates[s][i]);
         templateValid[s][i] = valid ? 1 : 0;
         templateCount[s] += valid ? 1 : 0;
     }
@@ -171,8 +172,8 @@ void CammerWidgetBase::releaseStage(int stage)
 {
     if (stage < 0 || stage >= stagesAllocated)
         return;
-    for (std::vector<uchar>& t : templates[stage])
-        std::vector<uchar>().swap(t);
+    for (UninitialisedBytes& t : templates[stage])
+        UninitialisedBytes().swap(t);
     std::fill(templateValid[stage].begin(), templateValid[stage].end(), 0);
     templateCount[stage] = 0;
     std::vector<uchar>().swap(ignoreImage[stage]);
@@ -183,11 +184,29 @@ void CammerWidgetBase::loadStage(int)
 {
 }
 
+void CammerWidgetBase::digestStagePictures(int stage, QCryptographicHash& h)
+{
+    if (stage < 0 || stage >= stagesAllocated) {
+        StageDigest::addBytes(h, nullptr, 0);
+        StageDigest::addInts(h, {0, 0});
+        return;
+    }
+    useStage(stage);
+    const uchar* ignored = ignoreSlot(stage);
+    StageDigest::addBytes(h, ignored, size_t(pixelCount));
+    const int slotCount = int(templateValid[stage].size());
+    StageDigest::addInts(h, {slotCount, templateCount[stage]});
+    for (int k = 0; k < slotCount; ++k) {
+        const uchar* t = templateValid[stage][size_t(k)] ? templateSlot(stage, k) : nullptr;
+        StageDigest::addBytes(h, t, size_t(frameBytes));
+    }
+}
+
 uchar* CammerWidgetBase::templateSlot(int stage, int slot)
 {
     if (stage < 0 || stage >= stagesAllocated || slot < 0 || slot >= slotsPerStage)
         return nullptr;
-    std::vector<uchar>& bytes = templates[stage][size_t(slot)];
+    UninitialisedBytes& bytes = templates[stage][size_t(slot)];
     return bytes.size() == size_t(frameBytes) ? bytes.data() : nullptr;
 }
 
@@ -196,7 +215,7 @@ uchar* CammerWidgetBase::takeTemplateSlot(int stage, int slot)
     if (stage < 0 || stage >= stagesAllocated || slot < 0 || slot >= slotsPerStage)
         return nullptr;
     useStage(stage);
-    std::vector<uchar>& bytes = templates[stage][size_t(slot)];
+    UninitialisedBytes& bytes = templates[stage][size_t(slot)];
     if (bytes.size() != size_t(frameBytes))
         bytes.assign(size_t(frameBytes), 0);
     return bytes.data();
@@ -205,7 +224,7 @@ uchar* CammerWidgetBase::takeTemplateSlot(int stage, int slot)
 void CammerWidgetBase::releaseTemplateSlot(int stage, int slot)
 {
     if (stage >= 0 && stage < stagesAllocated && slot >= 0 && slot < slotsPerStage)
-        std::vector<uchar>().swap(templates[stage][size_t(slot)]);
+        UninitialisedBytes().swap(templates[stage][size_t(slot)]);
 }
 
 uchar* CammerWidgetBase::ignoreSlot(int stage)

@@ -20,6 +20,7 @@
 #include "cammersingleton.h"
 #include "stagepictures.h"
 
+#include <QCryptographicHash>
 #include <QString>
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -114,6 +115,11 @@ public:
     // a stage whose pictures are all in their files, as at the start once
     // its models are made from them.
     void releaseStage(int stage);
+    // Feeds the stage's ignore image and templates to a model key, as
+    // StageDigest lays them out. The base reads the stage first (useStage)
+    // and digests what it holds; a view that keeps its pictures in files may
+    // digest a stage not loaded straight from them, byte for byte alike.
+    virtual void digestStagePictures(int stage, QCryptographicHash& h);
 
     // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
     // mask edits (saved masks over the edited ones); RestorMask commits them,
@@ -159,7 +165,7 @@ public:
 
     // Templates: per stage templateSlotCount() slots, each frameBytes once a
     // template is put in it, else empty.
-    std::vector<std::vector<uchar>> templates[kStages];
+    std::vector<UninitialisedBytes> templates[kStages];
     std::vector<int> templateValid[kStages];  // 1 when the slot holds a template
     int templateCount[kStages] = {};
     int templateShown = 0;

@@ -6,6 +6,8 @@
 // holds the thread that paints and takes touches, and nothing the view holds
 // is written from another thread.
 #include <QByteArray>
+#include "uninitialisedbytes.h"
+
 #include <QString>
 #include <vector>
 
@@ -24,7 +26,7 @@ struct StagePictures {
 
     // What was read: per slot frame bytes or nothing, the slot's flag, the
     // ignore image (empty when nothing is ignored).
-    std::vector<std::vector<unsigned char>> templates;
+    std::vector<UninitialisedBytes> templates;
     std::vector<int> valid;
     std::vector<unsigned char> ignore;
     bool read = false;

@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <cstring>
+#include <vector>
 
 namespace TemplateFile {
 
@@ -27,14 +28,24 @@ quint16 le16(const uchar* p)
 
 enum class Direct { Read, OtherKind, Damaged };
 
-// The picture of an uncompressed 24- or 32-bit BMP (32-bit ones also with
-// bit fields in the usual blue-green-red order), read from the file's bytes
-// straight into Format_BGR888. Any other kind of file is left to the general
-// image reader; such a BMP whose pixels lie beyond its end is damaged, and
-// no picture. Every template the panel writes, and every one written before
-// templates were kept in three bytes, is read here: linking a general
-// decoder for them cost the start more than the reading.
-Direct readDirect(const uchar* data, qint64 size, QImage& picture)
+// Where the pixels of an uncompressed 24- or 32-bit BMP lie in its bytes.
+struct Layout {
+    int width = 0;
+    int rows = 0;
+    int bits = 0;
+    bool bottomUp = true;
+    const uchar* pixels = nullptr;
+    qint64 fileRow = 0; // file rows are padded to four bytes
+};
+
+// The layout of an uncompressed 24- or 32-bit BMP (32-bit ones also with bit
+// fields in the usual blue-green-red order), whose pixels are then read
+// straight into three bytes a pixel. Any other kind of file is left to the
+// general image reader; such a BMP whose pixels lie beyond its end is
+// damaged, and no picture. Every template the panel writes, and every one
+// written before templates were kept in three bytes, is read here: linking a
+// general decoder for them cost the start more than the reading.
+Direct parse(const uchar* data, qint64 size, Layout& layout)
 {
     constexpr qint64 kFileHeader = 14;
     if (size < kFileHeader + 40 || data[0] != 'B' || data[1] != 'M')
@@ -64,43 +75,70 @@ Direct readDirect(const uchar* data, qint64 size, QImage& picture)
     const qint64 rows = bottomUp ? height : -qint64(height);
     if (qint64(width) * rows > kMostPixels)
         return Direct::Damaged;
-    // File rows are padded to four bytes.
     const qint64 fileRow = (qint64(width) * bits + 31) / 32 * 4;
     if (offset < kFileHeader + infoSize || qint64(offset) > size || fileRow * rows > size - qint64(offset))
         return Direct::Damaged;
-    picture = QImage(width, int(rows), QImage::Format_BGR888);
-    if (picture.isNull())
-        return Direct::Damaged;
-    const size_t pictureRow = size_t(width) * 3;
-    for (qint64 y = 0; y < rows; ++y) {
-        const uchar* from = data + offset + (bottomUp ? rows - 1 - y : y) * fileRow;
-        uchar* to = picture.scanLine(int(y));
-        if (bits == 24)
-            std::memcpy(to, from, pictureRow);
-        else
-            cv::cvtColor(cv::Mat(1, width, CV_8UC4, const_cast<uchar*>(from)), cv::Mat(1, width, CV_8UC3, to),
-                         cv::COLOR_BGRA2BGR);
-    }
+    layout = Layout{width, int(rows), bits, bottomUp, data + offset, fileRow};
     return Direct::Read;
+}
+
+// Row y of the picture (top row 0) into `to`, three bytes a pixel.
+void copyPixelRow(const Layout& l, int y, uchar* to)
+{
+    const uchar* from = l.pixels + (l.bottomUp ? l.rows - 1 - y : y) * l.fileRow;
+    if (l.bits == 24)
+        std::memcpy(to, from, size_t(l.width) * 3);
+    else
+        cv::cvtColor(cv::Mat(1, l.width, CV_8UC4, const_cast<uchar*>(from)), cv::Mat(1, l.width, CV_8UC3, to),
+                     cv::COLOR_BGRA2BGR);
+}
+
+// The file mapped for a read; unmapped when it goes.
+struct MappedFile {
+    QFile file;
+    const uchar* data = nullptr;
+    qint64 size = 0;
+
+    explicit MappedFile(const QString& name) : file(name)
+    {
+        if (file.open(QIODevice::ReadOnly)) {
+            size = file.size();
+            data = size > 0 ? file.map(0, size) : nullptr;
+        }
+    }
+    ~MappedFile()
+    {
+        if (data)
+            file.unmap(const_cast<uchar*>(data));
+    }
+};
+
+void tellDamaged(const QString& file)
+{
+    qWarning().noquote() << file << "is damaged: its pixels do not fit in it";
 }
 
 } // namespace
 
 QImage readColour(const QString& file)
 {
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly)) {
-        const qint64 size = f.size();
-        if (const uchar* data = size > 0 ? f.map(0, size) : nullptr) {
-            QImage picture;
-            const Direct read = readDirect(data, size, picture);
-            f.unmap(const_cast<uchar*>(data));
-            if (read == Direct::Read)
+    {
+        const MappedFile mapped(file);
+        Layout l;
+        const Direct read = mapped.data ? parse(mapped.data, mapped.size, l) : Direct::OtherKind;
+        if (read == Direct::Damaged) {
+            tellDamaged(file);
+            return QImage();
+        }
+        if (read == Direct::Read) {
+            QImage picture(l.width, l.rows, QImage::Format_BGR888);
+            if (picture.isNull()) {
+                tellDamaged(file);
                 return picture;
-            if (read == Direct::Damaged) {
-                qWarning().noquote() << file << "is damaged: its pixels do not fit in it";
-                return QImage();
             }
+            for (int y = 0; y < l.rows; ++y)
+                copyPixelRow(l, y, picture.scanLine(y));
+            return picture;
         }
     }
     // Anything else (a palette, another depth, compression, another
@@ -110,6 +148,58 @@ QImage readColour(const QString& file)
     if (picture.isNull() || (picture.depth() <= 8 && picture.isGrayscale()))
         return picture;
     return picture.convertToFormat(QImage::Format_BGR888);
+}
+
+bool readColourInto(const QString& file, int width, int height, UninitialisedBytes& bytes)
+{
+    MappedColour mapped(file, width, height);
+    if (!mapped.isOpen())
+        return false;
+    const size_t row = size_t(width) * 3;
+    UninitialisedBytes read;
+    read.resize(row * size_t(height));
+    for (int y = 0; y < height; ++y)
+        mapped.copyRow(y, read.data() + size_t(y) * row);
+    bytes.swap(read);
+    return true;
+}
+
+struct MappedColour::Private {
+    MappedFile mapped;
+    Layout layout;
+    std::vector<uchar> converted; // a row of a 32-bit file in three bytes a pixel
+    bool open = false;
+
+    explicit Private(const QString& file) : mapped(file) {}
+};
+
+MappedColour::MappedColour(const QString& file, int width, int height) : d(std::make_unique<Private>(file))
+{
+    d->open = d->mapped.data && parse(d->mapped.data, d->mapped.size, d->layout) == Direct::Read
+        && d->layout.width == width && d->layout.rows == height;
+    if (d->open && d->layout.bits == 32)
+        d->converted.resize(size_t(width) * 3);
+}
+
+MappedColour::~MappedColour() = default;
+
+bool MappedColour::isOpen() const
+{
+    return d->open;
+}
+
+const uchar* MappedColour::row(int y)
+{
+    const Layout& l = d->layout;
+    if (l.bits == 24)
+        return l.pixels + (l.bottomUp ? l.rows - 1 - y : y) * l.fileRow;
+    copyPixelRow(l, y, d->converted.data());
+    return d->converted.data();
+}
+
+void MappedColour::copyRow(int y, uchar* to) const
+{
+    copyPixelRow(d->layout, y, to);
 }
 
 } // namespace TemplateFile

@@ -81,11 +81,8 @@ void CammerWidget::prepareJudging()
     for (int g = 0; g < kStages; ++g)
         for (int j = 0; j < savedStore->roiNum[g]; ++j)
             roiMask[g][j] = savedStore->RegionMask(g, j);
-    // Only the stages that are judged read their templates and ignore points
-    // now; any other is read when something first uses it (useStage).
-    for (int s = 0; s < allocatedStages(); ++s)
-        if (gpWPara && gpWPara->isDetectUsed[s])
-            useStage(s);
+    // Stored models are found current from the stages' files; only a stage
+    // that is trained reads its templates and ignore points (useStage).
     RebuildModels(-1);
     // The models are made; the pictures they were made from stay in their
     // files until something uses the stage again (the editor, a retraining).

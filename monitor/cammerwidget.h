@@ -321,6 +321,8 @@ public:
 protected:
     // Reads the stage's template and ignore files (useStage).
     void loadStage(int stage) override;
+    // A stage not loaded is digested from its files, where it stays.
+    void digestStagePictures(int stage, QCryptographicHash& h) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Touches that navigate (cammerwidgettouch.cpp): the zoom centre and drag

@@ -57,6 +57,15 @@ void CammerWidget::loadStage(int stage)
     putStage(p);
 }
 
+void CammerWidget::digestStagePictures(int stage, QCryptographicHash& h)
+{
+    if (stage < 0 || stage >= allocatedStages() || stageLoaded(stage)) {
+        CammerWidgetBase::digestStagePictures(stage, h);
+        return;
+    }
+    StagePictureReader::digest(stageReading(stage), h);
+}
+
 void CammerWidget::SaveIgnorePoint(int stage)
 {
     if (stage < 0 || stage >= allocatedStages())

@@ -5,9 +5,17 @@
 // any thread.
 #include "stagepictures.h"
 
+#include <QCryptographicHash>
+
 namespace StagePictureReader {
 
 void read(StagePictures& pictures);
+
+// Feeds the pictures read would give to a model key (stagedigest.h), byte
+// for byte as the view would digest them once read, without reading them
+// into memory: the panel's own colour templates are digested in the file's
+// pages.
+void digest(const StagePictures& pictures, QCryptographicHash& h);
 
 // What the stage's files are now (which exist, and which file each name
 // is): two stamps differ when a file was written, replaced or removed in

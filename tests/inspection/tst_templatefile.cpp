@@ -119,13 +119,14 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<bool>("colour"); // read into three bytes a pixel
-        QTest::newRow("24-bit, odd width, bottom-up") << bmp(13, 5, 24, false, Plain) << true;
-        QTest::newRow("24-bit, odd width, top-down") << bmp(7, 4, 24, true, Plain) << true;
-        QTest::newRow("24-bit, width of whole words") << bmp(8, 3, 24, false, Plain) << true;
-        QTest::newRow("32-bit, bottom-up") << bmp(9, 6, 32, false, Plain) << true;
-        QTest::newRow("32-bit, top-down") << bmp(5, 3, 32, true, Plain) << true;
-        QTest::newRow("32-bit, bit fields") << bmp(6, 4, 32, false, BitFields) << true;
-        QTest::newRow("32-bit, bit fields in a longer header") << bmp(11, 2, 32, false, BitFieldsV4) << true;
+        QTest::addColumn<bool>("direct"); // read straight into a slot's bytes
+        QTest::newRow("24-bit, odd width, bottom-up") << bmp(13, 5, 24, false, Plain) << true << true;
+        QTest::newRow("24-bit, odd width, top-down") << bmp(7, 4, 24, true, Plain) << true << true;
+        QTest::newRow("24-bit, width of whole words") << bmp(8, 3, 24, false, Plain) << true << true;
+        QTest::newRow("32-bit, bottom-up") << bmp(9, 6, 32, false, Plain) << true << true;
+        QTest::newRow("32-bit, top-down") << bmp(5, 3, 32, true, Plain) << true << true;
+        QTest::newRow("32-bit, bit fields") << bmp(6, 4, 32, false, BitFields) << true << true;
+        QTest::newRow("32-bit, bit fields in a longer header") << bmp(11, 2, 32, false, BitFieldsV4) << true << true;
 
         // What the panel and earlier versions wrote themselves.
         QBuffer qt24;
@@ -135,31 +136,32 @@ private slots:
             for (int x = 0; x < frame.width() * 3; ++x)
                 frame.scanLine(y)[x] = uchar(x * 13 + y * 31);
         QVERIFY(frame.save(&qt24, "BMP"));
-        QTest::newRow("Qt's 24-bit file of a frame") << qt24.data() << true;
+        QTest::newRow("Qt's 24-bit file of a frame") << qt24.data() << true << true;
         std::vector<uchar> encoded;
         QVERIFY(cv::imencode(".bmp", pattern(17, 9, 4), encoded));
-        QTest::newRow("OpenCV's 32-bit file") << QByteArray(reinterpret_cast<const char*>(encoded.data()), int(encoded.size())) << true;
+        QTest::newRow("OpenCV's 32-bit file") << QByteArray(reinterpret_cast<const char*>(encoded.data()), int(encoded.size())) << true << true;
         QVERIFY(cv::imencode(".bmp", pattern(17, 9, 3), encoded));
-        QTest::newRow("OpenCV's 24-bit file") << QByteArray(reinterpret_cast<const char*>(encoded.data()), int(encoded.size())) << true;
+        QTest::newRow("OpenCV's 24-bit file") << QByteArray(reinterpret_cast<const char*>(encoded.data()), int(encoded.size())) << true << true;
 
         // Files the direct reader leaves to the general one.
         QBuffer grey;
         grey.open(QIODevice::WriteOnly);
         QVERIFY(frame.convertToFormat(QImage::Format_Grayscale8).save(&grey, "BMP"));
-        QTest::newRow("8-bit grey levels") << grey.data() << false;
+        QTest::newRow("8-bit grey levels") << grey.data() << false << false;
         QBuffer palette;
         palette.open(QIODevice::WriteOnly);
         QVERIFY(frame.convertToFormat(QImage::Format_Indexed8).save(&palette, "BMP"));
-        QTest::newRow("8-bit colour palette") << palette.data() << true;
+        QTest::newRow("8-bit colour palette") << palette.data() << true << false;
         QBuffer png;
         png.open(QIODevice::WriteOnly);
         QVERIFY(frame.save(&png, "PNG"));
-        QTest::newRow("a PNG named .bmp") << png.data() << true;
+        QTest::newRow("a PNG named .bmp") << png.data() << true << false;
     }
     void readsAsBefore()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, colour);
+        QFETCH(bool, direct);
         const QString file = write(bytes);
         QVERIFY(!file.isEmpty());
         const QImage before = reference(file);
@@ -175,6 +177,23 @@ private slots:
         for (int y = 0; y < read.height(); ++y)
             QVERIFY2(std::memcmp(read.constScanLine(y), before.constScanLine(y), size_t(read.width()) * 3) == 0,
                      qPrintable(QString("row %1 differs").arg(y)));
+
+        // Straight into a slot: the same pixels, rows without padding; a
+        // file of another size or kind leaves the slot as it was.
+        UninitialisedBytes slot(3, 7);
+        QVERIFY(!TemplateFile::readColourInto(file, read.width() + 1, read.height(), slot));
+        QVERIFY(!TemplateFile::readColourInto(file, read.width(), read.height() - 1, slot));
+        QCOMPARE(slot, UninitialisedBytes(3, 7));
+        QCOMPARE(TemplateFile::readColourInto(file, read.width(), read.height(), slot), direct);
+        if (!direct) {
+            QCOMPARE(slot, UninitialisedBytes(3, 7));
+            return;
+        }
+        const size_t row = size_t(read.width()) * 3;
+        QCOMPARE(slot.size(), row * size_t(read.height()));
+        for (int y = 0; y < read.height(); ++y)
+            QVERIFY2(std::memcmp(slot.data() + size_t(y) * row, before.constScanLine(y), row) == 0,
+                     qPrintable(QString("slot row %1 differs").arg(y)));
     }
 
     // A file cut short or claiming more than it holds never reads past its
@@ -204,6 +223,9 @@ private slots:
         QVERIFY(!file.isEmpty());
         const QImage read = TemplateFile::readColour(file);
         QVERIFY(read.isNull());
+        UninitialisedBytes slot;
+        QVERIFY(!TemplateFile::readColourInto(file, 33, 20, slot));
+        QVERIFY(slot.empty());
     }
 
     void missingFileIsNull() { QVERIFY(TemplateFile::readColour(dir.filePath("none.bmp")).isNull()); }
