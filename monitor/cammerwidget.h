@@ -122,6 +122,8 @@ public:
     // and writes it black, with or without reading it.
     StagePictures stageReading(int stage) const;
     bool stageFilesUnchanged(const StagePictures& pictures) const;
+    // A stage not loaded is digested from its files, where it stays.
+    void digestStagePictures(int stage, QCryptographicHash& h) override;
     void SaveIgnorePoint(int stage);
     void ClearIgnorePoint(int stage);
     // Writes template slot `slot` of a stage to its file; false when the
@@ -321,8 +323,6 @@ public:
 protected:
     // Reads the stage's template and ignore files (useStage).
     void loadStage(int stage) override;
-    // A stage not loaded is digested from its files, where it stays.
-    void digestStagePictures(int stage, QCryptographicHash& h) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Touches that navigate (cammerwidgettouch.cpp): the zoom centre and drag

@@ -159,6 +159,79 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(s0), 3), QByteArray(3, char(0)));
     }
 
+    // A start finds its stored models current from the stage's files, left
+    // where they are: the digest of the files is the digest of what the
+    // stage holds once read (else every start would train anew), and a
+    // changed template changes it (else a stale model would judge).
+    void digestOfFilesIsOfMemory_data()
+    {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<QStringList>("files"); // slot 0..n: a kind of file, or "" for none
+        QTest::addColumn<bool>("points");       // an ignore file with points
+        QTest::newRow("grey, placeholder in slot 0, points") << 0 << QStringList{"", "grey", "", "grey"} << true;
+        QTest::newRow("grey, refused files") << 0 << QStringList{"grey", "small", "mono", "rgb"} << false;
+        QTest::newRow("colour, 24- and 32-bit") << 1 << QStringList{"colour24", "colour32", "", "colour24"} << false;
+        QTest::newRow("colour, other kinds, points") << 1 << QStringList{"", "png", "grey", "small"} << true;
+    }
+    void digestOfFilesIsOfMemory()
+    {
+        QFETCH(int, colour);
+        QFETCH(QStringList, files);
+        QFETCH(bool, points);
+        const QString dir = folder->root + "/cammer12/";
+        QDir().mkpath(dir);
+        auto write = [&](int k, const QString& kind, int value) {
+            const QString file = dir + QString("template%1.bmp").arg(k);
+            QImage grey = greyPicture(kW, kH, value);
+            if (kind == "grey")
+                return grey.save(file);
+            if (kind == "small")
+                return greyPicture(kW - 2, kH, value).save(file);
+            if (kind == "mono")
+                return grey.convertToFormat(QImage::Format_Mono).save(file);
+            if (kind == "rgb" || kind == "colour32")
+                return grey.convertToFormat(QImage::Format_RGB32).save(file, "BMP");
+            if (kind == "colour24") {
+                QImage c = grey.convertToFormat(QImage::Format_BGR888);
+                c.setPixel(3, 2, qRgb(200, 10, 90)); // blue and red told apart
+                return c.save(file, "BMP");
+            }
+            if (kind == "png")
+                return grey.convertToFormat(QImage::Format_RGB32).save(file, "PNG");
+            return true;
+        };
+        for (int k = 0; k < files.size(); ++k)
+            QVERIFY(write(k, files[k], 10 + k));
+        if (points) {
+            QImage mask = greyPicture(kW, kH, 0);
+            mask.fill(0);
+            mask.setPixel(5, 7, 1);
+            QVERIFY(mask.save(dir + "ignorepoint.bmp"));
+        }
+        build(1, colour);
+        CammerWidgetBase* v = w->cammerWidget[0];
+        QVERIFY(!v->stageLoaded(1));
+        QCryptographicHash fromFiles(QCryptographicHash::Sha1);
+        v->digestStagePictures(1, fromFiles);
+        QVERIFY2(!v->stageLoaded(1), "digested where the pictures are, not read into memory");
+        v->useStage(1);
+        QCryptographicHash fromMemory(QCryptographicHash::Sha1);
+        v->digestStagePictures(1, fromMemory);
+        QCOMPARE(fromFiles.result().toHex(), fromMemory.result().toHex());
+
+        // One template changed in its file: another digest.
+        v->releaseStage(1);
+        const int changed = files.indexOf(colour ? "colour24" : "grey");
+        QVERIFY(write(changed >= 0 ? changed : 3, colour ? "colour24" : "grey", 99));
+        QCryptographicHash afterChange(QCryptographicHash::Sha1);
+        v->digestStagePictures(1, afterChange);
+        QVERIFY(afterChange.result() != fromFiles.result());
+        v->useStage(1);
+        QCryptographicHash changedInMemory(QCryptographicHash::Sha1);
+        v->digestStagePictures(1, changedInMemory);
+        QCOMPARE(afterChange.result().toHex(), changedInMemory.result().toHex());
+    }
+
     // A template is kept and written in its camera's own form, grey in one
     // byte a pixel, colour in three, and reads back to the same bytes.
     void templatesInTheCameraFormat_data()
