@@ -1,7 +1,9 @@
 #include "main.h"
 
 #include <QDir>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -42,6 +44,27 @@ private slots:
         QCOMPARE(o.value("version").toString(), QString("17.0.4.18"));
         QVERIFY(o.value("camcount").isDouble());
         QCOMPARE(o.value("camcount").toInt(), 2);
+    }
+
+    // A file that already says so is left as it is (written text and all):
+    // a start does not wait for the disk to store the same keys again.
+    void currentFileIsNotWrittenAgain()
+    {
+        const QByteArray text = R"({"camcount":2,"devicename":"a","version":"17.0.4.18"})";
+        writeFile("cnt_net/config.json", text);
+        // Dated back, so that a write now would show.
+        const QDateTime past = QFileInfo("cnt_net/config.json").lastModified().addSecs(-60);
+        {
+            QFile f("cnt_net/config.json");
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(past, QFileDevice::FileModificationTime));
+        }
+        writeVersionToJson();
+        QCOMPARE(readFile("cnt_net/config.json"), text);
+        QCOMPARE(QFileInfo("cnt_net/config.json").lastModified(), past);
+        numCamera = 3;
+        writeVersionToJson();
+        QCOMPARE(QJsonDocument::fromJson(readFile("cnt_net/config.json")).object().value("camcount").toInt(), 3);
     }
 
     void absentFileGetsTwoKeys()
