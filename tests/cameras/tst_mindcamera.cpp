@@ -170,7 +170,7 @@ private slots:
         // (the driver reuses its buffers from frame to frame; traded, it
         // writes into the buffers the caller gave back).
         int last = -1;
-        std::vector<unsigned char> frame(320 * 240 * bpp, 0xEE);
+        FrameBytes frame(320 * 240 * bpp, 0xEE);
         for (int k = 0; k < 4; ++k) {
             const unsigned char* given = frame.data();
             std::fill(frame.begin(), frame.end(), 0xEE);
@@ -200,7 +200,7 @@ private slots:
         cam->CameraStop();
         cam->CameraClose();
         cam->takeImage(frame);
-        const std::vector<unsigned char> kept = frame;
+        const FrameBytes kept = frame;
         const unsigned char* keptAt = frame.data();
         QVERIFY(!cam->takeImage(frame));
         QVERIFY(!cam->getImage(frame.data()));
@@ -224,7 +224,7 @@ private slots:
         sim::ImageSource scene;
         scene.configure("mould", 160, 120);
         scene.forceDefect(0);
-        std::vector<unsigned char> expected(160 * 120 * 3);
+        FrameBytes expected(160 * 120 * 3);
         scene.render(0, 0, 3, expected.data());
         for (size_t i = 0; i < expected.size(); i += 3)
             std::swap(expected[i], expected[i + 2]);
@@ -232,7 +232,7 @@ private slots:
         cam->setColor(true);
         QVERIFY(cam->CameraOpen());
         QVERIFY(cam->CameraStart());
-        std::vector<unsigned char> frame(expected.size());
+        FrameBytes frame(expected.size());
         for (int k = 0; k < 4; ++k) {
             std::fill(frame.begin(), frame.end(), 0xEE);
             QVERIFY(nextTaken(cam.get(), frame));
@@ -259,14 +259,14 @@ private slots:
         cam->CameraClose();
 
         for (const size_t size : {size_t(64 * 48 * 3 - 1), size_t(64 * 48 * 3 + 64), size_t(64 * 48 * 4), size_t(64 * 48)}) {
-            std::vector<unsigned char> other(size, 0x11);
+            FrameBytes other(size, 0x11);
             const unsigned char* at = other.data();
             QVERIFY(!cam->takeImage(other));
             QCOMPARE(other.data(), at);
             QVERIFY(std::all_of(other.begin(), other.end(), [](unsigned char b) { return b == 0x11; }));
         }
 
-        std::vector<unsigned char> fits(64 * 48 * 3, 0x22);
+        FrameBytes fits(64 * 48 * 3, 0x22);
         QVERIFY(cam->takeImage(fits));
         const int n = fits[0];
         QCOMPARE(int(fits[3 * (47 * 64 + 63) + 2]), 63); // last pixel: x in byte 2
@@ -658,7 +658,7 @@ private slots:
         auto cam = create("C1");
         QVERIFY(cam->CameraOpen());
         QVERIFY(cam->CameraStart());
-        std::vector<unsigned char> frame(64 * 48);
+        FrameBytes frame(64 * 48);
         QVERIFY(nextFrame(cam.get(), frame));
         QVERIFY(cam->frameTakenMs() >= 0);
         QVERIFY(cam->frameTakenMs() <= CameraInterface::frameClockMs());
