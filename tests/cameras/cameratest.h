@@ -11,7 +11,8 @@
 namespace CameraTest {
 
 // Waits for a new frame into buf; false when none came within 5 s.
-inline bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
+template <typename Bytes>
+bool nextFrame(CameraInterface* cam, Bytes& buf)
 {
     QElapsedTimer t;
     t.start();
@@ -24,7 +25,7 @@ inline bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
 }
 
 // The same through takeImage, which may trade buffers with buf.
-inline bool nextTaken(CameraInterface* cam, std::vector<unsigned char>& buf)
+inline bool nextTaken(CameraInterface* cam, FrameBytes& buf)
 {
     QElapsedTimer t;
     t.start();

@@ -51,7 +51,7 @@ public:
 struct Judgement {
     bool ok = true;
     std::vector<int> regionOK, values, boxes;
-    std::vector<uchar> aligned, inspected, blobs;
+    FrameBytes aligned, inspected, blobs;
 
     bool operator==(const Judgement& o) const
     {

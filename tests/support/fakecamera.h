@@ -15,7 +15,7 @@
 struct FakeCameraState {
     int width = 64;
     int height = 48;
-    std::vector<unsigned char> frame;   // width * height (x 3 in colour)
+    FrameBytes frame;                   // width * height (x 3 in colour)
     bool newFrame = true;               // getImage delivers (and clears it unless always)
     bool always = true;                 // every call delivers a frame
     bool connected = true;
@@ -120,7 +120,7 @@ public:
         std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 3 : 1));
         return true;
     }
-    bool takeImage(std::vector<unsigned char>& dst) override
+    bool takeImage(FrameBytes& dst) override
     {
         FakeCameraState& st = s();
         if (!st.trades || dst.size() != st.frame.size())
