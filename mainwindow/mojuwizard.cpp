@@ -239,7 +239,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     gisRunWTD = true;
 
     CountRead();
-    CameraSetSpeed();
+    // Every view set its camera's speed before the camera first streamed.
 
     if (gpWPara->lcdOffTime > 0)
         lcdTimer->start(gpWPara->lcdOffTime * 1000);

@@ -63,6 +63,11 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
     // made here, they held up the opening of the next view.
     savedStore->LoadDatafromFile(this, false);
     HotCameraUpdateROI();
+    // The speed is set before the camera first streams: set once it runs,
+    // the camera is stopped and started again, and the GUI thread waits for
+    // its grab thread to end, camera after camera.
+    if (gpWPara)
+        camera->CameraSetSpeed(gpWPara->cameraSpeed);
     CameraStart();
 
     alarmTimer = new QTimer(this);

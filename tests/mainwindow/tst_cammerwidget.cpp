@@ -232,6 +232,21 @@ private slots:
         QCOMPARE(afterChange.result().toHex(), changedInMemory.result().toHex());
     }
 
+    // Each camera streams at the set speed from its first start: the start
+    // does not stop the cameras to set it and start them again, which held
+    // the GUI thread for every grab thread to end in turn.
+    void cameraSpeedSetBeforeTheFirstStart()
+    {
+        folder->editParams([](WizardPara& p) { p.cameraSpeed = 7; });
+        build(3);
+        for (int c = 0; c < 3; ++c)
+            QCOMPARE(FakeCamera::state(c).streamCalls, QStringList({"speed 7", "start"}));
+        // A speed changed later is set with the camera stopped.
+        gpWPara->cameraSpeed = 4;
+        w->cammerWidget[1]->SetSpeed();
+        QCOMPARE(FakeCamera::state(1).streamCalls, QStringList({"speed 7", "start", "stop", "speed 4", "start"}));
+    }
+
     // A template is kept and written in its camera's own form, grey in one
     // byte a pixel, colour in three, and reads back to the same bytes.
     void templatesInTheCameraFormat_data()

@@ -8,6 +8,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QStringList>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -37,6 +38,7 @@ struct FakeCameraState {
     // What RestoreDefaultSettings writes into the parameters (nothing when empty).
     std::function<void(WizardPara*, int)> defaults;
     int restores = 0;                   // RestoreDefaultSettings calls
+    QStringList streamCalls;            // "speed <n>", "start", "stop", in order
 };
 
 class FakeCamera : public CameraInterface {
@@ -76,8 +78,12 @@ public:
 
     bool CameraOpen() override { return s().opens; }
     void CameraClose() override {}
-    bool CameraStart() override { return true; }
-    void CameraStop() override {}
+    bool CameraStart() override
+    {
+        s().streamCalls << QStringLiteral("start");
+        return true;
+    }
+    void CameraStop() override { s().streamCalls << QStringLiteral("stop"); }
     void CameraLost() override { ++s().losses; }
     bool CameraRestart() override { return s().connected && s().restartWorks; }
     QJsonObject setOnceExposeTime(bool start) override
@@ -93,7 +99,7 @@ public:
     void SetWB() override {}
     void SetWDR(int) override { ++s().wdrCalls; }
     void setColor(bool colour) override { s().colour = colour; }
-    void CameraSetSpeed(int) override {}
+    void CameraSetSpeed(int speed) override { s().streamCalls << QStringLiteral("speed %1").arg(speed); }
     void SetParams(QVariant, INTERFACE_SET_PARAMS) override {}
     void GetParams(QVariant, QVariant&, INTERFACE_GET_PARAMS) override {}
     bool CheckFPS(int& fps) override
