@@ -29,7 +29,7 @@ namespace {
 
 constexpr int kW = 1920, kH = 1080, kTemplates = 10;
 
-cv::Mat Buffer(FrameBytes& b) { return cv::Mat(kH, kW, CV_8UC1, b.data()); }
+cv::Mat Buffer(std::vector<uchar>& b) { return cv::Mat(kH, kW, CV_8UC1, b.data()); }
 
 struct Rig {
     WizardPara para;

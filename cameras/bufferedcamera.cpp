@@ -58,7 +58,7 @@ bool BufferedCamera::getImage(unsigned char* dst)
     return true;
 }
 
-bool BufferedCamera::takeImage(FrameBytes& frame)
+bool BufferedCamera::takeImage(std::vector<unsigned char>& frame)
 {
     if (!lock)
         return false;

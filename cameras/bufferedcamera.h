@@ -20,7 +20,7 @@ public:
     // thread takes a new frame without copying it, and the camera's thread
     // writes the next one into the buffer it gave back. A buffer of any other
     // size gets nothing.
-    bool takeImage(FrameBytes& frame) override;
+    bool takeImage(std::vector<unsigned char>& frame) override;
     qint64 frameTakenMs() override { return handedTakenMs; }
     bool CheckFPS(int& fps) override;
     void getImageResolution(int& w, int& h) override;
@@ -55,7 +55,7 @@ protected:
     int index = 0;
     QString serialNumber;
     QMutex* lock = nullptr;
-    FrameBytes frameBuffer; // newest complete frame, under the lock
+    std::vector<unsigned char> frameBuffer; // newest complete frame, under the lock
     bool newFrame = false;                  // under the lock
     qint64 frameTakenAt = -1;               // frameClockMs() when it came from the camera, under the lock
     std::atomic<int> frameCounter {0};

@@ -14,7 +14,6 @@
 // (field n, ms), gain step (8 + n, 0..64), sharpness (16 + n, 0..100),
 // contrast (24 + n, 0..200), gamma (32 + n, 0..250), WDR (173), frame speed (122).
 #include "camerainfo.h"
-#include "framebytes.h"
 
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -88,7 +87,7 @@ public:
     // once either way. False, frame left alone, when no frame arrived since
     // the previous call (or frame is too small to hold one; a buffered
     // driver also refuses a buffer of any other size than its frames').
-    virtual bool takeImage(FrameBytes& frame) { return !frame.empty() && getImage(frame.data()); }
+    virtual bool takeImage(std::vector<unsigned char>& frame) { return !frame.empty() && getImage(frame.data()); }
     // When the frame the last successful getImage copied came from the
     // camera, in frameClockMs(); -1 when the driver cannot tell (the frame
     // then counts as taken when it was copied). A frame can wait in the

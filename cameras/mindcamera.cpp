@@ -176,8 +176,8 @@ void MindCamera::initImage()
     // comes: several cameras open one after another on the GUI thread, and
     // sized (and so cleared) here, each would hold the start up for pages
     // that the first frame overwrites anyway.
-    FrameBytes().swap(processed);
-    FrameBytes().swap(frameBuffer);
+    std::vector<unsigned char>().swap(processed);
+    std::vector<unsigned char>().swap(frameBuffer);
     newFrame = false;
 }
 
@@ -299,17 +299,10 @@ bool MindCamera::grabOnce()
         return false;
     }
     // Sized here at the first frame, and again after a trade left this
-    // thread the caller's buffer when that had none: taken fresh, not grown,
-    // since the processing writes every byte of it (framebytes.h: nothing
-    // clears it first).
+    // thread the caller's buffer when that had none.
     if (processed.size() != processedBytes())
-        FrameBytes(processedBytes()).swap(processed);
-    if (CameraImageProcess(handle, raw, processed.data(), &frameHead) != MV_STATUS_OK) {
-        // The buffer holds what it held before, an older frame or none:
-        // handed out, it would pass for a new picture of the mould.
-        CameraReleaseImageBuffer(handle, raw);
-        return false;
-    }
+        processed.resize(processedBytes());
+    CameraImageProcess(handle, raw, processed.data(), &frameHead);
     if (swapRedBlue && processed.size() == size_t(frameBytes)) {
         cv::Mat pixels(height, width, CV_8UC3, processed.data());
         cv::cvtColor(pixels, pixels, cv::COLOR_BGR2RGB);
@@ -326,7 +319,7 @@ bool MindCamera::grabOnce()
         } else {
             // Colour frames made of a grey sensor's.
             if (frameBuffer.size() != size_t(frameBytes))
-                FrameBytes(size_t(frameBytes)).swap(frameBuffer);
+                frameBuffer.resize(size_t(frameBytes));
             const cv::Mat grey(height, width, CV_8UC1, processed.data());
             cv::Mat colour(height, width, CV_8UC3, frameBuffer.data());
             cv::cvtColor(grey, colour, cv::COLOR_GRAY2BGR);

@@ -86,7 +86,7 @@ private:
     bool colourSensor = true;
     bool swapRedBlue = false; // the processing cannot put red first
     unsigned char* rawBuffer = nullptr;
-    FrameBytes processed; // the grab thread's; sized at its first frame
+    std::vector<unsigned char> processed; // the grab thread's; sized at its first frame
     size_t processedBytes() const;
     MindCameraThread* grabThread = nullptr;
     std::atomic<bool> connected {true};

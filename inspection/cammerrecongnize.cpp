@@ -74,7 +74,7 @@ bool CammerRecong::FrameReady() const
         && (!gisColor || view->convertBuffer.size() == size_t(view->pixelCount));
 }
 
-cv::Mat CammerRecong::Frame(FrameBytes& buffer) const
+cv::Mat CammerRecong::Frame(std::vector<unsigned char>& buffer) const
 {
     return cv::Mat(view->imageHeight, view->imageWidth, gisColor ? CV_8UC(kColourPixelBytes) : CV_8UC1, buffer.data());
 }

@@ -52,7 +52,6 @@
 // engine then, and what it does beyond them is collected (EngineEffects) and
 // run on the GUI thread afterwards.
 #include "findshape.h"
-#include "framebytes.h"
 #include "graymatch.h"
 #include "imagemove.h"
 #include "imghomotrans.h"
@@ -225,7 +224,7 @@ private:
     // warns about each one left out when `warn` is set.
     std::vector<int> TrainingSlots(int g, bool warn);
     cv::Mat TemplateImage(int g, int slot);   // 8-bit grey (converted on colour cameras)
-    cv::Mat Frame(FrameBytes& buffer) const;
+    cv::Mat Frame(std::vector<unsigned char>& buffer) const;
     bool FrameReady() const;
     void RegionError(int g, int j, int code);
     void FrameNotAligned(int g, const QString& why);

@@ -122,7 +122,7 @@ void CammerRecong::ShapeMatch()
         return;
     const int g = gpWin ? gpWin->curStage : 0;
     const auto copy = [this] {
-        const FrameBytes& from = gisColor ? view->rawFrame : view->alignedImage;
+        const std::vector<unsigned char>& from = gisColor ? view->rawFrame : view->alignedImage;
         std::memcpy(view->inspectImage.data(), from.data(), size_t(view->frameBytes));
     };
     if (!ValidStage(g) || Field(&WizardPara::positionMode) == -1 || gisColor || !findShape[g].IsValid()) {

@@ -71,8 +71,8 @@ bool CammerWidgetBase::SizeImageBuffers(int width, int height, bool colour, int 
 
     colourFrames = colour;
     // Until AllocateFrameBuffers, no frame buffer is of the new size.
-    for (FrameBytes* b : {&rawFrame, &alignedImage, &inspectImage, &convertBuffer, &blobImage})
-        FrameBytes().swap(*b);
+    for (std::vector<uchar>* b : {&rawFrame, &alignedImage, &inspectImage, &convertBuffer, &blobImage})
+        std::vector<uchar>().swap(*b);
 
     for (int s = 0; s < kStages; ++s) {
         std::vector<uchar>().swap(ignoreImage[s]);
@@ -96,27 +96,22 @@ bool CammerWidgetBase::SizeImageBuffers(int width, int height, bool colour, int 
 
 void CammerWidgetBase::AllocateFrameBuffers()
 {
-    // Sized from empty, so they read as zero: black until the first frame,
-    // and no marks or pictures of frames never judged. Some are read before
-    // anything writes them (a stage judged NG for want of a fresh frame
-    // keeps and saves the judged frame, and the alarm marks its blobs).
-    // Their pages are taken where they are first written, not here.
-    const auto size = [](FrameBytes& b, int bytes) {
+    const auto size = [](std::vector<uchar>& b, int bytes) {
         if (b.size() != size_t(bytes))
-            FrameBytes(size_t(bytes)).swap(b);
+            b.assign(size_t(bytes), 0);
     };
     size(rawFrame, frameBytes);
     // Colour frames are neither aligned nor positioned: the judged frame is
     // the raw one, copied, and there is no aligned one to keep.
     if (colourFrames)
-        FrameBytes().swap(alignedImage);
+        std::vector<uchar>().swap(alignedImage);
     else
         size(alignedImage, frameBytes);
     size(inspectImage, frameBytes);
     if (colourFrames)
         size(convertBuffer, pixelCount);
     else
-        FrameBytes().swap(convertBuffer);
+        std::vector<uchar>().swap(convertBuffer);
     size(blobImage, pixelCount);
 }
 

@@ -18,7 +18,6 @@
 // Pass views to the engine and the store as CammerWidgetBase* (the implicit
 // conversion adjusts the pointer; a cast through void* would not).
 #include "cammersingleton.h"
-#include "framebytes.h"
 #include "stagepictures.h"
 
 #include <QCryptographicHash>
@@ -57,24 +56,23 @@ public:
 
     // Sizes every buffer from the camera image: rawFrame, alignedImage and
     // inspectImage of frameBytes (kColourPixelBytes a pixel when colour,
-    // else 1), convertBuffer (colour only) and blobImage of pixelCount, and
-    // for each of the first `stages` stages (1..8) an empty ignore image and
+    // else 1),
+    // convertBuffer (colour only) and blobImage of pixelCount, and for each
+    // of the first `stages` stages (1..8) an empty ignore image and
     // templateSlots empty template slots: an ignore image takes its
     // pixelCount when a point is put in it (takeIgnoreSlot), a slot its
     // frameBytes when a template is (takeTemplateSlot), so what is never
-    // filled costs nothing. The frame buffers read as zero until written.
-    // Sets imageWidth, imageHeight, pixelCount, frameBytes and the display
-    // scale factors gShowW / width and gShowH / height (1.0 while gShowW or
-    // gShowH is not set). False, and nothing changed, for a size that is not
-    // positive or beyond 64 Mpixel.
+    // filled costs nothing. Buffers are zeroed. Sets imageWidth, imageHeight, pixelCount,
+    // frameBytes and the display scale factors gShowW / width and gShowH /
+    // height (1.0 while gShowW or gShowH is not set). False, and nothing
+    // changed, for a size that is not positive or beyond 64 Mpixel.
     bool AllocateImageBuffers(int width, int height, bool colour, int stages, int templateSlots);
     // The same in two steps: the sizes, the scale factors, the stages and
     // their empty slots first, with the frame buffers (rawFrame, alignedImage,
     // inspectImage, convertBuffer, blobImage) left empty; then the frame
-    // buffers, reading as zero until written (a buffer already of its size
-    // is left as it is). A view that opens its camera on the GUI thread
-    // takes the frame buffers' memory where it prepares its judging, on a
-    // thread of its own.
+    // buffers, zeroed (a buffer already of its size is left as it is). A view
+    // that opens its camera on the GUI thread takes the frame buffers' memory
+    // where it prepares its judging, on a thread of its own.
     bool SizeImageBuffers(int width, int height, bool colour, int stages, int templateSlots);
     void AllocateFrameBuffers();
     // Every frame buffer the judging writes is of the size set.
@@ -159,10 +157,10 @@ public:
     float showScaleY = 1.0f;
 
     // One detection's frames: raw, after alignment, after positioning.
-    FrameBytes rawFrame;
-    FrameBytes alignedImage;
-    FrameBytes inspectImage;
-    FrameBytes convertBuffer;  // grey or hue of a colour frame; colour only
+    std::vector<uchar> rawFrame;
+    std::vector<uchar> alignedImage;
+    std::vector<uchar> inspectImage;
+    std::vector<uchar> convertBuffer;  // grey or hue of a colour frame; colour only
     std::vector<uchar> ignoreImage[kStages];  // non-zero = ignored point; empty = none
 
     // Templates: per stage templateSlotCount() slots, each frameBytes once a
@@ -179,7 +177,7 @@ public:
     // defectBoxes[g][j][0][0] = box count (0..99); [g][j][1..99] = left, top,
     // right, bottom in image pixels.
     std::unique_ptr<DefectBoxTable[]> defectBoxes;
-    FrameBytes blobImage;  // opened binary image of the judged regions
+    std::vector<uchar> blobImage;  // opened binary image of the judged regions
     bool showBlobs = false;
 
 protected:

@@ -34,7 +34,7 @@ QList<SideBySideJudging::Job> holdForJudging(CammerWidget* const* views, const Q
             // A first NG frame takes fresh memory: its pages are faulted in
             // here rather than in the verdict on the GUI thread.
             if (v->detectOK)
-                FrameBytes().swap(v->ngJudged);
+                std::vector<uchar>().swap(v->ngJudged);
             else
                 v->ngJudged = v->inspectImage;
         }});

@@ -118,7 +118,7 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
                         channelNG[qBound(0, v->savedStore->roiOut[r], 3)] = true;
             }
             if (resultState[camera][stage] == 1 && recheckLeft[S] == 0) {
-                FrameBytes& kept = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
+                std::vector<uchar>& kept = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
                 if (ahead && v->ngJudged.size() == v->inspectImage.size())
                     kept.swap(v->ngJudged); // the worker's copy of this very frame
                 else
@@ -128,7 +128,7 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
             if (holds.flushNow)
                 io().IOFlashOut();
         }
-        FrameBytes().swap(v->ngJudged);
+        std::vector<uchar>().swap(v->ngJudged);
     }
     if (gSource == -1 || gSource == 1)
         v->update();

@@ -56,7 +56,7 @@ CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& 
         sampleWanted[s] = false;
         // Each entry takes its frame when an NG frame is put in it.
         for (auto& h : ngHistory[s])
-            FrameBytes().swap(h);
+            std::vector<uchar>().swap(h);
     }
     ngHistoryIndex = 0;
     // The regions' masks are made where the judging is prepared, on the pool:

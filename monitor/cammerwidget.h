@@ -266,11 +266,11 @@ public:
     int blinkPhase = 0;
     // The last three NG frames of each stage (entry = count mod 3), each
     // empty until an NG frame is put in it; an empty entry reads as black.
-    FrameBytes ngHistory[8][3];
+    std::vector<uchar> ngHistory[8][3];
     // The NG frame a side-by-side worker copied as it judged (empty when its
     // judgement was OK): the verdict moves it into ngHistory rather than
     // copying the frame on the GUI thread.
-    FrameBytes ngJudged;
+    std::vector<uchar> ngJudged;
     int ngHistoryCount[8] = {};
     int ngHistoryIndex = 0;
     bool sampleWanted[8] = {};

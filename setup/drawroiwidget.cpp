@@ -289,7 +289,7 @@ void DrawROIWidget::showSource(int source)
     case 2:
         if (v) {
             v->ngHistoryIndex = 0;
-            const FrameBytes& ng = v->ngHistory[g][0];
+            const std::vector<uchar>& ng = v->ngHistory[g][0];
             v->showPicture(ng.size() == size_t(v->frameBytes) ? ng.data() : nullptr);
             v->update();
         }

@@ -61,7 +61,7 @@ void DrawROIWidget::browse(int step)
     case 2: {
         const int n = std::min(v->ngHistoryCount[g], 3);
         v->ngHistoryIndex = n == 0 ? 0 : (v->ngHistoryIndex + step + n) % n;
-        const FrameBytes& ng = v->ngHistory[g][v->ngHistoryIndex];
+        const std::vector<uchar>& ng = v->ngHistory[g][v->ngHistoryIndex];
         v->showPicture(ng.size() == size_t(v->frameBytes) ? ng.data() : nullptr);
         break;
     }
@@ -189,8 +189,8 @@ void DrawROIWidget::SlotAddTemp()
     if (k <= 0 || k >= v->templateSlotCount())
         return;
     // A colour camera's judged frame is its raw frame: it keeps no aligned one.
-    const FrameBytes& judged = v->alignedImage.empty() ? v->inspectImage : v->alignedImage;
-    const FrameBytes& source = live ? judged : v->ngHistory[w->editDetect][v->ngHistoryIndex];
+    const std::vector<uchar>& judged = v->alignedImage.empty() ? v->inspectImage : v->alignedImage;
+    const std::vector<uchar>& source = live ? judged : v->ngHistory[w->editDetect][v->ngHistoryIndex];
     const bool hadMemory = v->templateSlot(s, k) != nullptr;
     std::vector<uchar> before;
     if (hadMemory)

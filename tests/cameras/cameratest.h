@@ -11,8 +11,7 @@
 namespace CameraTest {
 
 // Waits for a new frame into buf; false when none came within 5 s.
-template <typename Bytes>
-bool nextFrame(CameraInterface* cam, Bytes& buf)
+inline bool nextFrame(CameraInterface* cam, std::vector<unsigned char>& buf)
 {
     QElapsedTimer t;
     t.start();
@@ -25,7 +24,7 @@ bool nextFrame(CameraInterface* cam, Bytes& buf)
 }
 
 // The same through takeImage, which may trade buffers with buf.
-inline bool nextTaken(CameraInterface* cam, FrameBytes& buf)
+inline bool nextTaken(CameraInterface* cam, std::vector<unsigned char>& buf)
 {
     QElapsedTimer t;
     t.start();

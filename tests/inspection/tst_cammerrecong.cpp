@@ -47,7 +47,6 @@ class TstCammerRecong : public QObject {
         view->typeId = "HKHotCamera_IID";
     }
     cv::Mat Mat(std::vector<uchar>& buffer) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, buffer.data()); }
-    cv::Mat Mat(FrameBytes& buffer) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, buffer.data()); }
     cv::Mat Slot(int g, int k) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->takeTemplateSlot(g, k)); }
     void SetTemplate(int g, int k, const cv::Mat& img)
     {

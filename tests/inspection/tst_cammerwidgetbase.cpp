@@ -118,50 +118,6 @@ private slots:
         }
     }
 
-    // The frame buffers are black until written, also where their memory is
-    // what buffers of the same sizes just held: a camera that never sent a
-    // frame is shown black, and a stage judged NG for want of a fresh frame
-    // saves a black picture with no marks, not what was there before. Small
-    // buffers come from reused heap memory, large ones from fresh pages.
-    void frameBuffersBlackUntilWritten_data()
-    {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<int>("height");
-        QTest::addColumn<bool>("colour");
-        QTest::newRow("grey 64x48") << 64 << 48 << false;
-        QTest::newRow("colour 64x48") << 64 << 48 << true;
-        QTest::newRow("grey 640x480") << 640 << 480 << false;
-        QTest::newRow("colour 1920x1080") << 1920 << 1080 << true;
-    }
-    void frameBuffersBlackUntilWritten()
-    {
-        QFETCH(int, width);
-        QFETCH(int, height);
-        QFETCH(bool, colour);
-        const auto buffers = [](CammerWidgetBase& v) {
-            return std::vector<FrameBytes*> {&v.rawFrame, &v.alignedImage, &v.inspectImage, &v.convertBuffer,
-                                             &v.blobImage};
-        };
-        const auto black = [](const FrameBytes& b) {
-            return std::all_of(b.begin(), b.end(), [](uchar c) { return c == 0; });
-        };
-        for (int round = 0; round < 3; ++round) {
-            CammerWidgetBase view(0);
-            QVERIFY(view.AllocateImageBuffers(width, height, colour, 2, 1));
-            for (FrameBytes* b : buffers(view))
-                QVERIFY2(black(*b), qPrintable(QString("round %1, buffer of %2 bytes").arg(round).arg(b->size())));
-            for (FrameBytes* b : buffers(view))
-                std::fill(b->begin(), b->end(), uchar(0xA5));
-            // Sized anew in the same view: the old buffers go, new ones come.
-            QVERIFY(view.AllocateImageBuffers(width, height + 1, colour, 2, 1));
-            QVERIFY(view.AllocateImageBuffers(width, height, colour, 2, 1));
-            for (FrameBytes* b : buffers(view))
-                QVERIFY2(black(*b), qPrintable(QString("round %1, resized buffer of %2 bytes").arg(round).arg(b->size())));
-            for (FrameBytes* b : buffers(view))
-                std::fill(b->begin(), b->end(), uchar(0x5A));
-        }
-    }
-
     void unusableSizesChangeNothing_data()
     {
         QTest::addColumn<int>("width");

@@ -51,7 +51,7 @@ public:
 struct Judgement {
     bool ok = true;
     std::vector<int> regionOK, values, boxes;
-    FrameBytes aligned, inspected, blobs;
+    std::vector<uchar> aligned, inspected, blobs;
 
     bool operator==(const Judgement& o) const
     {

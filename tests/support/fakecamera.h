@@ -16,7 +16,7 @@
 struct FakeCameraState {
     int width = 64;
     int height = 48;
-    FrameBytes frame;                   // width * height (x 3 in colour)
+    std::vector<unsigned char> frame;   // width * height (x 3 in colour)
     bool newFrame = true;               // getImage delivers (and clears it unless always)
     bool always = true;                 // every call delivers a frame
     bool connected = true;
@@ -126,7 +126,7 @@ public:
         std::memcpy(dst, st.frame.data(), size_t(st.width) * size_t(st.height) * (st.colour ? 3 : 1));
         return true;
     }
-    bool takeImage(FrameBytes& dst) override
+    bool takeImage(std::vector<unsigned char>& dst) override
     {
         FakeCameraState& st = s();
         if (!st.trades || dst.size() != st.frame.size())
