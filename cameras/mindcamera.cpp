@@ -302,7 +302,12 @@ bool MindCamera::grabOnce()
     // thread the caller's buffer when that had none.
     if (processed.size() != processedBytes())
         processed.resize(processedBytes());
-    CameraImageProcess(handle, raw, processed.data(), &frameHead);
+    if (CameraImageProcess(handle, raw, processed.data(), &frameHead) != MV_STATUS_OK) {
+        // The buffer holds what it held before, an older frame or none:
+        // handed out, it would pass for a new picture of the mould.
+        CameraReleaseImageBuffer(handle, raw);
+        return false;
+    }
     if (swapRedBlue && processed.size() == size_t(frameBytes)) {
         cv::Mat pixels(height, width, CV_8UC3, processed.data());
         cv::cvtColor(pixels, pixels, cv::COLOR_BGR2RGB);

@@ -570,6 +570,10 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
         return held;
     if (!out || !head)
         return MV_STATUS_INVALID_ARGUMENT;
+    if (c->processFailures > 0) {
+        --c->processFailures;
+        return MV_STATUS_FAILED;
+    }
     const int inChannels = head->mediaType == MV_ISP_MONO8 ? 1 : 3;
     const int outChannels = c->outChannels();
     const double scheduled = scheduleSeconds(s, head->timestampMs / 1000.0);
@@ -761,6 +765,13 @@ int MvSim_SetStalled(const char* serial, int stalled)
     SIM_CAMERA(serial)
     c->overrideStalled(stalled);
     s.changed.notify_all();
+    return 0;
+}
+
+int MvSim_FailProcessing(const char* serial, int count)
+{
+    SIM_CAMERA(serial)
+    c->processFailures = count > 0 ? count : 0;
     return 0;
 }
 

@@ -22,6 +22,9 @@ MVSDK_API int MvSim_SetStalled(const char* serial, int stalled);
 // The open handle's frames come at width x height instead of the size it was
 // opened at; 0 x 0 ends that.
 MVSDK_API int MvSim_SetFrameSize(const char* serial, int width, int height);
+// The camera's next `count` calls of CameraImageProcess fail
+// (MV_STATUS_FAILED) and write nothing; 0 ends that.
+MVSDK_API int MvSim_FailProcessing(const char* serial, int count);
 // The mould scene with a part left behind (1), clean (0), or by schedule (-1).
 MVSDK_API int MvSim_SetDefect(const char* serial, int mode);
 // Calls the connection callback of the camera's open handle with this message

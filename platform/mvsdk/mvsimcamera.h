@@ -70,6 +70,8 @@ public:
     // Frames sent at this size instead of the open handle's (0: none), as a
     // camera that changed its format behind the driver's back.
     int frameWidth = 0, frameHeight = 0;
+    // The next frames whose processing fails, as a library can refuse one.
+    int processFailures = 0;
     double lastFrameAt = -1;
     // The buffer handed out with a frame belongs to the open handle: closing
     // the handle takes it back, and the reopened camera serves frames again.

@@ -274,6 +274,41 @@ private slots:
         QVERIFY(!cam->takeImage(fits));
     }
 
+    // A frame the library fails to process is dropped: the buffer it was to
+    // be processed into holds an older frame (or none), which must not pass
+    // for a new picture of the mould. Every frame handed out is newer than
+    // the one before, and frames come again after the failures.
+    void failedProcessingIsDropped_data()
+    {
+        QTest::addColumn<bool>("trade");
+        QTest::newRow("copied") << false;
+        QTest::newRow("traded") << true;
+    }
+    void failedProcessingIsDropped()
+    {
+        QFETCH(bool, trade);
+        configure("P1,size=64x48,source=pattern,sensor=mono");
+        auto cam = create("P1");
+        QVERIFY(cam->CameraOpen());
+        QVERIFY(cam->CameraStart());
+        std::vector<unsigned char> frame(64 * 48);
+        const auto next = [&] { return trade ? nextTaken(cam.get(), frame) : nextFrame(cam.get(), frame); };
+        // Two frames first, so that both of the driver's buffers have held one.
+        QVERIFY(next());
+        QVERIFY(next());
+        int last = frame[0]; // pixel (0, 0) holds the frame number
+        QCOMPARE(MvSim_FailProcessing("P1", 3), 0);
+        for (int k = 0; k < 4; ++k) {
+            QVERIFY(next());
+            const int n = frame[0];
+            const int ahead = (n - last) & 255;
+            QVERIFY2(ahead > 0 && ahead < 128, qPrintable(QString("frame %1 after frame %2").arg(n).arg(last)));
+            last = n;
+        }
+        cam->CameraStop();
+        cam->CameraClose();
+    }
+
     // A frame of another shape than the camera was opened at is dropped, also
     // one with as many pixels: its rows would be read at the wrong length.
     void otherShapeIsDropped_data()
