@@ -83,20 +83,31 @@ class TstVersionDownload : public QObject {
         writeFile(dir.filePath("monitor/index.html"), root + "</pre></body></html>");
         return true;
     }
-    // The server on `folder` (default: serve) with these options.
+    // The server on `folder` (default: serve) with these options. A server
+    // already up takes them on its standard input: a new interpreter for
+    // each case took longer than the wait on a busy machine.
     bool startServer(const QStringList& faults = {}, const QString& folder = QString())
     {
-        stopServer();
+        const QStringList args = QStringList{"--root", folder.isEmpty() ? serve.path() : folder} + faults;
+        if (server.state() == QProcess::Running) {
+            server.write(args.join('\t').toUtf8() + '\n');
+            return serverSays("serving ");
+        }
         const QString script = QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py");
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start("python3", QStringList{script, "--root", folder.isEmpty() ? serve.path() : folder} + faults);
-        if (!server.waitForStarted(10000))
-            return false;
+        server.start("python3", QStringList{script} + args);
+        return server.waitForStarted(60000) && serverSays("listening 10440");
+    }
+    // The server's next line starts so. The bound only keeps a hung server
+    // from hanging the test: a busy machine takes tens of seconds to start
+    // the interpreter.
+    bool serverSays(const QByteArray& start)
+    {
         QElapsedTimer t;
         t.start();
-        while (!server.canReadLine() && t.elapsed() < 20000)
+        while (!server.canReadLine() && server.state() == QProcess::Running && t.elapsed() < 120000)
             server.waitForReadyRead(200);
-        return server.readLine().startsWith("listening 10440");
+        return server.readLine().startsWith(start);
     }
     void stopServer()
     {
@@ -300,12 +311,7 @@ private slots:
         writeFile(cyclic.filePath("monitor/index.html"), rootListing);
         writeFile(cyclic.filePath("monitor/loop/index.html"), loopListing);
         writeFile(cyclic.filePath("monitor/loop/V17/index.html"), loopListing);
-        const QString oldServe = serve.path();
-        stopServer();
-        server.start("python3", {QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py"), "--root",
-                                 cyclic.path()});
-        QVERIFY(server.waitForReadyRead(20000));
-        server.readLine();
+        QVERIFY(startServer({}, cyclic.path()));
         VersionDownloadDialog dialog;
         QVERIFY(dialog.networkOk);
         QVERIFY(dialog.packageSets.isEmpty());

@@ -14,6 +14,13 @@ Faults for tests, by file name (repeatable):
   --slow-folders MS  every folder listing below /monitor/ answers MS ms late
 
 Prints "listening <port>" once it accepts connections.
+
+Each line on standard input serves again, without a restart: the line holds
+the arguments of a start (--root and the faults; not --bind or --port), one
+argument per tab, and "serving <root>" is printed once they apply, or
+"refused: <reason>". Starting the interpreter anew takes seconds of CPU here
+and tens of seconds on a busy machine, where a test that restarted the server
+for each case ran out of time.
 """
 import argparse
 import email.utils
@@ -21,6 +28,7 @@ import html
 import http.server
 import os
 import sys
+import threading
 import time
 import urllib.parse
 
@@ -46,13 +54,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
         sys.stderr.write('updateserver: ' + (fmt % args) + '\n')
 
     def do_GET(self):
+        # One request is answered under the settings it came in with.
+        root, opts = self.server.settings
         rel = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
-        full = os.path.realpath(os.path.join(self.server.root, rel.lstrip('/')))
-        if full != self.server.root and not full.startswith(self.server.root + os.sep):
+        full = os.path.realpath(os.path.join(root, rel.lstrip('/')))
+        if full != root and not full.startswith(root + os.sep):
             return self.send_error(404)
         if os.path.isdir(full):
-            if self.server.opts.slow_folders > 0 and rel.strip('/') != 'monitor':
-                time.sleep(self.server.opts.slow_folders / 1000.0)
+            if opts.slow_folders > 0 and rel.strip('/') != 'monitor':
+                time.sleep(opts.slow_folders / 1000.0)
             index = os.path.join(full, 'index.html')
             if os.path.isfile(index):
                 with open(index, 'rb') as f:
@@ -65,7 +75,6 @@ class Handler(http.server.BaseHTTPRequestHandler):
         with open(full, 'rb') as f:
             body = f.read()
         name = os.path.basename(full)
-        opts = self.server.opts
         if name in opts.truncate:
             self.send_response(200)
             self.send_header('Content-Length', str(len(body)))
@@ -101,6 +110,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
 
+def take_orders(server, parser):
+    for line in sys.stdin:
+        try:
+            opts = parser.parse_args(line.rstrip('\r\n').split('\t'))
+        except (SystemExit, argparse.ArgumentError):
+            print('refused: not a start\'s arguments', flush=True)
+            continue
+        if not os.path.isdir(opts.root):
+            print('refused: no folder %s' % opts.root, flush=True)
+            continue
+        server.settings = (os.path.realpath(opts.root), opts)
+        print('serving %s' % opts.root, flush=True)
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument('--root', required=True, help='folder served as /')
@@ -112,9 +135,9 @@ def main():
     p.add_argument('--slow-folders', type=int, default=0)
     opts = p.parse_args()
     server = http.server.ThreadingHTTPServer((opts.bind, opts.port), Handler)
-    server.root = os.path.realpath(opts.root)
-    server.opts = opts
+    server.settings = (os.path.realpath(opts.root), opts)
     print('listening %d' % server.server_address[1], flush=True)
+    threading.Thread(target=take_orders, args=(server, p), daemon=True).start()
     server.serve_forever()
 
 
