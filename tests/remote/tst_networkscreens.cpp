@@ -6,6 +6,7 @@
 #include "skinpictures.h"
 #include "versiondownloaddialog.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProcess>
@@ -80,7 +81,12 @@ private slots:
         QProcess server;
         server.start("python3", {QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py"), "--root",
                                  serve.path()});
-        QVERIFY(server.waitForReadyRead(20000));
+        // Starting the interpreter takes tens of seconds on a busy machine.
+        QElapsedTimer started;
+        started.start();
+        while (!server.canReadLine() && server.state() != QProcess::NotRunning && started.elapsed() < 120000)
+            server.waitForReadyRead(200);
+        QVERIFY(server.readLine().startsWith("listening"));
         VersionDownloadDialog::listingWaitMs = 60000; // however busy the machine
         VersionDownloadDialog dialog;
         server.terminate();

@@ -79,11 +79,12 @@ class TstParamRemoteActions : public QObject, public ParamScreenFixture {
         server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         server.start("python3", {QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py"), "--root",
                                  serve.path()});
-        if (!server.waitForStarted(10000))
+        if (!server.waitForStarted(60000))
             return false;
+        // Starting the interpreter takes tens of seconds on a busy machine.
         QElapsedTimer t;
         t.start();
-        while (!server.canReadLine() && server.state() == QProcess::Running && t.elapsed() < 30000)
+        while (!server.canReadLine() && server.state() == QProcess::Running && t.elapsed() < 120000)
             server.waitForReadyRead(200);
         return server.readLine().startsWith("listening 10440");
     }
