@@ -11,7 +11,6 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDateTime>
 #include <QDir>
@@ -28,19 +27,20 @@ using namespace CammerRecongParts;
 namespace {
 
 constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
-// Raised whenever what a model writes, or what training makes, changes
-// shape: a store of another format is trained anew.
-constexpr quint32 kModelFormat = 5;
+// Raised whenever what a model writes, what training makes, or how the key
+// and the check are digested changes: a store of another format is trained
+// anew.
+constexpr quint32 kModelFormat = 6;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 using StageDigest::addInts;
 
-void addMat(QCryptographicHash& h, const cv::Mat& m)
+void addMat(ByteDigest& h, const cv::Mat& m)
 {
     addInts(h, {m.type(), m.rows, m.cols});
     const size_t rowBytes = size_t(m.cols) * m.elemSize();
     for (int r = 0; r < m.rows; ++r)
-        h.addData(reinterpret_cast<const char*>(m.ptr(r)), int(rowBytes));
+        h.addData(m.ptr(r), rowBytes);
 }
 
 // The program that trains: another build may train otherwise.
@@ -88,7 +88,7 @@ QByteArray CammerRecong::InputsKey(int g)
 {
     if (!ValidStage(g) || !view || !store)
         return QByteArray();
-    QCryptographicHash h(QCryptographicHash::Sha1);
+    ByteDigest h;
     addInts(h, {kModelFormat});
     h.addData(programIdentity());
     addInts(h, {view->imageWidth, view->imageHeight, view->frameBytes, gisColor, gisGrayHue, gTempNum, g});
@@ -222,7 +222,7 @@ bool CammerRecong::LoadStored(int g)
     if (head.status() != QDataStream::Ok || payloadSize == 0xffffffffu || at + qint64(payloadSize) != size)
         return refuse("damaged or cut short");
     QByteArray payload = QByteArray::fromRawData(bytes.constData() + at, int(payloadSize));
-    if (QCryptographicHash::hash(payload, QCryptographicHash::Sha1) != digest)
+    if (ByteDigest::hash(payload) != digest)
         return refuse("damaged: contents do not match their digest");
     if (storedFor != key) {
         qInfo("camera %d stage %d: stored models were trained on other templates, regions or settings; training anew",
@@ -261,7 +261,7 @@ void CammerRecong::StoreStage(int g, const QByteArray& key)
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(kStreamVersion);
-        out << kMagic << kModelFormat << key << QCryptographicHash::hash(payload, QCryptographicHash::Sha1) << payload;
+        out << kMagic << kModelFormat << key << ByteDigest::hash(payload) << payload;
     }
     QDir().mkpath(QFileInfo(file).path());
     QString why;

@@ -184,7 +184,7 @@ void CammerWidgetBase::loadStage(int)
 {
 }
 
-void CammerWidgetBase::digestStagePictures(int stage, QCryptographicHash& h)
+void CammerWidgetBase::digestStagePictures(int stage, ByteDigest& h)
 {
     if (stage < 0 || stage >= stagesAllocated) {
         StageDigest::addBytes(h, nullptr, 0);

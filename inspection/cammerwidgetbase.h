@@ -20,7 +20,7 @@
 #include "cammersingleton.h"
 #include "stagepictures.h"
 
-#include <QCryptographicHash>
+#include "bytedigest.h"
 #include <QString>
 #include <memory>
 #include <opencv2/core/mat.hpp>
@@ -119,7 +119,7 @@ public:
     // StageDigest lays them out. The base reads the stage first (useStage)
     // and digests what it holds; a view that keeps its pictures in files may
     // digest a stage not loaded straight from them, byte for byte alike.
-    virtual void digestStagePictures(int stage, QCryptographicHash& h);
+    virtual void digestStagePictures(int stage, ByteDigest& h);
 
     // Masks of the stages below gDNum (regionmasks.cpp). BackMask discards the
     // mask edits (saved masks over the edited ones); RestorMask commits them,

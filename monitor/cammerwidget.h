@@ -123,7 +123,7 @@ public:
     StagePictures stageReading(int stage) const;
     bool stageFilesUnchanged(const StagePictures& pictures) const;
     // A stage not loaded is digested from its files, where it stays.
-    void digestStagePictures(int stage, QCryptographicHash& h) override;
+    void digestStagePictures(int stage, ByteDigest& h) override;
     void SaveIgnorePoint(int stage);
     void ClearIgnorePoint(int stage);
     // Writes template slot `slot` of a stage to its file; false when the

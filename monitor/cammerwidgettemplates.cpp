@@ -57,7 +57,7 @@ void CammerWidget::loadStage(int stage)
     putStage(p);
 }
 
-void CammerWidget::digestStagePictures(int stage, QCryptographicHash& h)
+void CammerWidget::digestStagePictures(int stage, ByteDigest& h)
 {
     if (stage < 0 || stage >= allocatedStages() || stageLoaded(stage)) {
         CammerWidgetBase::digestStagePictures(stage, h);

@@ -155,7 +155,7 @@ void read(StagePictures& p)
     p.read = true;
 }
 
-void digest(const StagePictures& p, QCryptographicHash& h)
+void digest(const StagePictures& p, ByteDigest& h)
 {
     const size_t pixels = size_t(p.width) * size_t(p.height);
     const size_t row = size_t(p.width) * size_t(p.bytesPerPixel);

@@ -5,7 +5,7 @@
 // any thread.
 #include "stagepictures.h"
 
-#include <QCryptographicHash>
+#include "bytedigest.h"
 
 namespace StagePictureReader {
 
@@ -15,7 +15,7 @@ void read(StagePictures& pictures);
 // for byte as the view would digest them once read, without reading them
 // into memory: the panel's own colour templates are digested in the file's
 // pages.
-void digest(const StagePictures& pictures, QCryptographicHash& h);
+void digest(const StagePictures& pictures, ByteDigest& h);
 
 // What the stage's files are now (which exist, and which file each name
 // is): two stamps differ when a file was written, replaced or removed in

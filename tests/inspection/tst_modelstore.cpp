@@ -10,6 +10,8 @@
 #include "synthscene.h"
 #include "wizardpara.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -34,6 +36,23 @@ int countLogged(const QString& part)
     for (const QString& line : logged)
         n += line.contains(part) ? 1 : 0;
     return n;
+}
+
+// The store as the format before the cheaper digest wrote it: the same key
+// and models under format 5, the models checked by SHA-1. A start must train
+// anew rather than take its key for one of today's.
+QByteArray asFormat5(const QByteArray& store)
+{
+    QDataStream in(store);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint32 magic = 0, format = 0;
+    QByteArray key, check, payload;
+    in >> magic >> format >> key >> check >> payload;
+    QByteArray old;
+    QDataStream out(&old, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << magic << quint32(5) << key << QCryptographicHash::hash(payload, QCryptographicHash::Sha1) << payload;
+    return old;
 }
 
 // A view whose model store lies in a folder of the test's.
@@ -325,6 +344,7 @@ private slots:
         QTest::newRow("a byte changed in the models") << "flip";
         QTest::newRow("not a store") << "garbage";
         QTest::newRow("another format") << "format";
+        QTest::newRow("format 5, checked by SHA-1") << "sha1";
     }
     // A damaged, partial or foreign store is logged and never trusted: the
     // stage is trained as if there were none, judges as trained, and the
@@ -348,6 +368,8 @@ private slots:
             bytes = QByteArray(5000, 'x');
         else if (damage == "format")
             bytes[7] = char(bytes[7] + 1);   // the format number's last byte
+        else if (damage == "sha1")
+            bytes = asFormat5(bytes);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
         f.close();

@@ -211,11 +211,11 @@ private slots:
         build(1, colour);
         CammerWidgetBase* v = w->cammerWidget[0];
         QVERIFY(!v->stageLoaded(1));
-        QCryptographicHash fromFiles(QCryptographicHash::Sha1);
+        ByteDigest fromFiles;
         v->digestStagePictures(1, fromFiles);
         QVERIFY2(!v->stageLoaded(1), "digested where the pictures are, not read into memory");
         v->useStage(1);
-        QCryptographicHash fromMemory(QCryptographicHash::Sha1);
+        ByteDigest fromMemory;
         v->digestStagePictures(1, fromMemory);
         QCOMPARE(fromFiles.result().toHex(), fromMemory.result().toHex());
 
@@ -223,11 +223,11 @@ private slots:
         v->releaseStage(1);
         const int changed = files.indexOf(colour ? "colour24" : "grey");
         QVERIFY(write(changed >= 0 ? changed : 3, colour ? "colour24" : "grey", 99));
-        QCryptographicHash afterChange(QCryptographicHash::Sha1);
+        ByteDigest afterChange;
         v->digestStagePictures(1, afterChange);
         QVERIFY(afterChange.result() != fromFiles.result());
         v->useStage(1);
-        QCryptographicHash changedInMemory(QCryptographicHash::Sha1);
+        ByteDigest changedInMemory;
         v->digestStagePictures(1, changedInMemory);
         QCOMPARE(afterChange.result().toHex(), changedInMemory.result().toHex());
     }
