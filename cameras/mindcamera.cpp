@@ -490,25 +490,25 @@ void MindCamera::RestoreDefaultSettings(WizardPara* p, int n)
     double us = 0;
     if (CameraGetExposureTime(handle, &us) == MV_STATUS_OK) {
         settings.exposureMs = int(us / 1000);
-        p->setField(n, *settings.exposureMs);
+        p->exposeTime[n] = *settings.exposureMs;
     }
     int min = 0, max = 0, gain = 0;
     if (CameraGetAeAnalogGainRange(handle, &min, &max) == MV_STATUS_OK && CameraGetAnalogGain(handle, &gain) == MV_STATUS_OK) {
         settings.gainStep = valueToStep(gain, min, max, 64);
-        p->setField(8 + n, *settings.gainStep);
+        p->adjustPlus[n] = *settings.gainStep;
     }
     int v = 0;
     if (CameraGetSharpness(handle, &v) == MV_STATUS_OK) {
         settings.sharp = valueToStep(v, capability.sharpnessMin, capability.sharpnessMax, 100);
-        p->setField(16 + n, *settings.sharp);
+        p->sharp[n] = *settings.sharp;
     }
     if (CameraGetContrast(handle, &v) == MV_STATUS_OK) {
         settings.contrast = valueToStep(v, capability.contrastMin, capability.contrastMax, 200);
-        p->setField(24 + n, *settings.contrast);
+        p->contrast[n] = *settings.contrast;
     }
     if (CameraGetGamma(handle, &v) == MV_STATUS_OK) {
         settings.gamma = valueToStep(v, capability.gammaMin, capability.gammaMax, 250);
-        p->setField(32 + n, *settings.gamma);
+        p->gamma[n] = *settings.gamma;
     }
     CameraSetSpeed(p->cameraSpeed);
     // Loading the factory set left the camera free-running; the cycle still

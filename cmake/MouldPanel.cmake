@@ -66,7 +66,11 @@ function(mp_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT})
+  # The folder under tests/ as the label, so that `ctest -L monitor` runs the
+  # tests of the folder a change touched first.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "/.*" "" folder "${folder}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${A_TIMEOUT} LABELS "${folder}")
 endfunction()
 
 # mp_add_sanitized_test(name SOURCES ... OBJECTS folder... SANITIZE checks

@@ -1,6 +1,12 @@
 #pragma once
 // Process-wide state shared by every subsystem. Defined once in globals.cpp;
 // everything here lives for the whole run.
+//
+// Who writes what. Unless a group says otherwise, a global is written on the
+// GUI thread only: at start-up (app/main.cpp, the main window's constructor)
+// before the IO thread, the grab threads and the judging workers start, and
+// afterwards only by the GUI thread's own screens. Other threads read such a
+// global only where it cannot change while they run (the start-up values).
 
 #include <QList>
 #include <QMap>
@@ -24,9 +30,12 @@ constexpr int kLanStrSize = 8192;
 constexpr int kMaxCameras = 8;
 constexpr int kMaxStages = 8;
 
+// Devices and locks: set once in main before any thread starts.
 extern int gfLED;
 extern QMutex* pMutexIO;
 extern QMutex* pMutexSaveFail;
+// Messages and the language: filled at start-up; the language changes only on
+// the GUI thread, followed by a restart.
 extern QString gaLanStr[kLanStrSize];
 extern int gLan;
 // The main window. Lower subsystems see it through the services base that the
@@ -34,6 +43,7 @@ extern int gLan;
 extern MoJuWizardBase* gpWin;
 extern QString gAppDirPath;
 
+// Skin pictures: decoded at start-up, used on the GUI thread only.
 extern QPixmap* gpPixmapLogo;
 extern QPixmap* gpPixmapBG;
 extern QPixmap* gpPixmapTitle;
@@ -46,6 +56,10 @@ extern QPixmap* gpPixmapButton[2];
 extern QPixmap* gpPixmapOUT[2];
 extern QPixmap* gpPixmapMove[7];
 
+// The screen, cameras, stages and templates as the start found them: set at
+// start-up on the GUI thread, read by every thread afterwards. The camera
+// numbering (gCamNO) changes only on the GUI thread's camera reassignment,
+// which ends in a restart.
 extern int gShowW, gShowH;
 extern int numCamera;
 extern int gDNum;
@@ -63,17 +77,24 @@ extern char gSerialNB[kMaxCameras][100];
 extern QList<cameraInfo> cameraList;
 extern QList<cameraTypeInfo> cameraTypeList;
 extern QMap<QString, CameraInterface*> cameraInterfaceMap;
+// The IO board. gpCom is made at start-up and then used by the IO thread.
+// gDataIn: written by the IO thread under pMutexIO, read under it on the GUI
+// thread. gDataOut and gIOID: written by the GUI thread's ControlPort under
+// pMutexIO, read under it by the IO thread. gisSafeDoorOpen: GUI thread only.
 extern QextSerialBase* gpCom;
 extern int gDataIn;
 extern int gDataOut;
 extern int gIOID;
 extern bool gisSafeDoorOpen;
+// Result pictures waiting to be written: under pMutexSaveFail, by the GUI
+// thread that queues them and the writer that stores them.
 extern bool gisSaveFail[kMaxCameras][kMaxStages][2];
 extern int gFailIndex[kMaxCameras][kMaxStages];
 // Final verdicts per camera, all and NG (shown by the views, kept in
 // "count.txt"); counted by the stage verdict, read and reset on the GUI thread.
 extern std::atomic<int> gAllNum[kMaxCameras];
 extern std::atomic<int> gFailNum[kMaxCameras];
+// The cycle's and the screens' flags: GUI thread only.
 extern bool gisTempAlarm;
 extern int gSource;
 extern int gFromTrain;
@@ -105,6 +126,8 @@ extern QMutex* phttpMutex[8];
 extern bool isImageFill[8];
 extern int gDrawHint;
 extern int gRunCount;
+// The board's measured values (type-3/4 replies): written by the IO thread's
+// reply decoder; only tests read them.
 extern int gFTemp[16];
 extern QString color_mode26[26];
 

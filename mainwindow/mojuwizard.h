@@ -331,7 +331,7 @@ private:
     // Stops every counting or waiting stage: nothing is judged on a camera
     // that is gone.
     void abandonStages();
-    // Openings the cycle could not see begin (openingguard.cpp): the mould
+    // Openings the cycle could not see begin (unseenopenings.cpp): the mould
     // open when the panel starts, or opened while the IO link was lost. An
     // input active all along gives no rising edge, so the opening would pass
     // unjudged.
@@ -351,7 +351,7 @@ private:
     // The link is back and the inputs read: stages under way judge frames
     // from now on, the active trigger inputs of the others count as new.
     void ioLinkBack();
-    // The opening interlock of the IO thread (openingguard.cpp). What the
+    // The opening interlock of the IO thread (unseenopenings.cpp). What the
     // mode and the state ask of it, set on the port for the next flush.
     void configureInterlock();
     // An input edge taken for the cycle: confirmed now or after the

@@ -3,6 +3,7 @@
 // and setup layers do not include each other.
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
 #include <QtTest>
@@ -64,6 +65,112 @@ private slots:
             }
         }
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(' ')));
+    }
+
+    // Every folder against the layer table of the README, which the next
+    // developer reads: its includes and the libraries it links name only the
+    // folders the table allows it (its own layer's neighbours not included).
+    void everyFolderKeepsItsLayer_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QStringList>("allowed");
+        const QMap<QString, QStringList> table = layerTable();
+        QCOMPARE(table.size(), 12);
+        for (auto it = table.begin(); it != table.end(); ++it)
+            QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
+    }
+
+    void everyFolderKeepsItsLayer()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QStringList, allowed);
+        const QMap<QString, QStringList> table = layerTable();
+        // Which folder each header lives in; a name found in two folders is
+        // left out (the include path decides), as are Qt's, OpenCV's and generated ones.
+        QMap<QString, QString> home;
+        QSet<QString> twice;
+        for (const QString& f : table.keys()) {
+            for (const QString& h : QDir(QStringLiteral(MP_SOURCE_DIR "/") + f).entryList({"*.h"}, QDir::Files)) {
+                if (home.contains(h))
+                    twice.insert(h);
+                home.insert(h, f);
+            }
+        }
+        const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                         QRegularExpression::MultilineOption);
+        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
+        QStringList offenders;
+        for (const QString& name : dir.entryList({"*.h", "*.cpp"}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            auto it = include.globalMatch(QString::fromUtf8(f.readAll()));
+            while (it.hasNext()) {
+                const QString header = it.next().captured(1).section('/', -1);
+                const QString from = home.value(header);
+                if (from.isEmpty() || twice.contains(header) || from == folder)
+                    continue;
+                if (!allowed.contains(from))
+                    offenders << name + "->" + from + "/" + header;
+            }
+        }
+        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(' ')));
+
+        QFile cmake(dir.filePath("CMakeLists.txt"));
+        QVERIFY(cmake.open(QIODevice::ReadOnly));
+        const QString lists = QString::fromUtf8(cmake.readAll());
+        const QRegularExpression library(QStringLiteral("mp_add_library\\(\\s*%1\\b([^)]*)\\)").arg(folder));
+        const QRegularExpressionMatch m = library.match(lists);
+        QVERIFY2(m.hasMatch(), qPrintable(folder));
+        QStringList linked;
+        for (const QString& word : m.captured(1).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
+            if (table.contains(word) && word != folder && !allowed.contains(word))
+                linked << word;
+        QVERIFY2(linked.isEmpty(), qPrintable(folder + " links " + linked.join(' ')));
+    }
+
+private:
+    // The README's layer table: each folder and the folders it may use.
+    static QMap<QString, QStringList> layerTable()
+    {
+        QFile readme(QStringLiteral(MP_SOURCE_DIR "/README.md"));
+        if (!readme.open(QIODevice::ReadOnly))
+            return {};
+        const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\| (.*) \\| (.*) \\|$"),
+                                     QRegularExpression::MultilineOption);
+        const QRegularExpression quoted(QStringLiteral("`([a-z]+)`"));
+        const QRegularExpression layers(QStringLiteral("layers 1-(\\d+)"));
+        QMap<int, QStringList> byLayer;
+        QMap<QString, QPair<int, QString>> rows;
+        auto it = row.globalMatch(QString::fromUtf8(readme.readAll()));
+        while (it.hasNext()) {
+            const QRegularExpressionMatch r = it.next();
+            const int layer = r.captured(1).toInt();
+            // Only the names at the head of each entry: the explanations in
+            // brackets name no folder.
+            for (const QString& entry : r.captured(2).split(QStringLiteral(", `"))) {
+                const QRegularExpressionMatch q = quoted.match(entry.startsWith('`') ? entry : '`' + entry);
+                if (q.hasMatch()) {
+                    byLayer[layer] << q.captured(1);
+                    rows.insert(q.captured(1), {layer, r.captured(3)});
+                }
+            }
+        }
+        QMap<QString, QStringList> table;
+        for (auto r = rows.begin(); r != rows.end(); ++r) {
+            QStringList allowed;
+            const QString rule = r.value().second;
+            const QRegularExpressionMatch l = layers.match(rule);
+            if (l.hasMatch()) {
+                for (int k = 1; k <= l.captured(1).toInt(); ++k)
+                    allowed << byLayer.value(k);
+            } else {
+                auto q = quoted.globalMatch(rule);
+                while (q.hasNext())
+                    allowed << q.next().captured(1);
+            }
+            table.insert(r.key(), allowed);
+        }
+        return table;
     }
 };
 
