@@ -142,10 +142,12 @@ void IOThread::raisePriority()
     else
         qWarning("IO poller: the real-time class was refused (%s); it runs at the normal class%s", strerror(refused),
                  ::getpriority(PRIO_PROCESS, id_t(tid)) == kNice ? " at nice -10" : "");
-    // What is mapped now: the code and data the poller runs on. Later
+    // What is mapped now, the code and data the poller runs on, as far as
+    // it is used: pages are locked as they are touched, so that reserved
+    // but unused memory (thread stacks, heap arenas) costs nothing. Later
     // mappings (camera buffers, images) are left out on purpose: locking
     // them could make the panel's own allocations fail.
-    if (::mlockall(MCL_CURRENT) == 0)
+    if (::mlockall(MCL_CURRENT | MCL_ONFAULT) == 0)
         qInfo("IO poller: memory locked");
     else
         qWarning("IO poller: memory not locked (%s)", strerror(errno));
