@@ -326,6 +326,8 @@ private slots:
         const double reopened = run.input("set 0");
         QVERIFY(reopened >= 0);
         run.watch(1500);
+        for (int word : run.words(alarm))
+            CHECK(word == (kRest | kClamp | kAlarm), alarm);
         // The link lost for a while with the mould open: the same.
         QVERIFY(run.board.command("unplug"));
         run.watch(1500);
