@@ -25,9 +25,13 @@
 // it and its command, the simulator's reading of that). Each run says
 // whether the panel's IO poller was granted the real-time class.
 // The simulator and the panel share the machine with this program; state the
-// load the figures ran under.
+// load the figures ran under. The times are the simulator's: where the system
+// allows, the simulator runs at a real-time priority above the panel's
+// poller, so that a loaded machine delays the panel, not the measurement (the
+// bench says whether it did).
 #include "benchrun.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -36,6 +40,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sched.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
 
@@ -128,6 +133,19 @@ private:
     std::vector<std::unique_ptr<QProcess>> loops;
 };
 
+// Puts every thread of the simulator at a real-time priority above the
+// panel's poller; false where the system refuses.
+bool simulatorAhead(qint64 pid)
+{
+    const QStringList tasks = QDir(QString("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    sched_param sp{};
+    sp.sched_priority = 20;
+    bool all = !tasks.isEmpty();
+    for (const QString& t : tasks)
+        all = sched_setscheduler(pid_t(t.toInt()), SCHED_FIFO, &sp) == 0 && all;
+    return all;
+}
+
 void note(Figures& out, const PanelRun& run, double t0, double hold, int stopMs)
 {
     out.hold << (hold < 0 ? double(stopMs) : hold - t0);
@@ -164,6 +182,8 @@ bool measure(int cameras, const QString& size, int cycles, int stopMs, Run kind,
     realtime = log.contains("IO poller: real-time thread") ? "granted"
                : log.contains("real-time class was refused") ? "refused"
                                                               : "not told";
+    realtime += simulatorAhead(run.board.processId()) ? "; the simulator's: granted (FIFO 20)"
+                                                      : "; the simulator's: refused";
     std::unique_ptr<BusyCores> busy;
     if (kind == Run::Busy)
         busy = std::make_unique<BusyCores>(QThread::idealThreadCount());

@@ -74,6 +74,8 @@ public:
     }
 
     QString slavePath() const { return slave; }
+    // The simulator's process id (0 while it does not run).
+    qint64 processId() const { return process.processId(); }
     // The path for the line's user to open: the simulator's link in this
     // client's own folder (else the slave). A serial port is locked under the
     // name it is opened by (a lock file in /run/lock), and pseudo-terminal
