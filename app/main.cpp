@@ -77,6 +77,7 @@ int main(int argc, char** argv)
     LoadSkinPictures();
     gAppDirPath = QCoreApplication::applicationDirPath();
 
+    ControlPort::pollFromStart = true;
     gpWin = new MoJuWizard();
     writeVersionToJson();
 

@@ -7,4 +7,6 @@ target_link_libraries(bench_edgehold PRIVATE ioboard-sim-client Qt5::Gui Qt5::Sq
 target_compile_definitions(bench_edgehold PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
 add_dependencies(bench_edgehold mouldpanel mkworkdir mouldsetup)
-mp_add_bench_quick(bench_edgehold ARGS --cycles 3 --size 640x480 --stop-ms 100 PROCESSORS 4)
+# The quick form leaves out the busy run: it would load every core of the test machine.
+mp_add_bench_quick(bench_edgehold ARGS --cycles 3 --size 640x480 --stop-ms 100 --runs idle,stopped,judging
+  --judging-cameras 2 PROCESSORS 4)

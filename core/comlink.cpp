@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 
@@ -13,6 +14,8 @@ int gRetryMs = 3000;
 QElapsedTimer gLastAttempt;
 // True while an outage has been reported and not yet ended.
 bool gOutageReported = false;
+// Whether the device was there at the last attempt to open it.
+bool gPresentAtAttempt = true;
 
 void reportOutage()
 {
@@ -44,6 +47,7 @@ bool ComInit(const QString& device)
     gpCom = new Posix_QextSerialPort(device, QextSerialBase::Polling);
     gOutageReported = false;
     gLastAttempt.start();
+    gPresentAtAttempt = QFileInfo::exists(device);
     gpCom->open(QIODevice::ReadWrite);
     gpCom->setBaudRate(BAUD115200);
     gpCom->setDataBits(DATA_8);
@@ -72,9 +76,18 @@ bool ComRetryOpen()
         return true;
     // A port that was open and got lost is a new outage.
     reportOutage();
-    if (gLastAttempt.isValid() && gLastAttempt.elapsed() < gRetryMs)
+    // A device that vanished (a USB adapter pulled out) is looked for at the
+    // poller's pace and opened the moment it is back: meanwhile the board
+    // keeps the last word it was sent, which may be a release. One that is
+    // there and refuses to open is tried again after the retry interval.
+    const bool present = QFileInfo::exists(gpCom->portName());
+    const bool reappeared = present && !gPresentAtAttempt;
+    if (!present)
+        gPresentAtAttempt = false;
+    if (!present || (!reappeared && gLastAttempt.isValid() && gLastAttempt.elapsed() < gRetryMs))
         return false;
     gLastAttempt.start();
+    gPresentAtAttempt = true;
     if (!gpCom->open(QIODevice::ReadWrite))
         return false;
     gOutageReported = false;

@@ -34,8 +34,9 @@ unsigned char calcLRC(const unsigned char* data, unsigned short length);
 // True when gpCom exists and is open.
 bool ComIsOpen();
 // For the poller, once per pass: when the port is closed (never opened, or
-// lost), tries to open it again, at most once per retry interval. True when
-// the port is open afterwards.
+// lost), tries to open it again: at once when the device has come back since
+// the last attempt, else at most once per retry interval. True when the port
+// is open afterwards.
 bool ComRetryOpen();
 // The retry interval (default 3000 ms); tests shorten it.
 void ComSetRetryInterval(int ms);

@@ -9,6 +9,7 @@
 #include "drawroiwidget.h"
 #include "holddecision.h"
 #include "indexbutton.h"
+#include "iothread.h"
 #include "main.h"
 #include "mojuwizard.h"
 #include "cycleaccess.h"
@@ -101,10 +102,18 @@ void MoJuWizard::Run()
         // that detection resumes with the next cycle start.
         abandonStages();
         waitMask[0] = waitMask[1] = 0;
+        // The reset of an NG alarm (the door) is the operator's, not the
+        // machine's: it waits for the cameras, and the re-detection it asks
+        // for judges their first frames once they are back.
+        const int kept = screenState == 2 ? alarmEndInputs() : 0;
         for (int j = 0; j < 8; ++j) {
+            if ((kept >> j) & 1)
+                continue;
             confirmTimer[j]->stop();
             inConfirmed[j] = false;
         }
+        if (kept & (1 << 1) && (inConfirmed[1] || confirmTimer[1]->isActive()))
+            qInfo("door reset during a camera loss: taken when the cameras are back");
         runTimer->start(500);
         camerasOK = false;
         io().updateThreadProtectTiming();
@@ -225,6 +234,7 @@ void MoJuWizard::Run()
             }
             if (start) {
                 takeOpening(openingGuard.edgeOpening(j));
+                qInfo("input %d: the cycle of opening %lld starts", j, openingGuard.edgeOpening(j));
                 startCycle();
                 if (p.machineMode == 2)
                     mouldSelect = j == 0 ? 1 : 0;
@@ -253,10 +263,14 @@ void MoJuWizard::endPass()
 
 bool MoJuWizard::alarmEnds()
 {
-    const WizardPara& p = para();
     if (inConfirmed[1] || forcedInput == 1)
         return true;
-    return curStage >= 1 && p.isSemiAuto && (inConfirmed[2] || forcedInput == 2);
+    return (alarmEndInputs() & (1 << 2)) && (inConfirmed[2] || forcedInput == 2);
+}
+
+int MoJuWizard::alarmEndInputs() const
+{
+    return 1 << 1 | (curStage >= 1 && para().isSemiAuto ? 1 << 2 : 0);
 }
 
 void MoJuWizard::endAlarmByRecheck()
@@ -284,6 +298,16 @@ void MoJuWizard::endAlarmByRecheck()
 void MoJuWizard::confirmExpired(int j)
 {
     confirmTimer[j]->stop();
+    // The IO thread confirms a cycle start's rise on the board's own replies;
+    // a timer that ran out a little before it looks again a pass later, so
+    // that the cycle and the interlock agree on the opening the rise begins.
+    if (io().ioThread && io().freshRead && ((io().interlockConfig.startInputs >> j) & 1)) {
+        io().readInputs();
+        if ((io().risingRead >> j) & 1) {
+            confirmTimer[j]->start(IOThread::kPassMs);
+            return;
+        }
+    }
     CheckInput(j);
 }
 

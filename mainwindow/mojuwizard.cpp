@@ -122,6 +122,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
         gpWarnBox->setText(message(40));
         gpWarnBox->show();
     });
+    startPollingEarly();
 
     grayTable.resize(256);
     for (int i = 0; i < 256; ++i)

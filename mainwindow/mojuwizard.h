@@ -297,6 +297,10 @@ private:
     void startStage(int u, bool* endPass);
     void endPass();
     bool alarmEnds();
+    // Starts the IO thread with the clamp held, when the program asks for it.
+    void startPollingEarly();
+    // The inputs whose confirmation ends the NG alarm by a re-detection (bit j = input j).
+    int alarmEndInputs() const;
     void endAlarmByRecheck();
     void reportVerdict();
     void enterAlarm();

@@ -37,6 +37,23 @@ int triggerInputsOf(int u)
 
 } // namespace
 
+void MoJuWizard::startPollingEarly()
+{
+    if (!ControlPort::pollFromStart)
+        return;
+    // Nothing may wait for the operator (a camera that failed, say) before
+    // the board holds the mould. Until the cycle has read the board's inputs
+    // and decided for an opening, every word it publishes keeps the clamp
+    // held (the start resets the outputs on its way).
+    OpeningInterlock::Config c;
+    c.armed = true;
+    io().forcedBits({{ControlPort::kClampHold, 1}}, &c.holdSet, &c.holdClear);
+    io().interlockConfig = c;
+    io().InitIOThread();
+    io().IOFlashOut();
+    qInfo("IO thread started before the start-up's questions: the clamp is held meanwhile");
+}
+
 void MoJuWizard::guardUnseenOpenings()
 {
     // The clamp hold the port set first stays on: a mould found open is
@@ -87,10 +104,13 @@ void MoJuWizard::configureInterlock()
         productDue = productDue || stageUsed(s);
     // The poller raises what the cycle start raises (only read while armed,
     // which is when that includes the clamp hold).
+    // An opening while the NG alarm lasts is taken up after the lift; till
+    // then it adds nothing to what the alarm holds.
     HoldCase start;
-    start.moment = HoldMoment::CycleStart;
+    start.moment = screenState == 2 ? HoldMoment::OpeningInAlarm : HoldMoment::CycleStart;
     start.productDue = productDue;
     io().forcedBits(decideHolds(start, p).now, &c.holdSet, &c.holdClear);
+    c.confirmMs = qMax(0, p.inConfirmTime) * 100;
     io().interlockConfig = c;
 }
 
@@ -106,7 +126,9 @@ void MoJuWizard::takeEdge(int j)
     // An edge read before the inputs were read again after an interruption
     // belongs to no opening yet: the interlock's number of it comes with the
     // first fresh inputs.
-    openingGuard.edge(j, io().freshRead ? io().openingRead : openingGuard.takenOpening());
+    // A rise the IO thread still confirms begins the opening after its newest.
+    const qint64 opening = io().openingRead + ((io().risingRead >> j) & 1);
+    openingGuard.edge(j, io().freshRead ? opening : openingGuard.takenOpening());
     confirmTimer[j]->stop();
     if (para().inConfirmTime > 0)
         confirmTimer[j]->start(para().inConfirmTime * 100);

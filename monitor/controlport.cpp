@@ -11,6 +11,7 @@
 #include <QMutexLocker>
 
 ControlPort* gpControlIO = nullptr;
+bool ControlPort::pollFromStart = false;
 
 namespace {
 
@@ -49,16 +50,18 @@ bool ControlPort::stopIOThread(int ms)
 
 void ControlPort::InitIOThread()
 {
-    if (ioThread)
-        return;
-    ioThread = new IOThread;
-    publishSafeWord();
+    if (!ioThread) {
+        ioThread = new IOThread;
+        publishSafeWord();
+        connect(ioThread, &IOThread::sigBoardHealth, this, &ControlPort::sigBoardHealth);
+        ioThread->start(QThread::InheritPriority);
+    }
     // The cycle pass is a slot of the main window, which lives above this
     // library; reach it by name.
-    if (gpWin && gpWin->metaObject()->indexOfSlot("Run()") >= 0)
+    if (!cycleConnected && gpWin && gpWin->metaObject()->indexOfSlot("Run()") >= 0) {
         connect(ioThread, SIGNAL(sigIOChange()), gpWin, SLOT(Run()));
-    connect(ioThread, &IOThread::sigBoardHealth, this, &ControlPort::sigBoardHealth);
-    ioThread->start(QThread::InheritPriority);
+        cycleConnected = true;
+    }
 }
 
 int ControlPort::withOutput(int word, int out, int on)
@@ -144,6 +147,7 @@ void ControlPort::readInputs()
         if (ioThread) {
             openingRead = ioThread->interlockLocked().opening();
             freshRead = ioThread->interlockLocked().fresh();
+            risingRead = ioThread->interlockLocked().risingInputs();
         }
     }
     dataIn = OpeningInterlock::cycleInputs(dataIn, gpWPara ? gpWPara->in3Source : 0);

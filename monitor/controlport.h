@@ -32,8 +32,13 @@ public:
     ~ControlPort() override;
 
     // Creates and starts the IO thread; its input changes reach the main
-    // window's cycle pass (gpWin's Run slot) queued. Once only.
+    // window's cycle pass (gpWin's Run slot) queued. The thread starts once;
+    // called again once gpWin exists, it connects the cycle pass.
     void InitIOThread();
+    // Set by the program before it builds the main window: the window starts
+    // the IO thread as soon as it has set the clamp hold, so that the board
+    // is polled and holds the mould while the start-up asks its questions.
+    static bool pollFromStart;
     // Ends the IO thread's loop and waits up to `ms` for it; false when it
     // is still running. The board keeps the last word it was sent.
     bool stopIOThread(int ms);
@@ -63,6 +68,10 @@ public:
     // inactive before: the next IOInTrigger reports each as just activated.
     void forgetInputs(int mask);
 
+    // dataIn from gDataIn, with input 3 taken from its source, and the
+    // interlock's count with it; no edge is taken.
+    void readInputs();
+
     // The electrical bits that these outputs (out, on) force up and down
     // whatever the word, by the current polarities.
     static void forcedBits(const QVector<QPair<int, int>>& outputs, int* up, int* down);
@@ -81,6 +90,9 @@ public:
     OpeningInterlock::Config interlockConfig;
     qint64 openingRead = 0;
     bool freshRead = true;
+    // The start inputs whose rise the IO thread still confirms: the opening
+    // they begin will be openingRead + 1.
+    int risingRead = 0;
 
     bool lastIn[8] = {};
     int dataOut = 0;
@@ -97,11 +109,10 @@ signals:
 private:
     // The word with output `out` set to on, by the current settings.
     static int withOutput(int word, int out, int on);
-    // dataIn from gDataIn, with input 3 taken from its source.
-    void readInputs();
     void publishSafeWord();
 
     int announcedOut = 0; // word of the last flush that emitted sigIOChange
+    bool cycleConnected = false; // the IO thread's input changes reach gpWin's Run
 };
 
 extern ControlPort* gpControlIO;

@@ -137,6 +137,13 @@ HoldDecision decideHolds(const HoldCase& c, const WizardPara& p)
             d.flushNow = true;
         }
         return d;
+    case HoldMoment::OpeningInAlarm:
+        // The alarm changes no output: the clamp stays held until a verdict
+        // on a fresh frame, and the ejector is the operator's, who pushes
+        // the stuck part out with it.
+        if (!p.isOutPulse && p.preCutTime == 0 && !p.isCutCloseOnAlarm)
+            d.now << qMakePair(kClamp, 1);
+        return d;
     case HoldMoment::SnapshotAlarm:
         if (!p.isOutPulse) {
             d.now << qMakePair(kClamp, 1);

@@ -25,6 +25,7 @@ enum class HoldMoment {
     AlarmEntry,    // the NG alarm is entered
     AlarmLift,     // an OK verdict lifts the NG alarm of a product stage
     SnapshotAlarm, // a manual snapshot's verdict put up the NG alarm
+    OpeningInAlarm, // the mould opens while the NG alarm lasts (the cycle takes it up after the lift)
 };
 
 struct HoldCase {

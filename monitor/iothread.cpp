@@ -10,7 +10,11 @@
 #include <cstring>
 #include <chrono>
 #include <cstdint>
+#include <thread>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/eventfd.h>
@@ -107,41 +111,84 @@ IOThread::Woke IOThread::nap(qint64 us, int line)
 
 bool IOThread::stalled() const
 {
-    return clock() - protectTime.load() > kStallMs;
+    // Before its first cycle pass the GUI thread is still starting (and may
+    // wait for the operator's answer to a question of the start): the word
+    // it published holds the clamp, and a watchdog alarm would be a false
+    // one. A poller that was held up itself gives the GUI thread's stamp the
+    // same time to move as from any stamp.
+    const qint64 stamp = protectTime.load();
+    return stamp != 0 && clock() - qMax(stamp, resumedAt) > kStallMs;
 }
 
 void IOThread::raisePriority()
 {
     // Each opening's hold waits for this thread's wake-ups (the pass timer,
-    // the reply on the line): on a busy machine it goes ahead of the GUI, the
-    // cameras and the writers where the system allows. It sleeps almost all
-    // the time, so it takes nothing from them that they need. Its own nice
-    // value only (Linux: per thread), never a real-time class, which a fault
-    // of its own could turn into a frozen machine.
+    // the reply on the line): on a busy machine a nice value still leaves it
+    // behind every other runnable thread of its core for a time slice or
+    // more, so it takes a low real-time priority, above every normal thread
+    // and below the system's own real-time work. It sleeps in every pass
+    // (waitPass), so it cannot starve the others. Its memory is locked so
+    // that a wake-up never waits for a page to come back from the disk.
+    // Where the system refuses either, it says so once and runs as before.
     const pid_t tid = pid_t(::syscall(SYS_gettid));
-    if (::setpriority(PRIO_PROCESS, id_t(tid), kNice) == 0)
-        qInfo("IO poller: runs at nice %d", kNice);
+    if (::setpriority(PRIO_PROCESS, id_t(tid), kNice) != 0)
+        qInfo("IO poller: nice %d not allowed: %s", kNice, strerror(errno));
+    sched_param sp{};
+    sp.sched_priority = kRealtimePriority;
+    const int refused = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &sp);
+    realtime = refused == 0;
+    if (realtime)
+        qInfo("IO poller: real-time thread (SCHED_FIFO priority %d)", kRealtimePriority);
     else
-        qInfo("IO poller: runs at the normal priority (nice %d not allowed: %s)", kNice, strerror(errno));
+        qWarning("IO poller: the real-time class was refused (%s); it runs at the normal class%s", strerror(refused),
+                 ::getpriority(PRIO_PROCESS, id_t(tid)) == kNice ? " at nice -10" : "");
+    // What is mapped now, the code and data the poller runs on, as far as
+    // it is used: pages are locked as they are touched, so that reserved
+    // but unused memory (thread stacks, heap arenas) costs nothing. Later
+    // mappings (camera buffers, images) are left out on purpose: locking
+    // them could make the panel's own allocations fail.
+    if (::mlockall(MCL_CURRENT | MCL_ONFAULT) == 0)
+        qInfo("IO poller: memory locked");
+    else
+        qWarning("IO poller: memory not locked (%s)", strerror(errno));
+}
+
+bool IOThread::realtimeGranted() const
+{
+    return realtime.load();
 }
 
 void IOThread::run()
 {
     raisePriority();
-    protectTime = clock();
     restartHealthWatch();
     while (!stopping) {
         const qint64 passEnd = clock() + passMs;
         pass();
+        const qint64 napsBefore = wakeCount.load();
         if (paused())
             nap(qint64(kPausedLogMs) * 1000);
         else
             waitPass(passEnd);
+        // A pass that overran its time sleeps all the same: a real-time
+        // thread that never sleeps would starve every other thread of its core.
+        if (wakeCount.load() == napsBefore && !stopping)
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
 }
 
 void IOThread::pass()
 {
+    // A poller that did not run for a while (the process stopped, the
+    // machine starved) did not see the inputs meanwhile: the mould may have
+    // closed and opened unseen. It counts its own hold-up first: the GUI
+    // thread was held up as long, and its stamp is judged only once it had
+    // the chance to move.
+    const qint64 at = clock();
+    if (lastPassAt != 0 && at - lastPassAt > kBoardQuietMs) {
+        interrupt("the IO poller was held up");
+        resumedAt = at;
+    }
     if (stalled()) {
         pauseOnce();
         const qint64 at = clock();
@@ -155,12 +202,6 @@ void IOThread::pass()
         qInfo("IO board exchange resumed: the main thread answers again");
         restartHealthWatch();
     }
-    // A poller that did not run for a while (the process stopped, the
-    // machine starved) did not see the inputs meanwhile: the mould may have
-    // closed and opened unseen.
-    const qint64 at = clock();
-    if (lastPassAt != 0 && at - lastPassAt > kBoardQuietMs)
-        interrupt("the IO poller was held up");
     lastPassAt = at;
     exchange();
     ++passCount;
@@ -200,9 +241,14 @@ void IOThread::exchange()
         restartHealthWatch();
         return;
     }
-    // Polls sent on the closed line are never answered.
-    if (wasClosed)
+    if (wasClosed) {
+        // Polls sent on the closed line are never answered.
         openPolls.clear();
+        // The board kept the word it had before the loss, perhaps a release
+        // of an opening long gone: the first word on the line again is the
+        // one the interruption holds, before any reply is awaited.
+        sendOutputs(wantedWord());
+    }
     // Taken before the line is read: whatever the board sent by then is read
     // below, so a poller that is held up here cannot blame the board.
     const qint64 lookedAt = clock();
@@ -280,7 +326,7 @@ int IOThread::takeReplies()
             gDataIn = published;
         }
         if (current)
-            opened = interlock.read(decoder.inputWord());
+            opened = interlock.read(decoder.inputWord(), now);
     }
     if (current)
         statusRead = true;

@@ -54,6 +54,9 @@ public:
     static constexpr qint64 kFaultLogMs = 60000;
     // The poller's nice value, when the system allows it (see raisePriority).
     static constexpr int kNice = -10;
+    // Its real-time priority (SCHED_FIFO, 1..99), when the system allows it:
+    // low, so that the system's own real-time threads still go first.
+    static constexpr int kRealtimePriority = 10;
 
     enum BoardHealth : int {
         kBoardAnswers = 0,        // valid replies, the echo follows the wanted word
@@ -68,8 +71,12 @@ public:
     // Milliseconds on the monotonic clock; the watchdog's time base (a change
     // of the wall clock must neither pause nor hide a hung GUI).
     static qint64 monotonicMs();
-    // The GUI thread's sign of life, monotonicMs() of its last cycle pass.
+    // The GUI thread's sign of life, monotonicMs() of its last cycle pass;
+    // 0 until its first, and the watchdog waits for that.
     std::atomic<qint64> protectTime{0};
+    // Whether the system granted the poller the real-time class (known once
+    // the thread has started).
+    bool realtimeGranted() const;
 
     // The electrical bits that put the clamp hold and the alarm on: the safe
     // word is (wanted word | setMask) & ~clearMask. Set by the port.
@@ -180,6 +187,7 @@ private:
     bool echoSeen = false;      // a status reply came since the board last fell silent
     qint64 faultLoggedAt = 0;   // a lasting board fault was last logged
     qint64 lastPassAt = 0;      // the last pass that exchanged, 0 after a pause
+    qint64 resumedAt = 0;       // when the poller last found itself held up
 
     // Guarded by pMutexIO.
     OpeningInterlock interlock;
@@ -194,6 +202,7 @@ private:
     std::atomic<qint64> wakeCount{0};
     int passMs = kPassMs;
     std::atomic<bool> stopping{false};
+    std::atomic<bool> realtime{false};
     std::function<qint64()> clock = &IOThread::monotonicMs;
 
     // wake() sets the flag and makes the event descriptor readable (when

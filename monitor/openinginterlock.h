@@ -13,12 +13,24 @@
 // cycle start's holds on: the poller raises them on the edge in the same
 // poll, and a release decided before an interruption is never put back.
 //
-// A plain value with no lock and no clock: the poller guards it with the IO
-// mutex, under which the GUI thread reads the opening with the input word.
+// An edge counts only once it has held for the cycle's input confirmation
+// time, as the cycle's own start does: a pulse shorter than that holds
+// nothing, and a dip of an input that stays active (a mould open input that
+// flickers during a stage delay) is not a closing and reopening of the mould.
+// A fall counts once it has held for the confirmation time and at least one
+// poller pass; until then the input is still taken as active.
+//
+// A plain value with no lock and no clock of its own (the poller passes the
+// time of each reply): the poller guards it with the IO mutex, under which the
+// GUI thread reads the opening with the input word.
 #include <QtGlobal>
 
 class OpeningInterlock {
 public:
+    // The shortest fall taken as a closing of the mould: one pass of the
+    // poller, whatever the confirmation time.
+    static constexpr qint64 kShortestFallMs = 5;
+
     // What the cycle asks of the interlock, published with its output word.
     struct Config {
         // The mode raises holds at the cycle start and detection runs; when
@@ -28,6 +40,7 @@ public:
         int in3Source = 0;   // input 3 is a copy of input source - 1 (1..3); 0 = its own
         int holdSet = 0;     // electrical bits the cycle start turns on
         int holdClear = 0;   // and those it turns off
+        int confirmMs = 0;   // the cycle's input confirmation time
     };
 
     // The board's input word as the cycle reads it: input 3 taken from its source.
@@ -36,14 +49,20 @@ public:
     void configure(const Config& c) { cfg = c; }
     const Config& config() const { return cfg; }
 
-    // A status reply's input word (the board's). True when it began an opening.
-    bool read(int board);
+    // A status reply's input word (the board's), read at nowMs on a
+    // monotonic clock. True when it began an opening.
+    bool read(int board, qint64 nowMs);
     // The inputs can no longer be seen (link lost, board silent, watchdog).
     // True when this began an interruption (once until inputs are read again).
     bool interrupt();
 
     // The newest opening (1 at the start).
     qint64 opening() const { return count; }
+    // The start inputs whose rise waits for its confirmation: the opening
+    // they will begin is opening() + 1.
+    int risingInputs() const;
+    // The start inputs taken as active (confirmed levels).
+    int activeInputs() const { return level & cfg.startInputs; }
     // Inputs were read since the start and the last interruption.
     bool fresh() const { return isFresh; }
     // Whether a word decided for opening decidedFor gets the holds.
@@ -55,9 +74,15 @@ public:
     }
 
 private:
+    void forgetChanges();
+
     Config cfg;
     qint64 count = 1;
     bool isFresh = false;
     bool inputsKnown = false;
-    int last = 0; // cycle inputs of the last status reply
+    int last = 0;  // cycle inputs of the last status reply
+    int level = 0; // the inputs as confirmed
+    // When input j was first seen away from its confirmed level, -1 while it
+    // is at it.
+    qint64 changedAt[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };

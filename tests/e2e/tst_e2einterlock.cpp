@@ -36,13 +36,8 @@ using namespace PanelWordNames;
 
 const QString kCamera = PanelRun::camera();
 const char* const kInspection = "**********************TimerUp start";
-// How often the cycle took up a mould opening: by the input's edge, or as
-// an opening under way whose edge it did not take.
-int openingsTaken(const PanelRun& run)
-{
-    const QString log = run.log();
-    return log.count("input 0 active") + log.count("its cycle starts now");
-}
+// The cycle started for a mould opening.
+const char* const kCycleStart = "input 0: the cycle of opening";
 // One camera judged once: by a stage's inspection or by a re-detection.
 const char* const kJudged = "**********************RunAlgorithm start";
 
@@ -165,23 +160,31 @@ private slots:
     // The mould closes and opens again while the mould stage's 1 s delay of
     // the opening before still counts. That delay's verdict may not release
     // the new opening: it stays held until its own delay has run and it is
-    // judged, and each opening is inspected once.
+    // judged, and each opening is inspected once; also under an input
+    // confirmation, which tells a closing from a dip.
+    void openingDuringAStageDelay_data()
+    {
+        QTest::addColumn<QString>("confirmation");
+        QTest::newRow("no input confirmation") << "inConfirmTime=0";
+        QTest::newRow("0.1 s input confirmation") << "inConfirmTime=1";
+    }
     void openingDuringAStageDelay()
     {
+        QFETCH(QString, confirmation);
         PanelRun run;
-        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0", confirmation})),
                  qPrintable(run.error));
         QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
         CHECK(run.cleanCycle(), 0);
 
-        const int taken = openingsTaken(run);
+        const int started = run.log().count(kCycleStart);
         const double first = run.input("set 0");
         QVERIFY(first >= 0);
         CHECK(run.waitWord(kRest | kClamp, first, 5000) >= 0, first);
         // The hold comes from the IO thread at once; the cycle takes the
-        // opening at its next pass. Closed before that pass, the opening was
-        // never under way for the cycle and no delay counts for it.
-        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return openingsTaken(run) > taken; },
+        // opening at its next pass once confirmed. Closed before, the opening
+        // was never under way for the cycle and no delay counts for it.
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kCycleStart) > started; },
                                 [&] { run.panel.waitForReadyRead(2); }, 5000),
               first);
         QVERIFY(run.closeMould());
@@ -295,6 +298,204 @@ private slots:
         // Nothing lost: written by the next retry.
         QTRY_COMPARE_WITH_TIMEOUT(storedCounts(run.work), qMakePair(2, 1), 20000);
         QVERIFY(run.log().contains("result statistics stored again"));
+    }
+
+    // A part left at the mould stage puts up the NG alarm (clamp and alarm,
+    // the ejector released by the clean product stage before it). The mould
+    // closes and opens again while the alarm lasts: the cycle takes that
+    // opening up after the lift, and till then the alarm's word stands, the
+    // ejector free for the operator who pushes the part out.
+    void mouldReopenedDuringAnAlarm()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=1", "D0=3", "D1=30", "reCheckNum=0"})),
+                 qPrintable(run.error));
+        run.deferSchedules();
+        // The part comes after the product stage's inspection (0.3 s), before
+        // the mould stage's (3.3 s).
+        QVERIFY2(run.start(kCamera + ",defect=2+100000", kRest), qPrintable(run.error));
+        QVERIFY(run.anchorSchedules().isValid());
+        const double opened = run.input("set 0");
+        QVERIFY(opened >= 0);
+        CHECK(run.waitWord(kRest | kClamp | kEjector, opened, 5000) >= 0, opened);
+        const double alarm = run.waitWord(kRest | kClamp | kAlarm, opened, 15000);
+        CHECK(alarm >= 0, opened);
+        run.watch(300);
+
+        QVERIFY(run.closeMould());
+        const double reopened = run.input("set 0");
+        QVERIFY(reopened >= 0);
+        run.watch(1500);
+        for (int word : run.words(alarm))
+            CHECK(word == (kRest | kClamp | kAlarm), alarm);
+        // The link lost for a while with the mould open: the same.
+        QVERIFY(run.board.command("unplug"));
+        run.watch(1500);
+        QVERIFY(run.board.command("plug"));
+        run.watch(1500);
+        CHECK(run.log().contains("IO board link open again"), alarm);
+        for (int word : run.words(alarm))
+            CHECK(word == (kRest | kClamp | kAlarm), alarm);
+    }
+
+    // The mould-open input dips for 40 ms during the product stage's delay
+    // (input confirmation 0.1 s): the mould did not close. The opening is
+    // inspected twice (product, mould), counted once, and released by the
+    // mould stage's verdict; no second cycle follows.
+    void dipDuringAStageDelay()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(
+                     1, {"isProductDetect=1", "D0=10", "D1=10", "reCheckNum=0", "inConfirmTime=1", "isStatistics=1"})),
+                 qPrintable(run.error));
+        QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
+        const int inspections = run.log().count(kInspection);
+        const double opened = run.input("set 0");
+        QVERIFY(opened >= 0);
+        const double hold = run.waitWord(kRest | kClamp | kEjector, opened, 5000);
+        CHECK(hold >= 0, opened);
+        run.watch(300);
+        const double dip = run.input("dip 0 40");
+        QVERIFY(dip >= 0);
+        // Still within the product stage's delay (else the test shows nothing).
+        CHECK(dip - hold < 900, opened);
+        const double released = run.waitWord(kRest, hold, 15000);
+        CHECK(released >= 0, opened);
+        run.watch(3000);
+        CHECK(run.log().count(kInspection) == inspections + 2, opened);
+        CHECK(run.words(released).size() == 1, opened);
+        CHECK(!run.log().contains("its cycle starts now"), opened);
+        QTRY_COMPARE_WITH_TIMEOUT(storedCounts(run.work), qMakePair(1, 0), 10000);
+    }
+
+    // A pulse of the mould-open input shorter than the input confirmation
+    // (150 ms under 0.5 s), the mould closed and released: ignored, nothing
+    // held, nothing inspected.
+    void shortPulseUnderConfirmation()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0", "inConfirmTime=5"})),
+                 qPrintable(run.error));
+        QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
+        const int inspections = run.log().count(kInspection);
+        const double pulse = run.input("pulse 0 150");
+        QVERIFY(pulse >= 0);
+        run.watch(2000);
+        CHECK(run.words(pulse).isEmpty(), pulse);
+        CHECK(run.log().count(kInspection) == inspections, pulse);
+        // A real opening under the same confirmation is still held and judged.
+        const double opened = run.input("set 0");
+        QVERIFY(opened >= 0);
+        const double hold = run.waitWord(kRest | kClamp, opened, 5000);
+        CHECK(hold >= 0, opened);
+        CHECK(run.waitWord(kRest, hold, 10000) >= 0, opened);
+    }
+
+    // The IO board's device vanishes (a USB adapter pulled) after a release
+    // and comes back: the board kept that release meanwhile. The first word
+    // the panel sends on the line again holds the clamp.
+    void deviceRemovedAndRestored()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
+                 qPrintable(run.error));
+        QVERIFY2(run.start(kCamera, kRest), qPrintable(run.error));
+        CHECK(run.cleanCycle(), 0);
+        for (int round = 0; round < 3; ++round) {
+            const double before = run.board.events().isEmpty() ? 0 : run.board.events().last().ms;
+            QVERIFY(run.board.command("unplug"));
+            run.watch(700);
+            QVERIFY(run.board.command("plug"));
+            double plugged = -1, first = -1;
+            int firstCommand = -1, firstWord = -1;
+            CHECK(run.board.waitFor([&](const PanelRun::Events& events) {
+                plugged = -1;
+                for (const auto& e : events) {
+                    if (e.ms < before)
+                        continue;
+                    if (e.kind == "plug" && plugged < 0)
+                        plugged = e.ms;
+                    else if (plugged >= 0 && e.kind == "cmd") {
+                        first = e.ms;
+                        firstCommand = e.command;
+                        firstWord = e.value;
+                        return true;
+                    }
+                }
+                return false;
+            }, [&] { run.panel.waitForReadyRead(2); }, 10000), before);
+            qInfo("round %d: first command %d (0x%03x) %.1f ms after the device came back", round, firstCommand,
+                  firstWord, first - plugged);
+            CHECK(firstCommand == 1 && (firstWord & kClamp), before);
+            // Closed all along: the panel decides afresh and releases.
+            CHECK(run.waitWord(kRest, first, 10000) >= 0, before);
+        }
+    }
+
+    // The only camera cannot be opened: the start asks the operator about
+    // it. While the question waits, the board is polled and holds the clamp.
+    void questionAtTheStartWaitsGuarded()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10"})), qPrintable(run.error));
+        QVERIFY(run.board.start(run.boardOptions));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.remove("MOULDPANEL_ON_PANEL");
+        env.insert("MOULDPANEL_ROOT", run.work + "/../root");
+        env.insert("MOULDPANEL_SERIAL", run.board.devicePath());
+        // No stand-in camera answers: the one the settings know is missing.
+        env.insert("MOULDPANEL_MVSIM_CAMERAS", "");
+        run.panel.setProcessEnvironment(env);
+        run.panel.setWorkingDirectory(run.work);
+        run.panel.setProcessChannelMode(QProcess::MergedChannels);
+        run.panel.start(run.program, QStringList());
+        QVERIFY(run.panel.waitForStarted(10000));
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() >= 200; },
+                                [&] { run.panel.waitForReadyRead(2); }, 30000),
+              0);
+        // Still asking: the window is not built, the event loop not run.
+        run.output += run.panel.readAll();
+        CHECK(!run.output.contains("event loop running"), 0);
+        CHECK(run.log().contains("IO thread started before the start-up's questions"), 0);
+        const QList<int> words = run.words(0);
+        CHECK(!words.isEmpty(), 0);
+        for (int word : words)
+            CHECK(word & kClamp, 0);
+        CHECK(run.panel.state() == QProcess::Running, 0);
+        CHECK(!run.log().contains("main thread silent"), 0);
+    }
+
+    // An NG alarm, then the camera goes away; the operator opens and shuts
+    // the door (the re-detection's reset) while it is away, and takes the
+    // part out. The reset is taken once the camera is back: the mould is
+    // judged again on the camera's fresh frames and released.
+    void doorResetWhileACameraIsAway()
+    {
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
+                 qPrintable(run.error));
+        run.deferSchedules();
+        // The part for the first 5 s; the camera away from 3 s to 8 s.
+        QVERIFY2(run.start(kCamera + ",defect=0+5,drop=3+5", kRest), qPrintable(run.error));
+        const QDateTime anchored = run.anchorSchedules();
+        QVERIFY(anchored.isValid());
+        const double opened = run.input("set 0");
+        QVERIFY(opened >= 0);
+        const double alarm = run.waitWord(kRest | kClamp | kAlarm, opened, 10000);
+        CHECK(alarm >= 0, opened);
+        CHECK(anchored.msecsTo(QDateTime::currentDateTime()) < 3000, opened);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);
+        const double door = run.input("set 1");
+        QVERIFY(door >= 0);
+        run.watch(300);
+        QVERIFY(run.input("clear 1") >= 0);
+        // The camera was away for the whole reset (else the test shows nothing).
+        CHECK(anchored.msecsTo(QDateTime::currentDateTime()) < 7500, opened);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("all cameras deliver again"), 20000);
+        const double released = run.waitWord(kRest, door, 15000);
+        CHECK(released >= 0, opened);
+        CHECK(run.clampHeld(opened, released), opened);
     }
 };
 

@@ -135,6 +135,17 @@ private slots:
         QTest::newRow("snapshot alarm, ejector pulse") << "isThimblePulse=1" << HoldMoment::SnapshotAlarm << 0 << 0 << ""
                                                        << "0=1 flush";
         QTest::newRow("snapshot alarm, pulse outputs") << "isOutPulse=1" << HoldMoment::SnapshotAlarm << 0 << 0 << "" << "flush";
+
+        // The mould reopened while the NG alarm lasts: the ejector and the
+        // channels stay as the alarm left them; the clamp stays held.
+        const auto inAlarm = HoldMoment::OpeningInAlarm;
+        QTest::newRow("opening in alarm: clamp only") << "" << inAlarm << 0 << 0 << "productDue" << "0=1";
+        QTest::newRow("opening in alarm: ejector pulse leaves the channels") << "isThimblePulse=1" << inAlarm << 0 << 0
+                                                                             << "productDue" << "0=1";
+        QTest::newRow("opening in alarm: ejector cut on alarm") << "isCutThimbleOnAlarm=1" << inAlarm << 0 << 0
+                                                                << "productDue" << "0=1";
+        QTest::newRow("opening in alarm: pre-cut") << "preCutTime=5" << inAlarm << 0 << 0 << "productDue" << "";
+        QTest::newRow("opening in alarm: pulse outputs") << "isOutPulse=1" << inAlarm << 0 << 0 << "productDue" << "";
     }
     void holds()
     {
@@ -173,7 +184,7 @@ private slots:
                                 "isCutThimbleOnAlarm=1", "isCutThimbleOnClamp=1"};
         const HoldMoment moments[] = {HoldMoment::CycleStart, HoldMoment::MouldRearm, HoldMoment::Recheck,
                                       HoldMoment::CameraNG,   HoldMoment::Verdict,    HoldMoment::AlarmEntry,
-                                      HoldMoment::AlarmLift,  HoldMoment::SnapshotAlarm};
+                                      HoldMoment::AlarmLift,  HoldMoment::SnapshotAlarm, HoldMoment::OpeningInAlarm};
         for (const QString& mode : modes) {
             const WizardPara p = settings(mode);
             for (HoldMoment m : moments)

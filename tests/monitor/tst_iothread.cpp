@@ -183,6 +183,18 @@ class TstIOThread : public QObject {
         return true;
     }
 
+    // One pass of the driven poller `stepMs` after the one before, the GUI
+    // silent (no stamp); waits for nothing.
+    void passSilent(qint64 stepMs, bool answered = false)
+    {
+        clockMs += stepMs;
+        clockReads = 0;
+        driven->pass();
+        QDeadlineTimer deadline(10000);
+        while (answered && gpCom->bytesAvailable() < IOReplyDecoder::kFrameSize && !deadline.hasExpired())
+            QThread::msleep(1);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -721,6 +733,115 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(openingAtInput.load() >= 0, 30000);
         QCOMPARE(openingAtInput.load(), before + 2);
         QVERIFY(freshAtInput.load());
+    }
+
+    // The whole process held up (SIGSTOP, a paused virtual machine) for
+    // longer than the watchdog: the poller counts its own hold-up first and
+    // gives the GUI thread, held up as long, the watchdog's whole time to
+    // stamp again. No safe word, no alarm; a GUI still silent that long
+    // after is caught as ever.
+    void heldUpProcessIsNoSilentGui()
+    {
+        QVERIFY(startDriven());
+        setWanted(0x002);
+        QVERIFY(drivePasses(20, true));
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+        log.start(true);
+        passSilent(IOThread::kStallMs + 2000);
+        QVERIFY(!driven->paused());
+        QCOMPARE(LogCapture::count("IO interlock: the IO poller was held up"), 1);
+        for (int i = 0; i < 11; ++i)
+            passSilent(900);
+        QVERIFY(!driven->paused());
+        QCOMPARE(pausedWarnings(), 0);
+        const int sent = sim->commands(1).size();
+        QVERIFY(drivePasses(5, true));
+        QCOMPARE(sim->commands(1).size(), sent);
+        QCOMPARE(lastCommand1(*sim), 0x002);
+
+        // Held up again, and the GUI does not come back.
+        passSilent(IOThread::kStallMs + 2000);
+        for (int i = 0; i < 11; ++i)
+            passSilent(900);
+        QVERIFY(!driven->paused());
+        passSilent(900);
+        QVERIFY(driven->paused());
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x007; }));
+    }
+
+    // Before the GUI's first cycle pass (the start, which may wait for the
+    // operator's answer) the watchdog does not count: the word published
+    // holds the clamp. From the first stamp on it watches as ever.
+    void watchdogWaitsForTheFirstStamp()
+    {
+        QVERIFY(startDriven());
+        setWanted(0x001);
+        for (int i = 0; i < 15; ++i)
+            passSilent(900, true);
+        QVERIFY(!driven->paused());
+        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands(2).size() >= 15; }));
+        QCOMPARE(lastCommand1(*sim), 0x001);
+        driven->protectTime = clockMs;
+        for (int i = 0; i < 11; ++i)
+            passSilent(900);
+        QVERIFY(!driven->paused());
+        passSilent(900);
+        QVERIFY(driven->paused());
+    }
+
+    // The device vanishes (a USB adapter pulled out) while the board holds a
+    // release, and comes back: the port is opened again as soon as the
+    // device is there, whatever the retry interval, and the first command on
+    // the line is the word the interruption holds.
+    void vanishedDeviceHoldsAtItsReturn()
+    {
+        QVERIFY(startPort());
+        ComSetRetryInterval(60 * 60 * 1000);
+        armAndDecide(0x002);
+        QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+        for (int round = 0; round < 3; ++round) {
+            QVERIFY(sim->command("unplug"));
+            QTRY_VERIFY_WITH_TIMEOUT(!port->ioThread->inputsRead(), 10000);
+            QVERIFY(sim->command("plug"));
+            int first = -1, word = -1;
+            QVERIFY(sim->waitFor([&](const Events& e) {
+                first = -1;
+                int plugs = 0;
+                for (const auto& ev : e) {
+                    if (ev.kind == "plug" && ++plugs == round + 1) {
+                        first = -2;
+                    } else if (first == -2 && ev.kind == "cmd") {
+                        first = ev.command;
+                        word = ev.value;
+                        return true;
+                    }
+                }
+                return false;
+            }));
+            QCOMPARE(first, 1);
+            QCOMPARE(word, 0x003);
+            // Decided afresh on the inputs read since: sent as decided.
+            QTRY_VERIFY_WITH_TIMEOUT((port->IOInTrigger(0), port->freshRead), 5000);
+            port->decidedFor = port->openingRead;
+            port->IOFlashOut();
+            QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x002; }));
+        }
+        ComSetRetryInterval(3000);
+    }
+
+    // The poller asks for the real-time class and says once whether it got
+    // it; refused, it runs all the same.
+    void realtimeClassIsToldOnce()
+    {
+        log.start(true);
+        QVERIFY(startPort());
+        QVERIFY(sim->command("set 0"));
+        QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x001, 5000);
+        const int granted = LogCapture::with("IO poller: real-time thread").size();
+        const int refused = LogCapture::with("IO poller: the real-time class was refused").size();
+        QCOMPARE(granted + refused, 1);
+        QCOMPARE(granted == 1, port->ioThread->realtimeGranted());
+        qInfo("real-time class %s here", granted ? "granted" : "refused");
     }
 
     // The port's own start: an unopened device is reported once; the thread

@@ -2,6 +2,7 @@
 
 #include "recorder.h"
 
+#include <QFile>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -29,6 +30,49 @@ BoardSim::~BoardSim()
         ::close(slaveKeep);
     if (master >= 0)
         ::close(master);
+    if (!link.isEmpty())
+        QFile::remove(link);
+}
+
+bool BoardSim::setLink(const QString& path, QString* error)
+{
+    link = path;
+    QFile::remove(link);
+    if (link.isEmpty() || QFile::link(slave, link))
+        return true;
+    *error = QString("cannot make the link %1").arg(link);
+    return false;
+}
+
+void BoardSim::unplug()
+{
+    if (master < 0)
+        return;
+    delete readable;
+    readable = nullptr;
+    delete writable;
+    writable = nullptr;
+    gap.stop();
+    pending.clear();
+    scanner = Board::CommandScanner();
+    ::close(slaveKeep);
+    slaveKeep = -1;
+    // The panel's descriptor of the slave hangs up once the master is gone.
+    ::close(master);
+    master = -1;
+    if (!link.isEmpty())
+        QFile::remove(link);
+    record.write("unplug");
+}
+
+bool BoardSim::plug(QString* error)
+{
+    if (master >= 0)
+        return true;
+    if (!open(error) || !setLink(link, error))
+        return false;
+    record.write("plug " + slave);
+    return true;
 }
 
 bool BoardSim::open(QString* error)
@@ -176,6 +220,10 @@ void BoardSim::queue(const QByteArray& bytes, int gapAfterMs)
 // the rest until the pause is over.
 void BoardSim::pump()
 {
+    if (master < 0) {
+        pending.clear();
+        return;
+    }
     while (!pending.isEmpty() && !gap.isActive()) {
         Chunk& c = pending.first();
         const ssize_t n = ::write(master, c.bytes.constData(), size_t(c.bytes.size()));

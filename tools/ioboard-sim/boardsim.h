@@ -29,6 +29,16 @@ public:
     // Opens the pseudo-terminal; false with a reason when it cannot.
     bool open(QString* error);
     QString slavePath() const { return slave; }
+    // Also keep `path` a symbolic link to the slave (made now, again on
+    // plug, removed on unplug and at the end).
+    bool setLink(const QString& path, QString* error);
+    // The device vanishes as a USB adapter pulled out does: the line hangs
+    // up on the panel and the link is removed. The board keeps its inputs
+    // and outputs.
+    void unplug();
+    // It comes back on a new pseudo-terminal, under the same link.
+    bool plug(QString* error);
+    bool plugged() const { return master >= 0; }
 
     int inputs() const { return inputWord; }
     void setInputs(int word);
@@ -66,6 +76,7 @@ private:
     int master = -1;
     int slaveKeep = -1; // keeps the line up while no panel has it open
     QString slave;
+    QString link;
     QSocketNotifier* readable = nullptr;
     QSocketNotifier* writable = nullptr;
     Board::CommandScanner scanner;

@@ -164,12 +164,10 @@ int main(int argc, char** argv)
     }
 
     const QString linkPath = p.value(link);
-    if (!linkPath.isEmpty()) {
-        QFile::remove(linkPath);
-        if (!QFile::link(board.slavePath(), linkPath)) {
-            std::fprintf(stderr, "ioboard-sim: cannot make the link %s\n", qPrintable(linkPath));
-            return 1;
-        }
+    QString linkError;
+    if (!linkPath.isEmpty() && !board.setLink(linkPath, &linkError)) {
+        std::fprintf(stderr, "ioboard-sim: %s\n", qPrintable(linkError));
+        return 1;
     }
 
     MachineCycle machine(board, times);

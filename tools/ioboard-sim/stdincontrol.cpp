@@ -37,6 +37,7 @@ const char* StdinControl::syntax()
            "  set BIT             input BIT active\n"
            "  clear BIT           input BIT inactive\n"
            "  pulse BIT MS        input BIT active for MS milliseconds\n"
+           "  dip BIT MS          input BIT inactive for MS milliseconds\n"
            "  outputs WORD        the board's outputs change by themselves; the echo shows WORD\n"
            "  stuck on|off        ignore command 1 (the echo keeps its word)\n"
            "  mute on|off         answer nothing\n"
@@ -46,6 +47,8 @@ const char* StdinControl::syntax()
            "  split [N [AT [MS]]] send the next N replies in two writes, cut after AT bytes,\n"
            "                      MS milliseconds apart (defaults 1, --split-at, --split-ms)\n"
            "  raw HEX ...         write these bytes to the line now (\"raw 5F 02 81 02 05 01 EA F5\")\n"
+           "  unplug              the device vanishes (line hung up, --link removed)\n"
+           "  plug                it comes back on a new pseudo-terminal (--link made again)\n"
            "  cycle on|off        start or stop the machine cycle\n"
            "  status              print inputs, outputs and counters\n"
            "  quit                end the simulator\n";
@@ -97,6 +100,9 @@ QString StdinControl::apply(const QString& line)
     } else if (cmd == "pulse" && w.size() == 3 && number(w[1], a) && a >= 0 && a <= 9 && number(w[2], b) && b >= 0) {
         board.setInput(a, true);
         QTimer::singleShot(b, Qt::PreciseTimer, &board, [this, a] { board.setInput(a, false); });
+    } else if (cmd == "dip" && w.size() == 3 && number(w[1], a) && a >= 0 && a <= 9 && number(w[2], b) && b >= 0) {
+        board.setInput(a, false);
+        QTimer::singleShot(b, Qt::PreciseTimer, &board, [this, a] { board.setInput(a, true); });
     } else if (cmd == "outputs" && w.size() == 2 && number(w[1], a)) {
         board.setOutputs(a);
     } else if (cmd == "stuck" && w.size() == 2 && onOff(w[1], flag)) {
@@ -139,6 +145,12 @@ QString StdinControl::apply(const QString& line)
             bytes.append(char(v));
         }
         board.inject(bytes);
+    } else if (cmd == "unplug" && w.size() == 1) {
+        board.unplug();
+    } else if (cmd == "plug" && w.size() == 1) {
+        QString error;
+        if (!board.plug(&error))
+            return error;
     } else if (cmd == "cycle" && w.size() == 2 && onOff(w[1], flag)) {
         if (flag)
             cycle.start();

@@ -18,7 +18,7 @@ public:
     // One line of the record.
     struct Event {
         double ms = 0;       // since the simulator started
-        QString kind;        // "cmd", "in" or "bad"
+        QString kind;        // "cmd", "in", "bad", "unplug" or "plug"
         int command = -1;    // for "cmd"
         int value = 0;       // command value, or the input word for "in"
         QString bytes;       // "cmd": the frame; "bad": the skipped bytes
@@ -74,6 +74,8 @@ public:
     }
 
     QString slavePath() const { return slave; }
+    // The simulator's process id (0 while it does not run).
+    qint64 processId() const { return process.processId(); }
     // The path for the line's user to open: the simulator's link in this
     // client's own folder (else the slave). A serial port is locked under the
     // name it is opened by (a lock file in /run/lock), and pseudo-terminal
@@ -117,6 +119,7 @@ public:
         static const QRegularExpression cmdLine("^(\\S+) \\S+ cmd (\\d+) 0x([0-9a-f]+) (.*)$");
         static const QRegularExpression inLine("^(\\S+) \\S+ in 0x([0-9a-f]+)$");
         static const QRegularExpression badLine("^(\\S+) \\S+ bad (.*)$");
+        static const QRegularExpression plugLine("^(\\S+) \\S+ (unplug|plug)\\b.*$");
         QFile f(recordFile);
         if (!f.open(QIODevice::ReadOnly))
             return read.events;
@@ -146,6 +149,8 @@ public:
             } else if ((m = badLine.match(line)).hasMatch()) {
                 e.kind = "bad";
                 e.bytes = m.captured(2);
+            } else if ((m = plugLine.match(line)).hasMatch()) {
+                e.kind = m.captured(2);
             } else {
                 continue;
             }
