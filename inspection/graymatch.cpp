@@ -76,7 +76,6 @@ constexpr double kOneDirection = 0.6;
 // The edges of one direction set their share at most this many times their
 // median departure.
 constexpr double kEdgeSpread = 2.0;
-constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // The smoothed samples' range and the edge strength are kept as 16-bit fixed
 // point in 1/64 grey level.
 constexpr double kFixed = 64.0;
@@ -475,14 +474,14 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
     gradient.convertTo(edge, CV_16U, kFixed);
 
-    // Where the samples clip, grown by the smoothing's reach, they allow no
-    // departure towards the clipped end.
-    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kReach, kReach));
+    // Where the samples clip, the true grey lies beyond the clipped end: no
+    // departure towards it can be measured there - within the one pixel of
+    // placement the envelope allows, and no farther. Beside a clipped area a
+    // pixel reads its true grey, and a change towards white next to a
+    // clipping lamp is as real as anywhere else.
     cv::Mat samplesBlack, samplesWhite;
     cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
     cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
-    cv::dilate(samplesBlack, samplesBlack, reach);
-    cv::dilate(samplesWhite, samplesWhite, reach);
     allowed.create(size, CV_8UC1);
     for (int y = 0; y < size.height; ++y) {
         const uchar* k = mask.ptr<uchar>(y);
