@@ -144,8 +144,14 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
 // The pictures of one judgement, one set per thread (cameras are judged side
 // by side).
 struct JudgeBuffers {
-    cv::Mat linear, smooth, codes, change, strong, weak;
+    cv::Mat linear, smooth, raw, codes, change, strong, weak;
 };
+
+// Whether a light is the unchanged one, the camera's tone included.
+bool IsUnchanged(const Light& l)
+{
+    return l.a == 1.0 && l.b == 0.0 && l.c == 0.0 && l.d == 0.0 && l.e == 0.0 && l.f == 0.0 && l.untone.empty();
+}
 
 // The part in linear light: through the frame's tone into a float picture
 // when the frame has one; otherwise its 8-bit greys are linear already and
@@ -274,6 +280,30 @@ Light RegionLight(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites
     return FitLight(points, expected, allowance);
 }
 
+// How far the smoothed part at the light's sites lies outside the smoothed
+// samples' range there once brought to the samples' light (grey levels,
+// each site's share held at kFarLevels, so that an object weighs no more
+// than a share of the sites). Sites the fit could not use are left out
+// here too.
+constexpr float kFarLevels = 16.f;
+double RangeDeparture(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites,
+                      const std::vector<LightPoint>& model, const std::vector<cv::Vec2f>& range, const Light& light)
+{
+    double sum = 0;
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const float live = smoothPart.at<float>(sites[i]);
+        if (live < kLeastLightLevel || live > kMostLightLevel)
+            continue;
+        const LightPoint& q = model[i];
+        const float s = (live - float(light.d)) / float(light.GainAt(q.u, q.v));
+        // The range is kept to 1/64 grey level: a part equal to a sample
+        // may read that much beyond it.
+        const float beyond = std::max({0.f, range[i][0] - s, s - range[i][1]}) - kUnfix;
+        sum += double(std::clamp(beyond, 0.f, kFarLevels));
+    }
+    return sum;
+}
+
 // The smoothed part brought to the samples' light, pixel by pixel: the
 // smoothed part in linear light under the region's light, plus, where the
 // frame clipped, the smoothed correction that takes the clipped pixels as
@@ -397,6 +427,7 @@ void GrayMatch::Clear()
     edgeSites.clear();
     edgeModel.clear();
     lightModel.clear();
+    lightRange.clear();
     samples = 0;
     created = false;
     valid = false;
@@ -537,9 +568,12 @@ void GrayMatch::PrepareJudging(bool directionsRead)
     }
     lightSites = Thinned(sites, kLightPoints);
     lightModel.clear();
-    for (const cv::Point& q : lightSites)
+    lightRange.clear();
+    for (const cv::Point& q : lightSites) {
         lightModel.push_back({smoothMean.at<float>(q), 0.f, SideCoordinate(q.x, size.width),
                               SideCoordinate(q.y, size.height)});
+        lightRange.emplace_back(float(smoothMin.at<ushort>(q)) * kUnfix, float(smoothMax.at<ushort>(q)) * kUnfix);
+    }
 
     // The direction of the edges about each pixel, from the mean sample's
     // gradient in doubled angle (so that the two sides of a line agree),
@@ -615,7 +649,27 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     } else {
         Smooth(part, smoothPart);
     }
-    const Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
+    Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
+    // The samples may differ among themselves - one taken with a part still
+    // in the cavity, or under another light - and the fit, made against
+    // their mean, then lands between them. A part that lies within the
+    // samples' range as it is, unchanged light and tone, is taken so: a
+    // frame equal to any one good sample is never a finding.
+    if (!IsUnchanged(light) || !linear.toned.empty()) {
+        cv::Mat raw = smoothPart;
+        if (!linear.toned.empty()) {
+            raw = Scratch(buffers.raw, size, CV_32FC1);
+            Smooth(part, raw);
+        }
+        if (RangeDeparture(raw, lightSites, lightModel, lightRange, Light())
+            <= RangeDeparture(smoothPart, lightSites, lightModel, lightRange, light)) {
+            light = Light();
+            if (!linear.toned.empty()) {
+                linear.toned = cv::Mat();
+                smoothPart = raw;
+            }
+        }
+    }
     MatchedSmooth smooth(smoothPart, light);
 
     // What the frame clips (a reading within noise of black or white): a

@@ -177,6 +177,7 @@ private:
     cv::Mat edgeDirection;   // the band of the edges' direction about each pixel
     std::vector<cv::Point> lightSites, edgeSites;
     std::vector<LightPoint> lightModel;
+    std::vector<cv::Vec2f> lightRange;   // the smoothed samples' range at each light site
     std::vector<cv::Vec3f> edgeModel;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
