@@ -295,7 +295,7 @@ double RangeDeparture(const cv::Mat& smoothPart, const std::vector<cv::Point>& s
         if (live < kLeastLightLevel || live > kMostLightLevel)
             continue;
         const LightPoint& q = model[i];
-        const float s = (live - float(light.d)) / float(light.GainAt(q.u, q.v));
+        const float s = (live - float(light.OffsetAt(q.u, q.v))) / float(light.GainAt(q.u, q.v));
         // The range is kept to 1/64 grey level: a part equal to a sample
         // may read that much beyond it.
         const float beyond = std::max({0.f, range[i][0] - s, s - range[i][1]}) - kUnfix;
@@ -310,23 +310,26 @@ double RangeDeparture(const cv::Mat& smoothPart, const std::vector<cv::Point>& s
 // the samples' mean unless they read beyond it.
 struct MatchedSmooth {
     const cv::Mat& smoothPart;   // float, linear light
-    const float a, b, c, d;      // the region's light
+    const float a, b, c, d;      // the region's light: gain a + b u + c v,
+    const float g, h;            // offset d + g u + h v
     cv::Mat fill;                // float, the correction within fillRect
     cv::Rect fillRect;
     std::vector<float> u;        // u of each column
 
     MatchedSmooth(const cv::Mat& smoothPart, const Light& light)
         : smoothPart(smoothPart), a(float(light.a)), b(float(light.b)), c(float(light.c)), d(float(light.d)),
-          u(size_t(smoothPart.cols))
+          g(float(light.g)), h(float(light.h)), u(size_t(smoothPart.cols))
     {
         for (int x = 0; x < smoothPart.cols; ++x)
             u[size_t(x)] = SideCoordinate(x, smoothPart.cols);
     }
     float InverseGain(int x, float v) const { return 1.f / (a + b * u[size_t(x)] + c * v); }
+    float OffsetAt(int x, float v) const { return d + g * u[size_t(x)] + h * v; }
     float At(int y, int x, float v) const { return Matched(y, x, InverseGain(x, v)); }
     float Matched(int y, int x, float inverseGain) const
     {
-        float s = (smoothPart.ptr<float>(y)[x] - d) * inverseGain;
+        const float offset = OffsetAt(x, SideCoordinate(y, smoothPart.rows));
+        float s = (smoothPart.ptr<float>(y)[x] - offset) * inverseGain;
         if (fillRect.contains(cv::Point(x, y)))
             s += fill.ptr<float>(y - fillRect.y)[x - fillRect.x];
         return s;
@@ -696,22 +699,24 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             const float row = smooth.a + smooth.c * v;
             const LinearPart::Row line = linear.RowAt(y);
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(smooth.b);
-            const cv::v_float32x4 vd = cv::v_setall_f32(smooth.d), one = cv::v_setall_f32(1.f);
+            const cv::v_float32x4 vdrow = cv::v_setall_f32(smooth.d + smooth.h * v), vg = cv::v_setall_f32(smooth.g);
+            const cv::v_float32x4 one = cv::v_setall_f32(1.f);
             const cv::v_float32x4 zero = cv::v_setzero_f32();
             const cv::v_uint32x4 white = cv::v_setall_u32(kClippedWhite), black = cv::v_setall_u32(kClippedBlack);
             for (; x + 4 <= box.br().x; x += 4) {
                 const cv::v_uint32x4 code = cv::v_load_expand_q(e + x);
                 const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
                 const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
-                const cv::v_float32x4 inverse = one / cv::v_fma(vb, cv::v_load(smooth.u.data() + x), vrow);
-                const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - vd) * inverse;
+                const cv::v_float32x4 ux = cv::v_load(smooth.u.data() + x);
+                const cv::v_float32x4 inverse = one / cv::v_fma(vb, ux, vrow);
+                const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - cv::v_fma(vg, ux, vdrow)) * inverse;
                 cv::v_store(c + x, (isWhite & cv::v_max(zero, away)) | (isBlack & cv::v_min(zero, away)));
             }
 #endif
             for (; x < box.br().x; ++x) {
                 if (!e[x])
                     continue;
-                const float pixel = (linear.At(y, x) - smooth.d) * smooth.InverseGain(x, v);
+                const float pixel = (linear.At(y, x) - smooth.OffsetAt(x, v)) * smooth.InverseGain(x, v);
                 c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
             }
         }
@@ -742,7 +747,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // looked at one by one.
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
-    const float d = float(light.d), b = float(light.b);
+    const float b = float(light.b), g = float(light.g);
     // The vector test may pass a pixel over only where no direction's
     // share could take it: it allows the least of them.
     float edgeShare = float(kEdgeCeiling);
@@ -754,12 +759,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
     const float* u = smooth.u.data();
-    const auto judgePixel = [&](int y, int x, float row) {
+    const auto judgePixel = [&](int y, int x, float row, float offsetRow) {
         if (!(allowed.ptr<uchar>(y)[x] & kInspected))
             return;
         // Fixed point first, as the vector test computes it, to the bit.
         const float fixedInverse = float(kFixed) / (row + b * u[x]);
-        const float fixed = (linear.At(y, x) - d) * fixedInverse;
+        const float fixed = (linear.At(y, x) - (offsetRow + g * u[x])) * fixedInverse;
         const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
         if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], halfFixed))
             && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], halfFixed)))
@@ -806,6 +811,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     for (int y = 0; y < size.height; ++y) {
         const float v = SideCoordinate(y, size.height);
         const float row = float(light.a + light.c * v);
+        const float offsetRow = float(light.d + light.h * v);
         int x = 0;
 #if CV_SIMD128
         if (positive) {
@@ -825,7 +831,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 std::copy(c, c + smooth.fillRect.width, fillLine.begin() + smooth.fillRect.x);
                 f = fillLine.data();
             }
-            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
+            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b);
+            const cv::v_float32x4 vdrow = cv::v_setall_f32(offsetRow), vg = cv::v_setall_f32(g);
             const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
             // share / 4 in 1/65536 (the share is at most kEdgeCeiling, 2).
             const cv::v_uint16x8 alongShare =
@@ -845,11 +852,13 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             // The edge allowance (share x edge, fixed point), rounded down.
             const auto along = [&](const ushort* q) { return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2); };
             for (; x + 8 <= size.width; x += 8) {
-                const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, cv::v_load(u + x), vrow);
-                const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, cv::v_load(u + x + 4), vrow);
-                const cv::v_float32x4 p0 = (line.Load(x) - vd) * i0, p1 = (line.Load(x + 4) - vd) * i1;
-                const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd) * i0);
-                const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd) * i1);
+                const cv::v_float32x4 u0 = cv::v_load(u + x), u1 = cv::v_load(u + x + 4);
+                const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, u0, vrow);
+                const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, u1, vrow);
+                const cv::v_float32x4 vd0 = cv::v_fma(vg, u0, vdrow), vd1 = cv::v_fma(vg, u1, vdrow);
+                const cv::v_float32x4 p0 = (line.Load(x) - vd0) * i0, p1 = (line.Load(x + 4) - vd1) * i1;
+                const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd0) * i0);
+                const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd1) * i1);
                 const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
                 const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
                 // The quiet band as QuietLow and QuietHigh work it out (saturated).
@@ -866,12 +875,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 const int bits = cv::v_signmask(outside);
                 for (int k = 0; k < 8; ++k)
                     if (bits & (1 << k))
-                        judgePixel(y, x + k, row);
+                        judgePixel(y, x + k, row, offsetRow);
             }
         }
 #endif
         for (; x < size.width; ++x)
-            judgePixel(y, x, row);
+            judgePixel(y, x, row, offsetRow);
     }
     // An object laid over fine texture of high contrast departs from it in a
     // lattice of thin lines, where the texture's own strokes differ from it;
