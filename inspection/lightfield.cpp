@@ -150,8 +150,9 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     Light flatTilted = allowance;
     flatTilted.e = flatTilted.f = 0;
     const bool tilts = allowance.g > 0 || allowance.h > 0;
-    const double straight = tilts ? std::min(departure(1.0), MedianDeparture(few, FitLight(few, Light(), flatTilted)))
-                                  : departure(1.0);
+    const double evenLine = departure(1.0);
+    const double tiltedLine = tilts ? MedianDeparture(few, FitLight(few, Light(), flatTilted)) : evenLine;
+    const double straight = std::min(evenLine, tiltedLine);
     double best = 1.0, bestDeparture = straight;
     for (double r = kLeastPower; r <= kMostPower + 1e-9; r += kPowerStep) {
         const double d = departure(r);
@@ -174,11 +175,8 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
         // offset: where dark and bright do not lie all over the picture
         // it is hard to tell from the gain's tilt, and the even light, as
         // good there, is the safer guess.
-        if (tilts) {
-            const double tilted = MedianDeparture(few, FitLight(few, Light(), allowance));
-            if (tilted < MedianDeparture(few, FitLight(few, Light(), even)) * kPowerGain)
-                return FitLight(points, Light(), allowance);
-        }
+        if (tilts && tiltedLine < evenLine * kPowerGain)
+            return FitLight(points, Light(), allowance);
         return FitLight(points, Light(), even);
     }
     const Light l = FitLight(Powered(points, best), Light(), even);
