@@ -104,10 +104,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QString>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -722,6 +722,11 @@ int main(int argc, char** argv)
                               2});
     }
 
+    for (const QString& name : onlyScenes)
+        if (std::none_of(scenes.begin(), scenes.end(), [&](const SceneRun& r) { return name.toStdString() == r.spec.name; })) {
+            std::fprintf(stderr, "bench_detection: no scene %s (tools/evalset/catalogue.cpp names them)\n", qPrintable(name));
+            return 1;
+        }
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
     std::printf("at start: %s\n", qPrintable(benchLoad()));
     const bool subset = !onlyKinds.isEmpty() || !halves.isEmpty() || !onlyScenes.isEmpty()
@@ -748,7 +753,9 @@ int main(int argc, char** argv)
         if (!halves.isEmpty() && (run.group == 2 || !halves.contains(groupNames[run.group])))
             continue;
         const std::string path = evalset::PhotoPath(sc);
-        if (!path.empty() && !QFile::exists(QString::fromStdString(path))) {
+        // A picture that is not there, or that OpenCV cannot read, would be
+        // judged as a flat grey scene: it is left out and said so.
+        if (!path.empty() && cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_8).empty()) {
             missing << QString("%1 (%2, from %3)").arg(QString::fromStdString(sc.name), QString::fromStdString(path),
                                                        QString::fromStdString(sc.package));
             continue;
@@ -880,7 +887,7 @@ int main(int argc, char** argv)
         std::fflush(stdout);
     }
     for (const QString& m : missing)
-        std::printf("photograph missing, scene left out: %s; .ci/deps.sh installs its package\n", qPrintable(m));
+        std::printf("photograph missing or unreadable, scene left out: %s; .ci/deps.sh installs its package\n", qPrintable(m));
 
     std::vector<int> shown;
     for (int c = 0; c < columns; ++c)
