@@ -8,7 +8,8 @@
 //                               [--kind NAME,...] [--misses] [--alarms] [--per-scene]
 //                               [--photos DIR] [--cost]
 //
-//   --quick        one frame per kind (4 compound frames), on every scene it is given
+//   --quick        one frame per kind (4 compound frames, one object in five under a
+//                  change), on every scene it is given
 //   --repeats N    frames per row (3; four times as many for vignetting, blur, motion blur
 //                  and flicker, twice for each turn of the camera)
 //   --compound N   clean frames with a mix of changes per scene (8 x repeats); half as many
@@ -780,6 +781,10 @@ int main(int argc, char** argv)
                                    [&](const std::pair<evalset::FramePlan, Family>& p) {
                                        if (!families.contains(kFamilyNames[p.second]))
                                            return true;
+                                       // The quick set keeps one object in five under a change.
+                                       if (quick && p.first.ng() && p.first.perturbation != evalset::Perturbation::None
+                                           && p.first.seed % 5 != 0)
+                                           return true;
                                        return !onlyKinds.isEmpty()
                                            && !onlyKinds.contains(p.first.ng() ? evalset::ObjectKindName(p.first.kind)
                                                                                : evalset::PerturbationName(p.first.perturbation));
@@ -956,6 +961,40 @@ int main(int argc, char** argv)
                 baselineColumn + 1);
     side(kSummaryAlarms, "false alarms on clean frames by kind (compound: 2-4 changes at once)");
     side(kSummaryMisses, "misses by object kind");
+    // The goals, read on the held-out half: false alarms at most 1 % over
+    // every clean frame and at most 3 % in any kind; misses no more than the
+    // baseline's in any object kind.
+    const Book& held = books[1];
+    for (int c : {1, 2}) {
+        if (!held.Has(kSummaryAlarms) && !held.Has(kSummaryMisses))
+            break;
+        Tally all;
+        QString worst = "-";
+        double worstRate = -1;
+        if (held.Has(kSummaryAlarms))
+            for (const auto& [row, t] : held.tables.at(kSummaryAlarms)) {
+                const Tally& x = t[size_t(c)];
+                all.wrong += x.wrong;
+                all.total += x.total;
+                const double rate = x.total ? 100.0 * x.wrong / x.total : 0.0;
+                if (x.total && rate > worstRate) {
+                    worstRate = rate;
+                    worst = QString("%1 %2").arg(row, x.Counted());
+                }
+            }
+        QStringList behind;
+        if (held.Has(kSummaryMisses))
+            for (const auto& [row, t] : held.tables.at(kSummaryMisses)) {
+                const Tally &e = t[size_t(c)], &b = t[size_t(baselineColumn)];
+                if (e.total && b.total && double(e.wrong) / e.total > double(b.wrong) / b.total)
+                    behind << QString("%1 (%2 against %3)").arg(row, e.Counted(), b.Counted());
+            }
+        std::printf("goals, held-out, set-up %d: false alarms over all clean frames %s (goal 1 %%: %s); worst kind %s "
+                    "(goal 3 %%: %s); kinds missed more often than by the baseline: %s\n",
+                    c + 1, qPrintable(all.Counted()), all.total && 100.0 * all.wrong / all.total <= 1.0 ? "met" : "not met",
+                    qPrintable(worst), worstRate <= 3.0 ? "met" : "not met",
+                    behind.isEmpty() ? "none" : qPrintable(behind.join(", ")));
+    }
 
     std::printf("\nobjects on clipped ground missed whose twin on dimmed ground was found:\n");
     for (int g = 0; g < 3; ++g)
