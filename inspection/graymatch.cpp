@@ -284,16 +284,19 @@ Light RegionLight(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites
 // samples' range there once brought to the samples' light (grey levels,
 // each site's share held at kFarLevels, so that an object weighs no more
 // than a share of the sites). Sites the fit could not use are left out
-// here too.
+// here too; `used` counts the others.
 constexpr float kFarLevels = 16.f;
 double RangeDeparture(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites,
-                      const std::vector<LightPoint>& model, const std::vector<cv::Vec2f>& range, const Light& light)
+                      const std::vector<LightPoint>& model, const std::vector<cv::Vec2f>& range, const Light& light,
+                      size_t* used = nullptr)
 {
     double sum = 0;
+    size_t n = 0;
     for (size_t i = 0; i < sites.size(); ++i) {
         const float live = smoothPart.at<float>(sites[i]);
         if (live < kLeastLightLevel || live > kMostLightLevel)
             continue;
+        ++n;
         const LightPoint& q = model[i];
         const float s = (live - float(light.OffsetAt(q.u, q.v))) / float(light.GainAt(q.u, q.v));
         // The range is kept to 1/64 grey level: a part equal to a sample
@@ -301,6 +304,8 @@ double RangeDeparture(const cv::Mat& smoothPart, const std::vector<cv::Point>& s
         const float beyond = std::max({0.f, range[i][0] - s, s - range[i][1]}) - kUnfix;
         sum += double(std::clamp(beyond, 0.f, kFarLevels));
     }
+    if (used)
+        *used = n;
     return sum;
 }
 
@@ -664,8 +669,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             raw = Scratch(buffers.raw, size, CV_32FC1);
             Smooth(part, raw);
         }
-        if (RangeDeparture(raw, lightSites, lightModel, lightRange, Light())
-            <= RangeDeparture(smoothPart, lightSites, lightModel, lightRange, light)) {
+        // Only where the part shows enough of its light to tell: a region
+        // that clips nearly all over tells nothing, and keeps the frame's.
+        size_t used = 0;
+        const double unchanged = RangeDeparture(raw, lightSites, lightModel, lightRange, Light(), &used);
+        if (used >= kLightLeastPoints
+            && unchanged <= RangeDeparture(smoothPart, lightSites, lightModel, lightRange, light)) {
             light = Light();
             if (!linear.toned.empty()) {
                 linear.toned = cv::Mat();

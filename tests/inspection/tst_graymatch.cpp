@@ -1025,6 +1025,36 @@ private slots:
         QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels on the change").arg(found)));
     }
 
+    // A region that clips nearly all over shows too little of its light to
+    // tell it: under a dimmer lamp it keeps the frame's light and is no
+    // finding, though it reads darker than its samples.
+    void clippedRegionKeepsFrameLight()
+    {
+        const cv::Mat plate = LampScene();
+        const cv::Rect region(78, 58, 44, 44);
+        GrayMatch g;
+        LightField field;
+        g.Create(region.width, region.height, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, uint64_t(90 + k));
+            g.AddTemp(sample(region).clone());
+            field.Add(sample);
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        field.Finish(cv::Mat());
+        cv::Mat truth;
+        plate.convertTo(truth, CV_32F);
+        cv::Mat lamp = cv::Mat::zeros(plate.size(), CV_32F);
+        cv::circle(lamp, cv::Point(100, 80), 33, cv::Scalar(1.0), cv::FILLED);
+        truth += lamp * 25.0;
+        cv::Mat live;
+        truth.convertTo(live, CV_8U, 0.85);
+        live = synth::Noisy(live, 2.0, 96);
+        cv::Mat out;
+        QVERIFY(g.Match(live(region).clone(), out, field.Fit(live).In(region, plate.size())));
+        QCOMPARE(cv::countNonZero(out), 0);
+    }
+
     // No samples, wrong sizes, cleared: never a silent "no defect".
     void notTrained()
     {
