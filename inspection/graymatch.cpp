@@ -76,7 +76,6 @@ constexpr double kOneDirection = 0.6;
 // The edges of one direction set their share at most this many times their
 // median departure.
 constexpr double kEdgeSpread = 2.0;
-constexpr int kReach = 5;   // the smoothing's reach, a square of this side
 // The smoothed samples' range and the edge strength are kept as 16-bit fixed
 // point in 1/64 grey level.
 constexpr double kFixed = 64.0;
@@ -145,8 +144,14 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
 // The pictures of one judgement, one set per thread (cameras are judged side
 // by side).
 struct JudgeBuffers {
-    cv::Mat linear, smooth, codes, change, strong, weak;
+    cv::Mat linear, smooth, raw, codes, change, strong, weak;
 };
+
+// Whether a light is the unchanged one, the camera's tone included.
+bool IsUnchanged(const Light& l)
+{
+    return l.a == 1.0 && l.b == 0.0 && l.c == 0.0 && l.d == 0.0 && l.e == 0.0 && l.f == 0.0 && l.untone.empty();
+}
 
 // The part in linear light: through the frame's tone into a float picture
 // when the frame has one; otherwise its 8-bit greys are linear already and
@@ -275,29 +280,61 @@ Light RegionLight(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites
     return FitLight(points, expected, allowance);
 }
 
+// How far the smoothed part at the light's sites lies outside the smoothed
+// samples' range there once brought to the samples' light (grey levels,
+// each site's share held at kFarLevels, so that an object weighs no more
+// than a share of the sites). Sites the fit could not use are left out
+// here too; `used` counts the others.
+constexpr float kFarLevels = 16.f;
+double RangeDeparture(const cv::Mat& smoothPart, const std::vector<cv::Point>& sites,
+                      const std::vector<LightPoint>& model, const std::vector<cv::Vec2f>& range, const Light& light,
+                      size_t* used = nullptr)
+{
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < sites.size(); ++i) {
+        const float live = smoothPart.at<float>(sites[i]);
+        if (live < kLeastLightLevel || live > kMostLightLevel)
+            continue;
+        ++n;
+        const LightPoint& q = model[i];
+        const float s = (live - float(light.OffsetAt(q.u, q.v))) / float(light.GainAt(q.u, q.v));
+        // The range is kept to 1/64 grey level: a part equal to a sample
+        // may read that much beyond it.
+        const float beyond = std::max({0.f, range[i][0] - s, s - range[i][1]}) - kUnfix;
+        sum += double(std::clamp(beyond, 0.f, kFarLevels));
+    }
+    if (used)
+        *used = n;
+    return sum;
+}
+
 // The smoothed part brought to the samples' light, pixel by pixel: the
 // smoothed part in linear light under the region's light, plus, where the
 // frame clipped, the smoothed correction that takes the clipped pixels as
 // the samples' mean unless they read beyond it.
 struct MatchedSmooth {
     const cv::Mat& smoothPart;   // float, linear light
-    const float a, b, c, d;      // the region's light
+    const float a, b, c, d;      // the region's light: gain a + b u + c v,
+    const float g, h;            // offset d + g u + h v
     cv::Mat fill;                // float, the correction within fillRect
     cv::Rect fillRect;
     std::vector<float> u;        // u of each column
 
     MatchedSmooth(const cv::Mat& smoothPart, const Light& light)
         : smoothPart(smoothPart), a(float(light.a)), b(float(light.b)), c(float(light.c)), d(float(light.d)),
-          u(size_t(smoothPart.cols))
+          g(float(light.g)), h(float(light.h)), u(size_t(smoothPart.cols))
     {
         for (int x = 0; x < smoothPart.cols; ++x)
             u[size_t(x)] = SideCoordinate(x, smoothPart.cols);
     }
     float InverseGain(int x, float v) const { return 1.f / (a + b * u[size_t(x)] + c * v); }
+    float OffsetAt(int x, float v) const { return d + g * u[size_t(x)] + h * v; }
     float At(int y, int x, float v) const { return Matched(y, x, InverseGain(x, v)); }
     float Matched(int y, int x, float inverseGain) const
     {
-        float s = (smoothPart.ptr<float>(y)[x] - d) * inverseGain;
+        const float offset = OffsetAt(x, SideCoordinate(y, smoothPart.rows));
+        float s = (smoothPart.ptr<float>(y)[x] - offset) * inverseGain;
         if (fillRect.contains(cv::Point(x, y)))
             s += fill.ptr<float>(y - fillRect.y)[x - fillRect.x];
         return s;
@@ -398,6 +435,7 @@ void GrayMatch::Clear()
     edgeSites.clear();
     edgeModel.clear();
     lightModel.clear();
+    lightRange.clear();
     samples = 0;
     created = false;
     valid = false;
@@ -475,14 +513,14 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
     gradient.convertTo(edge, CV_16U, kFixed);
 
-    // Where the samples clip, grown by the smoothing's reach, they allow no
-    // departure towards the clipped end.
-    const cv::Mat reach = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(kReach, kReach));
+    // Where the samples clip, the true grey lies beyond the clipped end: no
+    // departure towards it can be measured there - within the one pixel of
+    // placement the envelope allows, and no farther. Beside a clipped area a
+    // pixel reads its true grey, and a change towards white next to a
+    // clipping lamp is as real as anywhere else.
     cv::Mat samplesBlack, samplesWhite;
     cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
     cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
-    cv::dilate(samplesBlack, samplesBlack, reach);
-    cv::dilate(samplesWhite, samplesWhite, reach);
     allowed.create(size, CV_8UC1);
     for (int y = 0; y < size.height; ++y) {
         const uchar* k = mask.ptr<uchar>(y);
@@ -538,9 +576,12 @@ void GrayMatch::PrepareJudging(bool directionsRead)
     }
     lightSites = Thinned(sites, kLightPoints);
     lightModel.clear();
-    for (const cv::Point& q : lightSites)
+    lightRange.clear();
+    for (const cv::Point& q : lightSites) {
         lightModel.push_back({smoothMean.at<float>(q), 0.f, SideCoordinate(q.x, size.width),
                               SideCoordinate(q.y, size.height)});
+        lightRange.emplace_back(float(smoothMin.at<ushort>(q)) * kUnfix, float(smoothMax.at<ushort>(q)) * kUnfix);
+    }
 
     // The direction of the edges about each pixel, from the mean sample's
     // gradient in doubled angle (so that the two sides of a line agree),
@@ -616,7 +657,31 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     } else {
         Smooth(part, smoothPart);
     }
-    const Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
+    Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
+    // The samples may differ among themselves - one taken with a part still
+    // in the cavity, or under another light - and the fit, made against
+    // their mean, then lands between them. A part that lies within the
+    // samples' range as it is, unchanged light and tone, is taken so: a
+    // frame equal to any one good sample is never a finding.
+    if (!IsUnchanged(light) || !linear.toned.empty()) {
+        cv::Mat raw = smoothPart;
+        if (!linear.toned.empty()) {
+            raw = Scratch(buffers.raw, size, CV_32FC1);
+            Smooth(part, raw);
+        }
+        // Only where the part shows enough of its light to tell: a region
+        // that clips nearly all over tells nothing, and keeps the frame's.
+        size_t used = 0;
+        const double unchanged = RangeDeparture(raw, lightSites, lightModel, lightRange, Light(), &used);
+        if (used >= kLightLeastPoints
+            && unchanged <= RangeDeparture(smoothPart, lightSites, lightModel, lightRange, light)) {
+            light = Light();
+            if (!linear.toned.empty()) {
+                linear.toned = cv::Mat();
+                smoothPart = raw;
+            }
+        }
+    }
     MatchedSmooth smooth(smoothPart, light);
 
     // What the frame clips (a reading within noise of black or white): a
@@ -643,22 +708,24 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             const float row = smooth.a + smooth.c * v;
             const LinearPart::Row line = linear.RowAt(y);
             const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(smooth.b);
-            const cv::v_float32x4 vd = cv::v_setall_f32(smooth.d), one = cv::v_setall_f32(1.f);
+            const cv::v_float32x4 vdrow = cv::v_setall_f32(smooth.d + smooth.h * v), vg = cv::v_setall_f32(smooth.g);
+            const cv::v_float32x4 one = cv::v_setall_f32(1.f);
             const cv::v_float32x4 zero = cv::v_setzero_f32();
             const cv::v_uint32x4 white = cv::v_setall_u32(kClippedWhite), black = cv::v_setall_u32(kClippedBlack);
             for (; x + 4 <= box.br().x; x += 4) {
                 const cv::v_uint32x4 code = cv::v_load_expand_q(e + x);
                 const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
                 const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
-                const cv::v_float32x4 inverse = one / cv::v_fma(vb, cv::v_load(smooth.u.data() + x), vrow);
-                const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - vd) * inverse;
+                const cv::v_float32x4 ux = cv::v_load(smooth.u.data() + x);
+                const cv::v_float32x4 inverse = one / cv::v_fma(vb, ux, vrow);
+                const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - cv::v_fma(vg, ux, vdrow)) * inverse;
                 cv::v_store(c + x, (isWhite & cv::v_max(zero, away)) | (isBlack & cv::v_min(zero, away)));
             }
 #endif
             for (; x < box.br().x; ++x) {
                 if (!e[x])
                     continue;
-                const float pixel = (linear.At(y, x) - smooth.d) * smooth.InverseGain(x, v);
+                const float pixel = (linear.At(y, x) - smooth.OffsetAt(x, v)) * smooth.InverseGain(x, v);
                 c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
             }
         }
@@ -689,7 +756,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // looked at one by one.
     const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
     const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
-    const float d = float(light.d), b = float(light.b);
+    const float b = float(light.b), g = float(light.g);
     // The vector test may pass a pixel over only where no direction's
     // share could take it: it allows the least of them.
     float edgeShare = float(kEdgeCeiling);
@@ -701,12 +768,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     out.setTo(0);
     cv::Mat strong, weak;   // made when the first pixel needs them
     const float* u = smooth.u.data();
-    const auto judgePixel = [&](int y, int x, float row) {
+    const auto judgePixel = [&](int y, int x, float row, float offsetRow) {
         if (!(allowed.ptr<uchar>(y)[x] & kInspected))
             return;
         // Fixed point first, as the vector test computes it, to the bit.
         const float fixedInverse = float(kFixed) / (row + b * u[x]);
-        const float fixed = (linear.At(y, x) - d) * fixedInverse;
+        const float fixed = (linear.At(y, x) - (offsetRow + g * u[x])) * fixedInverse;
         const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
         if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], halfFixed))
             && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], halfFixed)))
@@ -753,6 +820,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     for (int y = 0; y < size.height; ++y) {
         const float v = SideCoordinate(y, size.height);
         const float row = float(light.a + light.c * v);
+        const float offsetRow = float(light.d + light.h * v);
         int x = 0;
 #if CV_SIMD128
         if (positive) {
@@ -772,7 +840,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 std::copy(c, c + smooth.fillRect.width, fillLine.begin() + smooth.fillRect.x);
                 f = fillLine.data();
             }
-            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b), vd = cv::v_setall_f32(d);
+            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b);
+            const cv::v_float32x4 vdrow = cv::v_setall_f32(offsetRow), vg = cv::v_setall_f32(g);
             const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
             // share / 4 in 1/65536 (the share is at most kEdgeCeiling, 2).
             const cv::v_uint16x8 alongShare =
@@ -792,11 +861,13 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             // The edge allowance (share x edge, fixed point), rounded down.
             const auto along = [&](const ushort* q) { return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2); };
             for (; x + 8 <= size.width; x += 8) {
-                const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, cv::v_load(u + x), vrow);
-                const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, cv::v_load(u + x + 4), vrow);
-                const cv::v_float32x4 p0 = (line.Load(x) - vd) * i0, p1 = (line.Load(x + 4) - vd) * i1;
-                const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd) * i0);
-                const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd) * i1);
+                const cv::v_float32x4 u0 = cv::v_load(u + x), u1 = cv::v_load(u + x + 4);
+                const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, u0, vrow);
+                const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, u1, vrow);
+                const cv::v_float32x4 vd0 = cv::v_fma(vg, u0, vdrow), vd1 = cv::v_fma(vg, u1, vdrow);
+                const cv::v_float32x4 p0 = (line.Load(x) - vd0) * i0, p1 = (line.Load(x + 4) - vd1) * i1;
+                const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd0) * i0);
+                const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd1) * i1);
                 const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
                 const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
                 // The quiet band as QuietLow and QuietHigh work it out (saturated).
@@ -813,12 +884,12 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 const int bits = cv::v_signmask(outside);
                 for (int k = 0; k < 8; ++k)
                     if (bits & (1 << k))
-                        judgePixel(y, x + k, row);
+                        judgePixel(y, x + k, row, offsetRow);
             }
         }
 #endif
         for (; x < size.width; ++x)
-            judgePixel(y, x, row);
+            judgePixel(y, x, row, offsetRow);
     }
     // An object laid over fine texture of high contrast departs from it in a
     // lattice of thin lines, where the texture's own strokes differ from it;

@@ -57,12 +57,18 @@
 // 20% and 4 grey levels of the unchanged light. So a lamp, an exposure or a
 // black level that changed, evenly or in a gradient, is not a defect, while
 // an object that covers much of a region, or a region wholly darker or
-// brighter than its surroundings, still is. The camera's tone, when the
+// brighter than its surroundings, still is. The samples may differ among
+// themselves (one taken with a part in the cavity, or under another
+// light), and a fit against their mean then lands between them: where the
+// part, as it is, lies closer to the samples' range than under the fitted
+// light, it is judged as it is. A frame equal to any one sample is so
+// never a finding. The camera's tone, when the
 // frame's light has one, brings the part's greys back to linear light first.
-// Where every sample is clipped (0..1 or 254..255, grown by the smoothing's
-// reach) the true grey lies beyond, and a pixel there is a defect only when
-// it departs away from the clipped end; so is a pixel the frame itself
-// clips. Clipping tells only that a change towards the clipped end cannot be
+// Where the samples clip (0..1 or 254..255 within the pixel of placement
+// the envelope allows, and no farther) the true grey lies beyond, and a
+// pixel there is a defect only when it departs away from the clipped end;
+// so is a pixel the frame itself clips. Beside a clipped area a change
+// towards the clipped end is found as anywhere else. Clipping tells only that a change towards the clipped end cannot be
 // measured: a dark object on steel that clips at white is found. Where the
 // frame clips and the samples do not, the frame reads short of the truth:
 // the patch rule takes such a pixel as the samples' mean unless it reads
@@ -177,6 +183,7 @@ private:
     cv::Mat edgeDirection;   // the band of the edges' direction about each pixel
     std::vector<cv::Point> lightSites, edgeSites;
     std::vector<LightPoint> lightModel;
+    std::vector<cv::Vec2f> lightRange;   // the smoothed samples' range at each light site
     std::vector<cv::Vec3f> edgeModel;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;

@@ -14,6 +14,10 @@ namespace {
 
 constexpr double kPriorLevels = 3.0;      // grey levels per unit of gain error
 constexpr double kOffsetPrior = 0.05;     // per grey level of offset error
+// per grey level of the offset's tilt: a tilt is told apart from the gain's
+// tilt only where dark and bright lie all over the picture, and left to the
+// points alone it takes up what the gain's tilt should.
+constexpr double kOffsetTiltPrior = 0.05;
 constexpr float kAgree = 4.f;             // grey levels a point always may depart and still agree
 constexpr float kAgreeSigmas = 2.5f;
 constexpr size_t kLeastPoints = 40;
@@ -22,7 +26,9 @@ constexpr int kRounds = 4;
 // the regions are judged on what is left, and a dark or blinding frame is NG.
 constexpr double kFrameGain = 1.35;
 constexpr double kFrameTilt = 0.3;
-constexpr double kFrameOffset = 40.0;
+// Mist lifts the blacks by up to about 50 levels, by more on one side.
+constexpr double kFrameOffset = 50.0;
+constexpr double kFrameOffsetTilt = 25.0;
 // A lens's vignetting: the corners at 60 % of the middle are a bowl of about
 // 0.4 (u^2 and v^2 are 1 at the sides); what is steeper is no lens.
 constexpr double kFrameBowl = 0.45;
@@ -62,7 +68,8 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     const double uy = SideCoordinate(region.y, frame.height) + ky;
     // e (u0 + k u')^2 = e u0^2 + 2 e u0 k u' + e k^2 u'^2, and u'^2 is 1/3
     // on the mean over the region.
-    Light in{GainAt(ux, uy) + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky, d};
+    Light in{GainAt(ux, uy) + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky,
+             OffsetAt(ux, uy), 0.0, 0.0, g * kx, h * ky};
     in.untone = untone;
     return in;
 }
@@ -108,7 +115,7 @@ double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
     std::vector<float> d(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const LightPoint& q = points[i];
-        d[i] = std::abs(q.live - float(l.GainAt(q.u, q.v) * q.reference + l.d));
+        d[i] = std::abs(q.live - float(l.GainAt(q.u, q.v) * q.reference + l.OffsetAt(q.u, q.v)));
     }
     return d.empty() ? 0.0 : double(Median(d));
 }
@@ -117,8 +124,12 @@ double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
 
 Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
 {
+    // The power and the gain are sought with an even offset; its tilt is
+    // looked at last.
+    Light even = allowance;
+    even.g = even.h = 0;
     if (points.size() < kLeastPoints)
-        return FitLight(points, Light(), allowance);
+        return FitLight(points, Light(), even);
     // A couple of thousand points tell the power as well as all of them.
     std::vector<LightPoint> few;
     const size_t stride = std::max<size_t>(1, points.size() / kPowerPoints);
@@ -127,14 +138,21 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     // The power is told by the grey levels, not by where they lie: a bowl
     // could take up some of a power's bend where the bright parts of a
     // scene lie together, so the power is sought with a plane of light.
-    Light flat = allowance;
+    Light flat = even;
     flat.e = flat.f = 0;
     PowerSearch search(few);
     const auto departure = [&](double r) {
         const std::vector<LightPoint>& p = search.At(r);
         return MedianDeparture(p, FitLight(p, Light(), flat));
     };
-    const double straight = departure(1.0);
+    // A straight line with a tilted offset (mist thicker on one side) is a
+    // straight line too: a power is kept only where it beats that as well.
+    Light flatTilted = allowance;
+    flatTilted.e = flatTilted.f = 0;
+    const bool tilts = allowance.g > 0 || allowance.h > 0;
+    const double evenLine = departure(1.0);
+    const double tiltedLine = tilts ? MedianDeparture(few, FitLight(few, Light(), flatTilted)) : evenLine;
+    const double straight = std::min(evenLine, tiltedLine);
     double best = 1.0, bestDeparture = straight;
     for (double r = kLeastPower; r <= kMostPower + 1e-9; r += kPowerStep) {
         const double d = departure(r);
@@ -151,9 +169,17 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
         }
     }
     // Kept only when it explains the frame clearly better than a straight line.
-    if (best == 1.0 || bestDeparture > straight * kPowerGain)
-        return FitLight(points, Light(), allowance);
-    const Light l = FitLight(Powered(points, best), Light(), allowance);
+    if (best == 1.0 || bestDeparture > straight * kPowerGain) {
+        // A haze thicker on one side tilts the offset. The tilt is taken
+        // only where it explains the frame clearly better than an even
+        // offset: where dark and bright do not lie all over the picture
+        // it is hard to tell from the gain's tilt, and the even light, as
+        // good there, is the safer guess.
+        if (tilts && tiltedLine < evenLine * kPowerGain)
+            return FitLight(points, Light(), allowance);
+        return FitLight(points, Light(), even);
+    }
+    const Light l = FitLight(Powered(points, best), Light(), even);
     // live = (a + b u + c v + e u^2 + f v^2) 255 (ref / 255)^r + d, taken as
     // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v + (e / a r) u^2
     // + (f / a r) v^2 and T(x) = a 255 (x / 255)^r + d: the frame's greys
@@ -172,13 +198,14 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
 namespace {
 
 // The light's terms as the fit takes them: the gain's a, b, c, e, f and the
-// offset d, each a point's reference grey times 1, u, v, u^2, v^2, or 1.
-constexpr int kTerms = 6;
+// offset's d, g, h, each a point's reference grey times 1, u, v, u^2, v^2,
+// or 1, u, v.
+constexpr int kTerms = 8;
 constexpr int kOffsetTerm = 5;
 using Terms = cv::Vec<double, kTerms>;
 
-Terms TermsOf(const Light& l) { return {l.a, l.b, l.c, l.e, l.f, l.d}; }
-Light LightOf(const Terms& t) { return Light{t[0], t[1], t[2], t[5], t[3], t[4]}; }
+Terms TermsOf(const Light& l) { return {l.a, l.b, l.c, l.e, l.f, l.d, l.g, l.h}; }
+Light LightOf(const Terms& t) { return Light{t[0], t[1], t[2], t[5], t[3], t[4], t[6], t[7]}; }
 
 void Row(const LightPoint& q, double row[kTerms])
 {
@@ -189,6 +216,8 @@ void Row(const LightPoint& q, double row[kTerms])
     row[3] = double(q.u) * double(q.u) * r;
     row[4] = double(q.v) * double(q.v) * r;
     row[5] = 1.0;
+    row[6] = double(q.u);
+    row[7] = double(q.v);
 }
 
 // The normal equations of the free terms (the others held), with the pull
@@ -257,13 +286,13 @@ double SumFree(const std::vector<LightPoint>& points, const std::vector<uchar>& 
                 if (held[k])
                     live -= row[k] * e[k];
         double f[N];
-#pragma GCC unroll 6
+#pragma GCC unroll 8
         for (int r = 0; r < N; ++r)
             f[r] = row[Free == 0 ? eq.free[r] : free[size_t(r)]];
-#pragma GCC unroll 6
+#pragma GCC unroll 8
         for (int r = 0; r < N; ++r) {
             atb[r] += f[r] * live;
-#pragma GCC unroll 6
+#pragma GCC unroll 8
             for (int c = r; c < N; ++c)
                 ata[r][c] += f[r] * f[c];
         }
@@ -281,7 +310,7 @@ double SumFree(const std::vector<LightPoint>& points, const std::vector<uchar>& 
 
 Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
 {
-    Light light{expected.a, expected.b, expected.c, expected.d, expected.e, expected.f};
+    Light light{expected.a, expected.b, expected.c, expected.d, expected.e, expected.f, expected.g, expected.h};
     if (points.size() < kLeastPoints)
         return light;
     const Terms e = TermsOf(expected), limit = TermsOf(allowance);
@@ -296,7 +325,8 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
     }
     const double weights[kTerms] = {kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
                                     kPriorLevels * kPriorLevels, kPriorLevels * kPriorLevels,
-                                    kPriorLevels * kPriorLevels, kOffsetPrior * kOffsetPrior};
+                                    kPriorLevels * kPriorLevels, kOffsetPrior * kOffsetPrior,
+                                    kOffsetTiltPrior * kOffsetTiltPrior, kOffsetTiltPrior * kOffsetTiltPrior};
     // A held term expected at 0 takes nothing from the points.
     bool adjust = false;
     for (int k = 0; k < kTerms; ++k)
@@ -316,7 +346,13 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
                                                                : SumFree<4>(points, use, held, e, adjust, eq);
             break;
         case 5: n = SumFree<5>(points, use, held, e, adjust, eq); break;
-        case 6: n = SumFree<6, 0b111111u>(points, use, held, e, adjust, eq); break;
+        case 6:
+            // The gain's five terms and the offset, the frame's light without the offset's tilt.
+            n = eq.free[5] == kOffsetTerm ? SumFree<6, 0b111111u>(points, use, held, e, adjust, eq)
+                                          : SumFree<6>(points, use, held, e, adjust, eq);
+            break;
+        case 7: n = SumFree<7>(points, use, held, e, adjust, eq); break;
+        case 8: n = SumFree<8, 0b11111111u>(points, use, held, e, adjust, eq); break;
         default: n = double(std::count(use.begin(), use.end(), uchar(1)));
         }
         if (n < double(kLeastPoints))
@@ -348,7 +384,7 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
             break;
         for (size_t i = 0; i < points.size(); ++i) {
             const LightPoint& q = points[i];
-            residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.d));
+            residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.OffsetAt(q.u, q.v)));
         }
         // A robust spread of the departures: 1.4826 x their median. When it
         // lies within kAgree, as on most frames, kAgree is the bound, and a
@@ -482,7 +518,8 @@ Light LightField::Fit(const cv::Mat& frame) const
             if (k[x] && l[x] >= kLeastLevel && l[x] <= kMostLevel)
                 points.push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
     }
-    const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset, kFrameBowl, kFrameBowl};
+    const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset,
+                          kFrameBowl,       kFrameBowl, kFrameOffsetTilt, kFrameOffsetTilt};
     return FitToned(points, allowance);
 }
 

@@ -2,13 +2,15 @@
 // How the light on a live frame differs from the light on its templates.
 //
 // The light is a gain that may change smoothly across the picture and an
-// offset: live = (a + b u + c v + e u^2 + f v^2) x template + d, with u and v
+// offset that may tilt across it: live = (a + b u + c v + e u^2 + f v^2) x
+// template + d + g u + h v, with u and v
 // running from -1 at the left and top edge to 1 at the right and bottom edge
 // of the picture (or of a region, for a region's light). A lamp that ages,
 // daylight, an exposure or black level that drifts, a lamp that lights one
 // side more, a lens whose corners get less light than its middle
-// (vignetting, the bowl of e and f): all of them are such a change, and none
-// of them is a finding. A region's light is a plane (e = f = 0): over a
+// (vignetting, the bowl of e and f), a haze of spray mist thicker on one
+// side (a gain and a black level that tilt together), any of them at once:
+// all of them are such a change, and none of them is a finding. A region's light is a plane (e = f = 0): over a
 // region, a small share of the picture, the frame's bowl is as good as flat.
 //
 // LightField measures it over a whole frame, on copies reduced by kReduce,
@@ -41,17 +43,25 @@ class QDataStream;
 struct Light {
     double a = 1, b = 0, c = 0, d = 0;
     double e = 0, f = 0;   // the bowl: gain of u^2 and v^2
+    // The offset's tilt: the offset at u, v is d + g u + h v. Mist from the
+    // release spray is a haze of light grey, thicker on one side: it lifts
+    // the blacks by more there as it takes contrast, a gain and a black
+    // level that both vary across the picture.
+    double g = 0, h = 0;
     // The frame's grey g (0..255) in linear light: untone[g]. Empty: the
     // camera's response is unchanged (the identity).
     std::vector<float> untone;
 
-    Light(double a = 1, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0)
-        : a(a), b(b), c(c), d(d), e(e), f(f)
+    Light(double a = 1, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0, double g = 0,
+          double h = 0)
+        : a(a), b(b), c(c), d(d), e(e), f(f), g(g), h(h)
     {
     }
 
     // The gain at u, v.
     double GainAt(double u, double v) const { return a + b * u + c * v + e * u * u + f * v * v; }
+    // The offset at u, v.
+    double OffsetAt(double u, double v) const { return d + g * u + h * v; }
     // The gain at every pixel of a picture (or region) of `size`.
     cv::Mat Gain(cv::Size size) const;
     // This light, measured over a picture of `frame`, as the light of

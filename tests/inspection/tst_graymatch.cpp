@@ -7,6 +7,11 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
 // The defect model learns what good looks like from noisy samples and must
 // flag a real defect exactly, while noise and one-pixel placement errors pass.
 class TstGrayMatch : public QObject {
@@ -760,6 +765,294 @@ private slots:
         QVERIFY(g.Match(live, after));
         QCOMPARE(cv::countNonZero(before != after), 0);
         QCOMPARE(cv::countNonZero(after), 400);
+    }
+
+    // A region with a cavity that holds a moulded part in some samples: a
+    // bright shaded disc over a good share of it.
+    static cv::Mat WithPart(const cv::Mat& frame, cv::Point centre, int radius)
+    {
+        cv::Mat m;
+        frame.convertTo(m, CV_32F);
+        cv::Mat shape = cv::Mat::zeros(frame.size(), CV_32F);
+        cv::circle(shape, centre, radius, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 1.0);
+        cv::Mat shading(frame.size(), CV_32F);
+        for (int y = 0; y < frame.rows; ++y)
+            for (int x = 0; x < frame.cols; ++x)
+                shading.at<float>(y, x) = float(215.0 - 0.6 * (x - centre.x) - 0.4 * (y - centre.y));
+        m = m.mul(1.0 - shape) + shading.mul(shape);
+        m.convertTo(m, CV_8U);
+        return m;
+    }
+
+    void ownSamplesPass_data()
+    {
+        QTest::addColumn<int>("set");       // 0 identical, 1 noisy, 2 one with a part, 3 one brighter,
+                                            // 4 one with a part and two identical, 5 one darker, noisy
+        QTest::addColumn<QRect>("region");  // judged within the 240 x 200 frame
+        const QRect whole(0, 0, 240, 200), cavity(130, 60, 100, 90), corner(0, 0, 120, 100);
+        const char* sets[] = {"identical", "noisy", "one with a part", "one brighter by 20%",
+                              "one with a part, two identical", "one darker by 25%, noisy"};
+        for (int s = 0; s < 6; ++s) {
+            QTest::newRow(qPrintable(QString("%1, whole frame").arg(sets[s]))) << s << whole;
+            QTest::newRow(qPrintable(QString("%1, the cavity's region").arg(sets[s]))) << s << cavity;
+            QTest::newRow(qPrintable(QString("%1, a corner region").arg(sets[s]))) << s << corner;
+        }
+    }
+    // A frame equal to any one of the good samples a model was trained on
+    // is judged good, however far apart the samples are: a template taken
+    // with a part still in the cavity, or under another light, widens what
+    // is good and never makes a good sample a finding. Judged as the engine
+    // judges it, told the frame's light, and alone.
+    void ownSamplesPass()
+    {
+        QFETCH(int, set);
+        QFETCH(QRect, region);
+        const cv::Mat frame = LitScene();
+        const cv::Rect r(region.x(), region.y(), region.width(), region.height());
+        std::vector<cv::Mat> samples;
+        for (int k = 0; k < 3; ++k)
+            samples.push_back(set == 0 || (set == 4 && k < 2) ? frame.clone() : synth::Noisy(frame, 3.0, uint64_t(60 + k)));
+        if (set == 2 || set == 4)
+            samples[2] = WithPart(samples[2], cv::Point(180, 105), 38);
+        if (set == 3)
+            samples[1].convertTo(samples[1], CV_8U, 1.2);
+        if (set == 5)
+            samples[0].convertTo(samples[0], CV_8U, 0.75);
+        GrayMatch g;
+        LightField field;
+        QVERIFY(g.Create(r.width, r.height, cv::Mat(), 0));
+        for (const cv::Mat& s : samples) {
+            QVERIFY(g.AddTemp(s(r).clone()));
+            QVERIFY(field.Add(s));
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        field.Finish(cv::Mat());
+        for (size_t k = 0; k < samples.size(); ++k) {
+            const cv::Mat part = samples[k](r).clone();
+            cv::Mat out;
+            QVERIFY(g.Match(part, out, field.Fit(samples[k]).In(r, frame.size())));
+            QVERIFY2(cv::countNonZero(out) == 0,
+                     qPrintable(QString("sample %1, told the frame's light: %2 defect pixels").arg(k).arg(cv::countNonZero(out))));
+            QVERIFY(g.Match(part, out));
+            QVERIFY2(cv::countNonZero(out) == 0,
+                     qPrintable(QString("sample %1, alone: %2 defect pixels").arg(k).arg(cv::countNonZero(out))));
+        }
+    }
+
+    void lightDrifts_data()
+    {
+        QTest::addColumn<double>("mist");       // share of the light grey the haze mixes in, left edge
+        QTest::addColumn<double>("mistRise");   // ... and how much more of it at the right edge
+        QTest::addColumn<double>("haze");       // the haze's grey
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<double>("gamma");      // grey g becomes 255 (g / 255)^gamma
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("rise");       // gain rise from top to bottom
+        QTest::addColumn<int>("stain");         // a 16 px object at (70, 60), grey levels off (0: none)
+        QTest::newRow("mist 8%, even") << 0.08 << 0.0 << 200.0 << 1.0 << 1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("mist 8..20% across") << 0.08 << 0.12 << 200.0 << 1.0 << 1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("mist 20..8% across") << 0.2 << -0.12 << 200.0 << 1.0 << 1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("mist 20..8% across, light haze") << 0.2 << -0.12 << 230.0 << 1.0 << 1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("mist 12..20% across, darker by 10%") << 0.12 << 0.08 << 190.0 << 0.9 << 1.0 << 0.0 << 0.0 << 0;
+        QTest::newRow("drift: gain 0.9, gamma 1.1, up 6, gradient") << 0.0 << 0.0 << 0.0 << 0.9 << 1.1 << 6.0 << -0.1 << 0;
+        QTest::newRow("drift: gain 0.9, gamma 0.9, down 6, gradient") << 0.0 << 0.0 << 0.0 << 0.9 << 0.9 << -6.0 << -0.1 << 0;
+        QTest::newRow("dark object, mist 8..20% across") << 0.08 << 0.12 << 200.0 << 1.0 << 1.0 << 0.0 << 0.0 << -30;
+    }
+    // Mist from the release spray lays a light haze over the mould, thicker
+    // on one side: the contrast falls and the blacks rise, both varying
+    // slowly across the frame. A slow drift of the camera and lamp changes
+    // gain, gamma, black level and a gradient all at once. Neither is a
+    // finding, in any region of the frame; a 16 px object under mist still
+    // is.
+    void lightDrifts()
+    {
+        QFETCH(double, mist);
+        QFETCH(double, mistRise);
+        QFETCH(double, haze);
+        QFETCH(double, gain);
+        QFETCH(double, gamma);
+        QFETCH(double, offset);
+        QFETCH(double, rise);
+        QFETCH(int, stain);
+        const cv::Mat frame = LitScene();
+        const cv::Rect regions[] = {{0, 0, 120, 100}, {120, 0, 120, 100}, {0, 100, 120, 100}, {120, 100, 120, 100},
+                                    {40, 30, 160, 140}};
+        std::vector<GrayMatch> models(std::size(regions));
+        LightField field;
+        for (size_t i = 0; i < models.size(); ++i)
+            models[i].Create(regions[i].width, regions[i].height, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(frame, 2.0, uint64_t(70 + k));
+            field.Add(sample);
+            for (size_t i = 0; i < models.size(); ++i)
+                models[i].AddTemp(sample(regions[i]).clone());
+        }
+        field.Finish(cv::Mat());
+        for (GrayMatch& g : models)
+            QVERIFY(g.Train(25, 1, 100, 150));
+        const cv::Point at(70, 60);
+        cv::Mat live = WithObject(frame, at, stain);
+        cv::Mat lit(frame.size(), CV_32F);
+        for (int y = 0; y < frame.rows; ++y)
+            for (int x = 0; x < frame.cols; ++x) {
+                const double u = double(x) / (frame.cols - 1), v = double(y) / (frame.rows - 1);
+                const double m = mist + mistRise * u;
+                double g = live.at<float>(y, x) * gain * (1.0 + rise * (v - 0.5));
+                g = 255.0 * std::pow(std::clamp(g, 0.0, 255.0) / 255.0, gamma) + offset;
+                lit.at<float>(y, x) = float((1.0 - m) * g + m * haze);
+            }
+        cv::Mat grey;
+        lit.convertTo(grey, CV_8U);
+        grey = synth::Noisy(grey, 2.0, 84);
+        const Light light = field.Fit(grey);
+        const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
+        int found = 0;
+        for (size_t i = 0; i < models.size(); ++i) {
+            const cv::Rect r = regions[i];
+            cv::Mat out;
+            QVERIFY(models[i].Match(grey(r).clone(), out, light.In(r, frame.size())));
+            cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            const cv::Rect onObject = (box - r.tl()) & cv::Rect(0, 0, r.width, r.height);
+            if (stain != 0 && onObject.area() == box.area()) {
+                found = std::max(found, cv::countNonZero(out(onObject)));
+                out(onObject).setTo(0);
+            } else if (stain != 0 && !onObject.empty()) {
+                out(onObject).setTo(0);
+            }
+            QVERIFY2(cv::countNonZero(out) == 0, qPrintable(QString("region %1: %2 defect pixels").arg(i).arg(cv::countNonZero(out))));
+        }
+        if (stain != 0)
+            QVERIFY2(found >= 120, qPrintable(QString("%1 defect pixels on the object").arg(found)));
+    }
+
+    // A lamp that clips at white in every sample, beside a dark cable and
+    // on a textured plate.
+    static cv::Mat LampScene()
+    {
+        cv::Mat m;
+        synth::Scene(200, 160, 13).convertTo(m, CV_8U, 0.5, 70);
+        cv::circle(m, cv::Point(100, 80), 35, cv::Scalar(255), cv::FILLED, cv::LINE_AA);
+        cv::line(m, cv::Point(137, 20), cv::Point(137, 140), cv::Scalar(40), 5, cv::LINE_AA);
+        cv::GaussianBlur(m, m, cv::Size(3, 3), 0.6);
+        return m;
+    }
+
+    void changeBesideClipped_data()
+    {
+        QTest::addColumn<int>("change");   // 0 none, 1 cable erased to white beside the lamp, 2 lamp grown by 4 px,
+                                           // 3 dark notch in the lamp, 4 lamp brighter, 5 whole frame darker by 8%,
+                                           // 6 white spot 6 px beyond the lamp's rim
+        QTest::addColumn<int>("least");    // defect pixels at least found on the change
+        QTest::newRow("clean") << 0 << 0;
+        QTest::newRow("cable beside the lamp erased to white") << 1 << 560;
+        QTest::newRow("lamp's edge stepped out by 4 px") << 2 << 300;
+        QTest::newRow("dark notch in the lamp") << 3 << 100;
+        QTest::newRow("lamp brighter, still clipped") << 4 << 0;
+        QTest::newRow("frame darker by 8%") << 5 << 0;
+        QTest::newRow("white spot at the lamp's rim") << 6 << 75;
+    }
+    // Clipping tells only that a change towards the clipped end cannot be
+    // measured where the frame or the samples clip. Beside a clipped lamp a
+    // change towards white is measured as anywhere else: a cable erased to
+    // white, a lamp grown, a white spot at its rim are found; a change away
+    // from white on the lamp is found; the clipped pixels themselves never
+    // are, whatever the lamp's true brightness.
+    void changeBesideClipped()
+    {
+        QFETCH(int, change);
+        QFETCH(int, least);
+        const cv::Mat plate = LampScene();
+        GrayMatch g;
+        LightField field;
+        g.Create(plate.cols, plate.rows, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, uint64_t(90 + k));
+            g.AddTemp(sample);
+            field.Add(sample);
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        field.Finish(cv::Mat());
+        cv::Mat live = plate.clone();
+        cv::Mat where = cv::Mat::zeros(plate.size(), CV_8UC1);
+        switch (change) {
+        case 1:
+            cv::line(where, cv::Point(137, 50), cv::Point(137, 110), cv::Scalar(255), 7);
+            live.setTo(255, where);
+            break;
+        case 2:
+            cv::circle(where, cv::Point(100, 80), 39, cv::Scalar(255), cv::FILLED);
+            cv::circle(where, cv::Point(100, 80), 36, cv::Scalar(0), cv::FILLED);
+            where.colRange(100, plate.cols).setTo(0);
+            {
+                cv::Mat grown = live.clone();
+                cv::circle(grown, cv::Point(100, 80), 39, cv::Scalar(255), cv::FILLED, cv::LINE_AA);
+                grown.colRange(0, 100).copyTo(live.colRange(0, 100));
+            }
+            break;
+        case 3:
+            cv::circle(where, cv::Point(100, 50), 7, cv::Scalar(255), cv::FILLED);
+            live.setTo(180, where);
+            break;
+        case 4:
+        case 5: {
+            cv::Mat truth;
+            plate.convertTo(truth, CV_32F);
+            cv::Mat lamp = cv::Mat::zeros(plate.size(), CV_32F);
+            cv::circle(lamp, cv::Point(100, 80), 33, cv::Scalar(1.0), cv::FILLED);
+            truth += lamp * 60.0;
+            truth *= change == 4 ? 1.0 : 0.92;
+            truth.convertTo(live, CV_8U);
+            break;
+        }
+        case 6:
+            cv::circle(where, cv::Point(100, 80 - 40), 5, cv::Scalar(255), cv::FILLED);
+            live.setTo(255, where);
+            break;
+        default:
+            break;
+        }
+        live = synth::Noisy(live, 2.0, 95);
+        cv::Mat out;
+        QVERIFY(g.Match(live, out, field.Fit(live).In(cv::Rect(0, 0, plate.cols, plate.rows), plate.size())));
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        cv::dilate(where, where, cv::Mat(), cv::Point(-1, -1), 2);
+        cv::Mat on;
+        cv::bitwise_and(out, where, on);
+        const int found = cv::countNonZero(on);
+        out.setTo(0, where);
+        QVERIFY2(cv::countNonZero(out) == 0, qPrintable(QString("%1 defect pixels beside the change").arg(cv::countNonZero(out))));
+        QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels on the change").arg(found)));
+    }
+
+    // A region that clips nearly all over shows too little of its light to
+    // tell it: under a dimmer lamp it keeps the frame's light and is no
+    // finding, though it reads darker than its samples.
+    void clippedRegionKeepsFrameLight()
+    {
+        const cv::Mat plate = LampScene();
+        const cv::Rect region(78, 58, 44, 44);
+        GrayMatch g;
+        LightField field;
+        g.Create(region.width, region.height, cv::Mat(), 0);
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, uint64_t(90 + k));
+            g.AddTemp(sample(region).clone());
+            field.Add(sample);
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        field.Finish(cv::Mat());
+        cv::Mat truth;
+        plate.convertTo(truth, CV_32F);
+        cv::Mat lamp = cv::Mat::zeros(plate.size(), CV_32F);
+        cv::circle(lamp, cv::Point(100, 80), 33, cv::Scalar(1.0), cv::FILLED);
+        truth += lamp * 25.0;
+        cv::Mat live;
+        truth.convertTo(live, CV_8U, 0.85);
+        live = synth::Noisy(live, 2.0, 96);
+        cv::Mat out;
+        QVERIFY(g.Match(live(region).clone(), out, field.Fit(live).In(region, plate.size())));
+        QCOMPARE(cv::countNonZero(out), 0);
     }
 
     // No samples, wrong sizes, cleared: never a silent "no defect".
