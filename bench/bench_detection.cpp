@@ -87,8 +87,11 @@
 // object kind, size and contrast, and under changes; a summary by kind; then
 // the main setting side by side (tuning and held-out, set-ups 2 and 3 and the
 // baseline, with counts); objects on clipped ground missed whose dimmed twin
-// was found; the alignment's time per frame and corner error (how far a frame
-// corner lands from where it belongs after the alignment) on moved frames.
+// was found; on moved grey frames, how far off the template the judged frame
+// still lies (the worst region that can tell) and how many frames a set-up
+// left farther off than no move at all; the alignment's time per frame and
+// corner error (how far a frame corner lands from where it belongs after the
+// alignment) on moved frames.
 // OpenCV runs on one thread: every time is for one core.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
