@@ -282,8 +282,11 @@ public:
             o.refused = !engine->homo[0].lastReason().isEmpty();
             if (o.refused)
                 o.alarms += " alignment refused: " + engine->homo[0].lastReason();
-            if (!o.refused)
-                o.cornerError = CornerError(engine->homo[0].lastHomography(), frame.templateToFrame, frame.image.size());
+            // A stage whose alignment template has no keypoints aligns
+            // nothing and leaves no homography.
+            const cv::Mat h = engine->homo[0].lastHomography();
+            if (!o.refused && h.rows == 3 && h.cols == 3 && h.type() == CV_64F)
+                o.cornerError = CornerError(h, frame.templateToFrame, frame.image.size());
         }
         return o;
     }
