@@ -195,7 +195,14 @@ void Misalignment(const cv::Mat& judged, const cv::Mat& raw, const cv::Mat& temp
         if (cv::norm(seen - truth) > 0.75)
             continue;
         judged(tile).convertTo(j, CV_32F);
+        // A judged tile without structure (a frame the engine did not move
+        // into its buffer, or moved off the picture) cannot tell either.
+        cv::meanStdDev(j, mean, sd);
+        if (sd[0] < 6)
+            continue;
         const double left = cv::norm(cv::phaseCorrelate(t, j));
+        if (left > kTile / 2)
+            continue;
         if (left > o.residual) {
             o.residual = left;
             o.rawResidual = cv::norm(truth);
