@@ -87,8 +87,11 @@
 // object kind, size and contrast, and under changes; a summary by kind; then
 // the main setting side by side (tuning and held-out, set-ups 2 and 3 and the
 // baseline, with counts); objects on clipped ground missed whose dimmed twin
-// was found; the alignment's time per frame and corner error (how far a frame
-// corner lands from where it belongs after the alignment) on moved frames.
+// was found; on moved grey frames, how far off the template the judged frame
+// still lies (the worst region that can tell) and how many frames a set-up
+// left farther off than no move at all; the alignment's time per frame and
+// corner error (how far a frame corner lands from where it belongs after the
+// alignment) on moved frames.
 // OpenCV runs on one thread: every time is for one core.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
@@ -154,7 +157,58 @@ struct Outcome {
     bool refused = false;   // the alignment refused the frame
     int value = -1;         // the value of the region holding the object (engine, NG frames)
     QString alarms;         // the regions that failed and their values, or why the frame was not aligned
+    // Moved grey frames: how far off the template the judged frame still lies
+    // (px, the worst region), and how far the frame lay before any move;
+    // negative where no region could tell.
+    double residual = -1, rawResidual = -1;
 };
+
+// How far the judged frame lies off the template over the inspected
+// regions: per region, the shift between the two found by phase correlation
+// on a tile at its centre. A tile whose correlation on the raw frame misses
+// the known truth by more than a pixel (featureless or periodic ground)
+// cannot tell, and is left out. Sets the worst region's residual and the
+// raw frame's displacement there (the truth).
+void Misalignment(const cv::Mat& judged, const cv::Mat& raw, const cv::Mat& templ, const std::vector<cv::Rect>& regions,
+                  const cv::Mat& templateToFrame, Outcome& o)
+{
+    constexpr int kTile = 128;
+    const cv::Rect frame(0, 0, templ.cols, templ.rows);
+    for (const cv::Rect& r : regions) {
+        const cv::Point c(r.x + r.width / 2, r.y + r.height / 2);
+        const cv::Rect tile = cv::Rect(c.x - kTile / 2, c.y - kTile / 2, kTile, kTile) & frame;
+        if (tile.width < kTile || tile.height < kTile)
+            continue;
+        cv::Mat t, j, w;
+        templ(tile).convertTo(t, CV_32F);
+        cv::Scalar mean, sd;
+        cv::meanStdDev(t, mean, sd);
+        if (sd[0] < 6)
+            continue;
+        // Where the tile's centre lies in the raw frame, by the truth.
+        const cv::Mat& a = templateToFrame;
+        const cv::Point2d p(c.x, c.y);
+        const cv::Point2d truth(a.at<double>(0, 0) * p.x + a.at<double>(0, 1) * p.y + a.at<double>(0, 2) - p.x,
+                                a.at<double>(1, 0) * p.x + a.at<double>(1, 1) * p.y + a.at<double>(1, 2) - p.y);
+        raw(tile).convertTo(w, CV_32F);
+        const cv::Point2d seen = cv::phaseCorrelate(t, w);
+        if (cv::norm(seen - truth) > 0.75)
+            continue;
+        judged(tile).convertTo(j, CV_32F);
+        // A judged tile without structure (a frame the engine did not move
+        // into its buffer, or moved off the picture) cannot tell either.
+        cv::meanStdDev(j, mean, sd);
+        if (sd[0] < 6)
+            continue;
+        const double left = cv::norm(cv::phaseCorrelate(t, j));
+        if (left > kTile / 2)
+            continue;
+        if (left > o.residual) {
+            o.residual = left;
+            o.rawResidual = cv::norm(truth);
+        }
+    }
+}
 
 double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame, cv::Size size)
 {
@@ -177,7 +231,8 @@ double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame
 // One camera view and its engine, set up for a scene.
 class EngineRig {
 public:
-    EngineRig(const evalset::Scene& scene, const std::vector<cv::Rect>& regions, const Setup& setup) : setup(setup)
+    EngineRig(const evalset::Scene& scene, const std::vector<cv::Rect>& regions, const Setup& setup)
+        : setup(setup), regions(regions), templ(scene.templates[0])
     {
         para = factoryParams();
         for (int g = 0; g < 8; ++g)
@@ -226,13 +281,19 @@ public:
         for (int j = 0; j < view->savedStore->roiNum[0]; ++j)
             if (!view->regionOK[0][j])
                 o.alarms += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
+        if (!setup.colour && cv::norm(frame.templateToFrame, cv::Mat::eye(2, 3, CV_64F), cv::NORM_INF) > 1e-9)
+            Misalignment(cv::Mat(frame.image.size(), CV_8UC1, view->inspectImage.data()), frame.image, templ, regions,
+                         frame.templateToFrame, o);
         if (setup.homography) {
             o.alignMs = ms;
             o.refused = !engine->homo[0].lastReason().isEmpty();
             if (o.refused)
                 o.alarms += " alignment refused: " + engine->homo[0].lastReason();
-            if (!o.refused)
-                o.cornerError = CornerError(engine->homo[0].lastHomography(), frame.templateToFrame, frame.image.size());
+            // A stage whose alignment template has no keypoints aligns
+            // nothing and leaves no homography.
+            const cv::Mat h = engine->homo[0].lastHomography();
+            if (!o.refused && h.rows == 3 && h.cols == 3 && h.type() == CV_64F)
+                o.cornerError = CornerError(h, frame.templateToFrame, frame.image.size());
         }
         return o;
     }
@@ -277,6 +338,8 @@ private:
     }
 
     Setup setup;
+    std::vector<cv::Rect> regions;
+    cv::Mat templ;   // the first template, for how far off a judged frame lies
     WizardPara para;
     std::unique_ptr<CammerWidgetBase> view = std::make_unique<CammerWidgetBase>(0);
     std::unique_ptr<CammerRecong> engine;
@@ -741,6 +804,14 @@ int main(int argc, char** argv)
     std::map<QString, Book> sceneBooks;
     std::vector<QString> sceneOrder;
     std::map<QString, Timing> timing;   // by set-up, group and picture size
+    // Moved grey frames: the judged frame's residual misalignment, and
+    // whether it lies farther off than the frame did before any move; by
+    // group and column.
+    struct Residuals {
+        std::vector<double> px;
+        int worse = 0;
+    };
+    std::map<std::pair<int, int>, Residuals> residuals;
     std::vector<QString> timingRows;
     // Objects on clipped ground and their dimmed twins: found (1) or not, by
     // group, column, scene and seed; [0] clipped, [1] dimmed.
@@ -843,6 +914,11 @@ int main(int argc, char** argv)
                                            : QString(evalset::ChangeKind(ch.perturbation)),
                                        c, o.ng);
                         }
+                    }
+                    if (o.residual >= 0) {
+                        Residuals& r = residuals[{run.group, c}];
+                        r.px.push_back(o.residual);
+                        r.worse += o.residual > o.rawResidual + 1.0 ? 1 : 0;
                     }
                     if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
                         twins[{run.group, c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] =
@@ -1008,6 +1084,16 @@ int main(int argc, char** argv)
             if (pairs)
                 std::printf("  %s, %d: %d of %d\n", qPrintable(groupNames[g]), c + 1, lost, pairs);
         }
+    std::printf("\nmoved grey frames (shift, turn, scale, vibration, mixes): how far off the template the judged frame "
+                "still lies, the worst region that can tell (px), and frames left farther off than with no move at all "
+                "(by more than 1 px):\n");
+    for (const auto& [key, r] : residuals) {
+        std::vector<double> v = r.px;
+        std::sort(v.begin(), v.end());
+        std::printf("  %s, %d: median %.2f, 90 %% %.2f, max %.2f px over %zu frames; farther off than unmoved %d\n",
+                    qPrintable(groupNames[key.first]), key.second + 1, v[v.size() / 2], v[v.size() * 9 / 10], v.back(),
+                    v.size(), r.worse);
+    }
     std::printf("\nalignment, per frame, one core:\n");
     for (const QString& key : timingRows)
         std::printf("  %s: %s\n", qPrintable(key), qPrintable(timing[key].Describe()));
