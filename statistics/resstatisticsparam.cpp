@@ -366,16 +366,24 @@ void ResStatisticsParam::clcCount()
 
 namespace {
 
+// One row; on `query` itself, so that its error tells why it failed (a copy
+// of a query detaches when it runs).
+bool updateRow(const CountDetect& count, const QString& where, QSqlQuery& query)
+{
+    return query.exec(QStringLiteral("update resstatistics set value1 = '") +
+                      ResStatisticsParam::formatHours(count.okList) + QStringLiteral("',value2 = '") +
+                      ResStatisticsParam::formatHours(count.ngList) + where);
+}
+
 // The rows of the cameras and stages in use, and their sums. The first row
 // that cannot be written ends the save: the rest would wait on the same lock.
 bool writeRows(const CountAllCamera& count, int cameras, int stages, QSqlQuery& query)
 {
     const auto writeCamera = [&](const CountCamera& cam, int camera) {
         for (int s = 0; s < stages && s < 8; ++s)
-            if (!ResStatisticsParam::saveCountDetect(
-                    cam.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query))
+            if (!updateRow(cam.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query))
                 return false;
-        return ResStatisticsParam::saveCountDetect(cam, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
+        return updateRow(cam, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
     };
     for (int c = 0; c < cameras && c < 8; ++c)
         if (!writeCamera(count.cameraCounts[c], c))
@@ -459,8 +467,7 @@ QString ResStatisticsParam::formatHours(const QList<int>& hours)
 
 bool ResStatisticsParam::saveCountDetect(CountDetect count, QString where, QSqlQuery query)
 {
-    return query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
-                      QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
+    return updateRow(count, where, query);
 }
 
 QList<int> ResStatisticsParam::parseHours(const QString& text)

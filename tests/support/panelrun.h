@@ -23,7 +23,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <functional>
 #include <sys/types.h>
 
 // Bits of the output word the panel sends with command 1, with the standard
@@ -124,11 +123,7 @@ public:
         panel.setProcessEnvironment(env);
         panel.setWorkingDirectory(work);
         panel.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&panel, &QProcess::readyRead, [this] {
-            output += panel.readAll();
-            if (onOutput)
-                onOutput();
-        });
+        QObject::connect(&panel, &QProcess::readyRead, [this] { output += panel.readAll(); });
         QElapsedTimer sinceStart;
         sinceStart.start();
         panel.start(program, QStringList());
@@ -412,9 +407,6 @@ public:
     // before start).
     QMap<QString, QString> extraEnv;
     QStringList boardOptions;
-    // Called whenever more of the panel's output came (a test that acts at
-    // a moment of the start-up).
-    std::function<void()> onOutput;
     // The record time of the word start() waited for.
     double startedAt = -1;
     // Milliseconds from starting the panel to its event loop running (its
