@@ -125,8 +125,8 @@ private slots:
         QVERIFY(run.panel.waitForFinished(60000));
         const QString log = run.log();
         QVERIFY2(run.panel.exitStatus() == QProcess::NormalExit && run.panel.exitCode() == 0, qPrintable(log.right(3000)));
-        QVERIFY2(log.contains("stopped: statistics saved"), qPrintable(log.right(3000)));
         QCOMPARE(statistics(file, "C0_D1"), qMakePair(before + 2, 0));
+        QVERIFY2(log.contains("stopped: statistics saved"), qPrintable(log.right(3000)));
     }
 
     // A disk that takes seconds for each write of the statistics, and
