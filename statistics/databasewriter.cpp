@@ -127,6 +127,9 @@ void DatabaseWriter::run()
             if (queue.isEmpty() || held)
                 break;
             const Job job = queue.first().job;
+            // A stop asked for before this attempt makes it the last; one
+            // asked for while it ran still gets an attempt of its own.
+            const bool last = stopping;
             busy = true;
             lock.unlock();
             QString why;
@@ -156,9 +159,9 @@ void DatabaseWriter::run()
             lock.unlock();
             StorageWarning::report(what + " in " + file, true);
             lock.relock();
-            if (stopping)
+            if (last)
                 break;
-            if (hurry == 0)
+            if (hurry == 0 && !stopping)
                 wake.wait(&mutex, ulong(retryMs));
         }
         db.close();
