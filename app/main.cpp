@@ -4,10 +4,12 @@
 #include "messagetable.h"
 #include "mojuwizard.h"
 #include "network.h"
+#include "operationrecord.h"
 #include "panelshutdown.h"
 #include "panelstyle.h"
 #include "panelstop.h"
 #include "process.h"
+#include "resstatisticsparam.h"
 #include "skinpictures.h"
 #include "storagewarning.h"
 #include "warnbox.h"
@@ -29,6 +31,9 @@
 
 int main(int argc, char** argv)
 {
+    // A stop during the start-up ends it in order too: a model being stored
+    // is never cut in half.
+    PanelShutdown::catchSignals();
 #if defined(__x86_64__) || defined(__i386__)
     (void)iopl(3);
 #endif
@@ -45,6 +50,11 @@ int main(int argc, char** argv)
 
     if (!MApplication::_instance)
         MApplication::_instance = new MApplication(argc, argv);
+    PanelShutdown::setStopSteps(stopPanelThreads);
+    PanelShutdown::listen();
+    // The verdicts never wait for the statistics or the record on the disk.
+    ResStatisticsParam::writeBehind = true;
+    OperationRecord::setWriteBehind(true);
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
@@ -79,6 +89,7 @@ int main(int argc, char** argv)
 
     ControlPort::pollFromStart = true;
     gpWin = new MoJuWizard();
+    panelBuilt();
     writeVersionToJson();
 
     if (!QAM_NETMN::__instance)
@@ -88,7 +99,6 @@ int main(int argc, char** argv)
     gpControlIO->InitIOThread();
     gpWin->showFullScreen();
 
-    PanelShutdown::setStopSteps(stopPanelThreads);
     // Last, so that its exit hook runs before the destructors of everything
     // made during the start-up.
     PanelShutdown::install();

@@ -3,5 +3,11 @@
 // that no further input starts a cycle and no further word reaches the
 // board; then the cameras, whose grab threads end with them, and the
 // judging that may still work on their frames; last the writers, after
-// everything that hands them work, the counters file last. Each step is logged.
+// everything that hands them work: the counters file, then the result
+// statistics and the operation record, each bounded in time, with what
+// could not be written named in the log. Each step is logged.
 void stopPanelThreads();
+
+// The main window is built: the counters it read at its start are saved at
+// the end (before, the file is left as it is).
+void panelBuilt();

@@ -57,7 +57,7 @@ void setStopSteps(std::function<void()> s)
     steps() = std::move(s);
 }
 
-void install()
+void catchSignals()
 {
     if (signalPipe[0] >= 0)
         return;
@@ -65,6 +65,21 @@ void install()
         qWarning("no pipe for the stop signals: SIGINT and SIGTERM end the panel without stopping its threads");
         return;
     }
+    struct sigaction sa {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void listen()
+{
+    static bool listening = false;
+    catchSignals();
+    if (listening || signalPipe[0] < 0 || !QCoreApplication::instance())
+        return;
+    listening = true;
     auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
@@ -72,12 +87,15 @@ void install()
         qWarning("signal %d: the panel stops", int(byte));
         end(0);
     });
-    struct sigaction sa {};
-    sa.sa_handler = onSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+}
+
+void install()
+{
+    static bool installed = false;
+    listen();
+    if (installed)
+        return;
+    installed = true;
     on_exit(onExit, nullptr);
 }
 

@@ -16,10 +16,20 @@ namespace PanelShutdown {
 // system is built.
 void setStopSteps(std::function<void()> steps);
 
-// SIGINT and SIGTERM end the panel from its event loop; an exit() called
-// while the panel runs stops the threads first. Call once, on the GUI
-// thread, after the application object exists. A second SIGINT or SIGTERM
-// before the first was handled (a hung GUI thread) ends the process at once.
+// From the first line of main: SIGINT and SIGTERM no longer end the process
+// by their default action (which would cut a file being written in half,
+// a stored model say); they are kept until the event loop can end the panel
+// in order. A second SIGINT or SIGTERM before the first was handled (a hung
+// GUI thread) ends the process at once.
+void catchSignals();
+
+// Once the application object exists: a signal caught (also one caught
+// before) ends the panel from the event loop, nested loops of the start-up
+// included. Called by install() if not before.
+void listen();
+
+// listen(), and an exit() called while the panel runs stops the threads
+// first. Call once, on the GUI thread, after the application object exists.
 void install();
 
 // Runs the stop steps, once: later calls return at once.

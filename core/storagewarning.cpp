@@ -24,7 +24,7 @@ State& state()
 
 } // namespace
 
-void report(const QString& what)
+void report(const QString& what, bool kept)
 {
     State& s = state();
     std::function<void()> tell;
@@ -33,7 +33,10 @@ void report(const QString& what)
         if (s.reported.contains(what))
             return;
         s.reported.insert(what);
-        qCritical().noquote() << "cannot store:" << what << "; it is lost until storing works again";
+        if (kept)
+            qCritical().noquote() << "cannot store:" << what << "; it is kept in memory and written once storing works again";
+        else
+            qCritical().noquote() << "cannot store:" << what << "; it is lost until storing works again";
         if (s.told)
             return;
         s.told = true;

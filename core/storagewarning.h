@@ -14,8 +14,9 @@ namespace StorageWarning {
 
 // `what` names what could not be stored and where, e.g. "counters (count.txt)".
 // Logged the first time each `what` is reported; the first report of the run
-// tells the operator.
-void report(const QString& what);
+// tells the operator. `kept`: the data stays in memory and is written once
+// the disk takes it (the log says so), else it is lost.
+void report(const QString& what, bool kept = false);
 
 // How the operator is told; called on the application's thread. Without one
 // only the log says it.

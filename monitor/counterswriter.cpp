@@ -89,7 +89,7 @@ void CountersWriter::run()
         done.wakeAll();
         if (!ok) {
             lock.unlock();
-            StorageWarning::report("counters in " + path);
+            StorageWarning::report("counters in " + path, true);
             lock.relock();
             if (stopping)
                 break;

@@ -1,12 +1,12 @@
 #include "operationrecord.h"
 
 #include "databasearchive.h"
+#include "databasewriter.h"
 #include "main.h"
 #include "network.h"
 #include "panelstyle.h"
 #include "paramdatabases.h"
 #include "safesave.h"
-#include "storagewarning.h"
 #include "temperaturechartdata.h"
 
 #include <QDebug>
@@ -27,18 +27,32 @@ namespace {
 const char* const kRecordFile = "RECORD.db";
 const char* const kTemplateFile = "RECORDNULL.db";
 const char* const kCreateTable = "CREATE TABLE IF NOT EXISTS RECORD(recordtime TEXT, recordpassword TEXT, remarks TEXT)";
-// How long a record waits for another program's lock on the file: records
-// are written on the GUI thread, which may not stall behind it.
+// How long a record waits for another program's lock on the file before
+// the writer gives the attempt up and tries again later.
 constexpr int kBusyWaitMs = 50;
 
-// Records that could not be stored yet, oldest first; written before any
-// newer one.
-struct KeptRow {
-    QString time;
-    QString level;
-    QString text;
-};
-QList<KeptRow> kept;
+bool writeBehind = false;
+
+// Makes sure table RECORD exists: a file made by an open of its own, when
+// the template was missing, has none.
+bool prepare(QSqlDatabase& db, QString* why)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyWaitMs));
+    if (!q.exec(kCreateTable)) {
+        *why = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+DatabaseWriter& writer()
+{
+    // Never destroyed: the stop steps flush it.
+    static DatabaseWriter* w = new DatabaseWriter(QString::fromLatin1(kRecordFile),
+                                                  QStringLiteral("operation record"), prepare);
+    return *w;
+}
 
 QSqlDatabase recordDatabase()
 {
@@ -50,8 +64,7 @@ QSqlDatabase recordDatabase()
     return QSqlDatabase::database(name, false);
 }
 
-// Opens the record database when needed and makes sure it holds table RECORD:
-// a file made by an open of its own, when the template was missing, has none.
+// Opens the record database when needed and makes sure it holds table RECORD.
 bool usableDatabase(QSqlDatabase& db)
 {
     db = recordDatabase();
@@ -59,10 +72,9 @@ bool usableDatabase(QSqlDatabase& db)
         qWarning().noquote() << "operation record: cannot open" << db.databaseName() << db.lastError().text();
         return false;
     }
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyWaitMs));
-    if (!q.exec(kCreateTable)) {
-        qWarning().noquote() << "operation record: unusable" << db.databaseName() << q.lastError().text();
+    QString why;
+    if (!prepare(db, &why)) {
+        qWarning().noquote() << "operation record: unusable" << db.databaseName() << why;
         db.close();
         return false;
     }
@@ -90,44 +102,46 @@ bool insert(int accessLevel, const QString& text, const QTime& now)
     record["recordpassword"] = level;
     record["remarks"] = text;
     QAM_NETMN::getInstance()->sndRecordOperate(record);
-    // Kept until it is stored, after the ones kept before it.
-    kept.append({time, level, text});
-    return writeKept();
+    // Kept by the writer until it is stored, after the ones kept before it.
+    writer().post([time, level, text](QSqlDatabase& db, QString* why) {
+        QSqlQuery q(db);
+        q.prepare("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)");
+        q.addBindValue(time);
+        q.addBindValue(level);
+        q.addBindValue(text);
+        if (q.exec())
+            return true;
+        *why = text + ": " + q.lastError().text();
+        return false;
+    }, 0, time + " " + text);
+    return writeBehind || writer().flush(-1);
 }
 
 bool writeKept()
 {
-    if (kept.isEmpty())
+    if (writer().waiting() == 0)
         return true;
-    QSqlDatabase db;
-    if (!usableDatabase(db)) {
-        StorageWarning::report(QStringLiteral("operation record in ") + kRecordFile);
-        return false;
-    }
-    const bool held = kept.size() > 1;
-    while (!kept.isEmpty()) {
-        const KeptRow& row = kept.first();
-        QSqlQuery q(db);
-        q.prepare("INSERT INTO RECORD(recordtime, recordpassword, remarks) VALUES(?, ?, ?)");
-        q.addBindValue(row.time);
-        q.addBindValue(row.level);
-        q.addBindValue(row.text);
-        if (!q.exec()) {
-            qWarning().noquote() << "operation record not stored:" << row.text << q.lastError().text()
-                                 << QString("; %1 record(s) kept and written again later").arg(kept.size());
-            StorageWarning::report(QStringLiteral("operation record in ") + kRecordFile);
-            return false;
-        }
-        kept.removeFirst();
-    }
-    if (held)
-        qInfo("operation records kept meanwhile are stored");
-    return true;
+    return writer().flush(writeBehind ? 0 : -1);
+}
+
+bool flush(int ms)
+{
+    return writer().flush(ms);
 }
 
 int keptCount()
 {
-    return kept.size();
+    return writer().waiting();
+}
+
+QStringList keptTexts()
+{
+    return writer().waitingLabels();
+}
+
+void setWriteBehind(bool behind)
+{
+    writeBehind = behind;
 }
 
 bool clear()
@@ -180,8 +194,13 @@ bool checkDate(QString& storedDate, const QDate& today)
     if (day == storedDate)
         return false;
 
-    // Records kept from before belong to the ended day.
+    // Records kept from before belong to the ended day: the file moves only
+    // once they are stored, and the writer waits meanwhile.
     writeKept();
+    if (!writer().holdIfIdle()) {
+        qInfo("operation record: the day change waits until the records kept are stored");
+        return false;
+    }
     QSqlDatabase db = recordDatabase();
     db.close();
 
@@ -192,6 +211,7 @@ bool checkDate(QString& storedDate, const QDate& today)
         QSqlDatabase fresh;
         usableDatabase(fresh);
     }
+    writer().release();
 
     TemperatureChartData::get()->moveDataBase(storedDate);
 
@@ -202,6 +222,8 @@ bool checkDate(QString& storedDate, const QDate& today)
 
 void flushAll()
 {
+    if (!writer().flush(2000))
+        qWarning("operation record: %d record(s) not stored before the files are closed", writer().waiting());
     ParamDatabases::close();
     QThread::msleep(500);
 }

@@ -3,9 +3,12 @@
 // in table RECORD of "RECORD.db" (connection "dbRecord"), with the time of day
 // and the access level, forwarded to the monitoring client; and its day
 // change, which archives the day's file as "./RECORD/<yyyy-MM-dd>.db".
-// GUI thread only.
+// GUI thread only. The rows are written by a DatabaseWriter, in order: with
+// writeBehind the caller never waits for the disk (the panel), else each
+// insert waits for its attempt (tools, tests).
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 namespace OperationRecord {
@@ -15,17 +18,23 @@ namespace OperationRecord {
 QString levelWord(int accessLevel);
 
 // Appends one record: forwards {"recordtime", "recordpassword", "remarks"}
-// to the monitoring client, then, after the records kept before it, inserts
-// the row with bound values (so any text, quotes included, is stored as it
-// is), opening "dbRecord" when it is closed and making sure table RECORD
-// exists. A lock held by another program is waited for briefly. When the
-// database cannot be used, the record is kept in memory, in order, to be
-// written by writeKept or the next insert, and false is returned.
+// to the monitoring client, then hands the row to the writer, which inserts
+// it after the records kept before it, with bound values (so any text,
+// quotes included, is stored as it is), making sure table RECORD exists. A
+// lock held by another program is waited for briefly. When the database
+// cannot be used, the record is kept in memory, in order, and tried again
+// until it is stored. With writeBehind it returns at once (true); else it
+// waits for the attempt and is false when the record could not be stored.
 bool insert(int accessLevel, const QString& text, const QTime& now = QTime::currentTime());
-// Writes the records kept so far; false (they stay kept) when it cannot.
+// Hurries the writer with the records kept so far; without writeBehind waits
+// for its attempt. False while records stay kept.
 bool writeKept();
-// The records not yet stored.
+// Waits up to `ms` for every record to be stored (stop steps).
+bool flush(int ms);
+// The records not yet stored, and their times and texts.
 int keptCount();
+QStringList keptTexts();
+void setWriteBehind(bool behind);
 // Deletes every record of the day. False when the database cannot be used.
 bool clear();
 
@@ -41,14 +50,17 @@ bool writeStoredDate(const QString& date);
 // in its place (from "RECORDNULL.db", or made with the table when the copy
 // fails), the temperature history rolls over, and `storedDate` becomes today
 // in memory and in "time.txt". When the archive cannot be made, the day's
-// records stay in "RECORD.db". Returns true when the day changed.
+// records stay in "RECORD.db". While records of the ended day wait for the
+// disk nothing changes (false): the next check tries again. Returns true
+// when the day changed.
 bool checkDate(QString& storedDate, const QDate& today = QDate::currentDate());
 
 // The archive file a day would be moved to now.
 QString archivePath(const QString& day);
 
-// Closes the connections "dbT", "dbIn" and "dbRecord", then waits 500 ms so
-// the files are settled before a reboot or a replacement.
+// Lets the writer store the records kept (at most 2 s), closes the
+// connections "dbT", "dbIn" and "dbRecord", then waits 500 ms so the files
+// are settled before a reboot or a replacement.
 void flushAll();
 
 } // namespace OperationRecord

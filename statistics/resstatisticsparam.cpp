@@ -18,6 +18,7 @@
 #include <QSqlError>
 
 ResStatisticsParam* gpResStatisticsParam = nullptr;
+bool ResStatisticsParam::writeBehind = false;
 
 namespace {
 
@@ -32,10 +33,11 @@ constexpr qint64 kDaySeconds = 86400;
 constexpr qint64 kSetBackTolerance = 3600;
 // After a failed archive, the next try waits this long.
 constexpr qint64 kArchiveRetrySeconds = 60;
-// How long a write waits for another program's lock on the file: the
-// verdicts are counted on the GUI thread, which may not stall behind it. The
-// counts are kept in memory and written whole by the next save.
+// How long a write waits for another program's lock on the file before the
+// writer gives the attempt up and tries again later.
 constexpr int kBusyWaitMs = 50;
+// The key of a whole state of the counts: a newer one replaces the older.
+constexpr int kCountsKey = 1;
 
 void shortBusyWait(const QSqlDatabase& db)
 {
@@ -66,6 +68,17 @@ QString archiveFolder()
     return QDir(kArchiveFolder).absolutePath();
 }
 
+// Every verdict counted in the cameras' stage records.
+qint64 verdicts(const CountAllCamera& count)
+{
+    qint64 n = 0;
+    for (const CountCamera& cam : count.cameraCounts)
+        for (const CountDetect& d : cam.detectCounts)
+            for (int h = 0; h < d.okList.size() && h < d.ngList.size(); ++h)
+                n += d.okList[h] + d.ngList[h];
+    return n;
+}
+
 } // namespace
 
 ResStatisticsParam::ResStatisticsParam()
@@ -75,13 +88,21 @@ ResStatisticsParam::ResStatisticsParam()
     resDb = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
                                                 : QSqlDatabase::addDatabase("QSQLITE", kConnection);
     resDb.setDatabaseName(kLiveFile);
+    writer = std::make_unique<DatabaseWriter>(
+        QString::fromLatin1(kLiveFile), QStringLiteral("result statistics"),
+        [](QSqlDatabase& db, QString*) {
+            shortBusyWait(db);
+            return true;
+        });
     if (openDatabase())
         loadCount(liveCount, QSqlQuery(resDb));
+    loadedTotal = verdicts(liveCount);
     readTime();
 }
 
 ResStatisticsParam::~ResStatisticsParam()
 {
+    writer.reset();
     resQuery = QSqlQuery();
     resDb.close();
     resDb = QSqlDatabase();
@@ -176,7 +197,9 @@ void ResStatisticsParam::checkDate()
         return;
     const QDate date = statisticsDate(now);
     if (!NextDay(date.toString(QStringLiteral("yyyy-MM-dd")))) {
-        archiveRetryAfter = now.toSecsSinceEpoch() + kArchiveRetrySeconds;
+        // Counts still on their way to the disk: tried again at the next verdict.
+        if (!dayWaitsForWriter)
+            archiveRetryAfter = now.toSecsSinceEpoch() + kArchiveRetrySeconds;
         return;
     }
     archiveRetryAfter = 0;
@@ -189,9 +212,18 @@ void ResStatisticsParam::checkDate()
 
 bool ResStatisticsParam::NextDay(const QString& name)
 {
-    // Counts of the ended day that are not on disk yet would be lost with it.
-    if (!save())
+    // Counts of the ended day that are not on disk yet would be lost with it:
+    // the file moves only once the writer has stored them all, and the
+    // writer waits meanwhile.
+    if (!writeBehind)
+        save();
+    if (!writer->holdIfIdle()) {
+        if (writeBehind && !dayWaitsForWriter)
+            qInfo("result statistics: the new day waits until the ended day's counts are written");
+        dayWaitsForWriter = writeBehind;
         return false;
+    }
+    dayWaitsForWriter = false;
     resQuery = QSqlQuery();
     resDb.close();
     const DatabaseArchive::Outcome out = DatabaseArchive::rotate(kLiveFile, kTemplateFile, archiveFolder(), dayName);
@@ -199,11 +231,15 @@ bool ResStatisticsParam::NextDay(const QString& name)
         // The ended day's counts stay in the live file; counting goes on there
         // and the archive is tried again later.
         openDatabase();
+        writer->release();
         return false;
     }
     dayName = name;
     initStuCountAllCamera();
+    loadedTotal = 0;
+    storedTotal->store(-1);
     openDatabase();
+    writer->release();
     save();
     return true;
 }
@@ -328,51 +364,88 @@ void ResStatisticsParam::clcCount()
     clcCount(static_cast<CountCamera&>(shownCount));
 }
 
+namespace {
+
+// One row; on `query` itself, so that its error tells why it failed (a copy
+// of a query detaches when it runs).
+bool updateRow(const CountDetect& count, const QString& where, QSqlQuery& query)
+{
+    return query.exec(QStringLiteral("update resstatistics set value1 = '") +
+                      ResStatisticsParam::formatHours(count.okList) + QStringLiteral("',value2 = '") +
+                      ResStatisticsParam::formatHours(count.ngList) + where);
+}
+
+// The rows of the cameras and stages in use, and their sums. The first row
+// that cannot be written ends the save: the rest would wait on the same lock.
+bool writeRows(const CountAllCamera& count, int cameras, int stages, QSqlQuery& query)
+{
+    const auto writeCamera = [&](const CountCamera& cam, int camera) {
+        for (int s = 0; s < stages && s < 8; ++s)
+            if (!updateRow(cam.detectCounts[s], QStringLiteral("' where name ='C%1_D%2'").arg(camera).arg(s), query))
+                return false;
+        return updateRow(cam, QStringLiteral("' where name ='C%1_D8'").arg(camera), query);
+    };
+    for (int c = 0; c < cameras && c < 8; ++c)
+        if (!writeCamera(count.cameraCounts[c], c))
+            return false;
+    return writeCamera(count, 8);
+}
+
+} // namespace
+
 bool ResStatisticsParam::save()
 {
-    if (!resDb.isOpen()) {
-        if (!resDb.open()) {
-            StorageWarning::report(QStringLiteral("result statistics in ") + kLiveFile);
-            unsaved = true;
-            return false;
-        }
-        shortBusyWait(resDb);
-        resQuery = QSqlQuery(resDb);
-    }
-    // One transaction for all rows: one disk commit per verdict instead of
-    // one per row.
-    const bool inTransaction = resDb.transaction();
-    const bool written = saveCount(liveCount, resQuery);
-    if (!written || (inTransaction && !resDb.commit())) {
-        // Once while it lasts: a locked file fails every verdict.
-        if (!unsaved)
-            qWarning().noquote() << "result statistics not stored:"
-                                 << (written ? resDb.lastError().text() : resQuery.lastError().text())
-                                 << "; the counts are kept and written again later";
-        StorageWarning::report(QStringLiteral("result statistics in ") + kLiveFile);
-        resDb.rollback();
-        unsaved = true;
-        return false;
-    }
-    if (unsaved)
-        qInfo("result statistics stored again, with every count kept meanwhile");
-    unsaved = false;
-    return true;
+    // The counts as they are now, and the cameras and stages in use: the
+    // writer reads nothing of the GUI thread's.
+    const CountAllCamera counts = liveCount;
+    const int cameras = numCamera, stages = gDNum;
+    const auto stored = storedTotal;
+    writer->post(
+        [counts, cameras, stages, stored](QSqlDatabase& db, QString* why) {
+            // One transaction for all rows: one disk commit per state instead
+            // of one per row.
+            const bool inTransaction = db.transaction();
+            QSqlQuery query(db);
+            const bool written = writeRows(counts, cameras, stages, query);
+            if (!written || (inTransaction && !db.commit())) {
+                *why = written ? db.lastError().text() : query.lastError().text();
+                db.rollback();
+                return false;
+            }
+            stored->store(verdicts(counts));
+            return true;
+        },
+        kCountsKey);
+    return writeBehind || writer->flush(-1);
 }
 
 bool ResStatisticsParam::saveKept()
 {
-    return !unsaved || save();
+    if (writer->waiting() == 0)
+        return true;
+    return writer->flush(writeBehind ? 0 : -1);
+}
+
+bool ResStatisticsParam::flush(int ms)
+{
+    return writer->flush(ms);
+}
+
+bool ResStatisticsParam::hasUnsaved()
+{
+    return writer->waiting() > 0;
+}
+
+qint64 ResStatisticsParam::unsavedCounts() const
+{
+    // Nothing stored yet in this run: the file holds what it was read with.
+    const qint64 onDisk = storedTotal->load();
+    return writer->waiting() == 0 ? 0 : verdicts(liveCount) - (onDisk < 0 ? loadedTotal : onDisk);
 }
 
 bool ResStatisticsParam::saveCount(CountAllCamera count, QSqlQuery query)
 {
-    // The first row that cannot be written ends the save: the rest would
-    // wait on the same lock.
-    for (int c = 0; c < numCamera && c < 8; ++c)
-        if (!saveCountCamera(count.cameraCounts[c], c, query))
-            return false;
-    return saveCountCamera(count, 8, query);
+    return writeRows(count, numCamera, gDNum, query);
 }
 
 bool ResStatisticsParam::saveCountCamera(CountCamera count, int camera, QSqlQuery query)
@@ -394,8 +467,7 @@ QString ResStatisticsParam::formatHours(const QList<int>& hours)
 
 bool ResStatisticsParam::saveCountDetect(CountDetect count, QString where, QSqlQuery query)
 {
-    return query.exec(QStringLiteral("update resstatistics set value1 = '") + formatHours(count.okList) +
-                      QStringLiteral("',value2 = '") + formatHours(count.ngList) + where);
+    return updateRow(count, where, query);
 }
 
 QList<int> ResStatisticsParam::parseHours(const QString& text)

@@ -13,13 +13,19 @@
 //
 // One object for the whole run (gpResStatisticsParam), made by the main
 // window when statistics are on. GUI thread only; the day boundaries follow
-// PanelClock.
+// PanelClock. The file is written by a DatabaseWriter: with writeBehind the
+// verdict never waits for it (the panel), else each save waits for its
+// attempt (tools, tests).
 #include "countrecords.h"
+#include "databasewriter.h"
 
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+
+#include <atomic>
+#include <memory>
 
 class ResStatisticsParam {
 public:
@@ -63,16 +69,25 @@ public:
     static void updateCountAllDetect(CountCamera& record);
     void updateCountAllCamera(int stage);
 
-    // Writes liveCount to "ResStatistics.db" in one transaction; false when the
-    // database cannot be opened or a write fails (a lock held by another
-    // program is waited for briefly): the counts stay in liveCount, and the
-    // next save, or saveKept, writes them all.
+    // Hands liveCount to the writer, which writes it to "ResStatistics.db" in
+    // one transaction, replacing an older state that still waits. With
+    // writeBehind it returns at once (true); else it waits for the attempt
+    // and is false when the database could not be opened or written (a lock
+    // held by another program is waited for briefly). Counts not written
+    // stay with the writer, which tries again until the disk takes them.
     bool save();
-    // Saves when a save failed since the last one that succeeded.
+    // True when every count is written; else hurries the writer and, without
+    // writeBehind, waits for its attempt.
     bool saveKept();
+    // Waits up to `ms` for the writer to store every count (stop steps).
+    bool flush(int ms);
+    // Whether counts wait for the disk, and how many verdicts they hold.
+    bool hasUnsaved();
+    qint64 unsavedCounts() const;
+    static bool writeBehind;
     bool saveCount(CountAllCamera count, QSqlQuery query);
     bool saveCountCamera(CountCamera count, int camera, QSqlQuery query);
-    bool saveCountDetect(CountDetect count, QString where, QSqlQuery query);
+    static bool saveCountDetect(CountDetect count, QString where, QSqlQuery query);
 
     bool loadCount(CountAllCamera& count, QSqlQuery query);
     bool loadCount(CountAllCamera& count);
@@ -109,7 +124,11 @@ private:
     static QDate statisticsDate(const QDateTime& when);
 
     qint64 archiveRetryAfter = 0;
-    bool unsaved = false; // a save failed; liveCount holds counts not on disk
+    bool dayWaitsForWriter = false; // the day change waits until the counts are written
+    std::unique_ptr<DatabaseWriter> writer;
+    qint64 loadedTotal = 0;
+    // The verdicts of the last state the writer stored (set by the writer).
+    std::shared_ptr<std::atomic<qint64>> storedTotal = std::make_shared<std::atomic<qint64>>(-1);
 };
 
 extern ResStatisticsParam* gpResStatisticsParam;

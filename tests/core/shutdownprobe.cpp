@@ -21,13 +21,22 @@ void say(const char* text)
 
 int main(int argc, char** argv)
 {
+    PanelShutdown::catchSignals();
     if (argc < 2)
         return 2;
     const QByteArray mode = argv[1];
+    if (mode == "SIGTERM at start") {
+        // Before the application object, as when the panel is stopped while
+        // it starts.
+        say("running\n");
+        ::raise(SIGTERM);
+    }
     QCoreApplication app(argc, argv);
     PanelShutdown::setStopSteps([] { say("threads stopped\n"); });
     PanelShutdown::install();
     QTimer::singleShot(0, [mode] {
+        if (mode == "SIGTERM at start")
+            return;
         say("running\n");
         if (mode == "Exit") {
             Exit(3);

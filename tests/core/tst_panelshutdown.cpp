@@ -22,6 +22,7 @@ private slots:
         QTest::newRow("exit() from elsewhere") << "exit" << false << 4 << 1;
         QTest::newRow("SIGINT") << "SIGINT" << false << 0 << 1;
         QTest::newRow("SIGTERM") << "SIGTERM" << false << 0 << 1;
+        QTest::newRow("SIGTERM before the application exists") << "SIGTERM at start" << false << 0 << 1;
         QTest::newRow("event loop ends") << "quit" << false << 5 << 1;
         QTest::newRow("second signal, hung event loop") << "hung" << true << int(SIGTERM) << 0;
     }

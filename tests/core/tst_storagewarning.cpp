@@ -58,6 +58,23 @@ private slots:
         QVERIFY2(l.filter("cannot store:").size() == 3, qPrintable(l.join('\n')));
     }
 
+    // The log says what becomes of the data: kept and written later, or lost.
+    void saysWhatBecomesOfIt_data()
+    {
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("kept in memory") << true << "; it is kept in memory and written once storing works again";
+        QTest::newRow("lost") << false << "; it is lost until storing works again";
+    }
+    void saysWhatBecomesOfIt()
+    {
+        QFETCH(bool, kept);
+        QFETCH(QString, said);
+        StorageWarning::report("result statistics in ResStatistics.db", kept);
+        QCOMPARE(LogCapture::texts(QString()).size(), 1);
+        QVERIFY2(LogCapture::texts(QString()).first().endsWith(said), qPrintable(LogCapture::texts(QString()).first()));
+    }
+
     // Without a way to tell the operator (before the windows exist) the log
     // still says what failed.
     void withoutNotifierOnlyLogs()

@@ -96,6 +96,7 @@ private slots:
 
     void cleanup()
     {
+        OperationRecord::setWriteBehind(false);
         QSqlDatabase::database("dbRecord", false).close();
         QSqlDatabase::removeDatabase("dbRecord");
         delete TemperatureChartData::instance;
@@ -185,6 +186,35 @@ private slots:
         QVERIFY(OperationRecord::insert(1, "later", QTime(10, 0, 1)));
         QCOMPARE(OperationRecord::keptCount(), 0);
         QCOMPARE(rows("RECORD.db"), (QStringList{"10.00.00|Primary|kept", "10.00.01|Primary|later"}));
+    }
+
+    // Written behind the caller, as the panel does: records made while
+    // another program holds the file are kept, in order, and stored once it
+    // lets go; the day change waits for them.
+    void heldFileWrittenBehind()
+    {
+        OperationRecord::setWriteBehind(true);
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName("RECORD.db");
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(OperationRecord::insert(1, QString("held %1").arg(i), QTime(10, 0, i)));
+            QCOMPARE(OperationRecord::keptCount(), 3);
+            QCOMPARE(OperationRecord::keptTexts(),
+                     (QStringList{"10.00.00 held 0", "10.00.01 held 1", "10.00.02 held 2"}));
+            QString stored = "2024-05-06";
+            QVERIFY(!OperationRecord::checkDate(stored, QDate(2024, 5, 7)));
+            QCOMPARE(stored, QString("2024-05-06"));
+            QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(OperationRecord::flush(10000));
+        OperationRecord::setWriteBehind(false);
+        QCOMPARE(rows("RECORD.db"),
+                 (QStringList{"10.00.00|Primary|held 0", "10.00.01|Primary|held 1", "10.00.02|Primary|held 2"}));
     }
 
     // A record file without its table gets the table: no record of the day is lost.

@@ -38,6 +38,7 @@ private slots:
 
     void cleanup()
     {
+        ResStatisticsParam::writeBehind = false;
         delete stats;
         stats = nullptr;
         gpResStatisticsParam = nullptr;
@@ -298,6 +299,43 @@ private slots:
         stats->setFindCount();
         QCOMPARE(stats->getCount(WholeDay, true, 0, 0), 1);
         QVERIFY(!readFile("commands.log").contains("reboot"));
+    }
+
+    // Written behind the verdicts, as the panel does: a file held by another
+    // program keeps the counts with the writer, and the day change waits
+    // until they are on the disk before the file moves.
+    void heldFileWrittenBehind()
+    {
+        ResStatisticsParam::writeBehind = true;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName("ResStatistics.db");
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            for (int i = 0; i < 3; ++i)
+                QCOMPARE(stats->Add(10, true, 0, 1), 1);
+            QVERIFY(stats->hasUnsaved());
+            QCOMPARE(stats->unsavedCounts(), qint64(3));
+            // The day has ended, but its counts are not on the disk yet.
+            fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(9, 0));
+            QCOMPARE(stats->Add(9, false, 0, 1), 1);
+            QCOMPARE(stats->dayName, QString("2024-05-02"));
+            QVERIFY(QDir("ResStatistics").isEmpty());
+            QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(stats->flush(10000));
+        QCOMPARE(stats->unsavedCounts(), qint64(0));
+        QCOMPARE(row("ResStatistics.db", "C0_D1").first.value(10), QString("3"));
+        QCOMPARE(row("ResStatistics.db", "C0_D1").second.value(9), QString("1"));
+        // Now the day moves on, with every count of the ended one archived.
+        QCOMPARE(stats->Add(9, true, 0, 1), 1);
+        ResStatisticsParam::writeBehind = false;
+        QCOMPARE(stats->dayName, QString("2024-05-03"));
+        QVERIFY(stats->flush(10000));
+        QCOMPARE(row("ResStatistics/2024-05-02.db", "C0_D1").first.value(10), QString("3"));
+        QCOMPARE(row("ResStatistics.db", "C0_D1").first.value(9), QString("1"));
     }
 
     // Midnight is inside a statistics day: hours 0-7 count in its night.

@@ -1,0 +1,170 @@
+#include "databasewriter.h"
+
+#include "storagewarning.h"
+
+#include <QDeadlineTimer>
+#include <QDebug>
+#include <QSqlError>
+
+#include <atomic>
+
+DatabaseWriter::DatabaseWriter(const QString& file, const QString& what, Job onOpen, int retryMs)
+    : file(file), what(what), onOpen(std::move(onOpen)), retryMs(retryMs)
+{
+    setObjectName("database writer");
+}
+
+DatabaseWriter::~DatabaseWriter()
+{
+    {
+        QMutexLocker lock(&mutex);
+        stopping = true;
+        held = false;
+        wake.wakeAll();
+    }
+    wait();
+    if (!queue.isEmpty())
+        qWarning().noquote() << what << "in" << file << ":" << queue.size() << "write(s) not stored at the end";
+}
+
+void DatabaseWriter::post(Job job, int key, const QString& label)
+{
+    {
+        QMutexLocker lock(&mutex);
+        // The last entry may be replaced unless it is the one under way.
+        if (key != 0 && !queue.isEmpty() && queue.last().key == key && !(busy && queue.size() == 1))
+            queue.last() = {std::move(job), key, label};
+        else
+            queue.append({std::move(job), key, label});
+        wake.wakeAll();
+    }
+    if (!isRunning() && !isFinished())
+        start();
+}
+
+bool DatabaseWriter::flush(int ms)
+{
+    QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
+    QMutexLocker lock(&mutex);
+    if (queue.isEmpty())
+        return true;
+    if (!isRunning())
+        return false;
+    // The attempt under way began before this call.
+    const quint64 firstOwn = attempts + (busy ? 2 : 1);
+    ++hurry;
+    wake.wakeAll();
+    while (!queue.isEmpty() && lastFailed < firstOwn)
+        if (!done.wait(&mutex, deadline))
+            break;
+    --hurry;
+    return queue.isEmpty();
+}
+
+int DatabaseWriter::waiting()
+{
+    QMutexLocker lock(&mutex);
+    return queue.size();
+}
+
+QStringList DatabaseWriter::waitingLabels()
+{
+    QMutexLocker lock(&mutex);
+    QStringList labels;
+    for (const Entry& e : qAsConst(queue))
+        labels << e.label;
+    return labels;
+}
+
+bool DatabaseWriter::failing()
+{
+    QMutexLocker lock(&mutex);
+    return isFailing;
+}
+
+bool DatabaseWriter::holdIfIdle()
+{
+    QMutexLocker lock(&mutex);
+    if (!queue.isEmpty() || busy)
+        return false;
+    held = true;
+    return true;
+}
+
+void DatabaseWriter::release()
+{
+    QMutexLocker lock(&mutex);
+    held = false;
+    wake.wakeAll();
+}
+
+bool DatabaseWriter::attempt(QSqlDatabase& db, const Job& job, QString* why)
+{
+    if (!db.isOpen()) {
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            *why = db.lastError().text();
+            return false;
+        }
+        if (onOpen && !onOpen(db, why)) {
+            db.close();
+            return false;
+        }
+    }
+    return job(db, why);
+}
+
+void DatabaseWriter::run()
+{
+    static std::atomic<int> serial{0};
+    const QString connection = QStringLiteral("writer-%1").arg(++serial);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        QMutexLocker lock(&mutex);
+        for (;;) {
+            while ((queue.isEmpty() || held) && !stopping)
+                wake.wait(&mutex);
+            if (queue.isEmpty() || held)
+                break;
+            const Job job = queue.first().job;
+            // A stop asked for before this attempt makes it the last; one
+            // asked for while it ran still gets an attempt of its own.
+            const bool last = stopping;
+            busy = true;
+            lock.unlock();
+            QString why;
+            const bool ok = attempt(db, job, &why);
+            // A file moved or replaced meanwhile is opened afresh next time.
+            if (!ok)
+                db.close();
+            lock.relock();
+            busy = false;
+            ++attempts;
+            if (ok) {
+                queue.removeFirst();
+                if (queue.isEmpty())
+                    db.close();
+                if (isFailing)
+                    qInfo().noquote() << what << "stored again, with everything kept meanwhile";
+                isFailing = false;
+                done.wakeAll();
+                continue;
+            }
+            lastFailed = attempts;
+            if (!isFailing)
+                qWarning().noquote() << what << "not stored:" << why
+                                     << QStringLiteral("; %1 write(s) kept in memory and written again later").arg(queue.size());
+            isFailing = true;
+            done.wakeAll();
+            lock.unlock();
+            StorageWarning::report(what + " in " + file, true);
+            lock.relock();
+            if (last)
+                break;
+            if (hurry == 0 && !stopping)
+                wake.wait(&mutex, ulong(retryMs));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}

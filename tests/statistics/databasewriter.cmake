@@ -1,0 +1,1 @@
+mp_add_test(tst_databasewriter SOURCES tst_databasewriter.cpp LIBS statistics)

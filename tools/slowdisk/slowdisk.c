@@ -1,0 +1,111 @@
+/* A disk made slow under a running program, as a busy computer or the
+ * panel's flash disk makes it: preloaded (LD_PRELOAD), it delays write,
+ * pwrite, fsync and fdatasync on the files whose path contains one of the
+ * words of SLOWDISK_MATCH (comma-separated) by SLOWDISK_MS milliseconds,
+ * while the file SLOWDISK_SWITCH exists (always when it is not set). Every
+ * other file, pipe, terminal and socket is left alone. */
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <time.h>
+
+extern ssize_t readlink(const char* path, char* buf, size_t size);
+
+static int slowFile(int fd)
+{
+    const char* match = getenv("SLOWDISK_MATCH");
+    const char* sw = getenv("SLOWDISK_SWITCH");
+    struct stat st;
+    char link[64], path[4096];
+    ssize_t n;
+    if (!match || !*match)
+        return 0;
+    if (sw && *sw && stat(sw, &st) != 0)
+        return 0;
+    snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    n = readlink(link, path, sizeof path - 1);
+    if (n <= 0)
+        return 0;
+    path[n] = 0;
+    while (*match) {
+        const char* end = strchr(match, ',');
+        const size_t len = end ? (size_t)(end - match) : strlen(match);
+        if (len > 0 && memmem(path, (size_t)n, match, len))
+            return 1;
+        if (!end)
+            break;
+        match = end + 1;
+    }
+    return 0;
+}
+
+static void delay(int fd)
+{
+    const int saved = errno;
+    if (slowFile(fd)) {
+        const char* ms = getenv("SLOWDISK_MS");
+        const long wait = ms ? atol(ms) : 2000;
+        struct timespec t = {wait / 1000, (wait % 1000) * 1000000L};
+        while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+        }
+    }
+    errno = saved;
+}
+
+#define NEXT(name) ((name##_fn)dlsym(RTLD_NEXT, #name))
+
+typedef ssize_t (*write_fn)(int, const void*, size_t);
+typedef ssize_t (*pwrite_fn)(int, const void*, size_t, off_t);
+typedef ssize_t (*pwrite64_fn)(int, const void*, size_t, off_t);
+typedef int (*fsync_fn)(int);
+typedef int (*fdatasync_fn)(int);
+
+ssize_t write(int fd, const void* buf, size_t n)
+{
+    static write_fn next;
+    if (!next)
+        next = NEXT(write);
+    delay(fd);
+    return next(fd, buf, n);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t at)
+{
+    static pwrite_fn next;
+    if (!next)
+        next = NEXT(pwrite);
+    delay(fd);
+    return next(fd, buf, n, at);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at)
+{
+    static pwrite64_fn next;
+    if (!next)
+        next = NEXT(pwrite64);
+    delay(fd);
+    return next(fd, buf, n, at);
+}
+
+int fsync(int fd)
+{
+    static fsync_fn next;
+    if (!next)
+        next = NEXT(fsync);
+    delay(fd);
+    return next(fd);
+}
+
+int fdatasync(int fd)
+{
+    static fdatasync_fn next;
+    if (!next)
+        next = NEXT(fdatasync);
+    delay(fd);
+    return next(fd);
+}
