@@ -13,8 +13,16 @@ if ! cmake --build "$build" -j"$(nproc)" >"$log" 2>&1; then
   echo "build failed (warnings count as errors); the whole log: $log"
   exit 1
 fi
+# The tests labelled "tsan" run under ThreadSanitizer, whose runtime (GCC 12)
+# cannot lay out its shadow memory when the kernel randomises more than 28
+# bits of the mmap base: there the tests run without that randomisation.
+norand=()
+if [ "$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 28)" -gt 28 ]; then
+  norand=(setarch "$(uname -m)" -R)
+fi
+export norand_cmd="${norand[*]}"
 run_tests() {
-  cd "$build" && ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
+  cd "$build" && $norand_cmd ctest --output-on-failure -j"$(nproc)" --timeout 600 "$@"
 }
 export -f run_tests
 export build

@@ -14,8 +14,8 @@ endfunction()
 
 # mp_sanitized_objects(folder SANITIZE checks): the folder's library compiled
 # once under -fsanitize=<checks> as an object library named
-# <folder>_asan (checks "address") or <folder>_asan_ubsan ("address,undefined"),
-# created on first use. Every sanitizer test of that folder links these objects
+# <folder>_asan (checks "address"), <folder>_asan_ubsan ("address,undefined")
+# or <folder>_tsan ("thread"), created on first use. Every sanitizer test of that folder links these objects
 # instead of compiling the library's sources again; the flags reach the test's
 # own sources through the object library's usage requirements.
 function(mp_sanitized_objects folder)
@@ -29,16 +29,26 @@ function(mp_sanitized_objects folder)
   get_target_property(dir ${folder} MP_SOURCE_DIR)
   add_library(${name} OBJECT EXCLUDE_FROM_ALL ${srcs})
   target_include_directories(${name} PUBLIC ${dir})
-  target_link_libraries(${name} PUBLIC ${libs})
+  # What the folder adds privately (a header path, a static library) too.
+  target_include_directories(${name} PRIVATE $<TARGET_PROPERTY:${folder},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${name} PRIVATE $<TARGET_PROPERTY:${folder},COMPILE_DEFINITIONS>)
+  get_target_property(all ${folder} LINK_LIBRARIES)
+  target_link_libraries(${name} PUBLIC ${libs} ${all})
   target_compile_options(${name} PUBLIC -fsanitize=${A_SANITIZE} -fno-omit-frame-pointer)
   target_link_options(${name} INTERFACE -fsanitize=${A_SANITIZE})
 endfunction()
+
+# What every run under ThreadSanitizer is told: the reports inside Qt, OpenCV
+# and TBB that are not ours (tests/tsan/suppressions.txt says why for each).
+set(MP_TSAN_OPTIONS "suppressions=${PROJECT_SOURCE_DIR}/tests/tsan/suppressions.txt:second_deadlock_stack=1:history_size=4")
 
 function(mp_sanitized_objects_name out folder sanitize)
   if(sanitize STREQUAL "address")
     set(${out} ${folder}_asan PARENT_SCOPE)
   elseif(sanitize STREQUAL "address,undefined")
     set(${out} ${folder}_asan_ubsan PARENT_SCOPE)
+  elseif(sanitize STREQUAL "thread")
+    set(${out} ${folder}_tsan PARENT_SCOPE)
   else()
     message(FATAL_ERROR "no sanitized objects of kind '${sanitize}'")
   endif()
@@ -76,6 +86,9 @@ endfunction()
 # mp_add_sanitized_test(name SOURCES ... OBJECTS folder... SANITIZE checks
 # [LIBS ...] [TIMEOUT s]): a test whose sources and the named folders' libraries
 # run under the sanitizer (see mp_sanitized_objects); a report ends the run.
+# Under "thread" only the named folders are seen by the sanitizer (list each
+# whose threads meet); Qt's hand-overs are made visible by tests/tsan, and a
+# report fails the test when it ends.
 function(mp_add_sanitized_test name)
   cmake_parse_arguments(A "" "SANITIZE;TIMEOUT" "SOURCES;OBJECTS;LIBS" ${ARGN})
   set(objects)
@@ -88,7 +101,17 @@ function(mp_add_sanitized_test name)
   if(A_TIMEOUT)
     set(timeout TIMEOUT ${A_TIMEOUT})
   endif()
+  if(A_SANITIZE STREQUAL "thread")
+    list(APPEND A_SOURCES ${PROJECT_SOURCE_DIR}/tests/tsan/qtsync.cpp)
+  endif()
   mp_add_test(${name} SOURCES ${A_SOURCES} LIBS ${objects} ${A_LIBS} ${timeout})
+  if(A_SANITIZE STREQUAL "thread")
+    # QT_NO_GLIB: Qt's own event dispatcher, whose locking is Qt's (GLib's
+    # is neither seen by the sanitizer nor ours).
+    set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TSAN_OPTIONS=${MP_TSAN_OPTIONS}" QT_NO_GLIB=1)
+    set_property(TEST ${name} APPEND PROPERTY LABELS tsan)
+    return()
+  endif()
   set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1")
   if(A_SANITIZE MATCHES "undefined")
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")

@@ -61,15 +61,14 @@ SideBySideJudging& MoJuWizard::sideBySide()
         sideBySideJudging.reset(new SideBySideJudging(this, QThread::idealThreadCount()));
         // The editor changes what the workers read: its touches wait for the
         // verdict rather than the GUI thread waiting for the workers.
-        editorInput = new InputGate([this] { return judgingSideBySide() && editorVisible(); },
-                                    [this] {
-                                        return QStringLiteral("%1 %2 %3 %4")
-                                            .arg(screenState)
-                                            .arg(editorVisible())
-                                            .arg(gSource)
-                                            .arg(showCamera);
-                                    },
-                                    this);
+        editorInput = std::make_unique<InputGate>([this] { return judgingSideBySide() && editorVisible(); },
+                                                  [this] {
+                                                      return QStringLiteral("%1 %2 %3 %4")
+                                                          .arg(screenState)
+                                                          .arg(editorVisible())
+                                                          .arg(gSource)
+                                                          .arg(showCamera);
+                                                  });
     }
     return *sideBySideJudging;
 }

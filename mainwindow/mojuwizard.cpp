@@ -33,6 +33,7 @@
 #include "resultimagehandover.h"
 #include "resstatisticsparam.h"
 #include "savefialimagethread.h"
+#include "inputgate.h"
 #include "sidebysidejudging.h"
 #include "simulatecamera.h"
 #include "statisticswidget.h"
@@ -279,7 +280,11 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
 MoJuWizard::~MoJuWizard()
 {
     // The panel never ends its window; a test does, and leaves the process
-    // clean for the next one. No worker may judge a view deleted below.
+    // clean for the next one. The input gate filters every event of the
+    // application and asks the batch and the screens: it goes before any of
+    // them (the children deleted after this body send events too).
+    editorInput.reset();
+    // No worker may judge a view deleted below.
     if (sideBySideJudging)
         sideBySideJudging->abandon();
     for (QObject* pad : {static_cast<QObject*>(gpNumPad), static_cast<QObject*>(gpNumCharPad)})

@@ -72,9 +72,16 @@ public:
     bool judgeSideBySide = true;
     // The batch of the side-by-side judging (made on first use).
     SideBySideJudging& sideBySide();
+private:
+    // Declared before the gate, which asks it whether input waits: it
+    // outlives the gate.
+    std::unique_ptr<SideBySideJudging> sideBySideJudging;
+
+public:
     // Holds the operator's input while a stage is judged side by side under
-    // the region editor (made with the batch).
-    InputGate* editorInput = nullptr;
+    // the region editor (made with the batch). The application's filter: it
+    // goes first when the window ends, before anything it asks is freed.
+    std::unique_ptr<InputGate> editorInput;
     // A stage's cameras are judged on workers and their verdict not applied yet.
     bool judgingSideBySide() const;
     // Waits for the workers of a stage judged side by side and applies its
@@ -376,7 +383,6 @@ private:
     // false when they are to be judged in turn.
     bool startJudging(const QList<int>& cameras, int detect, std::function<void()> apply);
     void judgeLate(const QList<int>& cameras, const QList<int>& judged, int stage, std::function<void()> apply);
-    std::unique_ptr<SideBySideJudging> sideBySideJudging;
     // The region editor was asked for while a stage was judged: it opens
     // once that verdict is in (openEditor).
     bool editorAsked = false;

@@ -410,7 +410,9 @@ void CammerWidget::TimerFPS()
 
 void CammerWidget::TimerShowAlarm()
 {
-    if (detectOK) {
+    // While a worker judges the frame it writes detectOK: the blink goes on
+    // with the verdict the view paints, the one held when judging began.
+    if (shownOK()) {
         blinkPhase = 0;
         alarmTimer->stop();
     } else {

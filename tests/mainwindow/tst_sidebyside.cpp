@@ -13,6 +13,7 @@
 #include "enginesinks.h"
 #include "network.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSemaphore>
@@ -366,6 +367,45 @@ private slots:
         QVERIFY(!w->cammerWidget[2]->regionOK[kStage][1]);
         QCOMPARE(cycleReports, QStringList{"ng"});
         QCOMPARE(w->screenState, 2);
+    }
+
+    // While a worker judges a view, the view's alarm blink goes on with the
+    // verdict the view paints, the one held when the judging began, and
+    // never reads the verdict the worker is writing (under ThreadSanitizer
+    // that read is a race: the worker waits for the blinks without ordering
+    // them before its judgement, as a free-running timer would).
+    void alarmBlinkReadsTheHeldVerdict()
+    {
+        trainedWindow(true, false);
+        CammerWidget* v = w->cammerWidget[0];
+        v->detectOK = false; // the last verdict was NG: its alarm blinks
+        v->blinkPhase = 0;
+        QSemaphore entered;
+        std::atomic<bool> blinked{false};
+        w->sideBySide().beforeJudging = [&](int camera) {
+            if (camera != 0)
+                return;
+            entered.release();
+            QDeadlineTimer deadline(30000);
+            while (!blinked.load(std::memory_order_relaxed) && !deadline.hasExpired())
+                QThread::yieldCurrentThread();
+        };
+        for (int c = 0; c < kCameras; ++c)
+            w->resultState[c][kStage] = 1;
+        w->frameFreshness.setTriggerSerial(kStage & 1, CammerWidget::lastFrameSerial());
+        w->countdown[kStage] = 0;
+        w->stageTimer[kStage]->start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(entered.available() > 0, 20000);
+        QVERIFY(w->judgingSideBySide());
+        QVERIFY(v->frameHeld);
+        // Two blinks of the NG held while camera 1 is judged.
+        v->alarmTimer->start(5);
+        QTRY_COMPARE_WITH_TIMEOUT(v->blinkPhase, 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(v->blinkPhase, 0, 10000);
+        QVERIFY(v->alarmTimer->isActive());
+        blinked.store(true, std::memory_order_relaxed);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->judgingSideBySide(), 30000);
+        QVERIFY(v->detectOK); // the clean mould, judged OK
     }
 
     // A touch on a view while eight cameras are judged is taken at once, by

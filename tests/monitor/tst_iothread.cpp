@@ -212,6 +212,8 @@ private slots:
     {
         delete port;
         port = nullptr;
+        // The IO thread reads it: set back when none runs.
+        ComSetRetryInterval(3000);
         guiStamp = nullptr;
         delete driven;
         driven = nullptr;
@@ -597,7 +599,12 @@ private slots:
         }
         QCOMPARE(at3, 199);
         QCOMPARE(at4, 209);
-        QTRY_COMPARE_WITH_TIMEOUT(gFTemp[9], 8, 5000);
+        // gFTemp is the IO thread's: read once it has taken the replies of
+        // later passes and stopped.
+        QVERIFY(sim->waitFor([at4](const Events& e) { return e.size() > at4 + 20; }, {}, 10000));
+        delete port;
+        port = nullptr;
+        QCOMPARE(gFTemp[9], 8);
         QCOMPARE(gFTemp[0], 2500);
         QCOMPARE(gFTemp[7], 2570);
         QCOMPARE(gFTemp[8], -7);
@@ -864,7 +871,6 @@ private slots:
         port->IOFlashOut();
         QVERIFY(sim->waitFor([&](const Events&) { return lastCommand1(*sim) == 0x001; }));
         QFile::remove(link);
-        ComSetRetryInterval(3000);
         QCOMPARE(failures.count(), 1);
     }
 };
