@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <execinfo.h>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,24 @@ constexpr qint64 kOlderLogBytes = LogManager::kCapBytes - LogManager::kRotateByt
 // Bytes in "log.txt" as the message handler has written them; under the file
 // mutex.
 qint64 liveBytes = 0;
+
+// A line that comes again and again (a peer polled in a loop that keeps
+// failing the same way) is written once a second, with the count of the
+// times it came meanwhile, and not every time: the rest of the log stays
+// readable and the disk is spared. Under the file mutex.
+constexpr qint64 kRepeatWindowMs = 1000;
+struct Repeats {
+    QByteArray key; // letter and text of the last line written
+    qint64 writtenMs = 0;
+    int held = 0;   // the same line since, not written
+} repeats;
+
+qint64 monotonicMs()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
 
 qint64 sizeOf(int fd)
 {
@@ -241,6 +260,18 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
     }
 
     QMutexLocker lock(&fileMutex());
+    const QByteArray key = letter + text.toUtf8();
+    const qint64 nowMs = monotonicMs();
+    if (type != QtFatalMsg && key == repeats.key && nowMs - repeats.writtenMs < kRepeatWindowMs) {
+        ++repeats.held;
+        return;
+    }
+    QByteArray out;
+    if (repeats.held > 0)
+        out = formatLine(repeats.key.at(0), number, time, nullptr, 0,
+                         repeats.key.mid(1) + " (" + QByteArray::number(repeats.held) + " more times)");
+    out += line;
+    repeats = Repeats{key, nowMs, 0};
     int fd = LogFiles::fileFd.load();
     if (::access(LogFiles::logPath, F_OK) != 0) {
         // First line of the run, or the file was moved aside by a fatal message.
@@ -255,18 +286,18 @@ void LogManager::outputMessage(QtMsgType type, const QMessageLogContext& context
         liveBytes = sizeOf(fd);
     }
     if (fd < 0) {
-        toStandardError(line, "opened", errno, time);
+        toStandardError(out, "opened", errno, time);
         return;
     }
-    if (liveBytes + line.size() > kRotateBytes && liveBytes > 0) {
+    if (liveBytes + out.size() > kRotateBytes && liveBytes > 0) {
         fd = rotateBySize(fd, time);
         LogFiles::fileFd = fd;
     }
-    if (LogFiles::writeAll(fd, line.constData(), size_t(line.size()))) {
-        liveBytes += line.size();
+    if (LogFiles::writeAll(fd, out.constData(), size_t(out.size()))) {
+        liveBytes += out.size();
         fileFailing = false;
     } else {
-        toStandardError(line, "written", errno, time);
+        toStandardError(out, "written", errno, time);
         liveBytes = sizeOf(fd);
     }
 

@@ -16,6 +16,7 @@
 #include "helpwidget.h"
 #include "indexbutton.h"
 #include "iostatus.h"
+#include "ioboardnotice.h"
 #include "iothread.h"
 #include "main.h"
 #include "network.h"
@@ -115,14 +116,8 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
         }
     }, Qt::QueuedConnection);
     // A board that falls silent or ignores the outputs holds whatever it
-    // held: the operator must know.
-    connect(gpControlIO, &ControlPort::sigBoardHealth, this, [](int health) {
-        if (health == IOThread::kBoardAnswers || !gpWarnBox)
-            return;
-        qWarning("IO board fault shown to the operator (message 40)");
-        gpWarnBox->setText(message(40));
-        gpWarnBox->show();
-    });
+    // held: the operator must know, and know when it answers again.
+    connect(gpControlIO, &ControlPort::sigBoardHealth, this, &IOBoardNotice::tell);
     startPollingEarly();
 
     grayTable.resize(256);

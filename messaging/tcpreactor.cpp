@@ -81,12 +81,12 @@ bool TcpReactor::initialize()
 {
     if (isRunning())
         return false;
-    qInfo().noquote() << "qambug:" << "TcpReactor::initialize() start";
+    qDebug().noquote() << "qambug:" << "TcpReactor::initialize() start";
     QSemaphore started;
     bool ok = false;
     m_pool->start([this, &started, &ok] { workerBody(&started, &ok); });
     started.acquire();
-    qInfo().noquote() << "qambug:" << "TcpReactor::initialize() finish";
+    qDebug().noquote() << "qambug:" << "TcpReactor::initialize() finish";
     return ok;
 }
 
@@ -123,7 +123,7 @@ void TcpReactor::workerBody(QSemaphore* started, bool* ok)
     // that no loop of this pool thread would run any more.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_loopRunning.store(false);
-    qInfo().noquote() << "qambug:" << "TcpReactor::initialize QtConcurrent::run finish";
+    qDebug().noquote() << "qambug:" << "TcpReactor::initialize QtConcurrent::run finish";
 }
 
 void TcpReactor::deinitialize()
@@ -133,7 +133,7 @@ void TcpReactor::deinitialize()
     emit readyToClose();
     if (!m_pool->waitForDone())
         qInfo().noquote() << "socketThreadPool_->waitForDone error!";
-    qInfo().noquote() << "qambug:" << "TcpReactor::deinitialize";
+    qDebug().noquote() << "qambug:" << "TcpReactor::deinitialize";
 }
 
 QList<int> TcpReactor::getAliveSession()
@@ -320,12 +320,12 @@ bool TcpReactor::post_sync(CTask_FormData& request, CTask_FormData& response, in
     // comes at once then finds it.
     append_TcpTask(request);
     const int n = postSyncCounter.fetchAndAddRelaxed(1) + 1;
-    qInfo().noquote() << "qambug:" << "*** TcpReactor::post_sync before" << n << url;
+    qDebug().noquote() << "qambug:" << "*** TcpReactor::post_sync before" << n << url;
     if (addSendQueue(request)) {
         timer.start(timeoutMs);
         loop.exec();
     }
-    qInfo().noquote() << "qambug:" << "*** TcpReactor::post_sync after" << postSyncCounter.loadRelaxed();
+    qDebug().noquote() << "qambug:" << "*** TcpReactor::post_sync after" << postSyncCounter.loadRelaxed();
     return answered;
 }
 

@@ -274,7 +274,7 @@ bool CammerWidget::UpdateImage()
 {
     if (!isOpen || frameHeld)
         return false;
-    const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger;
+    const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger && !pictureKept;
     // A live picture that no longer follows the camera stays as it is: it is
     // kept before the next frame replaces it.
     if (liveShown && !live)

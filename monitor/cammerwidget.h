@@ -111,6 +111,15 @@ public:
     void warnNoJudgingRegion(int stage);
     void alignFrame(int stage);
     void judgeAligned(int stage);
+    // The newest raw frame aligned for a stage as the cycle aligns it, with
+    // the judged buffers (alignedImage, inspectImage) left as they were.
+    std::vector<uchar> alignedNewestFrame(int stage);
+    // The camera has given a frame since the view opened. Without one no
+    // region was judged, whatever the verdict: they are drawn as not judged.
+    bool hadFrame() const { return frameSerial != 0; }
+    // While set, the picture shown stays although frames keep coming: the
+    // operator is asked about that very picture.
+    bool pictureKept = false;
     // Rebuilds the engine's models of a stage from the current templates.
     void RebuildModels(int stage);
 

@@ -107,6 +107,27 @@ void CammerWidget::showInspected()
         showPicture(rawFrame.data(), frameSerial);
 }
 
+std::vector<uchar> CammerWidget::alignedNewestFrame(int stage)
+{
+    if (!frameBuffersAllocated())
+        return {};
+#ifdef MP_HAVE_ENGINE
+    if (!recong)
+        recong = new CammerRecong(savedStore.get(), this);
+    // The judged frame stays the alarm's evidence; copied back in place, as
+    // other code keeps the buffers' addresses for the length of a call.
+    const std::vector<uchar> judgedAligned = alignedImage, judged = inspectImage;
+    alignFrame(stage);
+    std::vector<uchar> frame = inspectImage;
+    std::copy(judgedAligned.begin(), judgedAligned.end(), alignedImage.begin());
+    std::copy(judged.begin(), judged.end(), inspectImage.begin());
+    return frame;
+#else
+    Q_UNUSED(stage);
+    return rawFrame;
+#endif
+}
+
 void CammerWidget::judgeAligned(int stage)
 {
 #ifdef MP_HAVE_ENGINE

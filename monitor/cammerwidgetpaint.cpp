@@ -365,7 +365,7 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
         }
 
         QColor colour = Qt::darkBlue;
-        if (win->screenState != 0)
+        if (win->screenState != 0 && (templ || hadFrame()))
             colour = shownOK() || shownRegionOK(stage, j) ? Qt::green : Qt::red;
         p.save();
         p.scale(winSW, winSH);
@@ -418,7 +418,7 @@ QByteArray CammerWidget::regionKey(const CammerSingleton& store, int stage) cons
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
     const bool boxes = !shownOK() && win->screenState == 2 && gSource == 1 && defectBoxes && !frameHeld;
     out << width() << height() << winSW << winSH << showSW << showSH << quintptr(&store) << stage << regions
-        << win->screenState << gSource << shownOK() << boxes;
+        << win->screenState << gSource << shownOK() << boxes << hadFrame();
     for (int j = 0; j < regions; ++j) {
         out << store.roiFunc[stage][j] << store.roiShape[stage][j] << shownRegionOK(stage, j);
         switch (store.roiShape[stage][j]) {

@@ -87,12 +87,23 @@ void PasswordBox::accept()
 
 void PasswordBox::SlotTextChanged(const QString& text)
 {
+    if (!wrongNote.isEmpty()) {
+        wrongNote.clear();
+        update();
+    }
     if (!text.isEmpty()) {
         passwordEdit->setPlaceholderText(QString());
         return;
     }
     if (wrongState == 2) {
-        passwordEdit->setPlaceholderText(PanelStyle::message(357));
+        const QString wrong = PanelStyle::message(357);
+        if (wrong.contains('\n')) {
+            passwordEdit->setPlaceholderText(QString());
+            wrongNote = wrong;
+            update();
+        } else {
+            passwordEdit->setPlaceholderText(wrong);
+        }
         wrongState = 0;
     } else {
         passwordEdit->setPlaceholderText(PanelStyle::message(125));
@@ -105,8 +116,15 @@ void PasswordBox::paintEvent(QPaintEvent*)
     PanelStyle::drawBackground(p, rect());
     p.setPen(Qt::yellow);
     p.setFont(PanelStyle::font(40));
-    const QRect caption = japanese() ? QRect(QPoint(45, 75), QPoint(244, 114)) : QRect(QPoint(95, 75), QPoint(294, 114));
+    // The caption ends a clear gap before its field.
+    const QRect caption = japanese() ? QRect(QPoint(25, 75), QPoint(224, 114)) : QRect(QPoint(95, 75), QPoint(294, 114));
     p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, PanelStyle::message(356));
+    if (!wrongNote.isEmpty()) {
+        p.setFont(PanelStyle::font(27));
+        QString note = wrongNote;
+        note.remove('\r');
+        p.drawText(QRect(25, 125, kWidth - 50, 90), Qt::AlignCenter, note);
+    }
     BoxPainting::frame(p, this);
 }
 
@@ -117,6 +135,7 @@ void PasswordBox::showEvent(QShowEvent* e)
     passwordEdit->clear();
     passwordEdit->blockSignals(false);
     passwordEdit->setPlaceholderText(PanelStyle::message(125));
+    wrongNote.clear();
     QDialog::showEvent(e);
 }
 

@@ -39,6 +39,9 @@ public:
     Edit* passwordEdit;
     // 2 from a rejected entry until the field is next emptied, else 0.
     int wrongState = 0;
+    // A rejection told in more than one line (the field's placeholder has
+    // one): painted under the field until something is typed.
+    QString wrongNote;
 
 public slots:
     void accept() override;

@@ -15,6 +15,7 @@
 #include "passwordbox.h"
 #include "choosebox.h"
 #include "recordpictures.h"
+#include "touchguard.h"
 #include "warnbox.h"
 #include "wizardpara.h"
 
@@ -41,6 +42,9 @@ ComboBox* editorCombo(QWidget* parent)
 
 DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
 {
+    // The alarm opens the editor, and the door closes it, under a finger
+    // that aimed at something else.
+    TouchGuard::markScreen(this);
     setFixedWidth(240);
     column = new QVBoxLayout(this);
     column->setSpacing(1);

@@ -1,5 +1,5 @@
 // Templates and record pictures in the region editor: browsing, deleting one
-// template, adding the alarm frame or a recent NG frame as a template, and
+// template, adding the live frame (in an alarm) or a recent NG frame as a template, and
 // deleting all templates for a resample.
 #include "drawroiwidget.h"
 
@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPointer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cstring>
 
@@ -165,7 +167,30 @@ void DrawROIWidget::SlotAddTemp()
         return;
     const bool live = alarm && gSource == 1;
     const int s = live ? w->curStage : w->editDetect;
+    // What the operator is asked about is the clean mould seen now, not the
+    // frame judged NG: the newest frame, aligned as the cycle aligns it,
+    // stays on the view until the answer and is the one stored.
+    std::vector<uchar> liveFrame;
+    QPointer<CammerWidget> kept;
+    if (live && v && s >= 0 && s < v->allocatedStages()) {
+        v->UpdateImage();
+        liveFrame = v->alignedNewestFrame(s);
+        if (liveFrame.size() == size_t(v->frameBytes)) {
+            v->showPicture(liveFrame.data());
+            v->pictureKept = true;
+            kept = v;
+            v->update();
+        }
+    }
+    const auto release = qScopeGuard([&kept] {
+        if (kept)
+            kept->pictureKept = false;
+    });
+    if (live && !kept)
+        return; // no frame from this camera to add
     if (!ask(PanelStyle::message(108)))
+        return;
+    if (live && shownView() != v)
         return;
     v = shownView();
     const bool offered = alarm ? (gSource == 1 || gSource == 2) : (w->screenState == 3 && gSource == 2);
@@ -188,9 +213,7 @@ void DrawROIWidget::SlotAddTemp()
     }
     if (k <= 0 || k >= v->templateSlotCount())
         return;
-    // A colour camera's judged frame is its raw frame: it keeps no aligned one.
-    const std::vector<uchar>& judged = v->alignedImage.empty() ? v->inspectImage : v->alignedImage;
-    const std::vector<uchar>& source = live ? judged : v->ngHistory[w->editDetect][v->ngHistoryIndex];
+    const std::vector<uchar>& source = live ? liveFrame : v->ngHistory[w->editDetect][v->ngHistoryIndex];
     const bool hadMemory = v->templateSlot(s, k) != nullptr;
     std::vector<uchar> before;
     if (hadMemory)

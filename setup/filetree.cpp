@@ -18,9 +18,29 @@ bool fail(QString* error, const QString& text)
 bool copyFile(const QString& source, const QString& target, QString* error)
 {
     QFile in(source);
-    if (!in.copy(target))
-        return fail(error, QStringLiteral("cannot copy %1 to %2: %3").arg(source, target, in.errorString()));
-    if (QFileInfo(target).size() != QFileInfo(source).size())
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(error, QStringLiteral("cannot read %1: %2").arg(source, in.errorString()));
+    // A file that grows meanwhile (the panel's own log does, all the time) is
+    // copied as it was when its copy began, and checked against that size.
+    const qint64 size = in.size();
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    constexpr qint64 kChunk = qint64(1) << 20;
+    qint64 left = size;
+    while (left > 0) {
+        const QByteArray chunk = in.read(qMin(left, kChunk));
+        if (chunk.isEmpty())
+            break; // the file shrank
+        if (out.write(chunk) != chunk.size())
+            return fail(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+        left -= chunk.size();
+    }
+    if (!out.flush())
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(target, out.errorString()));
+    out.setPermissions(in.permissions());
+    out.close();
+    if (left > 0 || QFileInfo(target).size() != size)
         return fail(error, QStringLiteral("the copy %1 is incomplete").arg(target));
     return true;
 }

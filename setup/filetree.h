@@ -6,7 +6,9 @@
 namespace FileTree {
 
 // Copies `source` (a file or a folder with everything below it) to `target`,
-// which must not exist yet. Every file is checked after its copy (same size).
+// which must not exist yet. A file is copied as it was when its copy began
+// (a file that grows meanwhile, a log, keeps only its later bytes back) and
+// checked against that size.
 // Symbolic links are copied as the files they point to; links to folders
 // (a loop cannot recurse without end) and to nothing are skipped. False, with the first fault
 // in `error`, when anything could not be read, written or created; what was

@@ -1,4 +1,5 @@
 #include "recordpage.h"
+#include "recordtextdelegate.h"
 
 #include "colorbutton.h"
 #include "fittedtextdelegate.h"
@@ -36,6 +37,7 @@ RecordPage::RecordPage(WizardParaWidget* s) : QObject(s), screen(s)
     recordTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The user column is narrow for some languages' level words.
     recordTable->setItemDelegateForColumn(1, new FittedTextDelegate(kTextPixels, kSmallestUserText, recordTable));
+    recordTable->setItemDelegateForColumn(2, new RecordTextDelegate(recordTable));
     recordTable->verticalScrollBar()->setStyleSheet(
         "QScrollBar:vertical{width:30px;background:transparent;background-color:rgb(246, 248, 248);"
         "margin:2px,2px,2px,2px;padding-top:30px;padding-bottom:30px;}"

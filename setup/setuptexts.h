@@ -13,7 +13,8 @@ enum Text {
     GroupInUseKept,        // the current group cannot be deleted
     GroupCopyFailed,       // a backup could not be written; %1 the reason
     GroupNotRestorable,    // a restore could not be prepared or done; %1 the reason
-    ExportFailed,          // %1 the reason
+    ExportFailed,          // what the copy wrote is removed again
+    ExportFailedCopyLeft,  // %1 the folder on the disk that could not be removed
     UpdateFailed,          // %1 the reason
     SimulatedCamerasKept,  // no reassignment while simulated cameras stand in
 };

@@ -12,6 +12,7 @@
 #include "warnbox.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QFileDialog>
 
 using PanelStyle::message;
@@ -87,11 +88,18 @@ void UsbPanel::SlotExportData()
         return;
     QString copied, why;
     const bool ok = UsbTransfer::exportData(disk, UsbTransfer::exportStamp(), numCamera, gDNum, &copied, &why);
+    // Looked at while the disk is still mounted.
+    const QString folder = copied.isEmpty() ? QString() : QFileInfo(copied).path();
+    const bool left = !ok && !folder.isEmpty() && QFileInfo::exists(folder);
     PanelProcess::run("sync");
     PanelProcess::run("umount", {disk});
     if (!ok) {
-        qWarning().noquote() << "export to" << copied << "failed:" << why;
-        warn(SetupTexts::text(SetupTexts::ExportFailed).arg(why));
+        // The reason, with its paths, is for the log; the operator is told
+        // what it means on the disk and on the panel.
+        qWarning().noquote() << "export to" << copied << "failed:" << why
+                             << (left ? "; the incomplete copy stays on the disk" : "; the incomplete copy is removed");
+        warn(left ? SetupTexts::text(SetupTexts::ExportFailedCopyLeft).arg(QFileInfo(folder).fileName())
+                  : SetupTexts::text(SetupTexts::ExportFailed));
         return;
     }
     qInfo().noquote() << "exported to" << copied;

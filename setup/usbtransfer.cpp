@@ -51,8 +51,11 @@ bool exportData(const QString& disk, const QString& stamp, int cameras, int stag
     const QString target = QDir(folder).filePath(QStringLiteral("bin-AOI"));
     if (copied)
         *copied = target;
-    if (!FileTree::copy(work, target, error))
+    if (!FileTree::copy(work, target, error)) {
+        // Half a copy is of no use on the disk, and it may fill it.
+        FileTree::remove(folder);
         return false;
+    }
     // Only frames that reached the disk are deleted.
     for (int c = 1; c <= cameras; ++c) {
         for (int d = 1; d <= stages; ++d) {

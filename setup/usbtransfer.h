@@ -5,7 +5,8 @@
 // (stamp "yyyy-MM-dd_hh.mm.ss"); every file is checked after its copy. Only
 // after a complete copy are the raw frames of "./originalimage/cammer<c><d>"
 // that the copy holds deleted; a copy that failed part way (disk full, disk
-// pulled) leaves every file of the panel as it was.
+// pulled) leaves every file of the panel as it was, and what it wrote on the
+// disk is removed again.
 //
 // Update: the package chosen on the disk is placed in the working folder as
 // "newupdate.tar.gz", "newupdate.tar.xz" or "newupdate.rar" (by the kind its
@@ -24,7 +25,8 @@ inline const QString kGettyUnit = QStringLiteral("getty@tty1.service");
 QString exportStamp();
 
 // Exports into `disk`; the copy's folder in `copied`. False, with the reason,
-// when the copy is not complete (the raw frames then stay).
+// when the copy is not complete (the raw frames then stay, and the folder
+// made on the disk is removed: whether it is gone, the caller can see).
 bool exportData(const QString& disk, const QString& stamp, int cameras, int stages, QString* copied = nullptr,
                 QString* error = nullptr);
 

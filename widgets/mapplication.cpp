@@ -6,6 +6,7 @@
 #include "panelstyle.h"
 #include "process.h"
 #include "warnbox.h"
+#include "touchguard.h"
 #include "windowactivation.h"
 #include "wizardpara.h"
 
@@ -74,6 +75,10 @@ void MApplication::onRelease()
 
 bool MApplication::notify(QObject* receiver, QEvent* e)
 {
+    struct Delivering {
+        explicit Delivering(const QEvent* e) { TouchGuard::enter(e); }
+        ~Delivering() { TouchGuard::leave(); }
+    } delivering(e);
     switch (e->type()) {
     case QEvent::MouseButtonPress:
         onPress();
@@ -82,15 +87,30 @@ bool MApplication::notify(QObject* receiver, QEvent* e)
             LCDOnOff(1);
             return true;
         }
+        if (TouchGuard::drops(e))
+            return true;
         break;
     case QEvent::MouseButtonRelease:
         onRelease();
+        if (TouchGuard::drops(e))
+            return true;
+        break;
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        if (TouchGuard::drops(e))
+            return true;
         break;
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ZOrderChange: {
         const bool handled = QApplication::notify(receiver, e);
         WindowActivation::afterEvent(receiver, e);
+        if (e->type() != QEvent::ZOrderChange)
+            TouchGuard::afterShowHide(receiver, e);
         return handled;
     }
     default:

@@ -4,7 +4,8 @@
 // without reaching the widget under the finger, and, on a panel running only
 // simulated cameras, a press held 5 s offers touch calibration (the release
 // runs "./tsc" and reboots). Windows activate themselves when shown
-// (windowactivation.h).
+// (windowactivation.h). A touch meant for a screen that an unasked-for one
+// replaced reaches no widget (touchguard.h).
 #include <QApplication>
 
 class QTimer;

@@ -2,6 +2,7 @@
 // logs or crashes as its argument says, so that the tests can look at what a
 // real process leaves behind.
 #include "logmanager.h"
+#include <QElapsedTimer>
 
 #include <QMessageLogger>
 
@@ -114,6 +115,18 @@ int main(int argc, char** argv)
             });
         for (auto& t : threads)
             t.join();
+        return 0;
+    }
+    if (!strcmp(mode, "repeats")) {
+        // A camera polled 34 times a second that fails every time, then
+        // something else; how long it took goes to standard output.
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 34; ++i)
+            qInfo("camera 3 gives no picture");
+        const qint64 ms = took.elapsed();
+        qWarning("something else");
+        printf("%lld\n", static_cast<long long>(ms));
         return 0;
     }
     if (!strcmp(mode, "flood")) {

@@ -19,6 +19,7 @@ class TstLogManager : public QObject {
         QProcess::ExitStatus status = QProcess::NormalExit;
         int code = -1;
         QByteArray errors;
+        QByteArray output;
     };
 
     QTemporaryDir* dir = nullptr;
@@ -47,6 +48,7 @@ class TstLogManager : public QObject {
         r.status = p.exitStatus();
         r.code = p.exitCode();
         r.errors = p.readAllStandardError();
+        r.output = p.readAllStandardOutput();
         return r;
     }
 
@@ -172,6 +174,30 @@ private slots:
         QVERIFY(r.finished);
         QVERIFY(r.errors.contains("] only debug"));
         QVERIFY(!QFile::exists(logDir() + "/log.txt"));
+    }
+
+    // A line that repeats many times a second is written once, and the count
+    // of its repeats with the next line; every repeat is counted.
+    void repeatsWrittenOnceWithACount()
+    {
+        const Run r = probe("repeats");
+        QVERIFY(r.finished);
+        QCOMPARE(r.code, 0);
+        const qint64 tookMs = r.output.trimmed().toLongLong();
+        const QStringList l = lines(logDir() + "/log.txt");
+        int written = 0, counted = 0;
+        static const QRegularExpression more(R"(^camera 3 gives no picture \((\d+) more times\)$)");
+        for (int i = 2; i < l.size(); ++i) {
+            const QString text = head().match(l[i]).captured(6);
+            if (text == "camera 3 gives no picture")
+                ++written;
+            else if (const auto m = more.match(text); m.hasMatch())
+                counted += m.captured(1).toInt();
+        }
+        QCOMPARE(written + counted, 34);
+        // Once a second at most.
+        QVERIFY2(written <= 1 + tookMs / 1000, qPrintable(l.join('\n')));
+        QVERIFY(head().match(l.last()).captured(6) == "something else");
     }
 
     // Many threads at once: every line whole, every number used once.

@@ -2,10 +2,12 @@
 // on the IO-board simulator's serial line and the stand-in cameras' synthetic
 // mould. A part is left in camera 2's view, the mould inspection raises the
 // clamp hold and the alarm on the line; the operator picks camera 2 in the
-// alarm's editor and adds the frame as a template, or takes the camera out of
+// alarm's editor and adds the clean mould seen live as a template, or takes the camera out of
 // this mould's judgement, and the panel releases the clamp and the alarm on
 // the line. Every wait is for a state or a word on the line.
+#include "alarmstart.h"
 #include "modalscript.h"
+#include "shots.h"
 #include "panelfixture.h"
 #include "panelrun.h"
 
@@ -22,45 +24,26 @@
 
 #include <QtTest>
 
-namespace {
-
-const QString kCameras = PanelRun::camera(1) + ";" + PanelRun::camera(2);
-
-} // namespace
-
 class TstE2EEditorAlarm : public QObject {
     Q_OBJECT
 
     QString here;
 
-    // The record time of the board's last event (0 when none).
-    static double lastEvent(const PanelRun& run)
+    // Pixels of two grey frames of camera 2 that differ by more than noise.
+    static int differing(const QImage& a, const QImage& b)
     {
-        const auto list = run.board.events();
-        return list.isEmpty() ? 0 : list.last().ms;
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 40;
+        return n;
     }
 
-    // Settings the mould-setup tool does not offer: no password for the
-    // alarm's actions, and the door need not be opened first.
-    static bool editParams(const QString& work)
+    static QImage viewImage(const CammerWidget* v, const uchar* bytes)
     {
-        bool ok = false;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-params");
-            db.setDatabaseName(work + "/PARAM.db");
-            if (db.open()) {
-                WizardPara p;
-                int language = 1;
-                ParamStore::load(p, db, language);
-                p.isPswAddTemp = 0;
-                p.isPswNoDetect = 0;
-                p.isDoorClearAlarm = 0;
-                ok = ParamStore::save(p, db, language);
-                db.close();
-            }
-        }
-        QSqlDatabase::removeDatabase("e2e-params");
-        return ok;
+        const bool colour = v->frameBytes == 4 * v->imageWidth * v->imageHeight;
+        return colour ? QImage(bytes, v->imageWidth, v->imageHeight, QImage::Format_RGB32).copy()
+                      : QImage(bytes, v->imageWidth, v->imageHeight, v->imageWidth, QImage::Format_Grayscale8).copy();
     }
 
 private slots:
@@ -95,49 +78,18 @@ private slots:
         constexpr int alarm = held | PanelWords::alarm;
 
         PanelRun run;
-        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"isProductDetect=0", "D1=5", "reCheckNum=0", "tempNum=5",
-                                                     "isPswUsed=0"})),
-                 qPrintable(run.error));
-        QVERIFY(editParams(run.work));
-        QVERIFY2(run.board.start(), qPrintable(run.board.error()));
-
-        // The panel as main() starts it, on the board's line and the
-        // stand-in cameras (configured afresh for this run).
-        QDir::setCurrent(run.work);
-        qputenv("MOULDPANEL_SERIAL", run.board.devicePath().toLocal8Bit());
-        qputenv("MOULDPANEL_MVSIM_CAMERAS", kCameras.toLatin1());
-        qputenv("MOULDPANEL_ROOT", QFileInfo(run.work + "/../root").absoluteFilePath().toLocal8Bit());
-        qunsetenv("MOULDPANEL_MVSIM_EPOCH_FILE");
-        MvSim_Configure();
-        cameraList.clear(); // the registry is the process's: found once on the panel
-        gisSafeDoorOpen = false;
-        MoJuWizard* w = new MoJuWizard;
-        gpWin = w;
+        MoJuWizard* w = nullptr;
         struct Closer {
             MoJuWizard*& w;
             ~Closer() { panel::destroyWindow(w); }
         } closer{w};
-        gpControlIO->InitIOThread();
-        w->show();
-        QVERIFY2(run.waitWord(rest, 0, 20000) >= 0, qPrintable(run.log().right(3000)));
-        QCOMPARE(numCamera, 2);
-        QCOMPARE(w->screenState, 0);
-
-        // A part left in camera 2's view; the mould opens.
-        QCOMPARE(MvSim_SetDefect("E2E2", 1), 0);
-        const double before = lastEvent(run);
-        QVERIFY(run.board.command("set 0"));
-        const double raised = run.waitWord(alarm, before, 30000);
-        QVERIFY2(raised >= 0, qPrintable(run.timeline(before) + "\n" + run.log().right(3000)));
-        QTRY_COMPARE_WITH_TIMEOUT(w->screenState, 2, 10000);
+        double raised = -1;
+        AlarmStart::toAlarm(run, w, raised);
+        if (QTest::currentTestFailed())
+            return;
+        const double before = raised;
         DrawROIWidget* e = w->drawROIWidget;
-        QTRY_VERIFY_WITH_TIMEOUT(e->isVisible(), 10000);
-        QVERIFY(panel::editorReady(e)); // the stage's templates are counted
-        QCOMPARE(gSource, 1);
-        QVERIFY(w->cammerWidget[0]->detectOK);
-        QVERIFY(!w->cammerWidget[1]->detectOK);
         const int stage = w->curStage;
-        QCOMPARE(w->resultState[1][stage], 3);
 
         // The operator picks camera 2 (the editor opens on all cameras) and
         // deals with it; every question is answered YES.
@@ -147,7 +99,7 @@ private slots:
         QCOMPARE(w->showCamera, 1);
         const int templates = w->cammerWidget[1]->templateCount[stage];
         const int records = run.records().size();
-        const double acted = lastEvent(run);
+        const double acted = AlarmStart::lastEvent(run);
         {
             panel::ModalScript yes({true});
             QTest::mouseClick(addTemplate ? e->btnAddTemp : e->btnNoCheck, Qt::LeftButton);
@@ -172,6 +124,67 @@ private slots:
         // Until the operator acted the mould stayed held and the alarm on.
         for (int word : run.words(raised, acted))
             QVERIFY2((word & alarm) == alarm, qPrintable(run.timeline(before)));
+    }
+
+    // The part has fallen out and the operator sees the clean cavity live:
+    // the template added is the newest live frame, aligned, shown on the view
+    // while the question is asked, not the frame judged NG with the part.
+    void templateIsTheLiveFrame()
+    {
+        PanelRun run;
+        MoJuWizard* w = nullptr;
+        struct Closer {
+            MoJuWizard*& w;
+            ~Closer() { panel::destroyWindow(w); }
+        } closer{w};
+        double raised = -1;
+        AlarmStart::toAlarm(run, w, raised);
+        if (QTest::currentTestFailed())
+            return;
+        DrawROIWidget* e = w->drawROIWidget;
+        const int stage = w->curStage;
+        CammerWidget* v = w->cammerWidget[1];
+        e->comboCamera->setFocus();
+        QTest::keyClick(e->comboCamera, Qt::Key_Up);
+        QCOMPARE(w->showCamera, 1);
+
+        // The part falls out; the view has taken clean frames since.
+        QCOMPARE(MvSim_SetDefect("E2E2", 0), 0);
+        const quint64 judged = v->frameSerial;
+        QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= judged + 3, 10000);
+        QVERIFY(w->screenState == 2);
+
+        const QString folder = QString("%1/cammer2%2/").arg(run.work).arg(stage + 1);
+        const QImage base(folder + "template0.bmp");
+        QVERIFY(!base.isNull());
+        const int slot = v->templateCount[stage];
+        QImage shown, shownLater;
+        int framesTaken = 0;
+        const auto answer = [&](QDialog* box) {
+            shown = viewImage(v, v->shownFrame());
+            panel::saveShot(w, "addastemp-question-view");
+            // Frames keep coming while the question waits; the view stays.
+            const quint64 asked = v->frameSerial;
+            QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= asked + 2, 10000);
+            framesTaken = int(v->frameSerial - asked);
+            shownLater = viewImage(v, v->shownFrame());
+            box->accept();
+        };
+        panel::WaitingAnswers* waiting = panel::answerModalsWith({answer});
+        QTest::mouseClick(e->btnAddTemp, Qt::LeftButton);
+        QCOMPARE(waiting->left(), 0);
+        delete waiting;
+        QVERIFY(framesTaken >= 2);
+        QCOMPARE(shownLater, shown);
+
+        const QImage added(folder + QString("template%1.bmp").arg(slot));
+        QVERIFY(!added.isNull());
+        QCOMPARE(added.convertToFormat(QImage::Format_Grayscale8), shown.convertToFormat(QImage::Format_Grayscale8));
+        // The clean cavity, not the part: as template 0 but for the alignment.
+        const int off = differing(added, base);
+        QVERIFY2(off < added.width() * added.height() / 100, qPrintable(QString::number(off)));
+        // The alarm is lifted and the clean mould does not alarm again.
+        QTRY_VERIFY_WITH_TIMEOUT(w->screenState != 2, 10000);
     }
 };
 

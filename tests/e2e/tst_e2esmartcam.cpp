@@ -146,6 +146,26 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
     }
 
+    // A smart camera that works and has nothing to tell writes no line a
+    // poll into the log at the default level: its pictures are asked for
+    // many times a second, the log holds a few lines in seconds.
+    void quietCameraWritesNoLineAPoll()
+    {
+        SmartCamProcess cam;
+        QVERIFY(cam.start(cameraArgs()));
+        PanelRun run;
+        QVERIFY2(startPanel(run, {"D0=10", "D1=20"}), qPrintable(run.error));
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("ZorCamera startReactor: " + kAddress), 10000);
+        // A hundred pictures taken (the image thread's count of them).
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("(" + kAddress + ") fps:"), 20000);
+        const int before = run.log().count('\n');
+        run.watch(3000);
+        const QString log = run.log();
+        const int lines = log.count('\n') - before;
+        QVERIFY2(lines < 10, qPrintable(log.right(4000)));
+        QVERIFY(!log.contains("post_sync"));
+    }
+
     // The camera drops off the network: within a few seconds the clamp is
     // held and stays held, also through a cycle start; the operator is told.
     void droppedCameraHoldsTheClamp()

@@ -11,6 +11,8 @@ namespace {
 
 const QString kCamera = PanelRun::camera();
 const QSize kBox(750, 370);
+// The panel's quiet time after a screen it was not asked for (TouchGuard).
+constexpr qint64 kQuietMs = 500;
 
 QString describe(const XDisplay& x)
 {
@@ -86,15 +88,47 @@ private slots:
         }
 
         QTRY_VERIFY2_WITH_TIMEOUT(x.indexOf(kBox) >= 0 && x.indexOf(screen) >= 0, qPrintable(describe(x)), 20000);
+        QElapsedTimer seen;
+        seen.start();
         QVERIFY2(x.indexOf(kBox) > x.indexOf(screen), qPrintable(describe(x)));
         const XDisplay::Window box = x.window(kBox);
         if (!beforeWindow)
             QTRY_COMPARE_WITH_TIMEOUT(x.focus(), box.id, 5000);
 
-        // The confirm button, centred in the box's lower part.
+        // The confirm button, centred in the box's lower part; touched once
+        // the box has stood for the half second in which a touch could still
+        // have been meant for the screen beneath (the panel saw the box come
+        // up before it was seen here).
+        QTRY_VERIFY_WITH_TIMEOUT(seen.hasExpired(kQuietMs), 5000);
         QVERIFY(x.click(box.geometry.center().x(), box.geometry.y() + 285));
         QTRY_VERIFY2_WITH_TIMEOUT(x.indexOf(kBox) < 0, qPrintable(describe(x)), 10000);
         QVERIFY(x.indexOf(screen) >= 0);
+        QCOMPARE(run.panel.state(), QProcess::Running);
+    }
+
+    // A running board falls silent: the panel tells it is lost (not that it
+    // failed to start), and the box goes by itself once the board answers.
+    void lostBoardToldAndWithdrawn()
+    {
+        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        XDisplay x;
+        QVERIFY(x.start(screen));
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {})), qPrintable(run.error));
+        run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
+        run.extraEnv.insert("DISPLAY", x.name);
+        QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
+        QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(screen) >= 0, 20000);
+        QCOMPARE(x.indexOf(kBox), -1);
+
+        QVERIFY(run.board.command("mute on"));
+        QTRY_VERIFY2_WITH_TIMEOUT(x.indexOf(kBox) >= 0, qPrintable(describe(x)), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("IO board fault shown to the operator: the board is lost (silent)"), 5000);
+        QVERIFY(!run.log().contains("IO initialization failed"));
+
+        QVERIFY(run.board.command("mute off"));
+        QTRY_VERIFY2_WITH_TIMEOUT(x.indexOf(kBox) < 0, qPrintable(describe(x) + "\n" + run.log().right(2000)), 20000);
+        QVERIFY(run.log().contains("IO board answers again: its notice is withdrawn"));
         QCOMPARE(run.panel.state(), QProcess::Running);
     }
 };

@@ -6,12 +6,14 @@
 #include "panelstyle.h"
 #include "colorbutton.h"
 #include "recordpage.h"
+#include "shots.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
 #include <QHeaderView>
 #include <QListWidget>
 #include <QSqlTableModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QtTest>
 
@@ -126,6 +128,41 @@ private slots:
         click(1);
         QCOMPARE(column(2).first(), QString("did 12.00.00 on 2024-01-03"));
         QCOMPARE(bytes("RECORD/2024-01-03.db"), before);
+    }
+
+    // The serial-number records are stored in one wording and read in the
+    // panel's language; other records as they are stored.
+    void serialNumberRecordsInTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("zh-CN") << 0 << QString::fromUtf8("保存序列号 1: SN-A");
+        QTest::newRow("en") << 1 << QString("Save SN 1: SN-A");
+        QTest::newRow("zh-TW") << 2 << QString::fromUtf8("儲存序號 1: SN-A");
+        QTest::newRow("ja") << 3 << QString::fromUtf8("シリアル番号保存 1: SN-A");
+    }
+    void serialNumberRecordsInTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, shown);
+        w->InsertRecord("Save SN 1: SN-A");
+        openRecords();
+        click(0);
+        gLan = language;
+        QAbstractItemDelegate* d = r->recordTable->itemDelegateForColumn(2);
+        auto* styled = qobject_cast<QStyledItemDelegate*>(d);
+        QVERIFY(styled);
+        // Stored as ever.
+        const QModelIndexList found = r->recordTable->model()->match(r->recordTable->model()->index(0, 2),
+                                                                     Qt::DisplayRole, "Save SN 1: SN-A", 1,
+                                                                     Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        const QModelIndex cell = found.first();
+        QCOMPARE(styled->displayText(cell.data(), QLocale()), shown);
+        QCOMPARE(styled->displayText(QString("did 12.00.00"), QLocale()), QString("did 12.00.00"));
+        r->recordTable->viewport()->update();
+        panel::saveShot(r->recordTable, QString("records-lan%1").arg(language));
+        gLan = 1;
     }
 
     void todayShowsRecordsAddedMeanwhile()

@@ -9,11 +9,13 @@
 #include "usbpanel.h"
 #include "usbtransfer.h"
 #include "setuptexts.h"
+#include "shots.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
 #include <QDirIterator>
 #include <QtTest>
+#include <atomic>
 
 using namespace panel;
 
@@ -98,13 +100,91 @@ private slots:
         answerModals({true, true}, &shown);
         QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
         QCOMPARE(shown.size(), 2);
-        QVERIFY2(shown[1].startsWith(SetupTexts::text(SetupTexts::ExportFailed).section('%', 0, 0)), qPrintable(shown[1]));
-        // Part way indeed: the raw frames reached the disk, and still stay.
-        const QString copy = deep + "/" + entries(deep).value(0) + "/bin-AOI/";
-        QCOMPARE(readFile(copy + "originalimage/cammer11/frame.bmp"), QByteArray("frame"));
+        // Said as it is: nothing of the copy stays on the disk (no path, no
+        // English reason in the box), the panel's files are unchanged.
+        QCOMPARE(shown[1], SetupTexts::text(SetupTexts::ExportFailed));
+        QCOMPARE(entries(deep), QStringList());
         for (int c = 1; c <= 2; ++c)
             for (int d = 1; d <= 2; ++d)
                 QCOMPARE(readFile(QString("originalimage/cammer%1%2/frame.bmp").arg(c).arg(d)), QByteArray("frame"));
+    }
+
+    // The panel's log grows all the time, also while it is copied: the copy
+    // holds the file as it was when its copy began, and the export succeeds.
+    void exportOfAGrowingFile()
+    {
+        QByteArray start;
+        for (int i = 0; start.size() < (24 << 20); ++i)
+            start += "[I" + QByteArray::number(i) + " 20261214-130000.000 :0] a line of the log\n";
+        writeFile("cnt_net/workspace/LOG/log.txt", start);
+        std::atomic<bool> stop{false};
+        std::atomic<qint64> appended{0};
+        QThread* writer = QThread::create([&] {
+            QFile log("cnt_net/workspace/LOG/log.txt");
+            if (!log.open(QIODevice::Append))
+                return;
+            while (!stop.load()) {
+                log.write("[I0 20261214-130001.000 :0] grows\n");
+                log.flush();
+                ++appended;
+            }
+        });
+        writer->start();
+        QTRY_VERIFY_WITH_TIMEOUT(appended.load() > 0, 10000);
+        openAdvanced();
+        QStringList shown;
+        answerModals({true, true}, &shown);
+        QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
+        stop = true;
+        writer->wait();
+        delete writer;
+        QCOMPARE(shown, QStringList({PanelStyle::message(324), PanelStyle::message(147)}));
+        const QStringList made = entries(usb->path());
+        QCOMPARE(made.size(), 1);
+        const QByteArray copied = readFile(usb->path() + "/" + made[0] + "/bin-AOI/cnt_net/workspace/LOG/log.txt");
+        const QByteArray now = readFile("cnt_net/workspace/LOG/log.txt");
+        QVERIFY(copied.size() >= start.size());
+        QVERIFY(now.startsWith(copied));
+        // Complete, so the raw frames went.
+        QCOMPARE(entries("originalimage/cammer11"), QStringList());
+    }
+
+    // The failure in every language: what it means for the disk and the
+    // panel, without a path or an English reason; and it fits its box.
+    void exportFailedTexts_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<bool>("copyLeft");
+        for (int lan = 0; lan < 4; ++lan) {
+            QTest::newRow(qPrintable(QString("removed, language %1").arg(lan))) << lan << false;
+            QTest::newRow(qPrintable(QString("left, language %1").arg(lan))) << lan << true;
+        }
+    }
+    void exportFailedTexts()
+    {
+        QFETCH(int, language);
+        QFETCH(bool, copyLeft);
+        gLan = language;
+        const QString text = copyLeft ? SetupTexts::text(SetupTexts::ExportFailedCopyLeft).arg("2026-12-14_13.01.02")
+                                      : SetupTexts::text(SetupTexts::ExportFailed);
+        gLan = 1;
+        QVERIFY(!text.contains('/'));
+        if (language != 1)
+            QVERIFY2(!text.contains(QRegularExpression("[a-z]{4,}")), qPrintable(text)); // no English sentence
+        WarnBox box;
+        box.setText(text);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        // The text (red) keeps clear of the button: none of it in the rows
+        // just above the button.
+        const QImage shot = box.grab().toImage();
+        const int buttonTop = box.confirmButton()->y();
+        for (int y = buttonTop - 8; y < buttonTop; ++y)
+            for (int x = 10; x < box.width() - 10; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                QVERIFY2(!(c.red() > 150 && c.green() < 100 && c.blue() < 100), qPrintable(QString("%1, %2").arg(x).arg(y)));
+            }
+        saveShot(&box, QString("export-failed-%1-lan%2").arg(copyLeft ? "left" : "removed").arg(language));
     }
 
     void noDiskAndDeclinedDoesNothing()

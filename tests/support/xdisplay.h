@@ -142,6 +142,10 @@ public:
                && fakeInput(kButtonRelease, 1, x, y);
     }
 
+    // The first button pressed at (x, y) and held; released where it is.
+    bool press(int x, int y) { return fakeInput(kMotionNotify, 0, x, y) && fakeInput(kButtonPress, 1, x, y); }
+    bool release(int x, int y) { return fakeInput(kButtonRelease, 1, x, y); }
+
     QString name;
     QProcess server;
 

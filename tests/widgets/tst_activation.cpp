@@ -7,6 +7,7 @@
 #include "choosebox.h"
 #include "mapplication.h"
 #include "splashframeinit.h"
+#include "touchguard.h"
 #include "warnbox.h"
 #include "widgettest.h"
 
@@ -20,8 +21,11 @@ class TstActivation : public QObject, ScreenFixture {
     Q_OBJECT
 
     // One touch on the field: it becomes the keypad target and its pad opens.
+    // Touched once the half second after a box came up unasked, in which
+    // the panel takes no touch, is over.
     static void firstTouchOpensPad(Edit* field)
     {
+        QTRY_VERIFY_WITH_TIMEOUT(TouchGuard::quiet(), 5000);
         touch(field);
         QCOMPARE(KeypadTarget::get(), field);
         QVERIFY(gpNumPad && gpNumPad->isVisible());
@@ -130,6 +134,7 @@ private slots:
         ok->setGeometry(50, 120, 500, 150);
         dialog.show();
         QTRY_VERIFY_WITH_TIMEOUT(dialog.isActiveWindow(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(TouchGuard::quiet(), 5000);
         touch(field);
         QVERIFY(gpNumPad->isVisible());
         QVERIFY(gpNumPad->isWindow());

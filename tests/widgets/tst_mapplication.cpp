@@ -1,10 +1,12 @@
 #include "logcapture.h"
 #include "mapplication.h"
+#include "touchguard.h"
 #include "warnbox.h"
 #include "widgettest.h"
 #include "wizardpara.h"
 
 #include <QPushButton>
+#include <QWindow>
 
 using namespace WidgetTest;
 
@@ -61,6 +63,7 @@ private slots:
         gFakeNow = 100000;
         MApplication::clock = &fakeClock;
         MApplication::lastTouch = 0;
+        TouchGuard::reset();
         log.start(true);
     }
     void cleanup()
@@ -195,6 +198,89 @@ private slots:
         app()->tscArmed = false;
         release(button, QPoint(10, 10));
         QVERIFY(commandLog().isEmpty());
+    }
+
+    // A screen the operator did not ask for comes up (or goes) under the
+    // finger: the touch under way, and every touch beginning within 0.5 s,
+    // reach nothing; later touches, and a screen that answers a touch, act.
+    void touchOnReplacedScreen_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("pressedBefore");
+        QTest::addColumn<int>("afterMs");
+        QTest::addColumn<bool>("clicks");
+        QTest::newRow("box, touch under way") << "box" << true << 0 << false;
+        QTest::newRow("box, tap at once") << "box" << false << 0 << false;
+        QTest::newRow("box, tap at 499 ms") << "box" << false << 499 << false;
+        QTest::newRow("box, tap at 500 ms") << "box" << false << 500 << true;
+        QTest::newRow("editor opens, touch under way") << "screen shown" << true << 0 << false;
+        QTest::newRow("editor opens, tap at 200 ms") << "screen shown" << false << 200 << false;
+        QTest::newRow("editor closes, touch under way") << "screen hidden" << true << 0 << false;
+        QTest::newRow("editor closes, tap at 300 ms") << "screen hidden" << false << 300 << false;
+        QTest::newRow("editor opened by a tap, tap at once") << "asked" << false << 0 << true;
+        QTest::newRow("plain widget shown, tap at once") << "unmarked" << false << 0 << true;
+    }
+    void touchOnReplacedScreen()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, pressedBefore);
+        QFETCH(int, afterMs);
+        QFETCH(bool, clicks);
+        auto* screenWidget = new QWidget(root);
+        screenWidget->setGeometry(1500, 0, 240, 400);
+        if (change != "unmarked")
+            TouchGuard::markScreen(screenWidget);
+        if (change == "screen hidden")
+            screenWidget->show();
+        else
+            screenWidget->hide();
+        auto* opener = new QPushButton("Area", root);
+        opener->setGeometry(400, 100, 200, 80);
+        opener->show();
+        connect(opener, &QPushButton::clicked, screenWidget, &QWidget::show);
+        WarnBox box(nullptr);
+        box.setText("IO");
+        // What the operator means to touch after the change: the box's
+        // button, or the button on the screen.
+        QAbstractButton* target = change == "box" ? static_cast<QAbstractButton*>(box.confirmButton()) : button;
+        auto tap = [](QWidget* w) {
+            QWindow* window = w->window()->windowHandle();
+            const QPoint at = w->mapTo(w->window(), w->rect().center());
+            QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, at);
+            QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        QSignalSpy screenClicked(button, &QPushButton::clicked);
+        const QPoint at(150, 140);
+        gFakeNow += TouchGuard::kQuietMs; // what the set-up showed is long past
+
+        if (pressedBefore)
+            windowPress(at);
+        if (change == "box")
+            box.show();
+        else if (change == "screen hidden")
+            screenWidget->hide();
+        else if (change == "asked")
+            QTest::mouseClick(root->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(500, 140));
+        else
+            screenWidget->show();
+        if (change != "box")
+            QCOMPARE(screenWidget->isVisible(), change != "screen hidden");
+        QSignalSpy clicked(target, &QAbstractButton::clicked);
+        gFakeNow += afterMs;
+        if (pressedBefore) {
+            // The touch begun on the screen ends: it does nothing.
+            windowRelease(at);
+            QCOMPARE(screenClicked.size(), 0);
+        } else {
+            tap(target);
+            QCOMPARE(clicked.size(), clicks ? 1 : 0);
+        }
+        if (clicks)
+            return;
+        // Once quiet, the next touch acts whatever came before.
+        gFakeNow += TouchGuard::kQuietMs;
+        tap(target);
+        QCOMPARE(clicked.size(), 1);
     }
 
     void manualStopEndsLongPress()
