@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the panel needs to build, run and be tested.
+# The wallpaper packages ship the photographs the detection bench judges
+# (tools/evalset/catalogue.cpp).
 set -euo pipefail
 PKGS=(cmake g++ make pkg-config
       qtbase5-dev libqt5sql5-sqlite libqt5serialport5-dev libqt5charts5-dev
@@ -7,7 +9,8 @@ PKGS=(cmake g++ make pkg-config
       fonts-wqy-microhei libbenchmark-dev
       libiberty-dev
       libxcb1-dev
-      xvfb xauth x11-apps imagemagick iproute2 util-linux)
+      xvfb xauth x11-apps imagemagick iproute2 util-linux
+      plasma-workspace-wallpapers mate-backgrounds gnome-backgrounds)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,65 +1,100 @@
 // Detection quality of the inspection engine, beside a bare OpenCV chain, on
-// the evaluation set of tools/evalset.
+// the evaluation set of tools/evalset, judged on a tuning half and a held-out
+// half of its scenes.
 //
-//   build/bench/bench_detection [--quick] [--repeats N] [--misses] [--alarms] [--colour] [--scene NAME]
-//                               [--photos DIR] [--cost] [--kind NAME,...]
+//   build/bench/bench_detection [--quick] [--repeats N] [--compound N]
+//                               [--half tuning|held-out] [--table single,compound,camera,objects]
+//                               [--scene NAME,...] [--grey | --colour] [--main] [--setups N,...]
+//                               [--kind NAME,...] [--misses] [--alarms] [--per-scene]
+//                               [--photos DIR] [--cost]
 //
-// First the judging cost: Run of one camera at 1920 x 1080 with 50 defect
-// regions on frames with sensor noise (sigma 3), beside a lean judgement of
-// the same regions by bare OpenCV calls on the same frames (--cost: this
-// alone).
+//   --quick        one frame per kind (4 compound frames, one object in five under a
+//                  change), on every scene it is given
+//   --repeats N    frames per row (3; four times as many for vignetting, blur, motion blur
+//                  and flicker, twice for each turn of the camera)
+//   --compound N   clean frames with a mix of changes per scene (8 x repeats); half as many
+//                  with an object under a mix
+//   --half H       judge one half alone: "tuning" or "held-out"
+//   --table T,...  judge only these families of frames: "single" (one change at a time),
+//                  "compound" (2-4 changes at once), "camera" (turns and vibration),
+//                  "objects" (NG frames, also under changes)
+//   --scene N,...  judge only the named scenes (as tools/evalset/catalogue.cpp names them)
+//   --grey         grey frames alone (the colour set-ups 4 and 5 then judge nothing)
+//   --colour       colour frames alone
+//   --main         the main setting alone: grey frames, set-ups 2 and 3 and the baseline
+//   --setups N,... judge only these engine set-ups (column numbers below); the baseline
+//                  always judges the grey frames
+//   --kind K,...   only the frames of the named changes and object kinds, as the tables
+//                  name them ("mist", "turn+shift", "compound", "left part", ...)
+//   --misses       list every NG frame an engine set-up passed, with its region's value
+//   --alarms       list every OK frame an engine set-up failed, with the failed regions
+//   --per-scene    print every table for each scene too
+//   --photos DIR   every picture of DIR as a third group, apart from both halves
+//   --cost         the judging cost alone
+// Without any of --half, --table, --scene, --grey, --main, --setups and --kind
+// the judging cost comes first: Run of one camera at 1920 x 1080 with 50
+// defect regions on frames with sensor noise (sigma 3), beside a lean
+// judgement of the same regions by bare OpenCV calls on the same frames.
 //
-// The set: the stand-in's synthetic mould (1920 x 1080), the generator's
-// cast-metal texture (1280 x 1024), its machined insert under a side lamp
-// (1920 x 1080: the full grey range, highlights near white, deep shadows,
-// fine texture of high contrast, glints, uneven light) and its polished steel
-// that clips at white (1920 x 1080), and with --photos every picture of DIR
-// (1920 x 1080 and 1280 x 1024 by turns; photographs that Debian packages
-// ship will do, such as those of python3-skimage in skimage/data), each
-// with three good templates; OK
-// frames with one perturbation at graded strength (tools/evalset/evalset.h
-// lists them), NG frames with one foreign object of each kind (blobs of 8-64
-// px at 20 or 90 levels, thin bars, faint, textured, half inside a region,
-// on clipped ground and its dimmed twin). --repeats sets the frames per row
-// (3; four times as many for vignetting, blur, motion blur and flicker, whose
-// rates decide between ways of judging). --kind judges only the frames of the
-// named perturbations and object kinds (as the tables name them, separated
-// by commas), without the judging cost.
+// A few minutes for an engine change: --main --half held-out --table camera,
+// or --main --half tuning --table compound --repeats 1.
+//
+// Scenes (tools/evalset/catalogue.cpp): the tuning half holds the synthetic
+// scenes the engine grew up on (the stand-in's mould, cast metal, a machined
+// insert under a side lamp, polished steel that clips) and photographs; the
+// held-out half photographs only. Both halves hold grooved, wavy,
+// featureless, smooth dark, machined and clipping ground, at 1920 x 1080 and
+// 1280 x 1024. The split is fixed: tune on the first, decide on the second. A
+// photograph whose package is missing is left out, and said so at the end.
+// Each scene is judged in grey and in colour, with three good templates.
+//
+// Frames (tools/evalset/evalset.h): OK frames with one change at graded
+// strength (light, tone, mist, drift, noise, blur, movement, compression);
+// OK frames with random mixes of two to four changes at shop-floor
+// strengths; a camera knocked on its mount (turns of 0.1-0.6 degrees about
+// points anywhere, shifts of 0-8 px) and vibration blur with a shift; NG
+// frames with one object: blobs, bars, faint, textured, half inside a region,
+// on clipped ground and its dimmed twin, parts left behind as a person sees
+// them (irregular outline, own shading, a highlight, a soft shadow), a core
+// not retracted (a block of the scene displaced), a missing feature (a patch
+// replaced by its smoothed surroundings), and objects under each kind of
+// change and under mixes.
 //
 // The engine is set up as an operator would: the factory parameters of
 // tools/mkworkdir, the three templates, 24 defect regions in a grid as
 // tools/mouldsetup lays them with the region store's default sensitivity 25
 // (alarm area and filter size from the factory parameters), judged in each
-// set-up: no alignment (the factory's), a positioning region (a quarter of
-// the picture in its middle, least match 10, the default of a new one),
-// feature alignment with that positioning region, a colour camera with hue
-// similarity regions (minimum score 80, the default), and a colour camera in
-// the factory setting (judging grey) with the default defect regions. A frame goes
-// through HomoTransShape, ShapeMatch and Run as in the detection cycle.
+// set-up (the columns): 1 no alignment (the factory's), 2 a positioning region
+// (a quarter of the picture in its middle, least match 10, the default of a
+// new one: the main setting), 3 feature alignment with that positioning
+// region, 4 a colour camera with hue similarity regions (minimum score 80,
+// the default), 5 a colour camera in the factory setting (judging grey) with
+// the default defect regions, 6 feature alignment without a positioning
+// region. A frame goes through HomoTransShape, ShapeMatch and Run as in the
+// detection cycle.
 //
-// The bare chain, in the same process on the same frames: ECC alignment
-// (Euclidean, on a quarter and then a half size copy), gain matched to the
-// mean template over the regions, absolute difference of lightly blurred
-// images, a threshold that allows for the templates' spread and the local
-// gradient, an opening, and NG on a blob of at least kLeastBlob pixels inside
-// a region.
+// The bare chain (column 7), in the same process on the same frames: ECC
+// alignment (Euclidean, on a quarter and then a half size copy), gain matched
+// to the mean template over the regions, absolute difference of lightly
+// blurred images, a threshold that allows for the templates' spread and the
+// local gradient, an opening, and NG on a blob of at least kLeastBlob pixels
+// inside a region. Its parameters were fixed before the held-out half was
+// first judged and are not to be tuned on it.
 //
-// Printed: per scene and over all scenes, false alarms on OK frames by
-// perturbation and strength (and over every change of light, noise and blur
-// together, with the counts) and misses on NG frames by size and contrast,
-// for every set-up and the chain; the alignment time per frame (and the
-// positioning's, ShapeMatch alone, for the set-ups with a positioning region) and the
-// corner error (how far a frame corner lands from where it belongs after the
-// alignment) on shifted and turned frames. OpenCV runs on one thread: every
-// time is for one core, and the benchmark takes one core of the machine.
-// --misses lists every NG frame an engine set-up passed, with the value of
-// the object's region; --alarms every OK frame an engine set-up failed, with
-// the failed regions' values. --colour judges the colour frames alone; --scene
-// judges one scene alone; --quick one frame per kind.
+// Printed: a line per scene (its false alarms and misses by set-up); per
+// half, false alarms by change and strength, by kind, by number of changes
+// in a mix and by a change taking part, and under camera movement; misses by
+// object kind, size and contrast, and under changes; a summary by kind; then
+// the main setting side by side (tuning and held-out, set-ups 2 and 3 and the
+// baseline, with counts); objects on clipped ground missed whose dimmed twin
+// was found; the alignment's time per frame and corner error (how far a frame
+// corner lands from where it belongs after the alignment) on moved frames.
+// OpenCV runs on one thread: every time is for one core.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
 #include "cammerwidgetbase.h"
 #include "benchmachine.h"
+#include "catalogue.h"
 #include "evalset.h"
 #include "factoryparams.h"
 #include "lightfield.h"
@@ -73,6 +108,7 @@
 #include <QString>
 
 #include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/video/tracking.hpp>
 
@@ -83,6 +119,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 
 namespace {
 
@@ -104,6 +141,7 @@ const Setup kSetups[] = {
     {"feature alignment + positioning", false, true, true},
     {"colour camera, hue similarity", true, false, false, true},
     {"colour camera, factory (grey, defect regions)", true, false, false},
+    {"feature alignment alone", false, false, true},
 };
 
 // What a judgement gave: the verdict, and the alignment's time and corner
@@ -462,6 +500,11 @@ struct Tally {
     {
         return total ? QString::number(100.0 * wrong / total, 'f', 0) + "%" : QString("-");
     }
+    // With its counts, for the rows a goal is read from.
+    QString Counted() const
+    {
+        return total ? QString("%1/%2 %3%").arg(wrong).arg(total).arg(100.0 * wrong / total, 0, 'f', 1) : QString("-");
+    }
 };
 
 struct Timing {
@@ -490,7 +533,7 @@ struct Timing {
             double cs = 0;
             for (double v : c)
                 cs += v;
-            s += QString("; corner error mean %1 px, median %2 px, max %3 px over %4 shifted or turned frames")
+            s += QString("; corner error mean %1 px, median %2 px, max %3 px over %4 moved frames")
                      .arg(cs / double(c.size()), 0, 'f', 2)
                      .arg(c[c.size() / 2], 0, 'f', 2)
                      .arg(c.back(), 0, 'f', 2)
@@ -502,67 +545,107 @@ struct Timing {
 
 QString Pad(const QString& s, int width) { return s.leftJustified(width); }
 
+// The families of frames, each printed as tables of its own.
+enum Family { kSingle, kCompound, kCamera, kObjects, kFamilies };
+const char* const kFamilyNames[kFamilies] = {"single", "compound", "camera", "objects"};
+
 // The row of the misses tables an NG frame counts in: its object's kind,
-// size and, where it has one, contrast.
+// size and, where it has one, contrast; objects under a change by kind and
+// change.
 QString MissRow(const evalset::FramePlan& plan)
 {
+    if (plan.perturbation == evalset::Perturbation::Compound)
+        return QString("%1 under a mix").arg(evalset::ObjectKindName(plan.kind));
+    if (plan.perturbation != evalset::Perturbation::None)
+        return QString("%1 under %2").arg(evalset::ObjectKindName(plan.kind), evalset::PerturbationName(plan.perturbation));
     QString row = QString("%1 %2 px").arg(evalset::ObjectKindName(plan.kind)).arg(plan.objectSize, 2);
     if (plan.kind == evalset::ObjectKind::Blob || plan.kind == evalset::ObjectKind::Bar
-        || plan.kind == evalset::ObjectKind::HalfInside)
+        || plan.kind == evalset::ObjectKind::HalfInside || plan.kind == evalset::ObjectKind::LeftPart)
         row += plan.highContrast ? " high" : " low";
     return row;
 }
 
-// The tables of one scene, or of all.
-struct Tables {
-    explicit Tables(int columns) : allOk(size_t(columns)), allNg(size_t(columns)), lit(size_t(columns)) {}
-    std::map<QString, std::vector<Tally>> falseAlarms, misses;
-    std::vector<Tally> allOk, allNg;
-    std::vector<Tally> lit;   // OK frames under a change of light, noise or blur (not moved)
+// The kind an object counts as in the main setting's summary.
+QString ObjectSummaryRow(const evalset::FramePlan& plan)
+{
+    if (plan.perturbation != evalset::Perturbation::None)
+        return QString("%1, under a change").arg(evalset::ObjectKindName(plan.kind));
+    return evalset::ObjectKindName(plan.kind);
+}
+
+// The row of the false-alarm tables an OK frame counts in.
+QString AlarmRow(const evalset::FramePlan& plan)
+{
+    if (plan.perturbation == evalset::Perturbation::Compound)
+        return QString("%1 changes").arg(plan.mix.size());
+    return QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength);
+}
+
+using Table = std::map<QString, std::vector<Tally>>;
+
+// The tallies of one half (or one scene): per table, per row, per column.
+struct Book {
+    std::map<QString, Table> tables;
+    int columns = 0;
+    explicit Book(int columns = 0) : columns(columns) {}
+    void Add(const QString& table, const QString& row, int column, bool wrong)
+    {
+        Table& t = tables[table];
+        auto it = t.find(row);
+        if (it == t.end())
+            it = t.emplace(row, std::vector<Tally>(size_t(columns))).first;
+        it->second[size_t(column)].Add(wrong);
+    }
+    bool Has(const QString& table) const { return tables.count(table) > 0; }
 };
 
-void Add(std::map<QString, std::vector<Tally>>& table, const QString& row, int columns, int column, bool wrong)
-{
-    auto it = table.find(row);
-    if (it == table.end())
-        it = table.emplace(row, std::vector<Tally>(size_t(columns))).first;
-    it->second[size_t(column)].Add(wrong);
-}
+const QString kAlarmsSingle = "false alarms, one change at a time, by change and strength";
+const QString kAlarmsSingleKind = "false alarms, one change at a time, by kind";
+const QString kAlarmsCompound = "false alarms, compound changes (2-4 at once), by number of changes";
+const QString kAlarmsCompoundPart = "false alarms, compound changes, by a change taking part";
+const QString kAlarmsCamera = "false alarms, camera movement (turns about points anywhere with shifts of 0-8 px; vibration)";
+const QString kMisses = "misses on NG frames, by object kind, size and contrast (dark and bright together)";
+const QString kMissesChanged = "misses on NG frames, objects under changes, by object kind and change";
+const QString kSummaryAlarms = "summary: false alarms by kind of clean frame";
+const QString kSummaryMisses = "summary: misses by object kind";
 
-void Print(const QString& title, const std::map<QString, std::vector<Tally>>& table, const std::vector<Tally>& all)
+// Prints a table with a column per judged set-up; `counted`: with the counts.
+void Print(const QString& title, const Table& table, const std::vector<int>& shown, bool counted = false)
 {
-    const size_t columns = all.size();
-    std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 26)));
-    for (size_t c = 0; c < columns; ++c)
-        std::printf(" | %-4zu", c + 1);
+    const int width = counted ? 15 : 5;
+    std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 34)));
+    for (int c : shown)
+        std::printf(" | %s", qPrintable(Pad(QString::number(c + 1), width)));
     std::printf("\n");
+    std::vector<Tally> all(shown.size());
     for (const auto& [row, tallies] : table) {
-        std::printf("%s", qPrintable(Pad(row, 26)));
-        for (const Tally& t : tallies)
-            std::printf(" | %4s", qPrintable(t.Percent()));
+        std::printf("%s", qPrintable(Pad(row, 34)));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const Tally& t = tallies[size_t(shown[i])];
+            std::printf(" | %s", qPrintable(Pad(counted ? t.Counted() : t.Percent(), width)));
+            all[i].wrong += t.wrong;
+            all[i].total += t.total;
+        }
         std::printf("\n");
     }
-    std::printf("%s", qPrintable(Pad("all", 26)));
+    std::printf("%s", qPrintable(Pad("all", 34)));
     for (const Tally& t : all)
-        std::printf(" | %4s", qPrintable(t.Percent()));
+        std::printf(" | %s", qPrintable(Pad(counted ? t.Counted() : t.Percent(), width)));
     std::printf("\n");
 }
 
-// A frame moved as a whole, which the alignment is to undo; every other
-// perturbation is a change of light, noise or blur.
+// A frame moved as a whole, which the alignment is to undo.
 bool Moved(evalset::Perturbation p)
 {
-    return p == evalset::Perturbation::Shift || p == evalset::Perturbation::Rotation || p == evalset::Perturbation::Scale;
+    return p == evalset::Perturbation::Shift || p == evalset::Perturbation::Rotation || p == evalset::Perturbation::Scale
+        || p == evalset::Perturbation::Turn || p == evalset::Perturbation::Vibration;
 }
 
-// False alarms over every change of light, noise and blur together, with
-// the counts: the rates of the rows are coarse, this one is the goal's.
-void PrintLit(const std::vector<Tally>& lit)
+// A comma-separated option's values.
+QStringList ListOption(const QStringList& arguments, const QString& name)
 {
-    std::printf("%s", qPrintable(Pad("light, noise, blur", 26)));
-    for (const Tally& t : lit)
-        std::printf(" | %d/%d %.1f%%", t.wrong, t.total, t.total ? 100.0 * t.wrong / t.total : 0.0);
-    std::printf("\n");
+    const int at = int(arguments.indexOf(name));
+    return at > 0 ? arguments.value(at + 1).split(',', Qt::SkipEmptyParts) : QStringList();
 }
 
 } // namespace
@@ -576,134 +659,213 @@ int main(int argc, char** argv)
     const bool listMisses = arguments.contains("--misses");
     const bool listAlarms = arguments.contains("--alarms");
     const bool colourOnly = arguments.contains("--colour");
-    const int photosAt = int(arguments.indexOf("--photos"));
-    const QString photos = photosAt > 0 ? arguments.value(photosAt + 1) : QString();
-    const int sceneAt = int(arguments.indexOf("--scene"));
-    const QString onlyScene = sceneAt > 0 ? arguments.value(sceneAt + 1) : QString();
+    const bool mainOnly = arguments.contains("--main");
+    const bool greyOnly = arguments.contains("--grey") || mainOnly;
+    const bool perScene = arguments.contains("--per-scene");
+    const QString photos = ListOption(arguments, "--photos").value(0);
+    const QStringList onlyScenes = ListOption(arguments, "--scene");
     const int repeatsAt = int(arguments.indexOf("--repeats"));
     const int repeats = repeatsAt > 0 ? std::max(1, arguments.value(repeatsAt + 1).toInt()) : 3;
     const int okRepeats = quick ? 1 : repeats, ngRepeats = quick ? 1 : repeats;
-    const int kindsAt = int(arguments.indexOf("--kind"));
-    const QStringList onlyKinds = kindsAt > 0 ? arguments.value(kindsAt + 1).split(',') : QStringList();
+    const int compoundAt = int(arguments.indexOf("--compound"));
+    const int compoundCount = compoundAt > 0 ? std::max(0, arguments.value(compoundAt + 1).toInt()) : quick ? 4 : 8 * repeats;
+    const QStringList onlyKinds = ListOption(arguments, "--kind");
+    const QStringList halves = ListOption(arguments, "--half");
+    QStringList families = ListOption(arguments, "--table");
+    if (families.isEmpty())
+        families = QStringList{"single", "compound", "camera", "objects"};
+    for (const QString& f : families)
+        if (!QStringList{"single", "compound", "camera", "objects"}.contains(f)) {
+            std::fprintf(stderr, "bench_detection: --table takes single, compound, camera and objects\n");
+            return 1;
+        }
+    for (const QString& h : halves)
+        if (h != "tuning" && h != "held-out") {
+            std::fprintf(stderr, "bench_detection: --half takes tuning or held-out\n");
+            return 1;
+        }
 
-    struct SceneSize {
-        std::string name;
-        cv::Size size;
-    };
-    std::vector<SceneSize> scenes = {{"mould", cv::Size(1920, 1080)},
-                                     {"castings", cv::Size(1280, 1024)},
-                                     {"insert", cv::Size(1920, 1080)},
-                                     {"steel", cv::Size(1920, 1080)}};
-    if (!photos.isEmpty()) {
-        // Photographs, in both frame sizes by turns.
-        const QStringList files = QDir(photos).entryList({"*.png", "*.jpg"}, QDir::Files, QDir::Name);
-        for (int i = 0; i < files.size(); ++i)
-            scenes.push_back({"photo:" + QDir(photos).filePath(files[i]).toStdString(),
-                              i % 2 ? cv::Size(1280, 1024) : cv::Size(1920, 1080)});
-    }
-
+    // The set-ups judged: every one, or those --setups names (column
+    // numbers), or the main setting's two (--main).
     const int columns = int(std::size(kSetups)) + 1;
+    const int baselineColumn = columns - 1;
+    std::vector<bool> judged(size_t(columns), true);
+    QStringList setupList = ListOption(arguments, "--setups");
+    if (mainOnly)
+        setupList = QStringList{"2", "3"};
+    if (!setupList.isEmpty()) {
+        std::fill(judged.begin(), judged.end() - 1, false);
+        for (const QString& s : setupList)
+            if (s.toInt() >= 1 && s.toInt() < columns)
+                judged[size_t(s.toInt() - 1)] = true;
+    }
     QStringList names;
     for (const Setup& s : kSetups)
         names << QString("engine, ") + s.name;
-    names << "bare OpenCV baseline";
+    names << "bare OpenCV baseline (ECC, parameters fixed before the held-out half was judged)";
 
-    std::map<QString, Tables> byScene;
-    std::vector<QString> sceneOrder;
-    Tables overall(columns);
-    std::map<QString, Timing> timing;   // by set-up and picture size
-    // Objects on clipped ground and their dimmed twins: found (1) or not, by
-    // column, scene and seed; [0] clipped, [1] dimmed.
-    std::map<std::tuple<int, QString, unsigned>, std::array<int, 2>> twins;
-    std::vector<QString> timingRows;
+    // The scenes: the catalogue's fixed split, and with --photos every picture
+    // of DIR as a third group of its own.
+    struct SceneRun {
+        evalset::CatalogueScene spec;
+        int group;   // 0 tuning, 1 held-out, 2 extra
+    };
+    const QStringList groupNames = {"tuning", "held-out", "extra photographs (--photos)"};
+    std::vector<SceneRun> scenes;
+    for (const evalset::CatalogueScene& s : evalset::Catalogue())
+        scenes.push_back({s, s.half == evalset::Half::Tuning ? 0 : 1});
+    if (!photos.isEmpty()) {
+        const QStringList files = QDir(photos).entryList({"*.png", "*.jpg", "*.webp"}, QDir::Files, QDir::Name);
+        for (int i = 0; i < files.size(); ++i)
+            scenes.push_back({{files[i].toStdString(), "photo:" + QDir(photos).filePath(files[i]).toStdString(),
+                               i % 2 ? cv::Size(1280, 1024) : cv::Size(1920, 1080), evalset::Half::HeldOut, "photograph",
+                               ""},
+                              2});
+    }
 
+    for (const QString& name : onlyScenes)
+        if (std::none_of(scenes.begin(), scenes.end(), [&](const SceneRun& r) { return name.toStdString() == r.spec.name; })) {
+            std::fprintf(stderr, "bench_detection: no scene %s (tools/evalset/catalogue.cpp names them)\n", qPrintable(name));
+            return 1;
+        }
     std::printf("bench_detection: %s; OpenCV threads 1%s\n", qPrintable(benchMachine()), quick ? "; quick set" : "");
     std::printf("at start: %s\n", qPrintable(benchLoad()));
-    if (onlyKinds.isEmpty())
+    const bool subset = !onlyKinds.isEmpty() || !halves.isEmpty() || !onlyScenes.isEmpty()
+        || arguments.contains("--table") || greyOnly || !setupList.isEmpty();
+    if (!subset || arguments.contains("--cost"))
         PrintJudgingCost(quick ? 5 : 30);
     if (arguments.contains("--cost"))
         return 0;
-    for (const SceneSize& sc : scenes) {
-        if (!onlyScene.isEmpty() && onlyScene.toStdString() != sc.name)
+
+    std::vector<Book> books(3, Book(columns));
+    std::map<QString, Book> sceneBooks;
+    std::vector<QString> sceneOrder;
+    std::map<QString, Timing> timing;   // by set-up, group and picture size
+    std::vector<QString> timingRows;
+    // Objects on clipped ground and their dimmed twins: found (1) or not, by
+    // group, column, scene and seed; [0] clipped, [1] dimmed.
+    std::map<std::tuple<int, int, QString, unsigned>, std::array<int, 2>> twins;
+    QStringList missing;
+
+    for (const SceneRun& run : scenes) {
+        const evalset::CatalogueScene& sc = run.spec;
+        if (!onlyScenes.isEmpty() && !onlyScenes.contains(QString::fromStdString(sc.name)))
             continue;
+        if (!halves.isEmpty() && (run.group == 2 || !halves.contains(groupNames[run.group])))
+            continue;
+        const std::string path = evalset::PhotoPath(sc);
+        // A picture that is not there, or that OpenCV cannot read, would be
+        // judged as a flat grey scene: it is left out and said so.
+        if (!path.empty() && cv::imread(path, cv::IMREAD_REDUCED_GRAYSCALE_8).empty()) {
+            missing << QString("%1 (%2, from %3)").arg(QString::fromStdString(sc.name), QString::fromStdString(path),
+                                                       QString::fromStdString(sc.package));
+            continue;
+        }
         std::vector<cv::Rect> regions;
         for (const QRect& r : mouldRegions(sc.size.width, sc.size.height, kRegions))
             regions.emplace_back(r.x(), r.y(), r.width(), r.height());
-        std::vector<evalset::FramePlan> plans = evalset::Plans(kRegions, okRepeats, ngRepeats);
-        if (!onlyKinds.isEmpty())
-            plans.erase(std::remove_if(plans.begin(), plans.end(),
-                                       [&](const evalset::FramePlan& p) {
-                                           return !onlyKinds.contains(p.ng() ? evalset::ObjectKindName(p.kind)
-                                                                             : evalset::PerturbationName(p.perturbation));
-                                       }),
-                        plans.end());
-        std::printf("scene %s %dx%d: %zu frames, %d defect regions\n", sc.name.c_str(), sc.size.width, sc.size.height,
-                    plans.size(), kRegions);
+        std::vector<std::pair<evalset::FramePlan, Family>> plans;
+        for (const evalset::FramePlan& p : evalset::Plans(kRegions, okRepeats, ngRepeats))
+            plans.emplace_back(p, p.ng() ? kObjects : kSingle);
+        for (const evalset::FramePlan& p : evalset::ShopFloorPlans(okRepeats))
+            plans.emplace_back(p, kSingle);
+        for (const evalset::FramePlan& p : evalset::CameraPlans(okRepeats))
+            plans.emplace_back(p, kCamera);
+        for (const evalset::FramePlan& p : evalset::CompoundPlans(compoundCount, 300000))
+            plans.emplace_back(p, kCompound);
+        for (const evalset::FramePlan& p : evalset::ObjectPlans(kRegions, ngRepeats))
+            plans.emplace_back(p, kObjects);
+        for (const evalset::FramePlan& p : evalset::CompoundPlans(std::max(1, compoundCount / 2), 600000, kRegions))
+            plans.emplace_back(p, kObjects);
+        plans.erase(std::remove_if(plans.begin(), plans.end(),
+                                   [&](const std::pair<evalset::FramePlan, Family>& p) {
+                                       if (!families.contains(kFamilyNames[p.second]))
+                                           return true;
+                                       // The quick set keeps one object in five under a change.
+                                       if (quick && p.first.ng() && p.first.perturbation != evalset::Perturbation::None
+                                           && p.first.seed % 5 != 0)
+                                           return true;
+                                       return !onlyKinds.isEmpty()
+                                           && !onlyKinds.contains(p.first.ng() ? evalset::ObjectKindName(p.first.kind)
+                                                                               : evalset::PerturbationName(p.first.perturbation));
+                                   }),
+                    plans.end());
+        const QString sceneKey = QString("%1 %2x%3").arg(QString::fromStdString(sc.name)).arg(sc.size.width).arg(sc.size.height);
+        std::printf("scene %s (%s, %s): %zu frames, %d defect regions\n", qPrintable(sceneKey),
+                    qPrintable(groupNames[run.group]), sc.character.c_str(), plans.size(), kRegions);
         std::fflush(stdout);
-        const QString sceneKey = QString("%1 %2x%3")
-                                     .arg(QString::fromStdString(sc.name).section('/', -1))
-                                     .arg(sc.size.width)
-                                     .arg(sc.size.height);
-        Tables& tables = byScene.emplace(sceneKey, Tables(columns)).first->second;
+        QElapsedTimer sceneTime;
+        sceneTime.start();
+        Book& sceneBook = sceneBooks.emplace(sceneKey, Book(columns)).first->second;
         sceneOrder.push_back(sceneKey);
+        Book& book = books[size_t(run.group)];
         for (bool colour : {false, true}) {
-            if (colourOnly && !colour)
+            if ((colourOnly && !colour) || (greyOnly && colour))
                 continue;
-            const evalset::Scene scene = evalset::MakeScene(sc.name, sc.size, colour);
+            const evalset::Scene scene = evalset::MakeScene(sc.source, sc.size, colour);
             std::vector<std::unique_ptr<EngineRig>> rigs;
             std::vector<int> rigColumn;
             for (int c = 0; c < int(std::size(kSetups)); ++c)
-                if (kSetups[c].colour == colour) {
+                if (kSetups[c].colour == colour && judged[size_t(c)]) {
                     rigs.push_back(std::make_unique<EngineRig>(scene, regions, kSetups[c]));
                     rigColumn.push_back(c);
                 }
             std::unique_ptr<Baseline> baseline;
             if (!colour)
                 baseline = std::make_unique<Baseline>(scene, regions);
-            for (const evalset::FramePlan& plan : plans) {
+            for (const auto& [plan, family] : plans) {
                 const evalset::Frame frame = evalset::Render(scene, regions, plan);
                 std::vector<std::pair<int, Outcome>> outcomes;
                 for (size_t r = 0; r < rigs.size(); ++r)
                     outcomes.emplace_back(rigColumn[r], rigs[r]->Judge(frame));
                 if (baseline)
-                    outcomes.emplace_back(columns - 1, baseline->Judge(frame));
+                    outcomes.emplace_back(baselineColumn, baseline->Judge(frame));
                 for (const auto& [c, o] : outcomes) {
-                    for (Tables* t : {&tables, &overall}) {
+                    for (Book* b : {&book, &sceneBook}) {
                         if (plan.ng()) {
-                            Add(t->misses, MissRow(plan), columns, c, !o.ng);
-                            t->allNg[size_t(c)].Add(!o.ng);
+                            b->Add(plan.perturbation == evalset::Perturbation::None ? kMisses : kMissesChanged,
+                                   MissRow(plan), c, !o.ng);
+                            b->Add(kSummaryMisses, ObjectSummaryRow(plan), c, !o.ng);
+                            continue;
+                        }
+                        const QString kind = evalset::ChangeKind(plan.perturbation);
+                        b->Add(kSummaryAlarms, kind, c, o.ng);
+                        if (family == kSingle) {
+                            b->Add(kAlarmsSingle, AlarmRow(plan), c, o.ng);
+                            b->Add(kAlarmsSingleKind, kind, c, o.ng);
+                        } else if (family == kCamera) {
+                            b->Add(kAlarmsCamera, AlarmRow(plan), c, o.ng);
                         } else {
-                            Add(t->falseAlarms,
-                                QString("%1 %2").arg(evalset::PerturbationName(plan.perturbation)).arg(plan.strength),
-                                columns, c, o.ng);
-                            t->allOk[size_t(c)].Add(o.ng);
-                            if (!Moved(plan.perturbation))
-                                t->lit[size_t(c)].Add(o.ng);
+                            b->Add(kAlarmsCompound, AlarmRow(plan), c, o.ng);
+                            for (const evalset::Change& ch : plan.mix)
+                                b->Add(kAlarmsCompoundPart, evalset::ChangeKind(ch.perturbation) == QString("light")
+                                           ? QString("light (%1)").arg(evalset::PerturbationName(ch.perturbation))
+                                           : QString(evalset::ChangeKind(ch.perturbation)),
+                                       c, o.ng);
                         }
                     }
                     if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
-                        twins[{c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] = o.ng ? 1 : 0;
-                    if (listAlarms && !plan.ng() && o.ng && c < columns - 1)
-                        std::printf("false alarm by %d: %s %s, regions (number:value)%s\n", c + 1, sc.name.c_str(),
-                                    plan.Describe().c_str(), qPrintable(o.alarms));
-                    if (listMisses && plan.ng() && !o.ng && c < columns - 1)
-                        std::printf("missed by %d: %s %s, region value %d\n", c + 1, sc.name.c_str(),
-                                    plan.Describe().c_str(), o.value);
-                    if (o.alignMs >= 0 && (c == columns - 1 || kSetups[c].homography)) {
-                        const QString key = QString("%1, %2").arg(names[c], sceneKey);
+                        twins[{run.group, c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] =
+                            o.ng ? 1 : 0;
+                    if (listAlarms && !plan.ng() && o.ng && c != baselineColumn)
+                        std::printf("false alarm by %d: %s%s %s, regions (number:value)%s\n", c + 1, sc.name.c_str(),
+                                    colour ? " colour" : "", plan.Describe().c_str(), qPrintable(o.alarms));
+                    if (listMisses && plan.ng() && !o.ng && c != baselineColumn)
+                        std::printf("missed by %d: %s%s %s, region value %d\n", c + 1, sc.name.c_str(),
+                                    colour ? " colour" : "", plan.Describe().c_str(), o.value);
+                    const QString where = QString("%1, %2x%3").arg(groupNames[run.group]).arg(sc.size.width).arg(sc.size.height);
+                    if (o.alignMs >= 0 && (c == baselineColumn || kSetups[c].homography)) {
+                        const QString key = QString("%1, %2").arg(names[c].section(" (", 0, 0), where);
                         if (!timing.count(key))
                             timingRows.push_back(key);
                         Timing& tm = timing[key];
                         tm.ms.push_back(o.alignMs);
                         tm.refused += o.refused ? 1 : 0;
-                        const bool moved = plan.perturbation == evalset::Perturbation::Shift
-                            || plan.perturbation == evalset::Perturbation::Rotation
-                            || plan.perturbation == evalset::Perturbation::Scale;
-                        if (moved && o.cornerError >= 0)
+                        if (Moved(plan.perturbation) && o.cornerError >= 0)
                             tm.corner.push_back(o.cornerError);
                     }
                     if (o.positionMs >= 0) {
-                        const QString key = QString("positioning alone (ShapeMatch), %1, %2").arg(names[c], sceneKey);
+                        const QString key = QString("positioning alone (ShapeMatch), %1, %2").arg(names[c], where);
                         if (!timing.count(key))
                             timingRows.push_back(key);
                         timing[key].ms.push_back(o.positionMs);
@@ -711,34 +873,141 @@ int main(int argc, char** argv)
                 }
             }
         }
+        // The scene in one line: its false alarms and misses by set-up.
+        std::printf("  done in %.0f s; false alarms / misses by set-up:", double(sceneTime.elapsed()) / 1000.0);
+        for (int c = 0; c < columns; ++c) {
+            Tally ok, ng;
+            for (const auto& [row, t] : sceneBook.tables[kSummaryAlarms]) {
+                ok.wrong += t[size_t(c)].wrong;
+                ok.total += t[size_t(c)].total;
+            }
+            for (const auto& [row, t] : sceneBook.tables[kSummaryMisses]) {
+                ng.wrong += t[size_t(c)].wrong;
+                ng.total += t[size_t(c)].total;
+            }
+            if (ok.total + ng.total)
+                std::printf(" %d: %s / %s;", c + 1, qPrintable(ok.Percent()), qPrintable(ng.Percent()));
+        }
+        std::printf("\n");
+        std::fflush(stdout);
+    }
+    for (const QString& m : missing)
+        std::printf("photograph missing or unreadable, scene left out: %s; .ci/deps.sh installs its package\n", qPrintable(m));
+
+    std::vector<int> shown;
+    for (int c = 0; c < columns; ++c)
+        if (judged[size_t(c)] && (c == baselineColumn || (kSetups[c].colour ? !greyOnly : !colourOnly)))
+            shown.push_back(c);
+    std::printf("\ncolumns:\n");
+    for (int c : shown)
+        std::printf("  %d  %s\n", c + 1, qPrintable(names[c]));
+    const QStringList order = {kAlarmsSingle, kAlarmsSingleKind, kAlarmsCompound, kAlarmsCompoundPart, kAlarmsCamera,
+                               kMisses, kMissesChanged};
+    const auto printBook = [&](const Book& b, const QString& what) {
+        for (const QString& t : order)
+            if (b.Has(t))
+                Print(QString("%1, %2").arg(t, what), b.tables.at(t), shown,
+                      t == kAlarmsSingleKind || t == kAlarmsCompound);
+        Print(QString("%1, %2").arg(kSummaryAlarms, what), b.Has(kSummaryAlarms) ? b.tables.at(kSummaryAlarms) : Table(),
+              shown, true);
+        Print(QString("%1, %2").arg(kSummaryMisses, what), b.Has(kSummaryMisses) ? b.tables.at(kSummaryMisses) : Table(),
+              shown, true);
+    };
+    if (perScene)
+        for (const QString& key : sceneOrder)
+            printBook(sceneBooks.at(key), "scene " + key);
+    for (int g = 0; g < 3; ++g)
+        if (!books[size_t(g)].tables.empty()) {
+            std::printf("\n==== %s half ====\n", qPrintable(groupNames[g]));
+            printBook(books[size_t(g)], groupNames[g] + " half");
+        }
+
+    // The main setting side by side: tuning and held-out, engine and
+    // baseline, with the counts.
+    const int mainColumns[] = {1, 2, baselineColumn};
+    const auto side = [&](const QString& table, const QString& title) {
+        std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 32)));
+        for (int g = 0; g < 2; ++g)
+            for (int c : mainColumns)
+                std::printf(" | %s", qPrintable(Pad(QString("%1 %2").arg(g ? "held-out" : "tuning").arg(c + 1), 15)));
+        std::printf("\n");
+        std::set<QString> rows;
+        for (int g = 0; g < 2; ++g)
+            if (books[size_t(g)].Has(table))
+                for (const auto& [row, t] : books[size_t(g)].tables.at(table))
+                    rows.insert(row);
+        std::vector<Tally> all(6);
+        for (const QString& row : rows) {
+            std::printf("%s", qPrintable(Pad(row, 32)));
+            int i = 0;
+            for (int g = 0; g < 2; ++g)
+                for (int c : mainColumns) {
+                    Tally t;
+                    if (books[size_t(g)].Has(table) && books[size_t(g)].tables.at(table).count(row))
+                        t = books[size_t(g)].tables.at(table).at(row)[size_t(c)];
+                    all[size_t(i)].wrong += t.wrong;
+                    all[size_t(i++)].total += t.total;
+                    std::printf(" | %s", qPrintable(Pad(t.Counted(), 15)));
+                }
+            std::printf("\n");
+        }
+        std::printf("%s", qPrintable(Pad("all", 32)));
+        for (const Tally& t : all)
+            std::printf(" | %s", qPrintable(Pad(t.Counted(), 15)));
+        std::printf("\n");
+    };
+    std::printf("\n==== main setting: grey camera, positioning region, defect sensitivity 25 (2), the same with "
+                "feature alignment (3), the baseline (%d) ====\n",
+                baselineColumn + 1);
+    side(kSummaryAlarms, "false alarms on clean frames by kind (compound: 2-4 changes at once)");
+    side(kSummaryMisses, "misses by object kind");
+    // The goals, read on the held-out half: false alarms at most 1 % over
+    // every clean frame and at most 3 % in any kind; misses no more than the
+    // baseline's in any object kind.
+    const Book& held = books[1];
+    for (int c : {1, 2}) {
+        if (!held.Has(kSummaryAlarms) && !held.Has(kSummaryMisses))
+            break;
+        Tally all;
+        QString worst = "-";
+        double worstRate = -1;
+        if (held.Has(kSummaryAlarms))
+            for (const auto& [row, t] : held.tables.at(kSummaryAlarms)) {
+                const Tally& x = t[size_t(c)];
+                all.wrong += x.wrong;
+                all.total += x.total;
+                const double rate = x.total ? 100.0 * x.wrong / x.total : 0.0;
+                if (x.total && rate > worstRate) {
+                    worstRate = rate;
+                    worst = QString("%1 %2").arg(row, x.Counted());
+                }
+            }
+        QStringList behind;
+        if (held.Has(kSummaryMisses))
+            for (const auto& [row, t] : held.tables.at(kSummaryMisses)) {
+                const Tally &e = t[size_t(c)], &b = t[size_t(baselineColumn)];
+                if (e.total && b.total && double(e.wrong) / e.total > double(b.wrong) / b.total)
+                    behind << QString("%1 (%2 against %3)").arg(row, e.Counted(), b.Counted());
+            }
+        std::printf("goals, held-out, set-up %d: false alarms over all clean frames %s (goal 1 %%: %s); worst kind %s "
+                    "(goal 3 %%: %s); kinds missed more often than by the baseline: %s\n",
+                    c + 1, qPrintable(all.Counted()), all.total && 100.0 * all.wrong / all.total <= 1.0 ? "met" : "not met",
+                    qPrintable(worst), worstRate <= 3.0 ? "met" : "not met",
+                    behind.isEmpty() ? "none" : qPrintable(behind.join(", ")));
     }
 
-    std::printf("\ncolumns:\n");
-    for (int c = 0; c < columns; ++c)
-        std::printf("  %d  %s\n", c + 1, qPrintable(names[c]));
-    const QString faTitle = "false alarms on OK frames, by perturbation and strength (see evalset.h), %1";
-    const QString missTitle = "misses on NG frames, by object kind, size and contrast (dark and bright together), %1";
-    for (const QString& key : sceneOrder) {
-        const Tables& t = byScene.at(key);
-        Print(faTitle.arg(key), t.falseAlarms, t.allOk);
-        PrintLit(t.lit);
-        Print(missTitle.arg(key), t.misses, t.allNg);
-    }
-    if (sceneOrder.size() > 1) {
-        Print(faTitle.arg("all scenes"), overall.falseAlarms, overall.allOk);
-        PrintLit(overall.lit);
-        Print(missTitle.arg("all scenes"), overall.misses, overall.allNg);
-    }
     std::printf("\nobjects on clipped ground missed whose twin on dimmed ground was found:\n");
-    for (int c = 0; c < columns; ++c) {
-        int pairs = 0, lost = 0;
-        for (const auto& [key, found] : twins)
-            if (std::get<0>(key) == c && found[1] == 1) {
-                ++pairs;
-                lost += found[0] == 0 ? 1 : 0;
-            }
-        std::printf("  %d: %d of %d\n", c + 1, lost, pairs);
-    }
+    for (int g = 0; g < 3; ++g)
+        for (int c : shown) {
+            int pairs = 0, lost = 0;
+            for (const auto& [key, found] : twins)
+                if (std::get<0>(key) == g && std::get<1>(key) == c && found[1] == 1) {
+                    ++pairs;
+                    lost += found[0] == 0 ? 1 : 0;
+                }
+            if (pairs)
+                std::printf("  %s, %d: %d of %d\n", qPrintable(groupNames[g]), c + 1, lost, pairs);
+        }
     std::printf("\nalignment, per frame, one core:\n");
     for (const QString& key : timingRows)
         std::printf("  %s: %s\n", qPrintable(key), qPrintable(timing[key].Describe()));

@@ -1,9 +1,12 @@
+#include "catalogue.h"
 #include "evalset.h"
 #include "mouldregions.h"
 
 #include <QtTest>
 
 #include <opencv2/imgproc.hpp>
+
+#include <set>
 
 // The evaluation set is the same on every run, and its ground truth says
 // where the frames differ from the clean scene.
@@ -185,6 +188,205 @@ private slots:
             ++pairs;
         }
         QCOMPARE(pairs, 4);
+    }
+    // A mix of changes follows from its seed alone: the same plans and the
+    // same pixels on every run, two to four changes of different kinds each,
+    // and not one mix over and over.
+    void compoundSameForItsSeed()
+    {
+        const auto a = evalset::CompoundPlans(12, 300000), b = evalset::CompoundPlans(12, 300000);
+        QCOMPARE(int(a.size()), 12);
+        std::set<std::string> mixes;
+        for (size_t i = 0; i < a.size(); ++i) {
+            QCOMPARE(a[i].Describe(), b[i].Describe());
+            QVERIFY(a[i].mix.size() >= 2 && a[i].mix.size() <= 4);
+            std::set<std::string> kinds;
+            for (const evalset::Change& c : a[i].mix)
+                kinds.insert(c.perturbation == evalset::Perturbation::Shift ? "shift"
+                                                                            : evalset::ChangeKind(c.perturbation));
+            QCOMPARE(kinds.size(), a[i].mix.size());
+            mixes.insert(a[i].Describe().substr(0, a[i].Describe().find(" seed")));
+        }
+        QVERIFY(mixes.size() >= 10);
+        const cv::Size size(320, 256);
+        const evalset::Scene scene = evalset::MakeScene("castings", size, true);
+        for (size_t i : {size_t(0), size_t(5)}) {
+            const evalset::Frame f = evalset::Render(scene, Regions(size), a[i]), g = evalset::Render(scene, Regions(size), b[i]);
+            QCOMPARE(cv::norm(f.image, g.image, cv::NORM_INF), 0.0);
+            QCOMPARE(cv::norm(f.templateToFrame, g.templateToFrame, cv::NORM_INF), 0.0);
+        }
+    }
+
+    void changeAltersTheFrame_data()
+    {
+        QTest::addColumn<int>("perturbation");
+        QTest::addColumn<double>("strength");
+        using P = evalset::Perturbation;
+        QTest::newRow("brightness") << int(P::Brightness) << 0.9;
+        QTest::newRow("gradient") << int(P::Gradient) << 0.2;
+        QTest::newRow("lamp spot") << int(P::MovingLight) << 0.15;
+        QTest::newRow("vignetting") << int(P::Vignette) << 0.85;
+        QTest::newRow("gamma") << int(P::Gamma) << 1.1;
+        QTest::newRow("mist") << int(P::Mist) << 0.1;
+        QTest::newRow("drift") << int(P::Drift) << 0.7;
+        QTest::newRow("blur") << int(P::Blur) << 1.0;
+        QTest::newRow("noise") << int(P::Noise) << 4.0;
+        QTest::newRow("turn") << int(P::Turn) << 0.2;
+        QTest::newRow("shift") << int(P::Shift) << 3.0;
+        QTest::newRow("scale") << int(P::Scale) << 0.5;
+        QTest::newRow("vibration") << int(P::Vibration) << 3.0;
+        QTest::newRow("jpeg") << int(P::Jpeg) << 70.0;
+    }
+    // Each change of a mix reaches the pixels: the frame differs from the
+    // clean frame of the same seed (the same sensor noise), in itself and
+    // together with a second change.
+    void changeAltersTheFrame()
+    {
+        QFETCH(int, perturbation);
+        QFETCH(double, strength);
+        const cv::Size size(320, 256);
+        const evalset::Scene scene = evalset::MakeScene("castings", size, false);
+        evalset::FramePlan clean;
+        clean.seed = 31;
+        const cv::Mat reference = evalset::Render(scene, {}, clean).image;
+        for (bool paired : {false, true}) {
+            evalset::FramePlan plan = clean;
+            plan.perturbation = evalset::Perturbation::Compound;
+            plan.mix = {{evalset::Perturbation(perturbation), strength}};
+            if (paired)
+                plan.mix.push_back({evalset::Perturbation::Jpeg, 95});
+            const double d = MeanDifference(evalset::Render(scene, {}, plan).image, reference);
+            QVERIFY2(d > 0.5, qPrintable(QString("mean difference %1").arg(d)));
+        }
+    }
+
+    // Every compound frame differs from its clean frame.
+    void compoundFramesDiffer()
+    {
+        const cv::Size size(320, 256);
+        const evalset::Scene scene = evalset::MakeScene("insert", size, false);
+        for (const evalset::FramePlan& plan : evalset::CompoundPlans(16, 300000)) {
+            evalset::FramePlan clean;
+            clean.seed = plan.seed;
+            const double d = MeanDifference(evalset::Render(scene, {}, plan).image, evalset::Render(scene, {}, clean).image);
+            QVERIFY2(d > 0.5, qPrintable(QString::fromStdString(plan.Describe()) + QString(": %1").arg(d)));
+        }
+    }
+
+    // Mist lifts the blacks by 14-46 levels, by an amount that varies across
+    // the frame, and takes contrast away.
+    void mistLiftsTheBlacks()
+    {
+        const cv::Size size(640, 480);
+        evalset::Scene scene;
+        scene.clean = cv::Mat::zeros(size, CV_8UC1);
+        scene.clean(cv::Rect(0, 0, 640, 240)).setTo(200);
+        scene.templates = {scene.clean};
+        evalset::FramePlan plan;
+        plan.perturbation = evalset::Perturbation::Mist;
+        plan.strength = 0.2;
+        plan.seed = 3;
+        const cv::Mat f = evalset::Render(scene, {}, plan).image;
+        cv::Mat black, smooth;
+        cv::GaussianBlur(f(cv::Rect(0, 240, 640, 240)), smooth, cv::Size(0, 0), 6);
+        black = smooth(cv::Rect(20, 20, 600, 200));
+        double lo = 0, hi = 0;
+        cv::minMaxLoc(black, &lo, &hi);
+        QVERIFY2(lo >= 12 && hi <= 48 && hi - lo > 4, qPrintable(QString("blacks %1..%2").arg(lo).arg(hi)));
+        const double contrast = cv::mean(f(cv::Rect(0, 0, 640, 240)))[0] - cv::mean(f(cv::Rect(0, 240, 640, 240)))[0];
+        QVERIFY2(contrast < 200 * 0.92 - 14 && contrast > 200 * 0.7 - 46, qPrintable(QString::number(contrast)));
+    }
+
+    // A knocked camera turns by the plan's angle, and the frame follows its
+    // truth.
+    void turnFollowsItsTruth()
+    {
+        const cv::Size size(640, 512);
+        const evalset::Scene scene = evalset::MakeScene("castings", size, false);
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            evalset::FramePlan plan;
+            plan.perturbation = evalset::Perturbation::Turn;
+            plan.strength = 0.5;
+            plan.seed = seed;
+            const evalset::Frame f = evalset::Render(scene, {}, plan);
+            const cv::Mat& m = f.templateToFrame;
+            QCOMPARE(std::round(std::abs(std::atan2(m.at<double>(1, 0), m.at<double>(0, 0))) * 180 / CV_PI * 100) / 100, 0.5);
+            cv::Mat moved;
+            cv::warpAffine(scene.clean, moved, m, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+            const cv::Rect centre(80, 64, 480, 384);
+            QVERIFY(MeanDifference(f.image(centre), moved(centre)) < 2.5);
+        }
+    }
+
+    void personSeesTheObject_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("colour");
+        using K = evalset::ObjectKind;
+        QTest::newRow("left part 24 grey") << int(K::LeftPart) << 24 << false;
+        QTest::newRow("left part 80 colour") << int(K::LeftPart) << 80 << true;
+        QTest::newRow("core out 40 grey") << int(K::CoreNotRetracted) << 40 << false;
+        QTest::newRow("core out 96 colour") << int(K::CoreNotRetracted) << 96 << true;
+        QTest::newRow("missing feature 16 grey") << int(K::MissingFeature) << 16 << false;
+        QTest::newRow("missing feature 48 colour") << int(K::MissingFeature) << 48 << true;
+    }
+    // The objects a person sees change the frame inside their box, in their
+    // region, and leave the rest of the frame as it was (the sensor's noise
+    // aside; a part's shadow reaches a little beyond it).
+    void personSeesTheObject()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, size);
+        QFETCH(bool, colour);
+        const cv::Size frameSize(960, 768);
+        const auto regions = Regions(frameSize);
+        const evalset::Scene scene = evalset::MakeScene("insert", frameSize, colour);
+        evalset::FramePlan plan;
+        plan.kind = evalset::ObjectKind(kind);
+        plan.objectSize = size;
+        plan.region = 10;
+        plan.seed = 8;
+        const evalset::Frame f = evalset::Render(scene, regions, plan);
+        QVERIFY(!f.object.empty());
+        QCOMPARE(f.object & regions[10], f.object);
+        cv::Mat inside = cv::Mat::zeros(frameSize, CV_8UC1);
+        inside(f.object).setTo(255);
+        const double in = MeanDifference(f.image, scene.clean, inside);
+        QVERIFY2(in > 6.0, qPrintable(QString::number(in)));
+        cv::Mat outside;
+        cv::dilate(inside, outside, cv::Mat(), cv::Point(-1, -1), size / 2 + 10);
+        cv::bitwise_not(outside, outside);
+        QVERIFY(MeanDifference(f.image, scene.clean, outside) < 2.5);
+    }
+
+    // The held-out half shares no scene and no picture with the tuning half,
+    // and each half holds every kind of ground the engine must stand.
+    void halvesAreDisjoint()
+    {
+        std::set<std::string> names, pictures[2];
+        int count[2] = {0, 0};
+        for (const evalset::CatalogueScene& s : evalset::Catalogue()) {
+            QVERIFY2(names.insert(s.name).second, s.name.c_str());
+            const int h = s.half == evalset::Half::Tuning ? 0 : 1;
+            ++count[h];
+            // The same wallpaper in two sizes is one picture.
+            std::string picture = s.source;
+            const size_t contents = picture.find("/contents/");
+            if (contents != std::string::npos)
+                picture.resize(contents);
+            QVERIFY2(pictures[h].insert(picture).second, picture.c_str());
+            QVERIFY2(!pictures[1 - h].count(picture), picture.c_str());
+            QCOMPARE(evalset::PhotoPath(s).empty(), s.package.empty());
+        }
+        QVERIFY(count[0] >= 8 && count[1] >= 8);
+        for (const char* ground : {"grooved", "wavy", "featureless", "smooth dark", "machined", "clipping"})
+            for (evalset::Half half : {evalset::Half::Tuning, evalset::Half::HeldOut}) {
+                bool found = false;
+                for (const evalset::CatalogueScene& s : evalset::Catalogue())
+                    found = found || (s.half == half && s.character.find(ground) != std::string::npos);
+                QVERIFY2(found, qPrintable(QString("%1 in the %2 half").arg(ground, evalset::HalfName(half))));
+            }
     }
 };
 

@@ -455,6 +455,11 @@ const char* PerturbationName(Perturbation p)
     case Perturbation::Glints: return "glints";
     case Perturbation::MotionBlur: return "motion blur";
     case Perturbation::Scale: return "scale %";
+    case Perturbation::Mist: return "mist";
+    case Perturbation::Drift: return "drift";
+    case Perturbation::Turn: return "turn+shift";
+    case Perturbation::Vibration: return "vibration";
+    case Perturbation::Compound: return "compound";
     }
     return "?";
 }
@@ -469,6 +474,9 @@ const char* ObjectKindName(ObjectKind k)
     case ObjectKind::HalfInside: return "half inside";
     case ObjectKind::OnClipped: return "on clipped";
     case ObjectKind::OnDimmed: return "on dimmed";
+    case ObjectKind::LeftPart: return "left part";
+    case ObjectKind::CoreNotRetracted: return "core out";
+    case ObjectKind::MissingFeature: return "missing feature";
     }
     return "?";
 }
@@ -480,8 +488,14 @@ std::string FramePlan::Describe() const
         s << ObjectKindName(kind) << " " << objectSize << " px " << (highContrast ? "high" : "low")
           << (bright ? " bright" : " dark")
           << " region " << region;
-    else
-        s << PerturbationName(perturbation) << " " << strength;
+
+    if (perturbation == Perturbation::Compound) {
+        s << (ng() ? " under " : "");
+        for (size_t i = 0; i < mix.size(); ++i)
+            s << (i ? " + " : "") << PerturbationName(mix[i].perturbation) << " " << mix[i].strength;
+    } else if (!ng() || perturbation != Perturbation::None) {
+        s << (ng() ? " under " : "") << PerturbationName(perturbation) << " " << strength;
+    }
     s << " seed " << seed;
     return s.str();
 }
@@ -586,6 +600,525 @@ std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats)
     return plans;
 }
 
+namespace {
+
+cv::Mat GreyOf(const cv::Mat& img)
+{
+    if (img.channels() == 1)
+        return img;
+    cv::Mat g;
+    cv::cvtColor(img, g, cv::COLOR_BGR2GRAY);
+    return g;
+}
+
+// Of `tries` random boxes of `size` inside `region`, the one where the scene
+// has the most structure (mean gradient): a core or a feature is where
+// there is something to see.
+cv::Rect MostStructured(const cv::Mat& img, const cv::Rect& region, int size, int tries, cv::RNG& rng)
+{
+    const cv::Rect frame(0, 0, img.cols, img.rows);
+    const cv::Rect inside = cv::Rect(region.x + 4, region.y + 4, region.width - size - 8, region.height - size - 8) & frame;
+    if (inside.width <= 0 || inside.height <= 0)
+        return cv::Rect(region.x, region.y, std::min(size, region.width), std::min(size, region.height)) & frame;
+    const cv::Mat grey = GreyOf(img);
+    cv::Rect best;
+    double most = -1;
+    for (int t = 0; t < tries; ++t) {
+        const cv::Rect box(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height), size, size);
+        const cv::Rect b = box & frame;
+        cv::Mat gx, gy;
+        cv::Sobel(grey(b), gx, CV_32F, 1, 0);
+        cv::Sobel(grey(b), gy, CV_32F, 0, 1);
+        const double structure = cv::mean(cv::abs(gx))[0] + cv::mean(cv::abs(gy))[0];
+        if (structure > most) {
+            most = structure;
+            best = b;
+        }
+    }
+    return best;
+}
+
+// A part left behind, as a person sees it: an irregular outline, its own
+// shading from the lamp's side, a highlight, and a soft shadow it casts on
+// the ground beside it.
+cv::Rect PasteLeftPart(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+{
+    const int s = plan.objectSize;
+    const int pad = s / 2 + s / 4 + 4;
+    const cv::Rect frameRect(0, 0, img.cols, img.rows);
+    const cv::Rect inside = cv::Rect(region.x + s / 2 + 3, region.y + s / 2 + 3, region.width - s - 6, region.height - s - 6)
+        & frameRect;
+    if (inside.width <= 0 || inside.height <= 0)
+        return cv::Rect();
+    const cv::Point c(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+    const cv::Rect box = cv::Rect(c.x - pad, c.y - pad, 2 * pad, 2 * pad) & frameRect;
+    const cv::Point2d lc(c.x - box.x, c.y - box.y);
+
+    // The outline: a closed curve whose radius wanders smoothly.
+    constexpr int kPoints = 36;
+    const double stretch = rng.uniform(0.55, 1.0), turn = rng.uniform(0.0, CV_PI);
+    double wobble[4], phase[4];
+    for (int k = 0; k < 4; ++k) {
+        wobble[k] = rng.uniform(0.0, 0.22 / (k + 1));
+        phase[k] = rng.uniform(0.0, 2 * CV_PI);
+    }
+    std::vector<cv::Point> outline;
+    for (int i = 0; i < kPoints; ++i) {
+        const double a = 2 * CV_PI * i / kPoints;
+        double r = 1.0;
+        for (int k = 0; k < 4; ++k)
+            r += wobble[k] * std::sin((k + 2) * a + phase[k]);
+        const double x = std::cos(a) * r * s / 2, y = std::sin(a) * r * s / 2 * stretch;
+        outline.emplace_back(int(std::lround((lc.x + x * std::cos(turn) - y * std::sin(turn)) * 16)),
+                             int(std::lround((lc.y + x * std::sin(turn) + y * std::cos(turn)) * 16)));
+    }
+    cv::Mat mask = cv::Mat::zeros(box.size(), CV_32F);
+    cv::fillPoly(mask, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(1.0), cv::LINE_AA, 4);
+    cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.8);
+
+    // The lamp's side: the part is lit from there, its shadow falls away.
+    const double la = rng.uniform(0.0, 2 * CV_PI);
+    const cv::Point2d light(std::cos(la), std::sin(la));
+    cv::Mat shadow;
+    const cv::Mat away = (cv::Mat_<double>(2, 3) << 1, 0, -light.x * s / 7.0, 0, 1, -light.y * s / 7.0);
+    cv::warpAffine(mask, shadow, away, mask.size());
+    cv::GaussianBlur(shadow, shadow, cv::Size(0, 0), std::max(1.0, s / 8.0));
+
+    const cv::Scalar under = cv::mean(img(box), cv::Mat(mask > 0.5));
+    const int channels = img.channels();
+    const double level = channels == 3 ? (under[0] + under[1] + under[2]) / 3.0 : under[0];
+    double contrast = (plan.highContrast ? 60.0 : 30.0) * (plan.bright ? 1 : -1);
+    const double room = contrast < 0 ? level : 255.0 - level;
+    if (room < std::abs(contrast) + 15 && 255.0 - room > room)
+        contrast = -contrast;
+    const double base = std::clamp(level + contrast, 0.0, 255.0);
+    // Plastic of a colour of its own on colour frames.
+    const double tint[3] = {rng.uniform(0.7, 1.3), rng.uniform(0.7, 1.3), rng.uniform(0.7, 1.3)};
+    const double shade = rng.uniform(8.0, 18.0);
+    const cv::Point2d spot = lc + light * (s / 5.0);
+    const double spotSigma = std::max(1.5, s / 9.0);
+
+    cv::Mat part;
+    img(box).convertTo(part, CV_MAKETYPE(CV_32F, channels));
+    cv::Mat grain(box.size(), CV_32F);
+    rng.fill(grain, cv::RNG::NORMAL, 0, 2);
+    for (int y = 0; y < box.height; ++y) {
+        float* p = part.ptr<float>(y);
+        const float* m = mask.ptr<float>(y);
+        const float* sh = shadow.ptr<float>(y);
+        for (int x = 0; x < box.width; ++x) {
+            const double along = ((x - lc.x) * light.x + (y - lc.y) * light.y) / (s / 2.0);
+            const double glint = 70.0 * std::exp(-(std::pow(x - spot.x, 2) + std::pow(y - spot.y, 2)) / (2 * spotSigma * spotSigma));
+            for (int ch = 0; ch < channels; ++ch) {
+                float& v = p[x * channels + ch];
+                const double ground = v * (1.0 - 0.35 * sh[x] * (1.0 - m[x]));
+                const double own = std::clamp(base * (channels == 3 ? tint[ch] : 1.0) + shade * along + glint + grain.at<float>(y, x),
+                                              0.0, 255.0);
+                v = float(ground * (1 - m[x]) + own * m[x]);
+            }
+        }
+    }
+    part.convertTo(img(box), img.type());
+    return cv::Rect(c.x - s / 2, c.y - s / 2, s, s) & frameRect;
+}
+
+// A core or slider that did not retract: a block of the scene, where it has
+// structure, stands a few pixels off.
+cv::Rect PasteCore(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+{
+    const cv::Rect block = MostStructured(img, region, plan.objectSize, 8, rng);
+    const double a = rng.uniform(0.0, 2 * CV_PI), d = rng.uniform(3.0, 8.0);
+    const cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, d * std::cos(a), 0, 1, d * std::sin(a));
+    cv::Mat moved;
+    cv::warpAffine(img, moved, move, img.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+    moved(block).copyTo(img(block));
+    return block;
+}
+
+// A feature gone: the patch with the most structure filled with its
+// surroundings, smoothed (each pixel the weighted mean of the ground around
+// the patch, nearer ground weighing more).
+cv::Rect PasteMissing(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+{
+    const cv::Rect patch = MostStructured(img, region, plan.objectSize, 12, rng);
+    const int reach = plan.objectSize + 8;
+    const cv::Rect around = cv::Rect(patch.x - reach, patch.y - reach, patch.width + 2 * reach, patch.height + 2 * reach)
+        & cv::Rect(0, 0, img.cols, img.rows);
+    cv::Mat hole = cv::Mat::zeros(around.size(), CV_32F);
+    cv::ellipse(hole, cv::Point(patch.x - around.x + patch.width / 2, patch.y - around.y + patch.height / 2),
+                cv::Size(patch.width / 2, patch.height / 2), rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED,
+                cv::LINE_AA);
+    const int channels = img.channels();
+    cv::Mat ground, keep = 1.0 - hole, weights, sums;
+    img(around).convertTo(ground, CV_MAKETYPE(CV_32F, channels));
+    cv::Mat keepN = keep;
+    if (channels > 1)
+        cv::merge(std::vector<cv::Mat>(size_t(channels), keep), keepN);
+    const double sigma = std::max(3.0, plan.objectSize / 3.0);
+    cv::GaussianBlur(ground.mul(keepN), sums, cv::Size(0, 0), sigma);
+    cv::GaussianBlur(keepN, weights, cv::Size(0, 0), sigma);
+    cv::Mat filled = sums / cv::max(weights, 1e-3);
+    cv::Mat holeN = hole;
+    if (channels > 1)
+        cv::merge(std::vector<cv::Mat>(size_t(channels), hole), holeN);
+    cv::Mat out = ground.mul(keepN) + filled.mul(holeN);
+    out.convertTo(img(around), img.type());
+    return patch;
+}
+
+// A slowly varying field over the frame: values lo..hi, features about a
+// third of the frame across.
+cv::Mat SlowField(cv::Size size, double lo, double hi, cv::RNG& rng)
+{
+    const int cell = std::max(16, size.width / 3);
+    return Field(size, cell, lo, hi, rng);
+}
+
+// Mist: the contrast cut by `cut` (varying slowly by +-30 %) towards a light
+// grey, so that the blacks rise by 14-46 levels.
+void Mist(cv::Mat& img, double cut, cv::RNG& rng)
+{
+    const double grey = rng.uniform(175.0, 230.0);
+    cv::Mat c = SlowField(img.size(), 0.7 * cut, 1.3 * cut, rng);
+    cv::max(c, 14.0 / grey, c);
+    cv::min(c, 46.0 / grey, c);
+    cv::Mat f;
+    img.convertTo(f, CV_MAKETYPE(CV_32F, img.channels()));
+    cv::Mat keep = 1.0 - c, lift = c * grey;
+    if (img.channels() > 1) {
+        cv::merge(std::vector<cv::Mat>(size_t(img.channels()), keep), keep);
+        cv::merge(std::vector<cv::Mat>(size_t(img.channels()), lift), lift);
+    }
+    f = f.mul(keep) + lift;
+    f.convertTo(img, img.type());
+}
+
+// A gain field rising linearly across the frame in a random direction, by
+// `rise` from one side to the other, about 1.
+cv::Mat Ramp(cv::Size size, double rise, cv::RNG& rng)
+{
+    const double a = rng.uniform(0.0, 2 * CV_PI);
+    const double ux = std::cos(a), uy = std::sin(a);
+    const double lo = std::min(0.0, ux * size.width) + std::min(0.0, uy * size.height);
+    const double span = std::abs(ux) * size.width + std::abs(uy) * size.height;
+    cv::Mat gain(size, CV_32F);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x)
+            gain.at<float>(y, x) = float(1.0 + rise * ((ux * x + uy * y - lo) / span - 0.5));
+    return gain;
+}
+
+// The gain of vignetting (falling off to `strength` at the corners) or of a
+// lamp spot (adding up to `strength` somewhere).
+cv::Mat LampGain(cv::Size size, Perturbation p, double strength, cv::RNG& rng)
+{
+    const cv::Point2d centre(size.width / 2.0, size.height / 2.0);
+    cv::Mat gain(size, CV_32F);
+    const cv::Point2d spot(rng.uniform(0, size.width), rng.uniform(0, size.height));
+    const double reach = size.width / 4.0, corner = std::hypot(centre.x, centre.y);
+    for (int y = 0; y < size.height; ++y)
+        for (int x = 0; x < size.width; ++x) {
+            const double r = std::hypot(x - centre.x, y - centre.y) / corner;
+            gain.at<float>(y, x) = float(p == Perturbation::Vignette
+                                             ? 1.0 - (1.0 - strength) * r * r
+                                             : 1.0 + strength * std::exp(-(std::pow(x - spot.x, 2) + std::pow(y - spot.y, 2))
+                                                                         / (2 * reach * reach)));
+        }
+    return gain;
+}
+
+void Gamma(cv::Mat& img, double gamma, double gain = 1.0, double offset = 0.0)
+{
+    cv::Mat lut(1, 256, CV_8U);
+    for (int g = 0; g < 256; ++g)
+        lut.at<uchar>(g) = cv::saturate_cast<uchar>(255.0 * std::pow(g / 255.0, gamma) * gain + offset);
+    cv::LUT(img, lut, img);
+}
+
+void LineBlur(cv::Mat& img, double length, double angle)
+{
+    const int n = (int(std::ceil(length)) | 1) + 2;
+    cv::Mat kernel = cv::Mat::zeros(n, n, CV_32F);
+    const cv::Point2d h(std::cos(angle) * length / 2, std::sin(angle) * length / 2), k(n / 2, n / 2);
+    cv::line(kernel, cv::Point(int(std::lround((k.x - h.x) * 16)), int(std::lround((k.y - h.y) * 16))),
+             cv::Point(int(std::lround((k.x + h.x) * 16)), int(std::lround((k.y + h.y) * 16))), cv::Scalar(1.0), 1,
+             cv::LINE_AA, 4);
+    kernel /= cv::sum(kernel)[0];
+    cv::filter2D(img, img, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+}
+
+// The changes of `mix` at once, in the order the light takes to the
+// picture: the camera moves, the light and the camera's tone change, the
+// optics blur, the sensor adds its noise, the link compresses.
+void ApplyMix(cv::Mat& img, const std::vector<Change>& mix, cv::RNG& rng, unsigned seed, cv::Mat& m)
+{
+    const cv::Size size = img.size();
+    const cv::Point2f centre(size.width / 2.0f, size.height / 2.0f);
+    m = cv::Mat::eye(2, 3, CV_64F);
+    const auto then = [&](const cv::Mat& next) {
+        // m := next after m, both 2x3 affine.
+        cv::Mat a = cv::Mat::eye(3, 3, CV_64F), b = cv::Mat::eye(3, 3, CV_64F);
+        m.copyTo(a.rowRange(0, 2));
+        next.copyTo(b.rowRange(0, 2));
+        m = cv::Mat(b * a).rowRange(0, 2).clone();
+    };
+    const auto shift = [&](double dx, double dy) { then((cv::Mat_<double>(2, 3) << 1, 0, dx, 0, 1, dy)); };
+    std::vector<double> blurAngles;
+    for (const Change& c : mix) {
+        switch (c.perturbation) {
+        case Perturbation::Turn: {
+            const cv::Point2f at(float(rng.uniform(0.0, double(size.width))), float(rng.uniform(0.0, double(size.height))));
+            then(cv::getRotationMatrix2D(at, rng.uniform(0, 2) ? c.strength : -c.strength, 1.0));
+            const double a = rng.uniform(0.0, 2 * CV_PI), d = rng.uniform(0.0, 8.0);
+            shift(d * std::cos(a), d * std::sin(a));
+            break;
+        }
+        case Perturbation::Shift: {
+            const double a = rng.uniform(0.0, 2 * CV_PI);
+            shift(c.strength * std::cos(a), c.strength * std::sin(a));
+            break;
+        }
+        case Perturbation::Rotation: then(cv::getRotationMatrix2D(centre, c.strength, 1.0)); break;
+        case Perturbation::Scale: then(cv::getRotationMatrix2D(centre, 0.0, 1.0 + c.strength / 100.0)); break;
+        case Perturbation::Vibration: {
+            const double a = rng.uniform(0.0, CV_PI), d = rng.uniform(0.0, c.strength);
+            shift(d * std::cos(a), d * std::sin(a));
+            blurAngles.push_back(a);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (cv::norm(m, cv::Mat::eye(2, 3, CV_64F), cv::NORM_INF) > 0) {
+        cv::Mat moved;
+        cv::warpAffine(img, moved, m, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        img = moved;
+    }
+    double sigma = kSensorSigma;
+    size_t vibration = 0;
+    for (const Change& c : mix) {
+        switch (c.perturbation) {
+        case Perturbation::Brightness: img.convertTo(img, -1, c.strength, 0); break;
+        case Perturbation::Offset: img.convertTo(img, -1, 1.0, c.strength); break;
+        case Perturbation::Gradient: Lit(img, Ramp(size, c.strength, rng)); break;
+        case Perturbation::Gamma: Gamma(img, c.strength); break;
+        case Perturbation::Vignette:
+        case Perturbation::MovingLight: Lit(img, LampGain(size, c.perturbation, c.strength, rng)); break;
+        case Perturbation::Mist: Mist(img, c.strength, rng); break;
+        case Perturbation::Drift: {
+            const double gain = 1.0 + c.strength * rng.uniform(-0.1, 0.1);
+            const double gamma = 1.0 + c.strength * rng.uniform(-0.1, 0.1);
+            const double offset = c.strength * rng.uniform(-6.0, 6.0);
+            Gamma(img, gamma, gain, offset);
+            Lit(img, Ramp(size, c.strength * rng.uniform(0.02, 0.08), rng));
+            break;
+        }
+        default: break;
+        }
+    }
+    for (const Change& c : mix) {
+        if (c.perturbation == Perturbation::Blur)
+            cv::GaussianBlur(img, img, cv::Size(0, 0), c.strength);
+        if (c.perturbation == Perturbation::MotionBlur)
+            LineBlur(img, c.strength, rng.uniform(0.0, CV_PI));
+        if (c.perturbation == Perturbation::Vibration)
+            LineBlur(img, c.strength, blurAngles[vibration++]);
+        if (c.perturbation == Perturbation::Noise)
+            sigma = std::max(sigma, c.strength);
+    }
+    img = WithNoise(img, sigma, seed);
+    for (const Change& c : mix)
+        if (c.perturbation == Perturbation::Jpeg) {
+            std::vector<uchar> bytes;
+            cv::imencode(".jpg", img, bytes, {cv::IMWRITE_JPEG_QUALITY, int(c.strength)});
+            img = cv::imdecode(bytes, img.channels() == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+        }
+}
+
+bool ShopFloor(Perturbation p)
+{
+    return p == Perturbation::Mist || p == Perturbation::Drift || p == Perturbation::Turn || p == Perturbation::Vibration
+        || p == Perturbation::Compound;
+}
+
+// A random change of one kind at a shop-floor strength (kind 0-9: light,
+// tone, mist, drift, blur, noise, turn, shift, scale, compression).
+Change ShopFloorChange(int kind, cv::RNG& rng)
+{
+    switch (kind) {
+    case 0: {
+        const int light = rng.uniform(0, 4);
+        if (light == 0)
+            return {Perturbation::Brightness, std::round(rng.uniform(0.88, 1.12) * 100) / 100};
+        if (light == 1)
+            return {Perturbation::Gradient, std::round(rng.uniform(0.1, 0.25) * 100) / 100};
+        if (light == 2)
+            return {Perturbation::MovingLight, std::round(rng.uniform(0.1, 0.2) * 100) / 100};
+        return {Perturbation::Vignette, std::round(rng.uniform(0.8, 0.9) * 100) / 100};
+    }
+    case 1: return {Perturbation::Gamma, std::round(rng.uniform(0.85, 1.15) * 100) / 100};
+    case 2: return {Perturbation::Mist, std::round(rng.uniform(0.08, 0.2) * 100) / 100};
+    case 3: return {Perturbation::Drift, std::round(rng.uniform(0.5, 1.0) * 10) / 10};
+    case 4: return {Perturbation::Blur, std::round(rng.uniform(0.6, 1.5) * 10) / 10};
+    case 5: return {Perturbation::Noise, std::round(rng.uniform(2.5, 5.0) * 10) / 10};
+    case 6: return {Perturbation::Turn, std::round(rng.uniform(0.1, 0.6) * 100) / 100};
+    case 7: return {Perturbation::Shift, std::round(rng.uniform(1.0, 8.0) * 10) / 10};
+    case 8: return {Perturbation::Scale, std::round(rng.uniform(0.2, 1.0) * 10) / 10};
+    default: return {Perturbation::Jpeg, double(rng.uniform(60, 91))};
+    }
+}
+
+} // namespace
+
+const char* ChangeKind(Perturbation p)
+{
+    switch (p) {
+    case Perturbation::None: return "clean";
+    case Perturbation::Brightness:
+    case Perturbation::Offset:
+    case Perturbation::Gradient:
+    case Perturbation::Vignette:
+    case Perturbation::MovingLight:
+    case Perturbation::ColourTemperature:
+    case Perturbation::Glints: return "light";
+    case Perturbation::Gamma: return "tone";
+    case Perturbation::Mist: return "mist";
+    case Perturbation::Drift: return "drift";
+    case Perturbation::Noise:
+    case Perturbation::HotPixels: return "noise";
+    case Perturbation::Blur:
+    case Perturbation::MotionBlur: return "blur";
+    case Perturbation::Shift:
+    case Perturbation::Rotation:
+    case Perturbation::Scale:
+    case Perturbation::Flicker:
+    case Perturbation::Turn:
+    case Perturbation::Vibration: return "camera movement";
+    case Perturbation::Jpeg: return "compression";
+    case Perturbation::Compound: return "compound";
+    }
+    return "?";
+}
+
+namespace {
+
+// OK frames of each change, `repeats` each (`turnShare` times as many of
+// each turn), seeds from `seed`.
+std::vector<FramePlan> Graded(const std::vector<Change>& changes, int repeats, unsigned seed, int turnShare = 1)
+{
+    std::vector<FramePlan> plans;
+    for (const Change& c : changes)
+        for (int r = 0; r < repeats * (c.perturbation == Perturbation::Turn ? turnShare : 1); ++r) {
+            FramePlan f;
+            f.perturbation = c.perturbation;
+            f.strength = c.strength;
+            f.seed = seed++;
+            plans.push_back(f);
+        }
+    return plans;
+}
+
+} // namespace
+
+std::vector<FramePlan> ShopFloorPlans(int repeats)
+{
+    return Graded({{Perturbation::Mist, 0.08},
+                   {Perturbation::Mist, 0.12},
+                   {Perturbation::Mist, 0.16},
+                   {Perturbation::Mist, 0.2},
+                   {Perturbation::Drift, 0.5},
+                   {Perturbation::Drift, 1}},
+                  repeats, 500000);
+}
+
+std::vector<FramePlan> CameraPlans(int repeats)
+{
+    // Twice the frames of each turn: where about a point the frame turns
+    // decides whether a region far from the positioning window stays off.
+    return Graded({{Perturbation::Turn, 0.1},
+                   {Perturbation::Turn, 0.2},
+                   {Perturbation::Turn, 0.3},
+                   {Perturbation::Turn, 0.45},
+                   {Perturbation::Turn, 0.6},
+                   {Perturbation::Vibration, 2},
+                   {Perturbation::Vibration, 3},
+                   {Perturbation::Vibration, 4}},
+                  repeats, 200000, 2);
+}
+
+std::vector<FramePlan> CompoundPlans(int count, unsigned firstSeed, int regionCount)
+{
+    std::vector<FramePlan> plans;
+    cv::RNG rng(firstSeed);
+    const ObjectKind kinds[] = {ObjectKind::Blob, ObjectKind::LeftPart, ObjectKind::CoreNotRetracted,
+                                ObjectKind::MissingFeature};
+    const int sizes[] = {32, 48, 64, 32};
+    for (int i = 0; i < count; ++i) {
+        FramePlan f;
+        f.perturbation = Perturbation::Compound;
+        f.seed = firstSeed + unsigned(i);
+        std::vector<int> order = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        for (int k = 9; k > 0; --k)
+            std::swap(order[size_t(k)], order[size_t(rng.uniform(0, k + 1))]);
+        const int n = rng.uniform(2, 5);
+        std::sort(order.begin(), order.begin() + n);
+        for (int k = 0; k < n; ++k)
+            f.mix.push_back(ShopFloorChange(order[size_t(k)], rng));
+        if (regionCount > 0) {
+            f.kind = kinds[i % 4];
+            f.objectSize = sizes[i % 4];
+            f.highContrast = false;
+            f.bright = rng.uniform(0, 2) == 1;
+            f.region = rng.uniform(0, regionCount);
+        }
+        plans.push_back(f);
+    }
+    return plans;
+}
+
+std::vector<FramePlan> ObjectPlans(int regionCount, int repeats)
+{
+    std::vector<FramePlan> plans;
+    cv::RNG rng(4004);
+    unsigned seed = 400000;
+    const auto add = [&](ObjectKind kind, int size, bool high, bool bright, Change change) {
+        for (int r = 0; r < repeats; ++r) {
+            FramePlan f;
+            f.kind = kind;
+            f.objectSize = size;
+            f.highContrast = high;
+            f.bright = bright;
+            f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
+            f.perturbation = change.perturbation;
+            f.strength = change.strength;
+            f.seed = seed++;
+            plans.push_back(f);
+        }
+    };
+    for (int size : {24, 48, 80})
+        for (bool high : {false, true})
+            for (bool bright : {false, true})
+                add(ObjectKind::LeftPart, size, high, bright, {});
+    for (int size : {40, 64, 96})
+        add(ObjectKind::CoreNotRetracted, size, false, false, {});
+    for (int size : {16, 32, 48})
+        add(ObjectKind::MissingFeature, size, false, false, {});
+    // Every object kind a person sees, under each kind of change.
+    const std::vector<Change> changes = {{Perturbation::Brightness, 0.9}, {Perturbation::Gradient, 0.2},
+                                         {Perturbation::Gamma, 1.12},     {Perturbation::Mist, 0.14},
+                                         {Perturbation::Drift, 1},        {Perturbation::Blur, 1.2},
+                                         {Perturbation::Noise, 4},        {Perturbation::Turn, 0.3},
+                                         {Perturbation::Vibration, 3},    {Perturbation::Scale, 0.5},
+                                         {Perturbation::Jpeg, 70}};
+    for (const Change& c : changes) {
+        add(ObjectKind::Blob, 32, false, false, c);
+        add(ObjectKind::LeftPart, 48, false, true, c);
+        add(ObjectKind::CoreNotRetracted, 64, false, false, c);
+        add(ObjectKind::MissingFeature, 32, false, false, c);
+    }
+    return plans;
+}
+
 Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan)
 {
     Frame frame;
@@ -610,7 +1143,16 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
             if (plan.kind == ObjectKind::OnDimmed)
                 img.convertTo(img, -1, 0.8);
             break;
+        case ObjectKind::LeftPart: frame.object = PasteLeftPart(img, region, plan, rng); break;
+        case ObjectKind::CoreNotRetracted: frame.object = PasteCore(img, region, plan, rng); break;
+        case ObjectKind::MissingFeature: frame.object = PasteMissing(img, region, plan, rng); break;
         }
+    }
+    if (ShopFloor(plan.perturbation)) {
+        const std::vector<Change> single = {{plan.perturbation, plan.strength}};
+        ApplyMix(img, plan.perturbation == Perturbation::Compound ? plan.mix : single, rng, plan.seed, frame.templateToFrame);
+        frame.image = img;
+        return frame;
     }
 
     const cv::Point2f centre(img.cols / 2.0f, img.rows / 2.0f);
@@ -639,41 +1181,16 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         img.convertTo(img, -1, plan.strength, 0);
     if (plan.perturbation == Perturbation::Offset)
         img.convertTo(img, -1, 1.0, plan.strength);
-    if (plan.perturbation == Perturbation::Gradient) {
+    if (plan.perturbation == Perturbation::Gradient)
         // The gain rises linearly across the frame, in a direction of the
         // frame's own, from 1 - s/2 to 1 + s/2.
-        const double a = rng.uniform(0.0, 2 * CV_PI);
-        const double ux = std::cos(a), uy = std::sin(a);
-        const double lo = std::min(0.0, ux * img.cols) + std::min(0.0, uy * img.rows);
-        const double span = std::abs(ux) * img.cols + std::abs(uy) * img.rows;
-        cv::Mat gain(img.size(), CV_32F);
-        for (int y = 0; y < img.rows; ++y)
-            for (int x = 0; x < img.cols; ++x)
-                gain.at<float>(y, x) = float(1.0 + plan.strength * ((ux * x + uy * y - lo) / span - 0.5));
-        Lit(img, gain);
-    }
+        Lit(img, Ramp(img.size(), plan.strength, rng));
     if (plan.perturbation == Perturbation::Flicker)
         img.convertTo(img, -1, rng.uniform(0.95, 1.05), 0);
-    if (plan.perturbation == Perturbation::Gamma) {
-        cv::Mat lut(1, 256, CV_8U);
-        for (int g = 0; g < 256; ++g)
-            lut.at<uchar>(g) = cv::saturate_cast<uchar>(255.0 * std::pow(g / 255.0, plan.strength));
-        cv::LUT(img, lut, img);
-    }
-    if (plan.perturbation == Perturbation::Vignette || plan.perturbation == Perturbation::MovingLight) {
-        cv::Mat gain(img.size(), CV_32F);
-        const cv::Point2d spot(rng.uniform(0, img.cols), rng.uniform(0, img.rows));
-        const double reach = img.cols / 4.0, corner = std::hypot(centre.x, centre.y);
-        for (int y = 0; y < img.rows; ++y)
-            for (int x = 0; x < img.cols; ++x) {
-                const double r = std::hypot(x - centre.x, y - centre.y) / corner;
-                gain.at<float>(y, x) = float(plan.perturbation == Perturbation::Vignette
-                                                 ? 1.0 - (1.0 - plan.strength) * r * r
-                                                 : 1.0 + plan.strength * std::exp(-(std::pow(x - spot.x, 2) + std::pow(y - spot.y, 2))
-                                                                                  / (2 * reach * reach)));
-            }
-        Lit(img, gain);
-    }
+    if (plan.perturbation == Perturbation::Gamma)
+        Gamma(img, plan.strength);
+    if (plan.perturbation == Perturbation::Vignette || plan.perturbation == Perturbation::MovingLight)
+        Lit(img, LampGain(img.size(), plan.perturbation, plan.strength, rng));
     if (plan.perturbation == Perturbation::ColourTemperature) {
         if (img.channels() == 3) {
             std::vector<cv::Mat> ch;

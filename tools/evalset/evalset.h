@@ -43,6 +43,15 @@ enum class Perturbation {
     Glints,             // this many small specular glints that clip
     MotionBlur,         // a blur along a line of this many px at some angle
     Scale,              // the picture scaled by this many percent about its centre
+    // Shop-floor changes (ShopFloorPlans, CameraPlans, CompoundPlans):
+    Mist,               // mould-release spray: contrast cut by this share (0.08-0.2) towards a light grey,
+                        // the blacks lifted by 14-46 levels, both varying slowly across the frame
+    Drift,              // gain, gamma (each 1 +- 0.1 x strength), an offset (+-6 x strength) and a gentle
+                        // gradient, all at once
+    Turn,               // a camera knocked on its mount: turned by this many degrees (either way) about
+                        // a point anywhere in the frame, and shifted 0-8 px in any direction
+    Vibration,          // motion blur along a line of this many px, with a shift of up to as many px
+    Compound,           // the changes of the plan's mix, all at once
 };
 
 // The foreign objects of NG frames.
@@ -54,6 +63,19 @@ enum class ObjectKind {
     HalfInside,   // a blob with half of it outside the region
     OnClipped,    // a dark bar (4, 6 px) or disc (12, 17 px), 52 levels darker, on ground that clips at white
     OnDimmed,     // the same object at the same place, the frame dimmed to 0.8: nothing clips
+    LeftPart,     // a part left behind as a person sees it: an irregular outline `objectSize` px across
+                  // with its own shading, a highlight and a soft shadow on the ground; 30 levels off the
+                  // ground (60 where high contrast)
+    CoreNotRetracted,  // a core or slider not retracted: a block of `objectSize` px of the scene displaced
+                       // by 3-8 px, where the region has the most structure
+    MissingFeature,    // a feature of `objectSize` px gone: the patch where the region has the most
+                       // structure replaced by its smoothed surroundings
+};
+
+// One change of a frame, at its strength (see Perturbation).
+struct Change {
+    Perturbation perturbation = Perturbation::None;
+    double strength = 0;
 };
 
 const char* PerturbationName(Perturbation p);
@@ -75,6 +97,7 @@ struct FramePlan {
     bool bright = false;
     int region = -1;              // the region the object lies in
     unsigned seed = 0;
+    std::vector<Change> mix;      // Compound: the changes applied together
 
     bool ng() const { return objectSize > 0; }
     std::string Describe() const;
@@ -98,6 +121,35 @@ Scene MakeScene(const std::string& name, cv::Size size, bool colour);
 // of vignetting, blur, motion blur and flicker), and NG frames of
 // every size, contrast and polarity, `ngRepeats` each.
 std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats);
+
+// OK frames under mist (each strength of 0.08-0.2) and drift (0.5 and 1),
+// `repeats` each; seeds from 500000.
+std::vector<FramePlan> ShopFloorPlans(int repeats);
+
+// OK frames of a camera that moved: turns of 0.1-0.6 degrees about points
+// anywhere with shifts of 0-8 px, and vibration blur of 2-4 px with a shift;
+// `repeats` each; seeds from 200000.
+std::vector<FramePlan> CameraPlans(int repeats);
+
+// `count` frames, each with a random mix of two to four different changes
+// at shop-floor strengths: light (gain 0.88-1.12, a gradient, a lamp spot or
+// vignetting), tone (gamma 0.85-1.15), mist, drift, blur (sigma 0.6-1.5),
+// noise (sigma 2.5-5), turn (0.1-0.6 degrees with a shift), shift (1-8 px),
+// scale (0.2-1 %), compression (JPEG 60-90). With `regionCount` > 0 each
+// frame holds an object of a kind by turns (blob, left part, core not
+// retracted, missing feature) in a random region. Seeds from `firstSeed`.
+std::vector<FramePlan> CompoundPlans(int count, unsigned firstSeed, int regionCount = 0);
+
+// NG frames of the object kinds a person sees (left part, core not
+// retracted, missing feature) at each size, and every object kind under each
+// kind of change one at a time and in mixes; `repeats` each; seeds from
+// 400000.
+std::vector<FramePlan> ObjectPlans(int regionCount, int repeats);
+
+// The kind of clean-frame change a perturbation counts as: "clean",
+// "light", "tone", "mist", "drift", "noise", "blur", "camera movement",
+// "compression" or "compound".
+const char* ChangeKind(Perturbation p);
 
 // The frame of a plan.
 Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan);

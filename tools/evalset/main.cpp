@@ -1,13 +1,17 @@
 // evalset: writes the evaluation set of the inspection engine into a folder.
 //
 //   evalset FOLDER [--size WxH] [--scene mould|castings|insert|steel|photo:PATH] [--colour]
-//           [--regions N] [--ok-repeats N] [--ng-repeats N]
+//           [--regions N] [--ok-repeats N] [--ng-repeats N] [--shop-floor]
 //
 // FOLDER gets template0..2.png (the clean scene resampled), one picture per
 // frame (frame<NNN>.png), regions.csv (the inspection regions of
 // mouldRegions, x y width height) and truth.csv: file, verdict (OK or NG),
 // perturbation, strength, object size, contrast, polarity, object box, and the
-// template-to-frame transform. The same arguments give the same files.
+// template-to-frame transform, and the frame described in words (the mix of
+// a compound frame). --shop-floor adds the frames of mist, drift, a knocked
+// camera, vibration, mixes of changes and the objects a person sees (with
+// and without changes), as bench_detection judges them. The same arguments
+// give the same files.
 #include "evalset.h"
 #include "mouldregions.h"
 
@@ -34,6 +38,7 @@ int main(int argc, char** argv)
     args.addOption({"regions", "inspection regions (grid)", "n", "24"});
     args.addOption({"ok-repeats", "OK frames per perturbation and strength", "n", "2"});
     args.addOption({"ng-repeats", "NG frames per size, contrast and polarity", "n", "3"});
+    args.addOption({"shop-floor", "also mist, drift, camera movement, mixes of changes and the objects a person sees"});
     args.process(app);
 
     const QString folder = args.positionalArguments().value(0);
@@ -66,8 +71,15 @@ int main(int argc, char** argv)
     QTextStream rs(&regionFile), ts(&truthFile);
     for (const cv::Rect& r : regions)
         rs << r.x << ' ' << r.y << ' ' << r.width << ' ' << r.height << '\n';
-    ts << "file,verdict,perturbation,strength,size,contrast,polarity,x,y,w,h,a00,a01,a02,a10,a11,a12\n";
-    const auto plans = evalset::Plans(int(regions.size()), args.value("ok-repeats").toInt(), args.value("ng-repeats").toInt());
+    ts << "file,verdict,perturbation,strength,size,contrast,polarity,x,y,w,h,a00,a01,a02,a10,a11,a12,description\n";
+    const int okRepeats = args.value("ok-repeats").toInt(), ngRepeats = args.value("ng-repeats").toInt();
+    auto plans = evalset::Plans(int(regions.size()), okRepeats, ngRepeats);
+    if (args.isSet("shop-floor")) {
+        for (const auto& more : {evalset::ShopFloorPlans(okRepeats), evalset::CameraPlans(okRepeats),
+                                 evalset::CompoundPlans(8 * okRepeats, 300000), evalset::ObjectPlans(int(regions.size()), ngRepeats),
+                                 evalset::CompoundPlans(4 * ngRepeats, 600000, int(regions.size()))})
+            plans.insert(plans.end(), more.begin(), more.end());
+    }
     int n = 0;
     for (const evalset::FramePlan& plan : plans) {
         const evalset::Frame f = evalset::Render(scene, regions, plan);
@@ -80,7 +92,7 @@ int main(int argc, char** argv)
            << ',' << f.object.width << ',' << f.object.height;
         for (int i = 0; i < 6; ++i)
             ts << ',' << m.at<double>(i / 3, i % 3);
-        ts << '\n';
+        ts << ',' << QString::fromStdString(plan.Describe()) << '\n';
     }
     std::printf("evalset: %s scene %dx%d%s, %d frames, %zu regions in %s\n", qPrintable(sceneName), w, h,
                 scene.colour ? " colour" : "", n, regions.size(), qPrintable(folder));
