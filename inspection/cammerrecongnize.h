@@ -187,7 +187,7 @@ public:
     LightField light[8];           // the templates' light over the defect regions
     FindShape findShape[8];
     PatchRefiner positionFine[8];  // places the found pattern to a fraction of a pixel
-    FrameFit frameFit[8];          // weighs moves over the judged area; built on first use after training
+    FrameFit frameFit[8];          // weighs moves over the judged area (positioning or alignment training)
     int modelX[8];
     int modelY[8];
     int searchRect[8][4];          // x, y, width, height; all 0 = none
@@ -239,9 +239,8 @@ private:
     bool FrameReady() const;
     void RegionError(int g, int j, int code);
     void FrameNotAligned(int g, const QString& why);
-    // The stage's fit over its judged area, built from its first template
-    // when it has none yet.
-    const FrameFit& Fit(int g);
+    // The stage's fit over its judged area, from its first template.
+    void BuildFit(int g);
 
     QString notAligned[8];
     cv::Rect modelRect[8];   // the positioning pattern's place in the template

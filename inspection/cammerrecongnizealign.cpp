@@ -22,9 +22,9 @@ void CammerRecong::CreateHomoShape(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     const Training training(*this, g, kPartHomo);
-    frameFit[g].Clear();
     if (Field(&WizardPara::isHomography) == 0 || gisColor)
         return;
+    BuildFit(g);
     const int slot = FirstTemplateSlot(g);
     if (slot < 0 || !FrameReady()) {
         homo[g] = ImgHomoTrans();
@@ -89,7 +89,7 @@ bool CammerRecong::HomoTransShape(int g)
         // judged as with the alignment off.
         try {
             if (homo[g].transImageHomo(raw, aligned, kMatchConf)) {
-                const FrameFit& fit = Fit(g);
+                const FrameFit& fit = frameFit[g];
                 if (!fit.Valid())
                     return true;
                 const FrameFit::Reduced reduced = fit.Reduce(raw);

@@ -67,9 +67,9 @@ void CammerRecong::CreateShape(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     const Training training(*this, g, kPartShape);
-    frameFit[g].Clear();
     if (Field(&WizardPara::positionMode) == -1 || gisColor || !FrameReady())
         return;
+    BuildFit(g);
     const int w = view->imageWidth, h = view->imageHeight;
     cv::Rect rect = DefaultWindow(w, h);
     cv::Mat mask;
@@ -135,34 +135,32 @@ void CammerRecong::CreateShape(int g)
     searchRect[g][3] = kept.height;
 }
 
-const FrameFit& CammerRecong::Fit(int g)
+void CammerRecong::BuildFit(int g)
 {
-    if (frameFit[g].Valid() || !FrameReady())
-        return frameFit[g];
+    frameFit[g].Clear();
+    if (!FrameReady())
+        return;
     const int slot = FirstTemplateSlot(g);
     if (slot < 0)
-        return frameFit[g];
+        return;
     const int w = view->imageWidth, h = view->imageHeight;
-    // The judged area: every judging region the training kept, less what is
-    // ignored.
+    // The judged area: every judging region. Built alike whichever training
+    // runs first (ignored points are the defect models' training's).
     cv::Mat area = cv::Mat::zeros(h, w, CV_8UC1);
     const int n = std::clamp(store->roiNum[g], 0, 50);
     for (int j = 0; j < n; ++j) {
-        if (!JudgesFrame(store->roiFunc[g][j]) || leftOut[g][j])
+        if (!JudgesFrame(store->roiFunc[g][j]))
             continue;
         RegionPart part;
         if (Region(*store, view->roiMask, g, j, part) == 0)
             cv::bitwise_or(area(part.rect), part.mask, area(part.rect));
     }
-    if (validMask[g].size() == area.size() && validMask[g].type() == CV_8UC1)
-        cv::bitwise_and(area, validMask[g], area);
     try {
         frameFit[g].Build(TemplateImage(g, slot), area);
     } catch (const cv::Exception& e) {
         frameFit[g].Clear();
         qWarning("camera %d stage %d: no fit over the judged area: %s", view->cameraNo, g, e.what());
     }
-    return frameFit[g];
 }
 
 void CammerRecong::ShapeMatch()
@@ -231,7 +229,7 @@ void CammerRecong::ShapeMatch()
                 && std::abs(turned) <= (turn ? double(range) : 0.0);
         };
         cv::Mat best = Identity();
-        const FrameFit& fit = Fit(g);
+        const FrameFit& fit = frameFit[g];
         if (fit.Valid()) {
             // The pattern can be fooled (a grooved or wavy mould, a turn too
             // small for it to show): the frame is moved only where the move

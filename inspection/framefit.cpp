@@ -1,4 +1,7 @@
 #include "framefit.h"
+#include "modelstream.h"
+
+#include <QDataStream>
 
 #include <opencv2/imgproc.hpp>
 
@@ -275,4 +278,43 @@ double FrameFit::Reach(const cv::Mat& map, const cv::Mat& other) const
     for (size_t i = 0; i < corners.size(); ++i)
         most = std::max(most, cv::norm(a[i] - o[i]));
     return most;
+}
+
+void FrameFit::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    for (const Level* l : {&half, &quarter}) {
+        put(s, l->points);
+        put(s, l->values);
+        put(s, l->gradients);
+        put(s, l->centre);
+        put(s, l->size);
+        put(s, l->scale);
+    }
+    put(s, bounds);
+}
+
+bool FrameFit::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    FrameFit f;
+    for (Level* l : {&f.half, &f.quarter}) {
+        get(s, l->points);
+        get(s, l->values);
+        get(s, l->gradients);
+        get(s, l->centre);
+        get(s, l->size);
+        get(s, l->scale);
+        if (l->values.size() != l->points.size() || l->gradients.size() != l->points.size()) {
+            Clear();
+            return false;
+        }
+    }
+    get(s, f.bounds);
+    if (s.status() != QDataStream::Ok) {
+        Clear();
+        return false;
+    }
+    *this = std::move(f);
+    return true;
 }

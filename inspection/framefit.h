@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <vector>
 
+class QDataStream;
+
 class FrameFit {
 public:
     // A move is taken over the frame as it is (or over a move found before
@@ -59,6 +61,12 @@ public:
     // otherwise a shift alone. False, leaving map as it was, when the
     // estimate does not settle.
     bool Refine(const Reduced& frame, cv::Mat& map, bool turn) const;
+
+    // The fit, written as Read takes it back (modelstream.h). Read replaces
+    // it only when the whole of it was read; otherwise it leaves an invalid
+    // fit and returns false.
+    void Write(QDataStream& s) const;
+    bool Read(QDataStream& s);
 
     // The farthest that map moves a corner of the area's bounding box
     // (full-size pixels), compared with map `other`.
