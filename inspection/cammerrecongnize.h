@@ -16,10 +16,15 @@
 // - A region that cannot be judged is a region error: NG, an operation record
 //   "REG RUN ERROR = <camera>, <stage>, <code>", regionOK false, no region
 //   result. An OpenCV failure inside one region becomes that region's error.
-// - A stage that aligns or positions its frames is NG when the alignment is
-//   refused or the positioning pattern is not found: its regions would be
-//   judged in the wrong place. A warning names camera, stage and why; the
-//   region error has code kErrNotAligned.
+// - A stage that positions its frames is NG when the positioning pattern is
+//   not found: its regions would be judged in the wrong place. A warning
+//   names camera, stage and why; the region error has code kErrNotAligned.
+//   A frame that the feature alignment cannot place is positioned and judged
+//   as it came, as it would be with the alignment off.
+// - A move of the frame (alignment or positioning) is made only where it
+//   lays the judged area closer onto the template than no move (FrameFit):
+//   what fits a pattern or a few features can leave the rest of the frame
+//   farther off.
 // - A judging region that encloses nothing when its stage is trained (a
 //   polygon of fewer than 3 points, a ring without width, any mask without a
 //   pixel in the picture) is left out of judging, with a warning naming
@@ -52,6 +57,7 @@
 // engine then, and what it does beyond them is collected (EngineEffects) and
 // run on the GUI thread afterwards.
 #include "findshape.h"
+#include "framefit.h"
 #include "graymatch.h"
 #include "imagemove.h"
 #include "imghomotrans.h"
@@ -113,18 +119,22 @@ public:
     // Alignment template and mask of a stage (field 160 on, monochrome only).
     void CreateHomoShape(int stage);
     // The view's aligned image from its raw frame: warped onto the stage's
-    // template when alignment is on and the homography is plausible, otherwise
-    // a plain copy. Always true; a refused alignment makes the next Run of the
-    // stage NG (NotAligned).
+    // template when alignment is on, the homography is plausible and it fits
+    // the judged area better than the frame as it came; otherwise a plain
+    // copy, which positioning and judging take as they would with the
+    // alignment off. Always true.
     bool HomoTransShape(int stage);
     // Positioning model and search rectangle of a stage.
     void CreateShape(int stage);
     // The view's inspection image from its aligned image, moved (and turned)
     // so that the positioning pattern lies where it lies in the template. The
     // pose found in whole pixels and coarse angle steps is refined on patches
-    // of the pattern to a fraction of a pixel: a turn off by a step would move
-    // the frame's corners by pixels. A pattern not found makes the next Run
-    // of the stage NG (NotAligned).
+    // of the pattern, and by enhanced correlation over the judged area to a
+    // fraction of a pixel and of a degree: a turn too small for the pattern
+    // to show moves regions far from it by pixels. Of the frame as it is and
+    // these moves, the one that lays the judged area closest onto the
+    // template is taken, within the search margin and the rotation range. A
+    // pattern not found makes the next Run of the stage NG (NotAligned).
     void ShapeMatch();
     // Why the current frame of a stage could not be aligned or positioned;
     // empty when it was, or when the stage does neither. HomoTransShape
@@ -177,6 +187,7 @@ public:
     LightField light[8];           // the templates' light over the defect regions
     FindShape findShape[8];
     PatchRefiner positionFine[8];  // places the found pattern to a fraction of a pixel
+    FrameFit frameFit[8];          // weighs moves over the judged area (positioning or alignment training)
     int modelX[8];
     int modelY[8];
     int searchRect[8][4];          // x, y, width, height; all 0 = none
@@ -228,6 +239,8 @@ private:
     bool FrameReady() const;
     void RegionError(int g, int j, int code);
     void FrameNotAligned(int g, const QString& why);
+    // The stage's fit over its judged area, from its first template.
+    void BuildFit(int g);
 
     QString notAligned[8];
     cv::Rect modelRect[8];   // the positioning pattern's place in the template

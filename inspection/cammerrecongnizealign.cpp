@@ -24,6 +24,7 @@ void CammerRecong::CreateHomoShape(int g)
     const Training training(*this, g, kPartHomo);
     if (Field(&WizardPara::isHomography) == 0 || gisColor)
         return;
+    BuildFit(g);
     const int slot = FirstTemplateSlot(g);
     if (slot < 0 || !FrameReady()) {
         homo[g] = ImgHomoTrans();
@@ -83,12 +84,28 @@ bool CammerRecong::HomoTransShape(int g)
     if (Field(&WizardPara::isHomography) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
         cv::Mat aligned = Frame(view->alignedImage);
+        // A frame the features cannot place (a smooth, dark or repeating
+        // mould) is no finding: it goes on as it came, to be positioned and
+        // judged as with the alignment off.
         try {
-            if (homo[g].transImageHomo(raw, aligned, kMatchConf))
-                return true;
-            FrameNotAligned(g, "alignment refused (" + homo[g].lastReason() + ")");
+            if (homo[g].transImageHomo(raw, aligned, kMatchConf)) {
+                const FrameFit& fit = frameFit[g];
+                if (!fit.Valid())
+                    return true;
+                const FrameFit::Reduced reduced = fit.Reduce(raw);
+                const double as = fit.Fit(reduced, cv::Mat::eye(3, 3, CV_64F));
+                const double warped = fit.Fit(reduced, homo[g].lastHomography());
+                if (FrameFit::Better(warped, as))
+                    return true;
+                qInfo("camera %d stage %d: alignment fits the judged area no better than the frame (%.4f, %.4f); "
+                      "frame used as it came",
+                      view->cameraNo, g, warped, as);
+            } else {
+                qInfo("camera %d stage %d: alignment refused (%s); frame used as it came", view->cameraNo, g,
+                      qPrintable(homo[g].lastReason()));
+            }
         } catch (const cv::Exception& e) {
-            FrameNotAligned(g, QStringLiteral("alignment failed (%1)").arg(e.what()));
+            qWarning("camera %d stage %d: alignment failed (%s); frame used as it came", view->cameraNo, g, e.what());
         }
     }
     std::memcpy(view->alignedImage.data(), view->rawFrame.data(), size_t(view->frameBytes));

@@ -10,6 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,6 +25,23 @@ constexpr int kDefaultMinScore = 5;
 // pose found in whole pixels and coarse angle steps: further is another place.
 constexpr double kMostRefinement = 3.0;
 constexpr double kLeastRefinement = 0.1;
+// A move that shifts no corner of the judged area by more than this is not
+// made: the warp's interpolation would only soften fine texture.
+constexpr double kStill = 0.2;
+
+cv::Mat Identity() { return cv::Mat::eye(3, 3, CV_64F); }
+
+// The pure whole-pixel shift of map, when it is one.
+bool WholeShift(const cv::Mat& map, cv::Point& shift)
+{
+    const double tx = map.at<double>(0, 2), ty = map.at<double>(1, 2);
+    if (map.at<double>(0, 0) != 1.0 || map.at<double>(0, 1) != 0.0 || map.at<double>(1, 0) != 0.0
+        || map.at<double>(1, 1) != 1.0 || map.at<double>(2, 0) != 0.0 || map.at<double>(2, 1) != 0.0
+        || tx != std::round(tx) || ty != std::round(ty))
+        return false;
+    shift = cv::Point(int(tx), int(ty));
+    return true;
+}
 
 // Whether maps a and b (3x3) take every corner of rect to within `most`
 // pixels of each other.
@@ -51,6 +69,7 @@ void CammerRecong::CreateShape(int g)
     const Training training(*this, g, kPartShape);
     if (Field(&WizardPara::positionMode) == -1 || gisColor || !FrameReady())
         return;
+    BuildFit(g);
     const int w = view->imageWidth, h = view->imageHeight;
     cv::Rect rect = DefaultWindow(w, h);
     cv::Mat mask;
@@ -116,6 +135,34 @@ void CammerRecong::CreateShape(int g)
     searchRect[g][3] = kept.height;
 }
 
+void CammerRecong::BuildFit(int g)
+{
+    frameFit[g].Clear();
+    if (!FrameReady())
+        return;
+    const int slot = FirstTemplateSlot(g);
+    if (slot < 0)
+        return;
+    const int w = view->imageWidth, h = view->imageHeight;
+    // The judged area: every judging region. Built alike whichever training
+    // runs first (ignored points are the defect models' training's).
+    cv::Mat area = cv::Mat::zeros(h, w, CV_8UC1);
+    const int n = std::clamp(store->roiNum[g], 0, 50);
+    for (int j = 0; j < n; ++j) {
+        if (!JudgesFrame(store->roiFunc[g][j]))
+            continue;
+        RegionPart part;
+        if (Region(*store, view->roiMask, g, j, part) == 0)
+            cv::bitwise_or(area(part.rect), part.mask, area(part.rect));
+    }
+    try {
+        frameFit[g].Build(TemplateImage(g, slot), area);
+    } catch (const cv::Exception& e) {
+        frameFit[g].Clear();
+        qWarning("camera %d stage %d: no fit over the judged area: %s", view->cameraNo, g, e.what());
+    }
+}
+
 void CammerRecong::ShapeMatch()
 {
     if (!view || !FrameReady())
@@ -156,50 +203,80 @@ void CammerRecong::ShapeMatch()
             copy();
             return;
         }
-        // A frame already in place (after the feature alignment, say) is not
-        // moved onto a worse match.
-        if ((dx != 0 || dy != 0 || angle != 0.0) && findShape[g].ScoreAt(part, search.x, search.y, 0.0) >= score) {
-            copy();
-            return;
-        }
         const int range = Field(&WizardPara::searchAngle);
         const bool turn = range >= 1 && range <= 180;
         // The pose found, as the map from the aligned frame to the template:
         // moved, then turned about the reference point.
-        cv::Mat pose = cv::Mat::eye(3, 3, CV_64F);
+        cv::Mat pose = Identity();
         pose.at<double>(0, 2) = dx;
         pose.at<double>(1, 2) = dy;
         if (turn) {
-            cv::Mat r = cv::Mat::eye(3, 3, CV_64F);
+            cv::Mat r = Identity();
             cv::getRotationMatrix2D(cv::Point2f(float(modelX[g]), float(modelY[g])), angle, 1.0).copyTo(r.rowRange(0, 2));
             pose = r * pose;
         }
         const cv::Mat fine = positionFine[g].Refine(aligned, pose, true);
-        // Warped only when the patches tell a better place: a frame in place
-        // to a tenth of a pixel is moved by whole pixels, untouched by
-        // interpolation.
-        const bool refined = positionFine[g].found() >= PatchRefiner::kMinPatches;
-        // Where too few patches were found to check the pose, a blurred
-        // frame can tip the sample points, which sit on the strongest edges,
-        // to a move of a pixel that the frame did not make: the move is taken
-        // only where the whole pattern matches better there than in place.
-        if (!refined
-            && findShape[g].WholeScoreAt(part, x, y, angle) <= findShape[g].WholeScoreAt(part, search.x, search.y, 0.0)) {
-            copy();
-            return;
-        }
-        if (refined && !CloseOver(fine, pose, modelRect[g], kLeastRefinement)
-            && CloseOver(fine, pose, modelRect[g], kMostRefinement)) {
-            if (fine.at<double>(2, 0) == 0.0 && fine.at<double>(2, 1) == 0.0)
-                cv::warpAffine(aligned, inspect, fine.rowRange(0, 2), aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                               cv::Scalar(0));
-            else
-                cv::warpPerspective(aligned, inspect, fine, aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                                    cv::Scalar(0));
-        } else if (turn) {
-            TransformImage(aligned, inspect, cv::Point(dx, dy), cv::Point(modelX[g], modelY[g]), angle);
+        const bool refined = positionFine[g].found() >= PatchRefiner::kMinPatches
+            && !CloseOver(fine, pose, modelRect[g], kLeastRefinement) && CloseOver(fine, pose, modelRect[g], kMostRefinement);
+
+        // A move stays within the margin and the rotation range.
+        const cv::Point2d ref(modelX[g], modelY[g]);
+        const auto bounded = [&](const cv::Mat& m) {
+            std::vector<cv::Point2d> at;
+            cv::perspectiveTransform(std::vector<cv::Point2d>{ref}, at, m);
+            const double turned = std::atan2(m.at<double>(1, 0), m.at<double>(0, 0)) * 180.0 / CV_PI;
+            return std::abs(at[0].x - ref.x) <= margin && std::abs(at[0].y - ref.y) <= margin
+                && std::abs(turned) <= (turn ? double(range) : 0.0);
+        };
+        cv::Mat best = Identity();
+        const FrameFit& fit = frameFit[g];
+        if (fit.Valid()) {
+            // The pattern can be fooled (a grooved or wavy mould, a turn too
+            // small for it to show): the frame is moved only where the move
+            // lays the judged area closer onto the template than no move, and
+            // each finer estimate must fit better still.
+            const FrameFit::Reduced reduced = fit.Reduce(aligned);
+            double bestFit = fit.Fit(reduced, best);
+            const auto consider = [&](const cv::Mat& m) {
+                if (!bounded(m))
+                    return;
+                const double f = fit.Fit(reduced, m);
+                if (FrameFit::Better(f, bestFit)) {
+                    best = m.clone();
+                    bestFit = f;
+                }
+            };
+            consider(pose);
+            if (refined)
+                consider(fine);
+            // Enhanced correlation from the best so far and, where that lies
+            // elsewhere, from the frame as it is: a pattern that slid to a
+            // wrong groove is no start to refine.
+            std::vector<cv::Mat> starts{best.clone()};
+            if (fit.Reach(best, Identity()) > 1.0)
+                starts.push_back(Identity());
+            for (cv::Mat m : starts)
+                if (fit.Refine(reduced, m, turn))
+                    consider(m);
         } else {
-            MoveImage(aligned, inspect, dx, dy);
+            // No fit to weigh moves with (a flat template area): the pattern
+            // alone decides, and a frame in place is not moved onto a worse
+            // match.
+            const cv::Mat m = refined ? fine : pose;
+            if (bounded(m) && findShape[g].WholeScoreAt(part, x, y, angle) > findShape[g].WholeScoreAt(part, search.x, search.y, 0.0))
+                best = m;
+        }
+        cv::Point shift;
+        if (fit.Valid() ? fit.Reach(best, Identity()) < kStill : cv::countNonZero(best != Identity()) == 0) {
+            copy();
+        } else if (WholeShift(best, shift)) {
+            MoveImage(aligned, inspect, shift.x, shift.y);
+        } else if (best.at<double>(2, 0) == 0.0 && best.at<double>(2, 1) == 0.0) {
+            cv::warpAffine(aligned, inspect, best.rowRange(0, 2), aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                           cv::Scalar(0));
+        } else {
+            cv::warpPerspective(aligned, inspect, best, aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+                                cv::Scalar(0));
         }
     } catch (const cv::Exception& e) {
         FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));

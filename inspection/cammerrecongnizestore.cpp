@@ -126,6 +126,7 @@ void CammerRecong::WriteStage(QDataStream& s, int g) const
     for (bool b : leftOut[g])
         put(s, b);
     homo[g].Write(s);
+    frameFit[g].Write(s);
     for (int j = 0; j < 50; ++j) {
         grayMatch[g][j].Write(s);
         surf[g][j].Write(s);
@@ -147,7 +148,7 @@ bool CammerRecong::ReadStage(QDataStream& s, int g)
     get(s, modelRect[g]);
     for (bool& b : leftOut[g])
         get(s, b);
-    whole = whole && homo[g].Read(s);
+    whole = whole && homo[g].Read(s) && frameFit[g].Read(s);
     for (int j = 0; j < 50 && whole; ++j)
         whole = grayMatch[g][j].Read(s) && surf[g][j].Read(s);
     if (!whole || s.status() != QDataStream::Ok || !s.atEnd()) {
@@ -171,6 +172,7 @@ void CammerRecong::ResetStage(int g)
     modelRect[g] = cv::Rect();
     std::fill(std::begin(leftOut[g]), std::end(leftOut[g]), false);
     homo[g] = ImgHomoTrans();
+    frameFit[g].Clear();
     for (int j = 0; j < 50; ++j) {
         grayMatch[g][j] = GrayMatch();
         surf[g][j] = SURF();

@@ -1,6 +1,7 @@
 // Alignment and positioning on the running panel, judged by the bytes on the
-// serial line: a stage whose frame cannot be aligned or positioned is NG and
-// releases nothing, even when its regions alone would pass.
+// serial line: a stage whose frame cannot be positioned is NG and releases
+// nothing, even when its regions alone would pass; a frame the feature
+// alignment cannot place is judged as it came, as with the alignment off.
 #include "panelrun.h"
 
 #include <QSqlDatabase>
@@ -58,7 +59,7 @@ private slots:
     {
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("why"); // empty: the stage is OK
-        QTest::newRow("alignment refused") << "isHomography=1" << "alignment refused";
+        QTest::newRow("alignment refused: the regions decide") << "isHomography=1" << "";
         QTest::newRow("positioning pattern not found") << "positionMode=0" << "positioning pattern not found";
         QTest::newRow("neither: the regions decide") << "positionMode=-1" << "";
     }

@@ -15,6 +15,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 
@@ -74,6 +75,77 @@ class TstCammerRecong : public QObject {
         return j;
     }
     void SetInspect(const cv::Mat& img) { img.copyTo(Mat(view->inspectImage)); }
+    // A grooved board: grooves 9-13 px apart whose spacing drifts across the
+    // board, bent a little as a wavy panel is, under faint grain.
+    static cv::Mat Grooves(int w, int h, uint64_t seed, double grainSigma = 14, double drift = 0.9)
+    {
+        cv::RNG rng(seed);
+        cv::Mat grain(h, w, CV_32F);
+        rng.fill(grain, cv::RNG::NORMAL, 0, grainSigma);
+        cv::GaussianBlur(grain, grain, cv::Size(), 2.0);
+        cv::Mat img(h, w, CV_8UC1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const double u = x + 4.0 * std::sin(y / 90.0);
+                const double phase = 2 * CV_PI * (u / 11.0 + drift * std::sin(u / 170.0));
+                img.at<uchar>(y, x) = cv::saturate_cast<uchar>(120 + 45 * std::sin(phase) + grain.at<float>(y, x));
+            }
+        return img;
+    }
+    // A smooth mould: broad soft shading and a few round, blurred hollows,
+    // nothing that makes a feature for the alignment to match.
+    static cv::Mat Smooth(int w, int h)
+    {
+        cv::Mat img(h, w, CV_8UC1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.at<uchar>(y, x) = cv::saturate_cast<uchar>(90 + 60.0 * x / w + 30.0 * y / h);
+        for (const cv::Point& c : {cv::Point(w / 4, h / 3), cv::Point(2 * w / 3, h / 2), cv::Point(w / 2, 3 * h / 4)})
+            cv::circle(img, c, h / 8, cv::Scalar(70), cv::FILLED);
+        cv::GaussianBlur(img, img, cv::Size(), h / 20.0);
+        return img;
+    }
+    // Mean grey difference from templ over the rectangles.
+    static double Off(const cv::Mat& img, const cv::Mat& templ, const std::vector<cv::Rect>& rects)
+    {
+        double sum = 0, n = 0;
+        for (const cv::Rect& r : rects) {
+            sum += cv::norm(img(r), templ(r), cv::NORM_L1);
+            n += r.area();
+        }
+        return sum / n;
+    }
+    // A stage as an operator sets one up on a w x h camera: the factory's
+    // search margin and rotation range, the templates, defect regions along
+    // the edges at the default sensitivity and a positioning region in the
+    // middle. Returns the defect regions.
+    std::vector<cv::Rect> OperatorStage(int w, int h, const std::vector<cv::Mat>& templates)
+    {
+        MakeView(w, h);
+        para.setField(154, 200);
+        para.setField(179, 10);
+        for (size_t k = 0; k < templates.size(); ++k)
+            SetTemplate(0, int(k), templates[k]);
+        const std::vector<cv::Rect> regions = EdgeRegions(w, h);
+        for (const cv::Rect& r : regions)
+            AddRect(0, kAlgDefect, r, 25, 100, 3);
+        AddRect(0, kAlgPosition, cv::Rect(w * 3 / 8, h * 3 / 8, w / 4, h / 4), 10, 10, 10);
+        return regions;
+    }
+    // Regions along the frame's edges and corners, as an operator lays them
+    // around the mould, well away from a positioning window in the middle.
+    static std::vector<cv::Rect> EdgeRegions(int w, int h)
+    {
+        const int rw = w / 6, rh = h / 6, m = w / 40;
+        return {cv::Rect(m, m, rw, rh),
+                cv::Rect(w / 2 - rw / 2, m, rw, rh),
+                cv::Rect(w - m - rw, m, rw, rh),
+                cv::Rect(m, h / 2 - rh / 2, rw, rh),
+                cv::Rect(w - m - rw, h / 2 - rh / 2, rw, rh),
+                cv::Rect(m, h - m - rh, rw, rh),
+                cv::Rect(w / 2 - rw / 2, h - m - rh, rw, rh),
+                cv::Rect(w - m - rw, h - m - rh, rw, rh)};
+    }
     std::unique_ptr<CammerRecong> Engine()
     {
         return std::make_unique<CammerRecong>(view->savedStore.get(), view.get());
@@ -1033,18 +1105,21 @@ private slots:
     {
         QTest::addColumn<int>("steering");   // kAlgAlignment or kAlgPosition
         QTest::addColumn<bool>("uniform");   // a featureless frame instead of the turned scene
-        QTest::newRow("alignment refused") << int(kAlgAlignment) << true;
-        QTest::newRow("alignment done") << int(kAlgAlignment) << false;
-        QTest::newRow("positioning pattern not found") << int(kAlgPosition) << true;
-        QTest::newRow("positioning pattern found") << int(kAlgPosition) << false;
+        QTest::addColumn<bool>("ng");
+        QTest::newRow("alignment refused") << int(kAlgAlignment) << true << false;
+        QTest::newRow("alignment done") << int(kAlgAlignment) << false << false;
+        QTest::newRow("positioning pattern not found") << int(kAlgPosition) << true << true;
+        QTest::newRow("positioning pattern found") << int(kAlgPosition) << false << false;
     }
-    // A stage that aligns or positions its frames is NG, with a region error
-    // on its steering region, when the frame cannot be aligned or positioned;
-    // the judging region itself would pass.
+    // A stage that positions its frames is NG, with a region error on its
+    // positioning region, when the pattern is not found; the judging region
+    // itself would pass. A frame the feature alignment refuses is judged as
+    // it came.
     void unalignedFrameIsNG()
     {
         QFETCH(int, steering);
         QFETCH(bool, uniform);
+        QFETCH(bool, ng);
         MakeView(1280, 1024);
         const bool align = steering == kAlgAlignment;
         para.setField(160, align ? 1 : 0);
@@ -1066,17 +1141,158 @@ private slots:
         }
         QVERIFY(engine->HomoTransShape(0));
         engine->ShapeMatch();
-        QCOMPARE(engine->NotAligned(0).isEmpty(), !uniform);
-        if (uniform)
-            QVERIFY2(engine->NotAligned(0).contains(align ? "alignment refused" : "positioning pattern not found"),
-                     qPrintable(engine->NotAligned(0)));
+        QCOMPARE(engine->NotAligned(0).isEmpty(), !ng);
+        if (ng)
+            QVERIFY2(engine->NotAligned(0).contains("positioning pattern not found"), qPrintable(engine->NotAligned(0)));
         engine->Run(0);
-        QCOMPARE(view->detectOK, !uniform);
-        QCOMPARE(view->regionOK[0][s], !uniform);
+        QCOMPARE(view->detectOK, !ng);
+        QCOMPARE(view->regionOK[0][s], !ng);
         QVERIFY(view->regionOK[0][judge]);
-        QCOMPARE(win.records, uniform ? QStringList{"REG RUN ERROR = 0, 0, -10"} : QStringList{});
+        QCOMPARE(win.records, ng ? QStringList{"REG RUN ERROR = 0, 0, -10"} : QStringList{});
         // Used up: the next frame is judged on its own alignment.
         QVERIFY(engine->NotAligned(0).isEmpty());
+    }
+
+    void knockedCamera_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("shift");
+        QTest::newRow("castings, 0.3 degrees about the centre") << "castings" << 0.3 << QPointF(640, 512) << QPointF(0, 0);
+        QTest::newRow("castings, -0.3 degrees about a corner, moved 3 px")
+            << "castings" << -0.3 << QPointF(0, 0) << QPointF(3, -2);
+        QTest::newRow("insert, 0.3 degrees about the centre") << "insert" << 0.3 << QPointF(640, 512) << QPointF(0, 0);
+        QTest::newRow("insert, 0.2 degrees about the bottom edge, moved 4.5 px")
+            << "insert" << 0.2 << QPointF(900, 1024) << QPointF(-4.5, 2.5);
+        QTest::newRow("steel, 0.3 degrees about the centre") << "steel" << 0.3 << QPointF(640, 512) << QPointF(0, 0);
+    }
+    // A camera knocked on its mount turns the picture by a fraction of a
+    // degree about some point: the positioning window in the middle hardly
+    // shows it, regions 500 px away are pixels off. As an operator sets a
+    // stage up (factory margin and rotation range, a positioning region in
+    // the middle, defect regions around the edges at the default
+    // sensitivity), the frame is put back out to its corners and judged OK.
+    void knockedCamera()
+    {
+        QFETCH(QString, scene);
+        QFETCH(double, angle);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, shift);
+        const int w = 1280, h = 1024;
+        const evalset::Scene sc = evalset::MakeScene(scene.toStdString(), cv::Size(w, h), false);
+        const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        const cv::Mat frame = synth::Noisy(
+            synth::Turned(sc.clean, cv::Point2f(float(centre.x()), float(centre.y())), angle,
+                          cv::Point2f(float(shift.x()), float(shift.y()))),
+            2.0, 17);
+        frame.copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        cv::Mat placed, wanted;
+        Mat(view->inspectImage).convertTo(placed, CV_32F);
+        sc.clean.convertTo(wanted, CV_32F);
+        for (const cv::Rect& r : {regions[0], regions[2], regions[5], regions[7]}) {
+            const cv::Point2d off = cv::phaseCorrelate(wanted(r), placed(r));
+            QVERIFY2(cv::norm(off) < 0.5, qPrintable(QString("region at (%1, %2) misplaced by (%3, %4) px")
+                                                         .arg(r.x)
+                                                         .arg(r.y)
+                                                         .arg(off.x, 0, 'f', 2)
+                                                         .arg(off.y, 0, 'f', 2)));
+        }
+        engine->Run(0);
+        QString values;
+        for (int j = 0; j < int(regions.size()); ++j)
+            values += QString(" %1").arg(view->regionValue[0][j]);
+        QVERIFY2(view->detectOK, qPrintable("region values" + values));
+    }
+
+    void positioningNeverFartherOff_data()
+    {
+        QTest::addColumn<double>("grain");
+        QTest::addColumn<double>("drift");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("shift");
+        for (double grain : {14.0, 6.0})
+            for (double drift : {0.9, 0.2}) {
+                const QString board = QString("grain %1, drift %2, ").arg(grain).arg(drift);
+                QTest::newRow(qPrintable(board + "moved 2.5 px across the grooves")) << grain << drift << 0.0 << QPointF(2.5, 0);
+                QTest::newRow(qPrintable(board + "moved 5 px, about half a groove")) << grain << drift << 0.0 << QPointF(-5, 1);
+                QTest::newRow(qPrintable(board + "turned -0.38 degrees")) << grain << drift << -0.38 << QPointF(0, 0);
+                QTest::newRow(qPrintable(board + "turned 0.25 degrees and moved 3 px")) << grain << drift << 0.25 << QPointF(3, -1.5);
+                QTest::newRow(qPrintable(board + "in place")) << grain << drift << 0.0 << QPointF(0, 0);
+            }
+    }
+    // On a grooved, wavy board the positioning pattern matches nearly as
+    // well one groove over, and a small turn hardly shows in it. Whatever it
+    // finds, the judged regions end no farther from the template than the
+    // frame as it came.
+    void positioningNeverFartherOff()
+    {
+        QFETCH(double, grain);
+        QFETCH(double, drift);
+        QFETCH(double, angle);
+        QFETCH(QPointF, shift);
+        const int w = 1280, h = 1024;
+        const cv::Mat board = Grooves(w, h, 3, grain, drift);
+        const std::vector<cv::Rect> regions =
+            OperatorStage(w, h, {synth::Noisy(board, 2.0, 40), synth::Noisy(board, 2.0, 41), synth::Noisy(board, 2.0, 42)});
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        const cv::Mat frame = synth::Noisy(
+            synth::Turned(board, cv::Point2f(w / 2.f, h / 2.f), angle, cv::Point2f(float(shift.x()), float(shift.y()))),
+            2.0, 23);
+        frame.copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        if (!engine->NotAligned(0).isEmpty())
+            return;   // not found: the stage is NG, nothing is moved
+        const double before = Off(frame, board, regions);
+        const double after = Off(Mat(view->inspectImage), board, regions);
+        QVERIFY2(after <= before + 0.5,
+                 qPrintable(QString("mean grey difference over the regions %1, %2 unmoved").arg(after).arg(before)));
+    }
+
+    void refusedAlignment_data()
+    {
+        QTest::addColumn<bool>("object");
+        QTest::newRow("clean frame") << false;
+        QTest::newRow("a dark part left in a region") << true;
+    }
+    // A smooth mould gives the feature alignment nothing to match: the frame
+    // is judged as it came, OK when clean and NG for what lies in it.
+    void refusedAlignment()
+    {
+        const int w = 1280, h = 1024;
+        QFETCH(bool, object);
+        MakeView(w, h);
+        para.setField(160, 1);
+        para.setField(112, -1);
+        const cv::Mat mould = Smooth(w, h);
+        for (int k = 0; k < 3; ++k)
+            SetTemplate(0, k, synth::Noisy(mould, 2.0, 50 + k));
+        const std::vector<cv::Rect> regions = EdgeRegions(w, h);
+        for (const cv::Rect& r : regions)
+            AddRect(0, kAlgDefect, r, 25, 100, 3);
+        auto engine = Engine();
+        cv::Mat frame = synth::Noisy(mould, 2.0, 61);
+        const cv::Rect hit = regions[4];
+        if (object)
+            cv::circle(frame, (hit.tl() + hit.br()) / 2, 20, cv::Scalar(20), cv::FILLED);
+        frame.copyTo(Mat(view->rawFrame));
+        QVERIFY(engine->HomoTransShape(0));
+        QVERIFY2(!engine->homo[0].lastReason().isEmpty(), "the alignment was not refused: no fixture for the fault");
+        QCOMPARE(view->alignedImage, view->rawFrame);
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        engine->Run(0);
+        QCOMPARE(view->detectOK, !object);
+        QCOMPARE(win.records, QStringList{});
+        for (int j = 0; j < int(regions.size()); ++j)
+            QCOMPARE(view->regionOK[0][j], !object || j != 4);
+        if (object)
+            QVERIFY(view->regionValue[0][4] > 1000);
     }
 
     // Overlapping alignment regions: the later region's mask decides.

@@ -1,0 +1,320 @@
+#include "framefit.h"
+#include "modelstream.h"
+
+#include <QDataStream>
+
+#include <opencv2/imgproc.hpp>
+
+#include <cmath>
+
+namespace {
+
+// Cells of the sampling grid, in level pixels: a point every 16 full-size
+// pixels on the half size copy, every 32 on the quarter.
+constexpr int kCell = 8;
+// Least gradient (grey levels a pixel) for a cell to hold a point.
+constexpr float kLeastGradient = 2.0f;
+// The start is the pattern's pose or the frame as it is: within a pixel or
+// two of the place, where the least squares settle in a few steps.
+constexpr int kQuarterIterations = 20;
+constexpr int kHalfIterations = 10;
+// Settled: the last step moved no point by more than this (level pixels).
+constexpr double kSettled = 0.01;
+
+// map (full size) as seen on a level reduced by `scale`.
+cv::Mat AtScale(const cv::Mat& map, double scale)
+{
+    const cv::Mat s = (cv::Mat_<double>(3, 3) << scale, 0, 0, 0, scale, 0, 0, 0, 1);
+    const cv::Mat u = (cv::Mat_<double>(3, 3) << 1 / scale, 0, 0, 0, 1 / scale, 0, 0, 0, 1);
+    return s * map * u;
+}
+
+bool Affine(const cv::Mat& map)
+{
+    return map.at<double>(2, 0) == 0.0 && map.at<double>(2, 1) == 0.0 && map.at<double>(2, 2) == 1.0;
+}
+
+// Bilinear grey of an 8-bit image at p; false outside.
+bool Grey(const cv::Mat& img, double x, double y, float& out)
+{
+    if (!(x >= 0.0 && y >= 0.0 && x <= img.cols - 1.001 && y <= img.rows - 1.001))
+        return false;
+    const int x0 = int(x), y0 = int(y);
+    const double fx = x - x0, fy = y - y0;
+    const uchar* r0 = img.ptr<uchar>(y0) + x0;
+    const uchar* r1 = img.ptr<uchar>(y0 + 1) + x0;
+    out = float((r0[0] * (1 - fx) + r0[1] * fx) * (1 - fy) + (r1[0] * (1 - fx) + r1[1] * fx) * fy);
+    return true;
+}
+
+// Zero-mean normalised correlation of a and b where `inside` is set.
+double Correlation(const std::vector<float>& a, const std::vector<float>& b, const std::vector<uchar>& inside)
+{
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0, n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (!inside[i])
+            continue;
+        sa += a[i];
+        sb += b[i];
+        saa += double(a[i]) * a[i];
+        sbb += double(b[i]) * b[i];
+        sab += double(a[i]) * b[i];
+        ++n;
+    }
+    if (n < 2)
+        return 0.0;
+    const double va = saa - sa * sa / n, vb = sbb - sb * sb / n;
+    if (va <= 0.0 || vb <= 0.0)
+        return 0.0;
+    return (sab - sa * sb / n) / std::sqrt(va * vb);
+}
+
+} // namespace
+
+FrameFit::Level FrameFit::MakeLevel(const cv::Mat& templ, const cv::Mat& area, double scale)
+{
+    Level l;
+    l.scale = scale;
+    l.size = templ.size();
+    cv::Mat a;
+    cv::resize(area, a, templ.size(), 0, 0, cv::INTER_AREA);
+    cv::Mat gx, gy;
+    cv::Sobel(templ, gx, CV_32F, 1, 0, 3, 1.0 / 8.0);
+    cv::Sobel(templ, gy, CV_32F, 0, 1, 3, 1.0 / 8.0);
+    cv::Mat magnitude;
+    cv::magnitude(gx, gy, magnitude);
+    // A point needs its neighbours inside the picture for a gradient.
+    for (int y0 = 1; y0 + 1 < templ.rows; y0 += kCell)
+        for (int x0 = 1; x0 + 1 < templ.cols; x0 += kCell) {
+            const cv::Rect cell = cv::Rect(x0, y0, kCell, kCell) & cv::Rect(1, 1, templ.cols - 2, templ.rows - 2);
+            float most = kLeastGradient;
+            cv::Point at(-1, -1);
+            for (int y = cell.y; y < cell.br().y; ++y)
+                for (int x = cell.x; x < cell.br().x; ++x)
+                    if (a.at<uchar>(y, x) >= 128 && magnitude.at<float>(y, x) > most) {
+                        most = magnitude.at<float>(y, x);
+                        at = cv::Point(x, y);
+                    }
+            if (at.x < 0)
+                continue;
+            l.points.emplace_back(float(at.x), float(at.y));
+            l.values.push_back(float(templ.at<uchar>(at)));
+            l.gradients.emplace_back(gx.at<float>(at), gy.at<float>(at));
+        }
+    cv::Point2f sum(0, 0);
+    for (const cv::Point2f& p : l.points)
+        sum += p;
+    if (!l.points.empty())
+        l.centre = sum / float(l.points.size());
+    return l;
+}
+
+void FrameFit::Build(const cv::Mat& templ, const cv::Mat& area)
+{
+    Clear();
+    if (templ.empty() || templ.type() != CV_8UC1 || templ.cols < 16 || templ.rows < 16)
+        return;
+    cv::Mat full;
+    if (area.empty() || area.size() != templ.size() || area.type() != CV_8UC1 || cv::countNonZero(area) == 0)
+        full = cv::Mat(templ.size(), CV_8UC1, cv::Scalar(255));
+    else
+        full = area != 0;
+    bounds = cv::boundingRect(full);
+    cv::Mat h, q;
+    cv::pyrDown(templ, h);
+    cv::pyrDown(h, q);
+    half = MakeLevel(h, full, 0.5);
+    quarter = MakeLevel(q, full, 0.25);
+    if (half.points.size() < 3 || quarter.points.size() < 3)   // nothing to fit to
+        Clear();
+}
+
+FrameFit::Reduced FrameFit::Reduce(const cv::Mat& frame) const
+{
+    Reduced r;
+    if (!Valid() || frame.empty() || frame.type() != CV_8UC1)
+        return r;
+    cv::pyrDown(frame, r.half);
+    cv::pyrDown(r.half, r.quarter);
+    if (r.half.size() != half.size || r.quarter.size() != quarter.size)
+        return Reduced();
+    return r;
+}
+
+bool FrameFit::Sample(const Level& level, const cv::Mat& frame, const cv::Mat& m, std::vector<float>& out,
+                      std::vector<uchar>& inside)
+{
+    out.assign(level.points.size(), 0.f);
+    inside.assign(level.points.size(), 0);
+    const double* r0 = m.ptr<double>(0);
+    const double* r1 = m.ptr<double>(1);
+    const double* r2 = m.ptr<double>(2);
+    size_t n = 0;
+    for (size_t i = 0; i < level.points.size(); ++i) {
+        const double x = level.points[i].x, y = level.points[i].y;
+        const double d = r2[0] * x + r2[1] * y + r2[2];
+        if (std::abs(d) < 1e-9)
+            continue;
+        if (Grey(frame, (r0[0] * x + r0[1] * y + r0[2]) / d, (r1[0] * x + r1[1] * y + r1[2]) / d, out[i])) {
+            inside[i] = 1;
+            ++n;
+        }
+    }
+    return 2 * n >= level.points.size();
+}
+
+double FrameFit::LevelFit(const Level& level, const cv::Mat& frame, const cv::Mat& map)
+{
+    const cv::Mat m = AtScale(map, level.scale).inv();   // template to frame
+    std::vector<float> seen;
+    std::vector<uchar> inside;
+    if (!Sample(level, frame, m, seen, inside))
+        return -1.0;
+    return Correlation(level.values, seen, inside);
+}
+
+double FrameFit::Fit(const Reduced& frame, const cv::Mat& map) const
+{
+    if (!Valid() || frame.half.empty())
+        return -1.0;
+    return LevelFit(half, frame.half, map);
+}
+
+bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, bool turn, int iterations)
+{
+    const cv::Mat start = AtScale(map, level.scale);
+    if (!Affine(start))
+        return false;
+    // Inverse compositional least squares: the steps are taken on the
+    // template's side, whose gradients and normal matrix are fixed.
+    const int np = turn ? 3 : 2;
+    const cv::Point2f c = level.centre;
+    std::vector<cv::Vec3d> steepest(level.points.size());
+    cv::Matx33d normal = cv::Matx33d::zeros();
+    for (size_t i = 0; i < level.points.size(); ++i) {
+        const cv::Point2f& g = level.gradients[i];
+        const cv::Point2f d = level.points[i] - c;
+        steepest[i] = cv::Vec3d(g.x, g.y, turn ? -g.x * d.y + g.y * d.x : 0.0);
+        for (int r = 0; r < np; ++r)
+            for (int k = 0; k < np; ++k)
+                normal(r, k) += steepest[i][r] * steepest[i][k];
+    }
+    if (!turn)
+        normal(2, 2) = 1.0;
+    cv::Matx33d inverse;
+    if (cv::invert(normal, inverse, cv::DECOMP_CHOLESKY) == 0.0)
+        return false;
+    cv::Mat w = start.inv();   // template to frame
+    std::vector<float> seen;
+    std::vector<uchar> inside;
+    bool settled = false;
+    for (int it = 0; it < iterations && !settled; ++it) {
+        if (!Sample(level, frame, w, seen, inside))
+            return false;
+        // The frame's brightness and contrast brought to the template's.
+        double st = 0, ss = 0, stt = 0, sss = 0, n = 0;
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (inside[i]) {
+                st += level.values[i];
+                ss += seen[i];
+                stt += double(level.values[i]) * level.values[i];
+                sss += double(seen[i]) * seen[i];
+                ++n;
+            }
+        const double vt = stt - st * st / n, vs = sss - ss * ss / n;
+        if (vt <= 0.0 || vs <= 0.0)
+            return false;
+        const double gain = std::sqrt(vt / vs);
+        const double mt = st / n, ms = ss / n;
+        cv::Vec3d b(0, 0, 0);
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (inside[i])
+                b += steepest[i] * ((seen[i] - ms) * gain + mt - level.values[i]);
+        const cv::Vec3d step = inverse * b;
+        const double dx = step[0], dy = step[1], da = turn ? step[2] : 0.0;
+        // The step as a map of the template, about the points' centroid.
+        const double cs = std::cos(da), sn = std::sin(da);
+        const cv::Mat delta = (cv::Mat_<double>(3, 3) << cs, -sn, c.x - cs * c.x + sn * c.y + dx, sn, cs,
+                               c.y - sn * c.x - cs * c.y + dy, 0, 0, 1);
+        w = w * delta.inv();
+        if (!cv::checkRange(w))
+            return false;
+        const double far = std::max(std::abs(c.x), std::abs(c.y)) + std::max(level.size.width, level.size.height);
+        settled = std::hypot(dx, dy) + std::abs(da) * far < kSettled;
+    }
+    map = AtScale(w.inv(), 1.0 / level.scale);
+    return true;
+}
+
+bool FrameFit::Refine(const Reduced& frame, cv::Mat& map, bool turn) const
+{
+    if (!Valid() || frame.quarter.empty() || !Affine(map))
+        return false;
+    cv::Mat m = map.clone();
+    if (LevelRefine(quarter, frame.quarter, m, turn, kQuarterIterations)) {
+        // The half size copy places it to a fraction of a full-size pixel;
+        // where it does not settle the quarter's estimate stands.
+        cv::Mat finer = m.clone();
+        if (LevelRefine(half, frame.half, finer, turn, kHalfIterations))
+            m = finer;
+    } else if (!LevelRefine(half, frame.half, m, turn, kQuarterIterations)) {
+        // Texture as fine as grooves a few pixels apart is gone from the
+        // quarter size copy: only the half size one can tell.
+        return false;
+    }
+    map = m;
+    return true;
+}
+
+double FrameFit::Reach(const cv::Mat& map, const cv::Mat& other) const
+{
+    const cv::Rect b = bounds.empty() ? cv::Rect(0, 0, 1, 1) : bounds;
+    const std::vector<cv::Point2d> corners = {cv::Point2d(b.x, b.y), cv::Point2d(b.br().x, b.y),
+                                              cv::Point2d(b.br().x, b.br().y), cv::Point2d(b.x, b.br().y)};
+    std::vector<cv::Point2d> a, o;
+    cv::perspectiveTransform(corners, a, map);
+    cv::perspectiveTransform(corners, o, other);
+    double most = 0;
+    for (size_t i = 0; i < corners.size(); ++i)
+        most = std::max(most, cv::norm(a[i] - o[i]));
+    return most;
+}
+
+void FrameFit::Write(QDataStream& s) const
+{
+    using namespace ModelStream;
+    for (const Level* l : {&half, &quarter}) {
+        put(s, l->points);
+        put(s, l->values);
+        put(s, l->gradients);
+        put(s, l->centre);
+        put(s, l->size);
+        put(s, l->scale);
+    }
+    put(s, bounds);
+}
+
+bool FrameFit::Read(QDataStream& s)
+{
+    using namespace ModelStream;
+    FrameFit f;
+    for (Level* l : {&f.half, &f.quarter}) {
+        get(s, l->points);
+        get(s, l->values);
+        get(s, l->gradients);
+        get(s, l->centre);
+        get(s, l->size);
+        get(s, l->scale);
+        if (l->values.size() != l->points.size() || l->gradients.size() != l->points.size()) {
+            Clear();
+            return false;
+        }
+    }
+    get(s, f.bounds);
+    if (s.status() != QDataStream::Ok) {
+        Clear();
+        return false;
+    }
+    *this = std::move(f);
+    return true;
+}
