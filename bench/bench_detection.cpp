@@ -236,10 +236,10 @@ public:
     {
         para = factoryParams();
         for (int g = 0; g < 8; ++g)
-            para.setField(102 + g, g == 0 ? 1 : 0);
-        para.setField(112, setup.positioning ? 0 : -1);
-        para.setField(160, setup.homography ? 1 : 0);
-        para.setField(163, setup.hue ? 0 : 1);
+            para.isDetectUsed[g] = g == 0 ? 1 : 0;
+        para.positionMode = setup.positioning ? 0 : -1;
+        para.isHomography = setup.homography ? 1 : 0;
+        para.isGrayNotHue = setup.hue ? 0 : 1;
         Globals();
         const int w = scene.clean.cols, h = scene.clean.rows;
         view->AllocateImageBuffers(w, h, setup.colour, 8, 10);

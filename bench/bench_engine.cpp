@@ -43,15 +43,15 @@ struct Rig {
         gTempNum = kTemplates;
         gisColor = 0;
         for (int g = 0; g < 8; ++g)
-            para.setField(102 + g, g == 0 ? 1 : 0);   // stage 0 only
-        para.setField(112, 0);      // positioning on
-        para.setField(123, 1);      // difference multiple
-        para.setField(131, 3);      // defect filter
-        para.setField(132, 100);    // defect alarm area
-        para.setField(154, 100);    // search margin
-        para.setField(159, 1);      // brightness matching
-        para.setField(160, 1);      // feature alignment
-        para.setField(165, 3);      // minimum spot size
+            para.isDetectUsed[g] = g == 0 ? 1 : 0;   // stage 0 only
+        para.positionMode = 0; // on
+        para.amplify = 1;
+        para.defectKernel = 3;
+        para.defectArea = 100;
+        para.searchMargin = 100;
+        para.isMatchBright = 1;
+        para.isHomography = 1;
+        para.openKernel = 3; // minimum spot size
         view->AllocateImageBuffers(kW, kH, false, 8, kTemplates);
 
         synth::Scene(kW, kH, 4).convertTo(plate, CV_8U, 0.6, 70);
@@ -124,7 +124,7 @@ BENCHMARK(Run)->Unit(benchmark::kMillisecond);
 void ShapeMatch(benchmark::State& state)
 {
     Rig& rig = TheRig();
-    rig.para.setField(179, int(state.range(0)));
+    rig.para.searchAngle = int(state.range(0));
     rig.engine->CreateShape(0);
     if (state.range(0) > 0) {
         synth::Turned(rig.plate, cv::Point2f(kW / 2.f, kH / 2.f), 4.0, cv::Point2f(7, -5))
@@ -136,7 +136,7 @@ void ShapeMatch(benchmark::State& state)
     for (auto _ : state)
         rig.engine->ShapeMatch();
     state.SetLabel(QString("rotation range %1 deg").arg(state.range(0)).toStdString());
-    rig.para.setField(179, 0);
+    rig.para.searchAngle = 0;
 }
 BENCHMARK(ShapeMatch)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 

@@ -5,6 +5,7 @@ add_executable(bench_detection bench_detection.cpp ${PROJECT_SOURCE_DIR}/tools/m
   ${PROJECT_SOURCE_DIR}/tools/mkworkdir/registry.cpp)
 target_include_directories(bench_detection PRIVATE ${PROJECT_SOURCE_DIR}/tools/mkworkdir)
 target_link_libraries(bench_detection PRIVATE inspection evalsetlib opencv_video Qt5::Sql)
-# The quick run judges grey frames alone, so that it stays short on a busy
-# machine; the colour set-ups run in the full bench.
-mp_add_bench_quick(bench_detection ARGS --quick --scene castings --grey PROCESSORS 2)
+# The quick run judges one scene's grey frames in the main setting, one change
+# at a time and its objects, so that it stays short on a busy machine; the
+# other set-ups and families run in the full bench.
+mp_add_bench_quick(bench_detection ARGS --quick --scene castings --main --table single,objects PROCESSORS 2)

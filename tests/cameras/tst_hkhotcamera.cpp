@@ -278,7 +278,7 @@ private slots:
     // others get none and never take another region's place.
     void rulesFromRegions()
     {
-        gpWPara->setField(40, 7);
+        gpWPara->distance[0] = 7;
         configure("10.0.1.1", "192.168.1.64");
         auto cam = createHot("192.168.1.64");
         QVERIFY(cam->CameraOpen());

@@ -448,7 +448,7 @@ private slots:
         cam->SetExposeTime(30);
         cam->CameraChangeTrig(true); // the cycle's trigger outlives the factory set
         WizardPara p;
-        p.setField(122, 1);
+        p.cameraSpeed = 1;
         for (int f : {3, 11, 19, 27, 35})
             p.setField(f, -1);
         cam->RestoreDefaultSettings(&p, 3);
@@ -462,7 +462,7 @@ private slots:
         QCOMPARE(value("D1", "playing"), 1.0);
         cam->CameraStop();
         cam->CameraClose();
-        p.setField(3, 77);
+        p.exposeTime[3] = 77;
         cam->RestoreDefaultSettings(&p, 3);
         QCOMPARE(p.exposeTime[3], 77);
         cam->RestoreDefaultSettings(&p, 8); // no camera number 8: nothing written

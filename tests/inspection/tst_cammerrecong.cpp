@@ -122,8 +122,8 @@ class TstCammerRecong : public QObject {
     std::vector<cv::Rect> OperatorStage(int w, int h, const std::vector<cv::Mat>& templates)
     {
         MakeView(w, h);
-        para.setField(154, 200);
-        para.setField(179, 10);
+        para.searchMargin = 200;
+        para.searchAngle = 10;
         for (size_t k = 0; k < templates.size(); ++k)
             SetTemplate(0, int(k), templates[k]);
         const std::vector<cv::Rect> regions = EdgeRegions(w, h);
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(view->regionValue[0][j], 361);
 
         // NG templates: the verdict turns round (value below the limit is NG).
-        para.setField(155, 1);
+        para.isDefectInvert = 1;
         engine->Run(0);
         QVERIFY(view->detectOK);
     }
@@ -379,7 +379,7 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(int, code);
-        para.setField(103, 1);
+        para.isDetectUsed[1] = 1;
         const cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(128));
         if (kind != 4 && kind != 5)
             SetTemplate(1, 0, grey);
@@ -676,7 +676,7 @@ private slots:
     // skipped while no reference exists.
     void brightnessReference()
     {
-        para.setField(159, 1);
+        para.isMatchBright = 1;
         const cv::Mat dim(480, 640, CV_8UC1, cv::Scalar(60));
         const int j = AddRect(0, kAlgBlackArea, cv::Rect(0, 0, 100, 100), 80, 100);
         // No template: nothing to match, the frame is judged as it is.
@@ -712,7 +712,7 @@ private slots:
         QFETCH(double, angle);
         QFETCH(QPointF, shift);
         MakeView(1280, 1024);
-        para.setField(179, 10);
+        para.searchAngle = 10;
         const cv::Mat templ = synth::Scene(1280, 1024, 5);
         SetTemplate(0, 0, templ);
         AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 60);
@@ -763,7 +763,7 @@ private slots:
         QFETCH(QPointF, shift);
         QFETCH(double, blur);
         MakeView(1280, 1024);
-        para.setField(179, 10);
+        para.searchAngle = 10;
         const cv::Mat templ = synth::Scene(1280, 1024, 5, 500);   // sparse: few patches, as on bare steel
         SetTemplate(0, 0, templ);
         AddRect(0, kAlgPosition, cv::Rect(500, 400, 240, 200), 0, 0, 60);
@@ -832,7 +832,7 @@ private slots:
     void positioningBlurredJudged()
     {
         MakeView(1280, 1024);
-        para.setField(179, 10);
+        para.searchAngle = 10;
         const cv::Mat templ = synth::Scene(1280, 1024, 5, 500);
         for (int k = 0; k < 3; ++k)
             SetTemplate(0, k, synth::Noisy(templ, 2.0, 30 + k));
@@ -884,8 +884,8 @@ private slots:
         const cv::Size size(1920, 1080);
         const evalset::Scene steel = evalset::MakeScene("steel", size, false);
         MakeView(size.width, size.height);
-        para.setField(154, 200);
-        para.setField(179, 10);
+        para.searchMargin = 200;
+        para.searchAngle = 10;
         for (size_t k = 0; k < steel.templates.size(); ++k)
             SetTemplate(0, int(k), steel.templates[k]);
         AddRect(0, kAlgPosition, cv::Rect(720, 405, 480, 270), 10, 10, 10);
@@ -957,8 +957,8 @@ private slots:
         QFETCH(bool, found);
         QFETCH(bool, moved);
         MakeView(1280, 1024);
-        para.setField(154, 200);
-        para.setField(179, 10);
+        para.searchMargin = 200;
+        para.searchAngle = 10;
         const cv::Mat templ = synth::Scene(1280, 1024, 5);
         SetTemplate(0, 0, templ);
         auto engine = Engine();
@@ -1009,7 +1009,7 @@ private slots:
     void positioningRotation()
     {
         MakeView(1280, 1024);
-        para.setField(179, 10);
+        para.searchAngle = 10;
         const cv::Mat templ = synth::Scene(1280, 1024, 6);
         SetTemplate(0, 0, templ);
         const cv::Rect window(500, 400, 280, 240);
@@ -1029,7 +1029,7 @@ private slots:
     void positioningDefaults()
     {
         MakeView(1280, 1024);
-        para.setField(154, 8000);
+        para.searchMargin = 8000;
         const cv::Mat templ = synth::Scene(1280, 1024, 8);
         templ.copyTo(Slot(0, 1));
         view->templateValid[0][1] = 1;
@@ -1060,7 +1060,7 @@ private slots:
     // off and colour cameras give a byte copy.
     void homography()
     {
-        para.setField(160, 1);
+        para.isHomography = 1;
         const cv::Mat templ = synth::Scene(640, 480, 21);
         SetTemplate(0, 0, templ);
         auto engine = Engine();
@@ -1083,13 +1083,13 @@ private slots:
         QCOMPARE(view->alignedImage, view->rawFrame);
 
         synth::Scene(640, 480, 3).copyTo(Mat(view->rawFrame));
-        para.setField(160, 0);
+        para.isHomography = 0;
         QVERIFY(engine->HomoTransShape(0));
         QCOMPARE(view->alignedImage, view->rawFrame);
 
         // The template comes from the first valid slot; with none, nothing is
         // kept from before and frames pass unaligned.
-        para.setField(160, 1);
+        para.isHomography = 1;
         view->templateValid[0][0] = 0;
         engine->CreateHomoShape(0);
         QCOMPARE(engine->homo[0].templateKeypoints(), 0);
@@ -1122,8 +1122,8 @@ private slots:
         QFETCH(bool, ng);
         MakeView(1280, 1024);
         const bool align = steering == kAlgAlignment;
-        para.setField(160, align ? 1 : 0);
-        para.setField(112, align ? -1 : 0);
+        para.isHomography = align ? 1 : 0;
+        para.positionMode = align ? -1 : 0;
         const cv::Mat templ = synth::Scene(1280, 1024, 21);
         SetTemplate(0, 0, templ);
         const int s = AddRect(0, steering, cv::Rect(400, 300, 480, 400), 0, 0, 60);
@@ -1267,8 +1267,8 @@ private slots:
         const int w = 1280, h = 1024;
         QFETCH(bool, object);
         MakeView(w, h);
-        para.setField(160, 1);
-        para.setField(112, -1);
+        para.isHomography = 1;
+        para.positionMode = -1;
         const cv::Mat mould = Smooth(w, h);
         for (int k = 0; k < 3; ++k)
             SetTemplate(0, k, synth::Noisy(mould, 2.0, 50 + k));
@@ -1298,7 +1298,7 @@ private slots:
     // Overlapping alignment regions: the later region's mask decides.
     void alignmentRegions()
     {
-        para.setField(160, 1);
+        para.isHomography = 1;
         SetTemplate(0, 0, synth::Scene(640, 480, 21));
         AddRect(0, kAlgAlignment, cv::Rect(100, 100, 200, 200));
         const int j = AddRect(0, kAlgAlignment, cv::Rect(200, 200, 200, 200));

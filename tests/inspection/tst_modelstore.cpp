@@ -150,9 +150,9 @@ class TstModelStore : public QObject {
         }
         for (int k = 0; k < 3; ++k)
             SetTemplate(k, synth::Noisy(plate, 2.5, 40 + k));
-        para.setField(112, scene == kGreyPositioned ? 0 : -1);
-        para.setField(179, scene == kGreyPositioned ? 8 : 0);
-        para.setField(160, scene == kGreyAligned ? 1 : 0);
+        para.positionMode = scene == kGreyPositioned ? 0 : -1;
+        para.searchAngle = scene == kGreyPositioned ? 8 : 0;
+        para.isHomography = scene == kGreyAligned ? 1 : 0;
         if (scene == kGreyPositioned)
             AddRect(kAlgPosition, cv::Rect(240, 180, 200, 150), 0, 0, 50);
         if (scene == kGreyAligned)
@@ -320,11 +320,11 @@ private slots:
         else if (change == "ignore")
             view->takeIgnoreSlot(0)[640 * 300 + 500] = 255;
         else if (change == "rotation")
-            para.setField(179, 9);
+            para.searchAngle = 9;
         else if (change == "amplify")
-            para.setField(123, para.amplify == 1 ? 2 : 1);
+            para.amplify = para.amplify == 1 ? 2 : 1;
         else if (change == "unread")
-            para.setField(155, 1);
+            para.isDefectInvert = 1;
         if (change == "moved")
             view->roiMask[0][defectRegion] = s.RegionMask(0, defectRegion);
 

@@ -36,12 +36,12 @@ inline void oneStageParameters(WizardPara& para)
 {
     para = WizardPara();
     for (int g = 0; g < 8; ++g)
-        para.setField(102 + g, 0);
-    para.setField(102, 1);
-    para.setField(165, 1);
-    para.setField(131, 1);
-    para.setField(132, 100);
-    para.setField(154, 50);
+        para.isDetectUsed[g] = 0;
+    para.isDetectUsed[0] = 1;
+    para.openKernel = 1;
+    para.defectKernel = 1;
+    para.defectArea = 100;
+    para.searchMargin = 50;
 }
 
 // Appends a rectangular region to stage g of the view's saved store, with its

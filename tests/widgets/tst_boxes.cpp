@@ -84,7 +84,7 @@ private slots:
         QFETCH(int, offSeconds);
         QFETCH(bool, timerStarted);
         win->screenOff = screenOff;
-        para.setField(121, offSeconds);
+        para.lcdOffTime = offSeconds;
         WarnBox box;
         box.show();
         QCOMPARE(win->screenOff, 0);

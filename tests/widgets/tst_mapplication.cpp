@@ -53,8 +53,8 @@ private slots:
     {
         setUpScreen();
         gpWPara = &para;
-        para.setField(121, 60);
-        para.setField(124, 300);
+        para.lcdOffTime = 60;
+        para.logoutTime = 300;
         gisUseSimulateCamera = 0;
         gisRunWTD = true;
         button = new QPushButton("Start", root);
@@ -106,8 +106,8 @@ private slots:
     {
         QFETCH(int, logout);
         QFETCH(int, screenOffTime);
-        para.setField(124, logout);
-        para.setField(121, screenOffTime);
+        para.logoutTime = logout;
+        para.lcdOffTime = screenOffTime;
         touch(button);
         QCOMPARE(win->logoutTimer->isActive(), logout > 0);
         QCOMPARE(win->lcdTimer->isActive(), screenOffTime > 0);
