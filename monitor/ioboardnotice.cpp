@@ -42,7 +42,7 @@ void tell(int health)
         // stays for what it tells.
         const QString box = gpWarnBox->text();
         if (gpWarnBox->isVisible() && (box == text(IOThread::kBoardSilent) || box == text(IOThread::kBoardIgnoresOutputs))) {
-            qInfo("IO board answers again: its notice is withdrawn");
+            qInfo("IO board notice withdrawn: the board answers again");
             gpWarnBox->hide();
         }
         return;

@@ -170,15 +170,13 @@ private slots:
         QVERIFY(!ComSend(2, 0));
 
         ComSetRetryInterval(60000);
-        QVERIFY(!ComRetryOpen()); // too early for another attempt
+        QVERIFY(!ComRetryOpen()); // nothing there yet
+        QCOMPARE(opened.count(), 0);
+        // The device appears: it is opened at the next attempt, however long
+        // the interval for a device that refuses to open.
         PtyPair pty;
         QVERIFY(QFile::link(pty.slave, name));
-        QVERIFY(!ComRetryOpen());
-        QCOMPARE(failed.count(), 1);
-        QCOMPARE(opened.count(), 0);
-
-        ComSetRetryInterval(20);
-        QTRY_VERIFY_WITH_TIMEOUT(ComRetryOpen(), 5000);
+        QVERIFY(ComRetryOpen());
         ComSetRetryInterval(3000);
         QCOMPARE(opened.count(), 1);
         QCOMPARE(failed.count(), 1);

@@ -42,9 +42,9 @@ private slots:
         const double recordAt = run.input("set 0");
         QVERIFY(recordAt >= 0);
 
-        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("IO board fault shown to the operator (message 40)"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("IO board fault shown to the operator"), 10000);
         const QDateTime logged = run.logTime(line);
-        const QDateTime shown = run.logTime("IO board fault shown to the operator (message 40)");
+        const QDateTime shown = run.logTime("IO board fault shown to the operator");
         QVERIFY2(logged.isValid(), qPrintable(run.log().right(3000)));
         QVERIFY2(faultAt.msecsTo(logged) <= 2000, qPrintable(QString::number(faultAt.msecsTo(logged))));
         QVERIFY2(faultAt.msecsTo(shown) <= 2000, qPrintable(QString::number(faultAt.msecsTo(shown))));

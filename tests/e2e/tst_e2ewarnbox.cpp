@@ -128,7 +128,7 @@ private slots:
 
         QVERIFY(run.board.command("mute off"));
         QTRY_VERIFY2_WITH_TIMEOUT(x.indexOf(kBox) < 0, qPrintable(describe(x) + "\n" + run.log().right(2000)), 20000);
-        QVERIFY(run.log().contains("IO board answers again: its notice is withdrawn"));
+        QVERIFY(run.log().contains("IO board notice withdrawn: the board answers again"));
         QCOMPARE(run.panel.state(), QProcess::Running);
     }
 };

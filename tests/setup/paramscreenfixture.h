@@ -6,6 +6,7 @@
 #include "choosebox.h"
 #include "colorbutton.h"
 #include "paramdatabases.h"
+#include "touchguard.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
 
@@ -64,8 +65,10 @@ struct ParamScreenFixture : WindowFixture {
         s = w->wizardParaWidget;
         w->show();
         // The start-up's note about the missing IO board is shown without
-        // waiting; the operator has read it.
+        // waiting; the operator has read it, and touches once the quiet time
+        // after a box that came up unasked has passed.
         gpWarnBox->hide();
+        QTRY_VERIFY_WITH_TIMEOUT(TouchGuard::quiet(), 5000);
     }
     // The screen as the operator opens it, administrator level held.
     void open()
