@@ -770,7 +770,7 @@ int main(int argc, char** argv)
     // The scenes: the catalogue's fixed split, and with --photos every picture
     // of DIR as a third group of its own.
     struct SceneRun {
-        evalset::CatalogueScene spec;
+        evalset::CatalogueScene scene;
         int group;   // 0 tuning, 1 held-out, 2 extra
     };
     const QStringList groupNames = {"tuning", "held-out", "extra photographs (--photos)"};
@@ -787,7 +787,7 @@ int main(int argc, char** argv)
     }
 
     for (const QString& name : onlyScenes)
-        if (std::none_of(scenes.begin(), scenes.end(), [&](const SceneRun& r) { return name.toStdString() == r.spec.name; })) {
+        if (std::none_of(scenes.begin(), scenes.end(), [&](const SceneRun& r) { return name.toStdString() == r.scene.name; })) {
             std::fprintf(stderr, "bench_detection: no scene %s (tools/evalset/catalogue.cpp names them)\n", qPrintable(name));
             return 1;
         }
@@ -819,7 +819,7 @@ int main(int argc, char** argv)
     QStringList missing;
 
     for (const SceneRun& run : scenes) {
-        const evalset::CatalogueScene& sc = run.spec;
+        const evalset::CatalogueScene& sc = run.scene;
         if (!onlyScenes.isEmpty() && !onlyScenes.contains(QString::fromStdString(sc.name)))
             continue;
         if (!halves.isEmpty() && (run.group == 2 || !halves.contains(groupNames[run.group])))

@@ -50,19 +50,11 @@ private slots:
             for (const QString& h : headers)
                 forbidden.insert(h);
         }
-        const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
-                                         QRegularExpression::MultilineOption);
-        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
         QStringList offenders;
-        for (const QString& name : dir.entryList({"*.h", "*.cpp"}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            auto it = include.globalMatch(QString::fromUtf8(f.readAll()));
-            while (it.hasNext()) {
-                const QString header = it.next().captured(1);
-                if (forbidden.contains(header.section('/', -1)))
-                    offenders << name + "->" + header;
-            }
+        for (const Include& i : includesOf(folder)) {
+            QVERIFY2(i.header != kUnreadable, qPrintable(i.file));
+            if (forbidden.contains(i.header.section('/', -1)))
+                offenders << i.file + "->" + i.header;
         }
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(' ')));
     }
@@ -96,24 +88,18 @@ private slots:
                 home.insert(h, f);
             }
         }
-        const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
-                                         QRegularExpression::MultilineOption);
-        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
         QStringList offenders;
-        for (const QString& name : dir.entryList({"*.h", "*.cpp"}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            QVERIFY(f.open(QIODevice::ReadOnly));
-            auto it = include.globalMatch(QString::fromUtf8(f.readAll()));
-            while (it.hasNext()) {
-                const QString header = it.next().captured(1).section('/', -1);
-                const QString from = home.value(header);
-                if (from.isEmpty() || twice.contains(header) || from == folder)
-                    continue;
-                if (!allowed.contains(from))
-                    offenders << name + "->" + from + "/" + header;
-            }
+        for (const Include& i : includesOf(folder)) {
+            QVERIFY2(i.header != kUnreadable, qPrintable(i.file));
+            const QString header = i.header.section('/', -1);
+            const QString from = home.value(header);
+            if (from.isEmpty() || twice.contains(header) || from == folder)
+                continue;
+            if (!allowed.contains(from))
+                offenders << i.file + "->" + from + "/" + header;
         }
         QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(' ')));
+        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
 
         QFile cmake(dir.filePath("CMakeLists.txt"));
         QVERIFY(cmake.open(QIODevice::ReadOnly));
@@ -129,6 +115,32 @@ private slots:
     }
 
 private:
+    struct Include {
+        QString file;   // in the folder
+        QString header; // as the quoted include names it
+    };
+    // Every quoted include of the folder's sources; a file that cannot be
+    // read is named with kUnreadable, which the checks refuse.
+    static constexpr const char* kUnreadable = "<unreadable>";
+    static QList<Include> includesOf(const QString& folder)
+    {
+        static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
+                                                QRegularExpression::MultilineOption);
+        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
+        QList<Include> found;
+        for (const QString& name : dir.entryList({"*.h", "*.cpp"}, QDir::Files)) {
+            QFile f(dir.filePath(name));
+            if (!f.open(QIODevice::ReadOnly)) {
+                found << Include{name, QString::fromLatin1(kUnreadable)};
+                continue;
+            }
+            auto it = include.globalMatch(QString::fromUtf8(f.readAll()));
+            while (it.hasNext())
+                found << Include{name, it.next().captured(1)};
+        }
+        return found;
+    }
+
     // The README's layer table: each folder and the folders it may use.
     static QMap<QString, QStringList> layerTable()
     {
