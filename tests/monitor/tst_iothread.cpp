@@ -2,6 +2,7 @@
 #include "comlink.h"
 #include "controlport.h"
 #include "ioboardsimclient.h"
+#include "iopollschedule.h"
 #include "iothread.h"
 #include "logcapture.h"
 #include "main.h"
@@ -142,10 +143,10 @@ class TstIOThread : public QObject {
         return true;
     }
 
-    bool startDriven()
+    bool startDriven(const QStringList& options = {})
     {
         sim = new IOBoardSimClient;
-        if (!sim->start()) {
+        if (!sim->start(options)) {
             qWarning() << sim->error();
             return false;
         }
@@ -576,19 +577,26 @@ private slots:
     }
 
     // Measured values are asked for in passes 200 and 210 and filed in gFTemp.
+    // The board answers a request at once, long before the next one is due;
+    // the poller is driven here, and after each value request waits for all
+    // its answers (eight to command 3, the two given to command 4), so that a
+    // simulator starved for ten passes does not have its answers to command 3
+    // filed after command 4 was sent.
     void measuredValueRequests()
     {
         std::fill(gFTemp, gFTemp + 16, 0);
-        QVERIFY(startPort({"--values4", "-7,8"}));
-        QVERIFY(sim->waitFor([](const Events& e) {
-            bool three = false;
-            for (const auto& c : e) {
-                three = three || c.command == 3;
-                if (three && c.command == 4)
-                    return true;
-            }
-            return false;
-        }, {}, 10000));
+        QVERIFY(startDriven({"--values4", "-7,8"}));
+        for (int pass = 1; pass <= 230; ++pass) {
+            QVERIFY(drivePasses(1, true));
+            if (pass != IOPollSchedule::kFirstValuesPass && pass != IOPollSchedule::kSecondValuesPass)
+                continue;
+            const int answers = pass == IOPollSchedule::kFirstValuesPass ? 8 : 2;
+            QDeadlineTimer deadline(10000);
+            while (gpCom->bytesAvailable() < answers * IOReplyDecoder::kFrameSize && !deadline.hasExpired())
+                QThread::msleep(1);
+            QVERIFY2(!deadline.hasExpired(), qPrintable(QString("%1 answers after pass %2").arg(answers).arg(pass)));
+        }
+        QVERIFY(sim->waitFor([&](const Events&) { return sim->commands().size() >= 230; }, {}, 10000));
         const Events all = sim->commands();
         int at3 = -1, at4 = -1;
         for (int i = 0; i < all.size(); ++i) {
@@ -599,11 +607,6 @@ private slots:
         }
         QCOMPARE(at3, 199);
         QCOMPARE(at4, 209);
-        // gFTemp is the IO thread's: read once it has taken the replies of
-        // later passes and stopped.
-        QVERIFY(sim->waitFor([at4](const Events& e) { return e.size() > at4 + 20; }, {}, 10000));
-        delete port;
-        port = nullptr;
         QCOMPARE(gFTemp[9], 8);
         QCOMPARE(gFTemp[0], 2500);
         QCOMPARE(gFTemp[7], 2570);
