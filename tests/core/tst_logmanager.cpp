@@ -29,7 +29,7 @@ class TstLogManager : public QObject {
 
     // The probe runs with a fixed UTC+8 zone (no time-zone data needed), so
     // that local time written by the crash handler can be told from UTC.
-    Run probe(const QString& mode)
+    Run probe(const QString& mode, int timeoutMs = 30000)
     {
         QProcess p;
         p.setWorkingDirectory(dir->path());
@@ -40,7 +40,7 @@ class TstLogManager : public QObject {
         Run r;
         if (!p.waitForStarted(10000))
             return r;
-        r.finished = p.waitForFinished(30000);
+        r.finished = p.waitForFinished(timeoutMs);
         if (!r.finished) {
             p.kill();
             p.waitForFinished(5000);
@@ -275,7 +275,9 @@ private slots:
             QVERIFY(QFile::resize(QString("%1/2026010%2_080000.txt").arg(logDir()).arg(i), 20 << 20));
         }
 
-        const Run r = probe("flood");
+        // Some 80 MiB through the log: on a disk busy with other work its
+        // writing alone took 47 s.
+        const Run r = probe("flood", 180000);
         QVERIFY(r.finished);
         QCOMPARE(r.code, 0);
 
