@@ -76,6 +76,12 @@ function(mp_add_test name)
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()
+  # Qt Test's own watchdog (300 s) can miss the start of a function that
+  # follows a quick one and then bounds the whole program instead: CTest's
+  # time-out is the bound, and the watchdog fires just before it so that a
+  # hung test still leaves its stack.
+  math(EXPR watchdog_ms "(${A_TIMEOUT} - 10) * 1000")
+  list(APPEND env "QTEST_FUNCTION_TIMEOUT=${watchdog_ms}")
   # The folder under tests/ as the label, so that `ctest -L monitor` runs the
   # tests of the folder a change touched first.
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
