@@ -5,7 +5,7 @@
 #include "outlinedtext.h"
 #include "panelstyle.h"
 #include "panelwindow.h"
-#include "striptexts.h"
+#include "viewlayout.h"
 #include "wizardpara.h"
 
 #include <QDir>
@@ -17,6 +17,12 @@
 namespace {
 constexpr int kLamp = 80;
 constexpr int kBaseline = 155;
+constexpr int kLineStep = 50;  // from one text line's baseline to the next
+
+int baseline(const StripTexts::Piece& piece)
+{
+    return kBaseline - piece.line * kLineStep;
+}
 } // namespace
 
 IOStatusWidget::IOStatusWidget(PanelWindow* parent) : QWidget(parent), win(parent)
@@ -55,6 +61,8 @@ IOStatusWidget::State IOStatusWidget::currentState() const
     if (win) {
         s.accessLevel = win->accessLevel;
         s.cycleTime = win->cycleTime;
+        if (win->showCamera == numCamera)
+            s.freeCell = ViewLayout::freeCell(numCamera, gShowW, gShowH);
     }
     // The local time is worked out once a second, not at every repaint of
     // the views under the strip (each asks the system for its time zone).
@@ -83,24 +91,40 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
                            Qt::AlignCenter, name);
     }
 
-    const QString group = s.group != "default" ? s.group : QString();
-    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == 0 ? 156 : 308) : QString();
-    const QString clock =
-        PanelStyle::message(110).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
-    const StripTexts::Layout l = StripTexts::place(PanelStyle::message(557), group, login, clock, textStart(s.channels), p.device()->width());
+    const StripTexts::Layout l = placeTexts(s, p.device()->width());
     if (l.group.shown()) {
         p.setFont(PanelStyle::font(l.group.pixelSize));
         p.setPen(Qt::red);
-        OutlinedText::draw(p, QPoint(l.group.x, kBaseline), l.group.text);
+        OutlinedText::draw(p, QPoint(l.group.x, baseline(l.group)), l.group.text);
     }
     if (l.login.shown()) {
         p.setFont(PanelStyle::font(l.login.pixelSize));
         p.setPen(s.accessLevel == 0 ? Qt::red : Qt::green);
-        OutlinedText::draw(p, QPoint(l.login.x, kBaseline), l.login.text);
+        OutlinedText::draw(p, QPoint(l.login.x, baseline(l.login)), l.login.text);
     }
     p.setFont(PanelStyle::font(l.clock.pixelSize));
     p.setPen(Qt::green);
-    OutlinedText::draw(p, QPoint(l.clock.x, kBaseline), l.clock.text);
+    OutlinedText::draw(p, QPoint(l.clock.x, baseline(l.clock)), l.clock.text);
+}
+
+StripTexts::Layout IOStatusWidget::placeTexts(const State& s, int width)
+{
+    const QString group = s.group != "default" ? s.group : QString();
+    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == 0 ? 156 : 308) : QString();
+    const QString clock =
+        PanelStyle::message(110).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
+    int left = textStart(s.channels);
+    int right = width;
+    // Where the views leave a cell empty the texts keep to it: a line across
+    // a picture's edge and the black beside it is hard to read, and the
+    // picture under it stays whole. There the strip's height above the line
+    // is free too (the lamps end left of the texts).
+    const bool inFreeCell = !s.freeCell.isNull() && s.freeCell.right() > left;
+    if (inFreeCell) {
+        left = std::max(left, s.freeCell.left() + StripTexts::kMargin);
+        right = std::min(right, s.freeCell.right() + 1);
+    }
+    return StripTexts::place(PanelStyle::message(557), group, login, clock, left, right, inFreeCell);
 }
 
 bool IOStatusWidget::State::operator==(const State& o) const
@@ -109,7 +133,7 @@ bool IOStatusWidget::State::operator==(const State& o) const
         && std::equal(std::begin(output), std::end(output), std::begin(o.output)) && channels == o.channels
         && std::equal(std::begin(names), std::end(names), std::begin(o.names)) && group == o.group
         && passwords == o.passwords && accessLevel == o.accessLevel && cycleTime == o.cycleTime
-        && now.toSecsSinceEpoch() == o.now.toSecsSinceEpoch();
+        && now.toSecsSinceEpoch() == o.now.toSecsSinceEpoch() && freeCell == o.freeCell;
 }
 
 void IOStatusWidget::refresh()

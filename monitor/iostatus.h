@@ -3,8 +3,11 @@
 // machine input and board output with its name, the current parameter group,
 // the login state and a clock line with the measured cycle time. A touch on it
 // logs the operator out.
+#include "striptexts.h"
+
 #include <QDateTime>
 #include <QImage>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -29,6 +32,9 @@ public:
         int accessLevel = 0;
         qint64 cycleTime = 0;  // 0.1 s
         QDateTime now;
+        // Screen cell the tiled views leave empty (null: none); the strip
+        // lies at the screen's left edge, so its x is the screen's.
+        QRect freeCell;
         // Same lamps and texts on the strip (the clock to the second).
         bool operator==(const State& o) const;
         bool operator!=(const State& o) const { return !(*this == o); }
@@ -40,6 +46,9 @@ public:
     static int lampLeft(int k);
     // Where the texts start.
     static int textStart(bool channels) { return channels ? 1107 : 767; }
+    // Where the group caption, the login text and the clock line go on a
+    // strip `width` wide.
+    static StripTexts::Layout placeTexts(const State& s, int width);
 
     // Re-reads the parameter groups (the sub-folders of "./paraGroup", by
     // name); the parameter screen calls it after it changed them.

@@ -23,8 +23,23 @@ int drawnWidth(const QString& text, int pixelSize)
 }
 
 Layout place(const QString& caption, const QString& name, const QString& login, const QString& clock, int left,
-             int right)
+             int right, bool twoLines)
 {
+    if (twoLines) {
+        const Layout one = place(caption, name, login, clock, left, right);
+        if (one.clock.pixelSize == kLineSize && (!one.group.shown() || one.group.pixelSize == kGroupSize) &&
+            one.group.shown() == !name.isEmpty())
+            return one;
+        // The clock alone on the strip's line; above it the group and the
+        // login text, placed as one line whose last text is the login's.
+        Layout out;
+        out.clock = place(QString(), QString(), QString(), clock, left, right).clock;
+        const Layout above = place(caption, name, QString(), login, left, right);
+        out.group = above.group;
+        out.login = above.clock;
+        out.group.line = out.login.line = 1;
+        return out;
+    }
     const QString group = name.isEmpty() ? QString() : caption + name;
     Layout out;
     const int room = right - kMargin - left;

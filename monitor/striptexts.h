@@ -4,7 +4,9 @@
 // Each text is placed after the real width of the one before it, and the
 // line is kept on the screen: all texts shrink together down to a legible
 // floor; then the group's name goes without its caption and at last loses its
-// end, while the clock keeps its place.
+// end, while the clock keeps its place. Where the strip's whole height is free
+// of lamps and pictures, a line that does not fit at full size is cut in two:
+// the group's caption and the login text above the clock line.
 #include <QString>
 
 namespace StripTexts {
@@ -14,6 +16,7 @@ struct Piece {
     int pixelSize = 0;  // of PanelStyle::font
     int x = 0;          // left edge of the text
     int width = 0;      // drawn width, rim included
+    int line = 0;       // 0 the strip's text line, 1 the line above it
     bool shown() const { return !text.isEmpty(); }
 };
 
@@ -27,9 +30,9 @@ constexpr int kSmallest = 20;  // still legible at arm's length
 constexpr int kMargin = 10;    // kept clear of the screen's right edge
 
 // The group's caption is `caption` + `name`; name/login empty: not shown.
-// The texts run from `left` to `right`.
+// The texts run from `left` to `right`; with `twoLines` they may take two.
 Layout place(const QString& caption, const QString& name, const QString& login, const QString& clock, int left,
-             int right);
+             int right, bool twoLines = false);
 
 // Width of text at a pixel size of the panel's font, with the outline's rim.
 int drawnWidth(const QString& text, int pixelSize);

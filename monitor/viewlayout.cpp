@@ -37,6 +37,14 @@ QRect tileRect(int i, int cameras, int width, int height)
     return QRect(QPoint(column * g.tile.width(), row * g.tile.height()), g.tile);
 }
 
+QRect freeCell(int cameras, int width, int height)
+{
+    const Grid g = grid(cameras, width, height);
+    if (cameras < 2 || cameras >= g.columns * g.rows)
+        return QRect();
+    return tileRect(g.columns * g.rows - 1, cameras, width, height).intersected(QRect(0, 0, width, height));
+}
+
 Zoom scale(Zoom z, QPoint centre, int step)
 {
     // The scene point under the centre, in single precision as the view keeps it.

@@ -27,6 +27,9 @@ struct Grid {
 Grid grid(int cameras, int width, int height);
 // Place of tiled view i.
 QRect tileRect(int i, int cameras, int width, int height);
+// The cell of the tiled views that no camera fills (with 3, 5 or 7 cameras
+// the last of the bottom row), cut to the screen; null when there is none.
+QRect freeCell(int cameras, int width, int height);
 
 // The zoom of the full-screen view: translate by offset, then scale by factor.
 struct Zoom {

@@ -12,6 +12,7 @@
 #include "panelrun.h"
 
 #include "cammerwidget.h"
+#include "choosebox.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "controlport.h"
@@ -128,9 +129,19 @@ private slots:
 
     // The part has fallen out and the operator sees the clean cavity live:
     // the template added is the newest live frame, aligned, shown on the view
-    // while the question is asked, not the frame judged NG with the part.
+    // while the question is asked, not the frame judged NG with the part; in
+    // every language of the panel.
+    void templateIsTheLiveFrame_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Simplified Chinese") << 0;
+        QTest::newRow("English") << 1;
+        QTest::newRow("Traditional Chinese") << 2;
+        QTest::newRow("Japanese") << 3;
+    }
     void templateIsTheLiveFrame()
     {
+        QFETCH(int, language);
         PanelRun run;
         MoJuWizard* w = nullptr;
         struct Closer {
@@ -138,9 +149,10 @@ private slots:
             ~Closer() { panel::destroyWindow(w); }
         } closer{w};
         double raised = -1;
-        AlarmStart::toAlarm(run, w, raised);
+        AlarmStart::toAlarm(run, w, raised, language);
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(gLan, language);
         DrawROIWidget* e = w->drawROIWidget;
         const int stage = w->curStage;
         CammerWidget* v = w->cammerWidget[1];
@@ -160,9 +172,11 @@ private slots:
         const int slot = v->templateCount[stage];
         QImage shown, shownLater;
         int framesTaken = 0;
+        QString asked;
         const auto answer = [&](QDialog* box) {
             shown = viewImage(v, v->shownFrame());
-            panel::saveShot(w, "addastemp-question-view");
+            asked = static_cast<ChooseBox*>(box)->text();
+            panel::saveShot(w, box, QString("addastemp-question-view-lan%1").arg(language));
             // Frames keep coming while the question waits; the view stays.
             const quint64 asked = v->frameSerial;
             QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= asked + 2, 10000);
@@ -174,6 +188,7 @@ private slots:
         QTest::mouseClick(e->btnAddTemp, Qt::LeftButton);
         QCOMPARE(waiting->left(), 0);
         delete waiting;
+        QCOMPARE(asked, PanelStyle::message(108));
         QVERIFY(framesTaken >= 2);
         QCOMPARE(shownLater, shown);
 

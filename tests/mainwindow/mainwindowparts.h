@@ -101,14 +101,16 @@ struct PartsWindow {
     Folder* folder = nullptr;
     MoJuWizard* w = nullptr;
 
-    void build(int cameras, const std::function<void(WizardPara&)>& settings = {})
+    void build(int cameras, const std::function<void(WizardPara&)>& settings = {}, int language = 1)
     {
-        folder->editParams([&](WizardPara& p) {
-            p.isPswUsed = 0;
-            p.setPasswordText("1234");
-            if (settings)
-                settings(p);
-        });
+        folder->editParams(
+            [&](WizardPara& p) {
+                p.isPswUsed = 0;
+                p.setPasswordText("1234");
+                if (settings)
+                    settings(p);
+            },
+            language);
         FakeCamera::install(cameras, kW, kH);
         const std::vector<unsigned char> frame = mouldFrame(false);
         for (int i = 0; i < cameras; ++i)

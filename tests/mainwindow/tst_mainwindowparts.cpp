@@ -257,6 +257,107 @@ private slots:
         QVERIFY(count(img, clockEnd, isGreen) > 0);
         QCOMPARE(count(img, clockBox, isRed), 0);
     }
+
+    // Where the tiled views leave a cell empty (3, 5, 7 cameras), the
+    // strip's texts keep to it: none of their pixels, and not the clock
+    // line's box, lies on a camera's picture, in any language, with or
+    // without the channel lamps, the login text and a group caption.
+    void stripTextsClearOfTheViews_data()
+    {
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<int>("lan");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("texts");
+        for (int cameras : {3, 5, 7})
+            for (int lan = 0; lan < 4; ++lan)
+                for (int channels = 0; channels < 2; ++channels)
+                    for (bool texts : {false, true})
+                        QTest::newRow(qPrintable(QString("%1 cameras, %2, %3 lamps%4")
+                                                     .arg(cameras)
+                                                     .arg(lan)
+                                                     .arg(channels ? 12 : 8)
+                                                     .arg(texts ? ", group and login" : "")))
+                            << cameras << lan << channels << texts;
+    }
+    void stripTextsClearOfTheViews()
+    {
+        QFETCH(int, cameras);
+        QFETCH(int, lan);
+        QFETCH(int, channels);
+        QFETCH(bool, texts);
+        const QSize screen(1920, 1080);
+        const int top = screen.height() - IOStatusWidget::kHeight;
+        IOStatusWidget::State state;
+        state.channels = channels;
+        state.group = texts ? QString("mould-7") : QString();
+        state.passwords = texts;
+        state.now = QDateTime(QDate(2024, 5, 2), QTime(10, 0));
+        state.cycleTime = 125;
+        state.freeCell = ViewLayout::freeCell(cameras, screen.width(), screen.height());
+        QVERIFY(!state.freeCell.isNull());
+        QVector<QRect> views;
+        for (int i = 0; i < cameras; ++i)
+            views << ViewLayout::tileRect(i, cameras, screen.width(), screen.height());
+
+        const int oldLan = gLan;
+        gLan = lan;
+        const StripTexts::Layout l = IOStatusWidget::placeTexts(state, screen.width());
+        const QString clock = PanelStyle::message(110).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
+        QImage img(screen.width(), IOStatusWidget::kHeight, QImage::Format_RGB32);
+        img.fill(Qt::black);
+        {
+            QPainter p(&img);
+            IOStatusWidget::paintStrip(p, IOStatusWidget::kHeight, state);
+        }
+        gLan = oldLan;
+
+        // The clock line whole and the group's name whole, every text's box
+        // (baseline 155 of the strip, 50 higher on the line above) inside
+        // the free cell and on the screen.
+        QCOMPARE(l.clock.text, clock);
+        QCOMPARE(l.login.shown(), texts);
+        QCOMPARE(l.group.shown(), texts);
+        if (texts)
+            QVERIFY2(l.group.text.endsWith("mould-7"), qPrintable(l.group.text));
+        const QRect free = state.freeCell.intersected(QRect(QPoint(0, 0), screen));
+        for (const StripTexts::Piece* piece : {&l.group, &l.login, &l.clock}) {
+            if (!piece->shown())
+                continue;
+            const QFontMetrics m(PanelStyle::font(piece->pixelSize));
+            const int baseline = top + 155 - 50 * piece->line;
+            const QRect box(piece->x, baseline - m.ascent(), piece->width, m.ascent() + m.descent());
+            QVERIFY2(free.contains(box), qPrintable(QString("\"%1\" at %2,%3 %4x%5 outside the free cell")
+                                                        .arg(piece->text)
+                                                        .arg(box.x())
+                                                        .arg(box.y())
+                                                        .arg(box.width())
+                                                        .arg(box.height())));
+            if (piece == &l.clock)
+                QVERIFY(count(img, box.translated(0, -top), isGreen) > 50);
+        }
+        // Every pixel drawn outside the lamps (and the names under them).
+        const int lamps = channels ? 12 : 8;
+        int textPixels = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                if (img.pixel(x, y) == qRgb(0, 0, 0))
+                    continue;
+                bool lamp = false;
+                for (int k = 0; k < lamps && !lamp; ++k)
+                    lamp = x >= IOStatusWidget::lampLeft(k) && x < IOStatusWidget::lampLeft(k) + 80;
+                if (lamp)
+                    continue;
+                ++textPixels;
+                for (const QRect& view : views)
+                    if (view.contains(x, top + y))
+                        QFAIL(qPrintable(QString("a text pixel at %1,%2 on the view at %3,%4")
+                                             .arg(x)
+                                             .arg(top + y)
+                                             .arg(view.x())
+                                             .arg(view.y())));
+            }
+        QVERIFY(textPixels > 0);
+    }
 };
 
 QTEST_MAIN(TstMainWindowParts)

@@ -198,6 +198,40 @@ private slots:
         qInfo().noquote() << "screenshot:" << shotPath("io-lamp-strip.png");
         QVERIFY(count(shot, QRect(IOStatusWidget::textStart(true), 120, 150, 45), isGreen) > 50);
     }
+
+    // The smart camera's panel: three cameras tiled, the fourth cell empty.
+    // The strip's texts (group, login, clock) stand in that cell, none on
+    // camera 3's picture between its lamps and its right edge.
+    void screenshotThreeCameras_data()
+    {
+        QTest::addColumn<int>("lan");
+        for (int lan = 0; lan < 4; ++lan)
+            QTest::newRow(qPrintable(QString::number(lan))) << lan;
+    }
+    void screenshotThreeCameras()
+    {
+        QFETCH(int, lan);
+        const int oldLan = gLan;
+        build(3, [](WizardPara& p) { p.isPswUsed = 1; }, lan);
+        QCOMPARE(gLan, lan);
+        QDir().mkpath("paraGroup/mould-7");
+        w->ioStatusWidget->refreshGroups();
+        gpWPara->paraGroupIndex = w->ioStatusWidget->groups().indexOf("mould-7");
+        w->cycleTime = 253;
+        QCOMPARE(w->showCamera, 3);
+        QCOMPARE(w->cammerWidget[2]->geometry(), QRect(0, 540, 960, 540));
+        const QImage shot = w->grab().toImage();
+        gLan = oldLan;
+        const QString name = QString("three-cameras-lan%1.png").arg(lan);
+        QVERIFY(shot.save(shotPath(name)));
+        qInfo().noquote() << "screenshot:" << shotPath(name);
+        const int lampsEnd = IOStatusWidget::lampLeft(7) + 80;
+        const QRect besideLamps(QPoint(lampsEnd, 900), QPoint(959, 1079));
+        QCOMPARE(count(shot, besideLamps, isGreen), 0);
+        QCOMPARE(count(shot, besideLamps, isRed), 0);
+        QVERIFY(count(shot, QRect(QPoint(960, 1000), QPoint(1919, 1079)), isGreen) > 100);  // the clock
+        QVERIFY(count(shot, QRect(QPoint(960, 900), QPoint(1919, 1079)), isRed) > 100);     // group, "Unlogged"
+    }
 };
 
 QTEST_MAIN(TstMainWindowViews)

@@ -35,6 +35,27 @@ private slots:
             QCOMPARE(ViewLayout::tileRect(i, cameras, 1920, 1080), rects[i]);
     }
 
+    // The cell no camera fills, cut to the screen; none when all are filled.
+    void freeCell_data()
+    {
+        QTest::addColumn<int>("cameras");
+        QTest::addColumn<QRect>("cell");
+        QTest::newRow("1") << 1 << QRect();
+        QTest::newRow("2") << 2 << QRect();
+        QTest::newRow("3") << 3 << QRect(960, 540, 960, 540);
+        QTest::newRow("4") << 4 << QRect();
+        QTest::newRow("5") << 5 << QRect(1282, 540, 638, 540);
+        QTest::newRow("6") << 6 << QRect();
+        QTest::newRow("7") << 7 << QRect(1440, 540, 480, 540);
+        QTest::newRow("8") << 8 << QRect();
+    }
+    void freeCell()
+    {
+        QFETCH(int, cameras);
+        QFETCH(QRect, cell);
+        QCOMPARE(ViewLayout::freeCell(cameras, 1920, 1080), cell);
+    }
+
     void zoomInSteps()
     {
         ViewLayout::Zoom z;

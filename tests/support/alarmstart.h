@@ -28,8 +28,8 @@ inline double lastEvent(const PanelRun& run)
 }
 
 // Settings the mould-setup tool does not offer: no password for the
-// alarm's actions, and the door need not be opened first.
-inline bool editParams(const QString& work)
+// alarm's actions, and the door need not be opened first; the language.
+inline bool editParams(const QString& work, int language)
 {
     bool ok = false;
     {
@@ -37,8 +37,8 @@ inline bool editParams(const QString& work)
         db.setDatabaseName(work + "/PARAM.db");
         if (db.open()) {
             WizardPara p;
-            int language = 1;
-            ParamStore::load(p, db, language);
+            int stored = 1;
+            ParamStore::load(p, db, stored);
             p.isPswAddTemp = 0;
             p.isPswNoDetect = 0;
             p.isDoorClearAlarm = 0;
@@ -51,14 +51,14 @@ inline bool editParams(const QString& work)
 }
 
 // The panel as main() starts it, on the board's line and the stand-in
-// cameras, running.
-inline void start(PanelRun& run, MoJuWizard*& w)
+// cameras, running, in `language` (English by default).
+inline void start(PanelRun& run, MoJuWizard*& w, int language = 1)
 {
     constexpr int rest = PanelWords::rest;
     QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"isProductDetect=0", "D1=5", "reCheckNum=0", "tempNum=5",
                                                  "isPswUsed=0"})),
              qPrintable(run.error));
-    QVERIFY(editParams(run.work));
+    QVERIFY(editParams(run.work, language));
     QVERIFY2(run.board.start(), qPrintable(run.board.error()));
 
     QDir::setCurrent(run.work);
@@ -99,9 +99,9 @@ inline void raise(PanelRun& run, MoJuWizard* w, double& raised)
 }
 
 // Both of the above.
-inline void toAlarm(PanelRun& run, MoJuWizard*& w, double& raised)
+inline void toAlarm(PanelRun& run, MoJuWizard*& w, double& raised, int language = 1)
 {
-    start(run, w);
+    start(run, w, language);
     if (!QTest::currentTestFailed())
         raise(run, w, raised);
 }

@@ -4,6 +4,7 @@
 // not depend on them.
 #include <QDir>
 #include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +22,19 @@ inline void saveShot(const QImage& image, const QString& name)
 inline void saveShot(QWidget* w, const QString& name)
 {
     saveShot(w->grab().toImage(), name);
+}
+
+// A box over the screen it stands on, as the operator sees the two.
+inline void saveShot(QWidget* screen, QWidget* box, const QString& name)
+{
+    if (qEnvironmentVariableIsEmpty("MP_SHOTS_DIR"))
+        return;
+    QImage image = screen->grab().toImage();
+    {
+        QPainter p(&image);
+        p.drawImage(box->mapToGlobal(QPoint(0, 0)) - screen->mapToGlobal(QPoint(0, 0)), box->grab().toImage());
+    }
+    saveShot(image, name);
 }
 
 } // namespace panel
