@@ -925,9 +925,15 @@ int main(int argc, char** argv)
                     if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
                         twins[{run.group, c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] =
                             o.ng ? 1 : 0;
+                    // A moved frame's alarm says too how far off the judged
+                    // frame still lay, and how far the frame came.
                     if (listAlarms && !plan.ng() && o.ng && c != baselineColumn)
-                        std::printf("false alarm by %d: %s%s %s, regions (number:value)%s\n", c + 1, sc.name.c_str(),
-                                    colour ? " colour" : "", plan.Describe().c_str(), qPrintable(o.alarms));
+                        std::printf("false alarm by %d: %s%s %s, regions (number:value)%s%s\n", c + 1, sc.name.c_str(),
+                                    colour ? " colour" : "", plan.Describe().c_str(), qPrintable(o.alarms),
+                                    o.residual < 0 ? ""
+                                                   : qPrintable(QString("; left %1 px off (came %2 px off)")
+                                                                    .arg(o.residual, 0, 'f', 1)
+                                                                    .arg(o.rawResidual, 0, 'f', 1)));
                     if (listMisses && plan.ng() && !o.ng && c != baselineColumn)
                         std::printf("missed by %d: %s%s %s, region value %d\n", c + 1, sc.name.c_str(),
                                     colour ? " colour" : "", plan.Describe().c_str(), o.value);
