@@ -86,10 +86,12 @@
 // in a mix and by a change taking part, and under camera movement; misses by
 // object kind, size and contrast, and under changes; a summary by kind; then
 // the main setting side by side (tuning and held-out, set-ups 2 and 3 and the
-// baseline, with counts); objects on clipped ground missed whose dimmed twin
-// was found; on moved grey frames, how far off the template the judged frame
-// still lies (the worst region that can tell) and how many frames a set-up
-// left farther off than no move at all; the alignment's time per frame and
+// baseline, with counts, and beside them feature alignment alone and the
+// colour set-ups where they were judged) with the goals read for each;
+// objects on clipped ground missed whose dimmed twin was found; on moved grey
+// frames, how far off the template the judged frame still lies (the worst
+// region that can tell) and how many frames a set-up left farther off than
+// no move at all; the alignment's time per frame and
 // corner error (how far a frame corner lands from where it belongs after the
 // alignment) on moved frames.
 // OpenCV runs on one thread: every time is for one core.
@@ -923,9 +925,15 @@ int main(int argc, char** argv)
                     if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
                         twins[{run.group, c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] =
                             o.ng ? 1 : 0;
+                    // A moved frame's alarm says too how far off the judged
+                    // frame still lay, and how far the frame came.
                     if (listAlarms && !plan.ng() && o.ng && c != baselineColumn)
-                        std::printf("false alarm by %d: %s%s %s, regions (number:value)%s\n", c + 1, sc.name.c_str(),
-                                    colour ? " colour" : "", plan.Describe().c_str(), qPrintable(o.alarms));
+                        std::printf("false alarm by %d: %s%s %s, regions (number:value)%s%s\n", c + 1, sc.name.c_str(),
+                                    colour ? " colour" : "", plan.Describe().c_str(), qPrintable(o.alarms),
+                                    o.residual < 0 ? ""
+                                                   : qPrintable(QString("; left %1 px off (came %2 px off)")
+                                                                    .arg(o.residual, 0, 'f', 1)
+                                                                    .arg(o.rawResidual, 0, 'f', 1)));
                     if (listMisses && plan.ng() && !o.ng && c != baselineColumn)
                         std::printf("missed by %d: %s%s %s, region value %d\n", c + 1, sc.name.c_str(),
                                     colour ? " colour" : "", plan.Describe().c_str(), o.value);
@@ -999,8 +1007,12 @@ int main(int argc, char** argv)
         }
 
     // The main setting side by side: tuning and held-out, engine and
-    // baseline, with the counts.
-    const int mainColumns[] = {1, 2, baselineColumn};
+    // baseline, with the counts; beside them every other set-up judged
+    // (feature alignment alone, the colour camera's).
+    std::vector<int> mainColumns;
+    for (int c : {1, 2, 5, 3, 4, baselineColumn})
+        if (std::find(shown.begin(), shown.end(), c) != shown.end())
+            mainColumns.push_back(c);
     const auto side = [&](const QString& table, const QString& title) {
         std::printf("\n%s\n%s", qPrintable(title), qPrintable(Pad("", 32)));
         for (int g = 0; g < 2; ++g)
@@ -1012,7 +1024,7 @@ int main(int argc, char** argv)
             if (books[size_t(g)].Has(table))
                 for (const auto& [row, t] : books[size_t(g)].tables.at(table))
                     rows.insert(row);
-        std::vector<Tally> all(6);
+        std::vector<Tally> all(2 * mainColumns.size());
         for (const QString& row : rows) {
             std::printf("%s", qPrintable(Pad(row, 32)));
             int i = 0;
@@ -1033,7 +1045,7 @@ int main(int argc, char** argv)
         std::printf("\n");
     };
     std::printf("\n==== main setting: grey camera, positioning region, defect sensitivity 25 (2), the same with "
-                "feature alignment (3), the baseline (%d) ====\n",
+                "feature alignment (3), the baseline (%d); beside them the other set-ups judged ====\n",
                 baselineColumn + 1);
     side(kSummaryAlarms, "false alarms on clean frames by kind (compound: 2-4 changes at once)");
     side(kSummaryMisses, "misses by object kind");
@@ -1041,7 +1053,9 @@ int main(int argc, char** argv)
     // every clean frame and at most 3 % in any kind; misses no more than the
     // baseline's in any object kind.
     const Book& held = books[1];
-    for (int c : {1, 2}) {
+    for (int c : mainColumns) {
+        if (c == baselineColumn)
+            continue;
         if (!held.Has(kSummaryAlarms) && !held.Has(kSummaryMisses))
             break;
         Tally all;

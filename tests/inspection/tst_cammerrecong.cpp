@@ -1295,6 +1295,79 @@ private slots:
             QVERIFY(view->regionValue[0][4] > 1000);
     }
 
+    void worseAlignmentNotApplied_data()
+    {
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<bool>("object");
+        QTest::newRow("camera in place") << QPointF(0, 0) << false;
+        QTest::newRow("camera moved 3 px") << QPointF(3, -2) << false;
+        QTest::newRow("camera moved 3 px, a dark part left in a region") << QPointF(3, -2) << true;
+    }
+    // The features of the alignment region sit on a part that stands nearer
+    // the camera than in the template (a core not retracted): they agree on
+    // a plausible homography that scales the whole frame about that part and
+    // would leave the regions along the edges tens of pixels off, where no
+    // positioning can put them back. The homography is accepted but not
+    // applied: the frame is positioned and judged as with the alignment off.
+    void worseAlignmentNotApplied()
+    {
+        QFETCH(QPointF, shift);
+        QFETCH(bool, object);
+        const int w = 1280, h = 1024;
+        MakeView(w, h);
+        para.searchMargin = 200;
+        para.searchAngle = 10;
+        const cv::Mat scene = synth::Scene(w, h, 21);
+        for (int k = 0; k < 3; ++k)
+            SetTemplate(0, k, synth::Noisy(scene, 2.0, 70 + k));
+        const std::vector<cv::Rect> regions = EdgeRegions(w, h);
+        for (const cv::Rect& r : regions)
+            AddRect(0, kAlgDefect, r, 25, 100, 3);
+        const cv::Rect part(300, 260, 400, 500);   // clear of every judging region
+        AddRect(0, kAlgAlignment, part);
+        AddRect(0, kAlgPosition, cv::Rect(760, 300, 240, 400), 10, 10, 10);
+
+        cv::Mat nearer;
+        cv::warpAffine(scene, nearer,
+                       cv::getRotationMatrix2D(cv::Point2f(part.x + part.width / 2.f, part.y + part.height / 2.f), 0, 1.05),
+                       scene.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        cv::Mat frame = scene.clone();
+        nearer(part).copyTo(frame(part));
+        frame = synth::Noisy(synth::Turned(frame, cv::Point2f(w / 2.f, h / 2.f), 0, cv::Point2f(float(shift.x()), float(shift.y()))),
+                             2.0, 77);
+        const cv::Rect hit = regions[4];
+        if (object)
+            cv::circle(frame, (hit.tl() + hit.br()) / 2, 20, cv::Scalar(20), cv::FILLED);
+
+        // The frame as the stage judges it with the alignment off.
+        const auto judge = [&](CammerRecong& engine) {
+            frame.copyTo(Mat(view->rawFrame));
+            engine.HomoTransShape(0);
+            engine.ShapeMatch();
+            QVERIFY(engine.NotAligned(0).isEmpty());
+            engine.Run(0);
+        };
+        para.isHomography = 0;
+        judge(*Engine());
+        QVector<int> unaligned;
+        for (int j = 0; j < int(regions.size()); ++j)
+            unaligned << view->regionValue[0][j];
+
+        para.isHomography = 1;
+        auto engine = Engine();
+        judge(*engine);
+        QVERIFY2(engine->homo[0].lastReason().isEmpty(),
+                 qPrintable("the homography was refused, no fixture for the fault: " + engine->homo[0].lastReason()));
+        QVector<int> values;
+        for (int j = 0; j < int(regions.size()); ++j) {
+            values << view->regionValue[0][j];
+            QCOMPARE(view->regionOK[0][j], !object || j != 4);
+        }
+        QCOMPARE(view->detectOK, !object);
+        QCOMPARE(values, unaligned);
+        QCOMPARE(view->alignedImage, view->rawFrame);
+    }
+
     // Overlapping alignment regions: the later region's mask decides.
     void alignmentRegions()
     {
