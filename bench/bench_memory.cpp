@@ -1,6 +1,6 @@
 // bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates LIST]
 //              [--regions R] [--cpu-size WxH] [--cpu-seconds S] [--no-memory] [--no-cpu]
-//              [--panel PATH] [--before PATH]
+//              [--panel PATH] [--before PATH] [--production MINUTES [--production-only]]
 //
 // Starts the real mouldpanel on the IO-board simulator and the stand-in
 // cameras' synthetic mould, laid out by mouldsetup with R defect regions on
@@ -27,17 +27,32 @@
 // ready, and at most 25 % of a core idle, the stand-ins included. --panel
 // measures another mouldpanel build (an older one, say) in place of this one;
 // --before measures that other build first and this one after, row by row.
+//
+// --production MINUTES runs each build in production, as a moulding machine
+// drives it, for that long: eight colour cameras of --cpu-size set up as the
+// memory table's (regions and the first template count on stages 0 and 1,
+// the mould stage judged 0.3 s after the mould opens), statistics on
+// and result pictures kept as the factory keeps them (20 OK, 100 NG), a
+// machine cycle every 3 to 4 s on the IO-board simulator, and now and then
+// a part left in the mould of camera 3 (from 20 s on, 3 s of every 60 s):
+// its alarm is reset by the door once the part is gone. It prints resident
+// memory at rest, after the first NG alarm and at the end, and the slope of
+// resident memory over the last five minutes (a straight line fitted to a
+// sample every 5 s). --production-only skips the other tables.
 #include "benchrun.h"
 #include "simscene.h"
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPointF>
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -51,6 +66,11 @@ constexpr double kResidentGoalMB = 900;      // three templates
 constexpr double kResidentTenGoalMB = 1200;  // the factory's ten
 constexpr double kReadyGoalMs = 1200;
 constexpr double kIdleGoalPercent = 25;
+// In production: at most this much resident at the end, and a slope over the
+// last five minutes no steeper than this (what a plateau's sampling shows).
+constexpr double kProductionGoalMB = 900;
+constexpr double kFlatSlopeMBPerMin = 1.0;
+constexpr int kDoorInput = 1;
 
 QString panelProgram = QStringLiteral(MOULDPANEL);
 
@@ -288,6 +308,216 @@ bool cpuRows(const Build& build, const QString& size, bool colour, int regions, 
     return true;
 }
 
+// The board's record read on from a cursor: a long run's record holds
+// hundreds of thousands of polls, and a look over all of them every few
+// milliseconds would take a core from the panel being measured.
+class BoardCursor {
+public:
+    explicit BoardCursor(PanelRun& run) : run(run) {}
+
+    // The time (ms) of the first event from the cursor on that `match` takes,
+    // the cursor moved past it; -1 within the time-out.
+    double waitFor(const std::function<bool(const IOBoardSimClient::Event&)>& match, int timeoutMs)
+    {
+        double at = -1;
+        run.board.waitFor([&](const PanelRun::Events& events) {
+            if (events.size() < next)
+                next = 0; // the simulator began a new record file
+            for (; next < events.size(); ++next)
+                if (match(events[next])) {
+                    at = events[next++].ms;
+                    return true;
+                }
+            return false;
+        }, [this] { run.panel.waitForReadyRead(2); }, timeoutMs);
+        return at;
+    }
+
+    // A command word of the panel from the cursor on, -1 within the time-out.
+    double waitWord(const std::function<bool(int)>& match, int timeoutMs)
+    {
+        return waitFor([&](const IOBoardSimClient::Event& e) { return e.kind == "cmd" && e.command == 1 && match(e.value); },
+                       timeoutMs);
+    }
+
+    // Sends a simulator command that changes the inputs; the time of the
+    // change, -1 when none came.
+    double input(const QString& command)
+    {
+        next = run.board.events().size();
+        if (!run.board.command(command))
+            return -1;
+        return waitFor([](const IOBoardSimClient::Event& e) { return e.kind == "in"; }, 5000);
+    }
+
+private:
+    PanelRun& run;
+    int next = 0;
+};
+
+// The slope (MB a minute) of a straight line fitted to (seconds, MB) samples.
+double slopePerMinute(const QVector<QPointF>& samples)
+{
+    if (samples.size() < 2)
+        return 0;
+    double st = 0, sm = 0;
+    for (const QPointF& p : samples) {
+        st += p.x();
+        sm += p.y();
+    }
+    const double mt = st / samples.size(), mm = sm / samples.size();
+    double num = 0, den = 0;
+    for (const QPointF& p : samples) {
+        num += (p.x() - mt) * (p.y() - mm);
+        den += (p.x() - mt) * (p.x() - mt);
+    }
+    return den > 0 ? 60 * num / den : 0;
+}
+
+// What a production run saw.
+struct Production {
+    double restMB = -1, firstNgMB = -1, endMB = -1, peakMB = -1, slope = 0;
+    int cycles = 0, ng = 0, lost = 0;
+    double minutes = 0;
+};
+
+// Schedule of the part left in camera 3's mould, from the anchor on.
+constexpr int kPartAtS = 20, kPartForS = 3, kPartEveryS = 60;
+constexpr int kClosedAtLeastMs = 1000;
+
+// The operator shuts the door once the part is gone: the re-detection lifts
+// the alarm (tried again while the part still shows). The release's time, -1
+// when the alarm stayed.
+double resetAlarm(PanelRun& run, BoardCursor& board, const QDateTime& anchor)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (!run.waitForPhase(anchor, kPartEveryS * 1000, (kPartAtS + kPartForS + 1) * 1000, 0))
+            return -1;
+        if (board.input(QString("set %1").arg(kDoorInput)) < 0)
+            return -1;
+        const double released = board.waitWord([](int w) { return w == kRest; }, 30000);
+        board.input(QString("clear %1").arg(kDoorInput));
+        if (released >= 0)
+            return released;
+    }
+    return -1;
+}
+
+bool productionRun(const Build& build, const QString& size, int regions, int templates, int minutes, Production& got)
+{
+    PanelRun run;
+    run.program = build.program;
+    QStringList setup = setupArgs(8, size, regions, "0,1",
+                                  {"isStatistics=1", "picNumOK=20", "picNumNG=100", "reCheckNum=0", "D1=3"})
+                        << "--templates" << QString::number(templates) << "--colour" << "--set" << "isColorMode=1"
+                        << "--set" << "isGrayNotHue=1";
+    QStringList cameras = standinList(8, size, true, kSensorNoise).split(';');
+    cameras[2] += QString(",defect=%1+%2/%3").arg(kPartAtS).arg(kPartForS).arg(kPartEveryS);
+    if (!told(run, run.prepare(setup)))
+        return false;
+    run.deferSchedules();
+    if (!told(run, run.start(cameras.join(';'), kRest)))
+        return false;
+    const qint64 pid = run.panel.processId();
+    std::fprintf(stderr, "%s: production, pid %lld, %d min\n", qPrintable(build.name), pid, minutes);
+    double rss = 0, peak = 0;
+    waitSteady(run, rss, peak);
+    got.restMB = rss;
+    const QDateTime anchor = run.anchorSchedules();
+    if (!anchor.isValid())
+        return false;
+
+    BoardCursor board(run);
+    std::mt19937 random(56); // the same cycle lengths for every build
+    std::uniform_int_distribution<int> period(3000, 4000);
+    QVector<QPointF> samples;
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 total = qint64(minutes) * 60000;
+    bool waitingFirstNg = false;
+    while (wall.elapsed() < total) {
+        const qint64 cycleStart = wall.elapsed();
+        const int length = period(random);
+        // The mould opens: held at once, then released by the mould stage's
+        // verdict or held with the alarm.
+        const double opened = board.input("set 0");
+        const double held = opened < 0 ? -1 : board.waitWord([](int w) { return w & kClamp; }, 10000);
+        int word = 0;
+        const double verdict = held < 0 ? -1 : board.waitWord([&word](int w) {
+            word = w;
+            return w == kRest || (w & kAlarm);
+        }, 30000);
+        ++got.cycles;
+        if (verdict < 0) {
+            ++got.lost;
+            std::fprintf(stderr, "cycle %d at %.0f s: opened %.0f, held %.0f, no verdict (last word %x)\n", got.cycles,
+                         cycleStart / 1000.0, opened, held, word);
+        } else if (word & kAlarm) {
+            ++got.ng;
+            waitingFirstNg = waitingFirstNg || got.ng == 1;
+            if (resetAlarm(run, board, anchor) < 0) {
+                ++got.lost;
+                std::fprintf(stderr, "cycle %d at %.0f s: the alarm stayed after the door\n", got.cycles,
+                             cycleStart / 1000.0);
+            }
+        } else if (waitingFirstNg) {
+            // The first cycle after the first alarm: its pictures are made.
+            memoryOf(pid, got.firstNgMB, peak);
+            waitingFirstNg = false;
+        }
+        // The mould stays open for half the cycle at least, then closes.
+        const qint64 openFor = length / 2 - (wall.elapsed() - cycleStart);
+        if (openFor > 0)
+            run.watch(int(openFor));
+        board.input("clear 0");
+        // Closed for the rest of the cycle, and at least a second: a close
+        // shorter than the panel's confirmation and one pass is no close,
+        // and the next opening would be none either.
+        run.watch(int(qMax<qint64>(kClosedAtLeastMs, length - (wall.elapsed() - cycleStart))));
+        memoryOf(pid, rss, peak);
+        samples << QPointF(wall.elapsed() / 1000.0, rss);
+        if (run.panel.state() != QProcess::Running) {
+            std::fprintf(stderr, "mouldpanel ended: %s\n", qPrintable(run.howItEnded()));
+            return false;
+        }
+    }
+    got.minutes = wall.elapsed() / 60000.0;
+    memoryOf(pid, got.endMB, got.peakMB);
+    QVector<QPointF> last;
+    const double from = wall.elapsed() / 1000.0 - 300;
+    for (const QPointF& p : samples)
+        if (p.x() >= from)
+            last << p;
+    got.slope = slopePerMinute(last);
+    return true;
+}
+
+bool productionRows(const QString& size, int regions, int templates, int minutes)
+{
+    std::printf("production: 8 colour cameras of %s, %d defect regions and %d templates on stages 0 and 1 (the mould "
+                "stage judged), statistics on, "
+                "20 OK and 100 NG pictures kept, a cycle every 3-4 s, a part in camera 3 %d s of every %d s; %d min\n",
+                qPrintable(size), regions, templates, kPartForS, kPartEveryS, minutes);
+    std::printf("%-7s %8s %8s %6s %10s %12s %10s %10s %14s  %s\n", "build", "minutes", "cycles", "NG", "at rest",
+                "after 1st NG", "at end", "peak", "MB/min, last 5", "load");
+    for (const Build& build : builds) {
+        Production got;
+        if (!productionRun(build, size, regions, templates, minutes, got))
+            return false;
+        std::printf("%-7s %8.1f %8d %6d %10.0f %12.0f %10.0f %10.0f %14.2f  %s\n", qPrintable(build.name), got.minutes,
+                    got.cycles, got.ng, got.restMB, got.firstNgMB, got.endMB, got.peakMB, got.slope,
+                    qPrintable(benchLoad()));
+        if (got.lost)
+            std::printf("%d cycle(s) without a verdict or an alarm reset on the wire\n", got.lost);
+        if (minutes >= 10)
+            std::printf("%-7s goal: at most %.0f MB at the end, %s; flat over the last 5 minutes (|slope| <= %.1f MB/min), %s\n",
+                        "", kProductionGoalMB, got.endMB <= kProductionGoalMB ? "met" : "NOT met", kFlatSlopeMBPerMin,
+                        std::abs(got.slope) <= kFlatSlopeMBPerMin ? "met" : "NOT met");
+        std::fflush(stdout);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -305,6 +535,8 @@ int main(int argc, char** argv)
     args.addOption({"no-cpu", "skip the CPU table"});
     args.addOption({"panel", "the mouldpanel to measure (default: this build's)", "path"});
     args.addOption({"before", "another mouldpanel measured first, row by row", "path"});
+    args.addOption({"production", "minutes of production measured (8 colour cameras of --cpu-size)", "minutes", "0"});
+    args.addOption({"production-only", "only the production phase"});
     program.begin();
     if (args.isSet("panel"))
         panelProgram = args.value("panel");
@@ -322,7 +554,8 @@ int main(int argc, char** argv)
     const int regions = args.value("regions").toInt();
     std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions on each of stages 0 and 1, "
                 "templates taken on each as listed\n\n", kFps, regions);
-    if (!args.isSet("no-memory")) {
+    const bool others = !args.isSet("production-only");
+    if (others && !args.isSet("no-memory")) {
         std::printf("start to judging-ready (s); memory (MB), once resident memory is steady\n");
         std::printf("first s: the first start in a fresh working folder; ready s: the next start in it\n");
         std::printf("%-7s %-8s %-7s %-10s %9s %9s %9s %10s %10s %12s %12s %12s\n", "build", "cameras", "sensor", "size",
@@ -336,7 +569,7 @@ int main(int argc, char** argv)
                                 return 1;
         std::printf("\n");
     }
-    if (!args.isSet("no-cpu")) {
+    if (others && !args.isSet("no-cpu")) {
         std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each, %d templates\n",
                     qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")), templateCounts.first());
         std::printf("%-7s %-44s %10s %10s %10s\n", "build", "", "process", "stand-ins", "panel");
@@ -344,6 +577,10 @@ int main(int argc, char** argv)
             if (!cpuRows(build, args.value("cpu-size"), true, regions, templateCounts.first(),
                          args.value("cpu-seconds").toInt()))
                 return 1;
+        std::printf("\n");
     }
+    const int minutes = args.value("production").toInt();
+    if (minutes > 0 && !productionRows(args.value("cpu-size"), regions, templateCounts.first(), minutes))
+        return 1;
     return 0;
 }

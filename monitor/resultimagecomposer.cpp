@@ -140,14 +140,28 @@ void drawMarks(QImage& img, Marks& m)
         drawRegion(p, r, m, anchor);
 }
 
-QImage copyFrame(const uchar* src, int width, int height, bool colour)
+// The frame copied into `img`, which is reused when it is the only holder
+// of a picture of this size, else replaced by a new one. A picture is a
+// frame's size (8 MB at 1920x1080): made anew for every verdict, each came
+// from the composer thread's own malloc arena and was freed by the writer
+// at its own pace, and the arena kept the high-water mark of those frees
+// for good. A slot's picture is free again once the writer has written it,
+// which it has by the slot's next verdict.
+void copyFrameInto(QImage& img, const uchar* src, int width, int height, bool colour)
 {
     // The picture is drawn on and saved 32-bit; a colour pixel's byte 0 is
     // its blue, as on the screen.
-    QImage img(width, height, QImage::Format_RGB32);
+    if (!img.isDetached() || img.size() != QSize(width, height) || img.format() != QImage::Format_RGB32)
+        img = QImage(width, height, QImage::Format_RGB32);
     cv::Mat out(height, width, CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
     const cv::Mat in(height, width, colour ? CV_8UC(kColourPixelBytes) : CV_8UC1, const_cast<uchar*>(src));
     cv::cvtColor(in, out, colour ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA);
+}
+
+QImage copyFrame(const uchar* src, int width, int height, bool colour)
+{
+    QImage img;
+    copyFrameInto(img, src, width, height, colour);
     return img;
 }
 
@@ -220,7 +234,10 @@ bool save(const CammerWidgetBase& view, int camera, int stage, int slot, bool do
         ++r.count[v];
     }
     composer().start([=] {
-        QImage img = copyFrame(frame, width, height, colour);
+        // The slot's last picture is drawn over when nothing else holds it:
+        // the next verdict replaces it anyway.
+        QImage img = RIH::take(camera, stage, slot, nullptr);
+        copyFrameInto(img, frame, width, height, colour);
         {
             Readers& r = readers();
             QMutexLocker lock(&r.lock);

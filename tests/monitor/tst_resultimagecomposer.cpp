@@ -215,6 +215,49 @@ private slots:
         QVERIFY(!taken.has(RIH::kSlotOK));
     }
 
+    // The slot's next verdict draws over the slot's picture once nothing
+    // else holds it (the writer has written it and let it go): the same
+    // buffer, and the same picture as one composed afresh, so that a frame-
+    // sized picture is not made anew for every verdict. A picture still
+    // waiting for the writer is never drawn over.
+    void slotPictureReused_data()
+    {
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written and let go") << true;
+        QTest::newRow("still queued") << false;
+    }
+    void slotPictureReused()
+    {
+        QFETCH(bool, written);
+        const QImage firstExpected = RIC::compose(*view, 1, RIH::kSlotNG, false);
+        QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotNG, false));
+        RIC::setPending(0, 1, true, false);
+        RIC::finish();
+        const uchar* firstBits = RIH::get(0, 1, RIH::kSlotNG).constBits();
+        if (written) {
+            RIH::Pending writer;
+            QVERIFY(RIH::takeNext(0, 1, writer));
+            QCOMPARE(writer.image[RIH::kSlotNG], firstExpected);
+        }
+
+        // Another frame, another verdict.
+        RIC::waitFrameCopied(*view);
+        std::fill(view->inspectImage.begin(), view->inspectImage.end(), uchar(30));
+        view->regionOK[1][1] = true;
+        view->regionOK[1][0] = false;
+        QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotNG, false));
+        RIC::finish();
+        const QImage second = RIH::get(0, 1, RIH::kSlotNG);
+        QCOMPARE(second.constBits() == firstBits, written);
+        QCOMPARE(second, RIC::compose(*view, 1, RIH::kSlotNG, false));
+        QVERIFY(second != firstExpected);
+        if (!written) {
+            RIH::Pending writer;
+            QVERIFY(RIH::takeNext(0, 1, writer));
+            QCOMPARE(writer.image[RIH::kSlotNG], firstExpected);
+        }
+    }
+
     void captions_data()
     {
         QTest::addColumn<int>("state");
