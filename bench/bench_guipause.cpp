@@ -1,5 +1,5 @@
 // bench_guipause [--cameras N] [--size WxH] [--colour] [--phase-seconds S] [--shot FILE]
-//                [--before BENCH|gui-waits] [--gui-waits]
+//                [--before BENCH|gui-waits] [--gui-waits] [--busy N]
 //
 // The main window in this process, on the stand-in cameras' synthetic mould
 // (50 defect regions a camera, the mould stage only, delay 0.5 s), guarding a
@@ -20,7 +20,10 @@
 // prints its table above this build's. --gui-waits makes the GUI thread wait
 // for each stage judged side by side, as soon as the judging begins, as the
 // panel did before its verdict came by the event loop; --before gui-waits
-// runs this build that way first.
+// runs this build that way first. --busy N keeps N other processes busy
+// (each a shell spinning on a core) from the start to the end, as other
+// work on the machine would: the pauses the GUI thread has when it must
+// share the cores; the load is printed with the table.
 #include "benchrun.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
@@ -150,18 +153,30 @@ int main(int argc, char** argv)
     args.addOption({"before", "another build of this bench, run first with the same options (gui-waits: this "
                               "build with --gui-waits)", "path"});
     args.addOption({"gui-waits", "the GUI thread waits for each stage judged side by side"});
+    args.addOption({"busy", "other processes kept busy meanwhile, each spinning on a core", "n", "0"});
     args.process(app);
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
     const QString size = args.value("size");
     const bool colour = args.isSet("colour");
     const int phaseMs = qMax(2, args.value("phase-seconds").toInt()) * 1000;
+    // The other work: started first (the other build measured with
+    // --before shares it), each ended by its own process before this
+    // program ends.
+    const int busy = qMax(0, args.value("busy").toInt());
+    QList<QProcess*> others;
+    for (int i = 0; i < busy; ++i) {
+        others << new QProcess;
+        others.last()->start("sh", {"-c", "while :; do :; done"});
+    }
+    if (busy)
+        std::printf("%d other processes kept busy\n", busy);
     if (args.isSet("before")) {
         QStringList same;
         const QStringList all = QCoreApplication::arguments().mid(1);
         for (int i = 0; i < all.size(); ++i) {
-            if (all[i] == "--before")
+            if (all[i] == "--before" || all[i] == "--busy")
                 ++i;
-            else if (!all[i].startsWith("--before="))
+            else if (!all[i].startsWith("--before=") && !all[i].startsWith("--busy="))
                 same << all[i];
         }
         QString before = args.value("before");
@@ -307,8 +322,12 @@ int main(int argc, char** argv)
     }, false);
     const bool alarmEnded = alarmCame && w->screenState != 2;
     machine.stop();
-
     std::printf("%s\n", qPrintable(benchLoad()));
+    for (QProcess* other : others) {
+        other->kill();
+        other->waitForFinished(10000);
+    }
+
     std::printf("%-26s %14s %12s %12s %12s %10s %8s\n", "phase", "longest pause", "views fps", "mean fps", "inspections",
                 "stale NG", "shown");
     double worst = 0;

@@ -1,6 +1,7 @@
 // bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates LIST]
 //              [--regions R] [--cpu-size WxH] [--cpu-seconds S] [--no-memory] [--no-cpu]
-//              [--panel PATH] [--before PATH] [--production MINUTES [--production-only]]
+//              [--display] [--grab FOLDER] [--no-judging] [--panel PATH] [--before PATH]
+//              [--production MINUTES [--production-only]]
 //
 // Starts the real mouldpanel on the IO-board simulator and the stand-in
 // cameras' synthetic mould, laid out by mouldsetup with R defect regions on
@@ -20,8 +21,11 @@
 //           make their frames inside the panel's process; what that costs is
 //           measured alone in this process (the same scene rendering, noise
 //           and copies at the same rate) and shown apart from the panel's
-//           own share. The process's pid goes to standard error as each
-//           measurement begins, for a look by thread.
+//           own share. --display measures the idle panel once more on an
+//           X display of its own (Xvfb, 1920x1080), where drawing reaches a
+//           server, with the server's own share beside; --grab keeps a
+//           screenshot of it. The process's pid goes to standard error as
+//           each measurement begins, for a look by thread.
 // With eight colour cameras the figures are set against the goals: at most
 // 900 MB resident with three templates, 1.2 GB with ten, 1.2 s to judging-
 // ready, and at most 25 % of a core idle, the stand-ins included. --panel
@@ -41,6 +45,7 @@
 // sample every 5 s). --production-only skips the other tables.
 #include "benchrun.h"
 #include "simscene.h"
+#include "xdisplay.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -73,6 +78,11 @@ constexpr double kFlatSlopeMBPerMin = 1.0;
 constexpr int kDoorInput = 1;
 
 QString panelProgram = QStringLiteral(MOULDPANEL);
+
+// The panel's X display, when it runs on one (else offscreen), at the
+// panel's screen size.
+const QSize kDisplaySize(1920, 1080);
+const XDisplay* display = nullptr;
 
 // The builds measured: this one, or another one first and this one after.
 struct Build {
@@ -123,6 +133,11 @@ bool startPanel(PanelRun& run, const QString& program, int cameras, const QStrin
                 int templates, const QStringList& more, double noise = kSensorNoise)
 {
     run.program = program;
+    if (display) {
+        run.screenSize = kDisplaySize;
+        run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
+        run.extraEnv.insert("DISPLAY", display->name);
+    }
     QStringList setup = setupArgs(cameras, size, regions, "0,1", more) << "--templates" << QString::number(templates);
     if (colour)
         setup << "--colour" << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
@@ -240,32 +255,62 @@ qint64 steadyPanel(PanelRun& run, const Build& build, const QString& size, bool 
 
 // Idle: the panel at rest on stand-ins that serve the prepared scene
 // without sensor noise, as a camera looking at a still mould gives nearly
-// the same frame again. Judging: the mould stage judged once a second on
-// frames with sensor noise.
-bool cpuRows(const Build& build, const QString& size, bool colour, int regions, int templates, int seconds)
+// the same frame again; offscreen, then on an X display of the panel's
+// screen size when `x` is given, where the X server's share is measured as
+// well and the screen grabbed into `grab` (a PNG) at the end.
+bool idleRow(const Build& build, const QString& size, bool colour, int regions, int templates, int seconds,
+             const XDisplay* x, const QString& grab)
 {
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
-    const int cameras = 8; // as steadyPanel starts
-    CpuShare idle, judging;
-    idle.standins = standinCostPerCamera(w, h, colour, 0) * cameras;
-    judging.standins = standinCostPerCamera(w, h, colour, kSensorNoise) * cameras;
+    CpuShare idle;
+    idle.standins = standinCostPerCamera(w, h, colour, 0) * 8; // as steadyPanel starts
+    double server = 0;
     {
+        display = x;
         PanelRun run;
-        const qint64 pid = steadyPanel(run, build, size, colour, regions, templates, {}, 0, "idle", seconds);
+        const qint64 pid = steadyPanel(run, build, size, colour, regions, templates, {}, 0, x ? "idle on X" : "idle",
+                                       seconds);
+        display = nullptr;
         if (pid < 0)
             return false;
+        const qint64 serverPid = x ? x->server.processId() : 0;
         const double c0 = cpuSeconds(pid);
+        const double s0 = x ? cpuSeconds(serverPid) : 0;
         QElapsedTimer wall;
         wall.start();
         run.watch(seconds * 1000);
-        idle.process = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
+        const double elapsed = wall.elapsed() / 1000.0;
+        idle.process = (cpuSeconds(pid) - c0) / elapsed;
+        if (x)
+            server = (cpuSeconds(serverPid) - s0) / elapsed;
+        if (x && !grab.isEmpty()) {
+            QProcess shot;
+            shot.start("sh", {"-c", QString("xwd -root -silent -display %1 | convert xwd:- %2").arg(x->name, grab)});
+            if (!shot.waitForFinished(60000) || shot.exitCode() != 0)
+                std::fprintf(stderr, "no screenshot: %s\n", shot.readAllStandardError().constData());
+            else
+                std::printf("%-7s screenshot of the idle panel: %s\n", qPrintable(build.name), qPrintable(grab));
+        }
     }
-    printCpuRow(build, "idle, frames without noise", idle);
+    printCpuRow(build, x ? QString("idle on X %1x%2, frames without noise").arg(kDisplaySize.width()).arg(kDisplaySize.height())
+                         : QString("idle offscreen, frames without noise"),
+                idle);
+    if (x)
+        std::printf("%-7s %-44s %10.0f\n", "", "the X server (Xvfb), beside", 100 * server);
     std::printf("%-7s %-44s goal: at most %.0f %% of a core idle, stand-ins included: %s\n", "", "", kIdleGoalPercent,
                 100 * idle.process <= kIdleGoalPercent ? "met" : "NOT met");
     std::fflush(stdout);
+    return true;
+}
 
+// Judging: the mould stage judged once a second on frames with sensor noise.
+bool judgingRow(const Build& build, const QString& size, bool colour, int regions, int templates, int seconds)
+{
+    int w = 0, h = 0;
+    std::sscanf(qPrintable(size), "%dx%d", &w, &h);
+    CpuShare judging;
+    judging.standins = standinCostPerCamera(w, h, colour, kSensorNoise) * 8;
     PanelRun run;
     // The mould stage (1) judged 0.1 s after the clamp input.
     const qint64 pid = steadyPanel(run, build, size, colour, regions, templates, {"D1=1"}, kSensorNoise, "judging",
@@ -533,6 +578,9 @@ int main(int argc, char** argv)
     args.addOption({"cpu-seconds", "seconds measured idle and judging", "s", "20"});
     args.addOption({"no-memory", "skip the memory table"});
     args.addOption({"no-cpu", "skip the CPU table"});
+    args.addOption({"no-judging", "skip the judging row of the CPU table"});
+    args.addOption({"display", "the idle row on an X display (Xvfb 1920x1080) as well"});
+    args.addOption({"grab", "a screenshot of each build's idle panel on the display into this folder", "folder"});
     args.addOption({"panel", "the mouldpanel to measure (default: this build's)", "path"});
     args.addOption({"before", "another mouldpanel measured first, row by row", "path"});
     args.addOption({"production", "minutes of production measured (8 colour cameras of --cpu-size)", "minutes", "0"});
@@ -573,10 +621,27 @@ int main(int argc, char** argv)
         std::printf("CPU (%% of one core), 8 colour cameras of %s at %d frames a second, %s s each, %d templates\n",
                     qPrintable(args.value("cpu-size")), kFps, qPrintable(args.value("cpu-seconds")), templateCounts.first());
         std::printf("%-7s %-44s %10s %10s %10s\n", "build", "", "process", "stand-ins", "panel");
+        const int seconds = args.value("cpu-seconds").toInt();
+        const QString size = args.value("cpu-size");
         for (const Build& build : builds)
-            if (!cpuRows(build, args.value("cpu-size"), true, regions, templateCounts.first(),
-                         args.value("cpu-seconds").toInt()))
+            if (!idleRow(build, size, true, regions, templateCounts.first(), seconds, nullptr, {}))
                 return 1;
+        if (args.isSet("display")) {
+            XDisplay x;
+            if (!x.start(kDisplaySize)) {
+                std::fprintf(stderr, "Xvfb did not start\n");
+                return 1;
+            }
+            for (const Build& build : builds) {
+                const QString grab = args.isSet("grab") ? QString("%1/%2.png").arg(args.value("grab"), build.name) : QString();
+                if (!idleRow(build, size, true, regions, templateCounts.first(), seconds, &x, grab))
+                    return 1;
+            }
+        }
+        if (!args.isSet("no-judging"))
+            for (const Build& build : builds)
+                if (!judgingRow(build, size, true, regions, templateCounts.first(), seconds))
+                    return 1;
         std::printf("\n");
     }
     const int minutes = args.value("production").toInt();

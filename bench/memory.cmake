@@ -6,5 +6,7 @@ target_include_directories(bench_memory PRIVATE ${PROJECT_SOURCE_DIR}/tests/supp
 target_link_libraries(bench_memory PRIVATE ioboard-sim-client platform Qt5::Gui Qt5::Sql Qt5::Test)
 target_compile_definitions(bench_memory PRIVATE MOULDPANEL="$<TARGET_FILE:mouldpanel>"
   MKWORKDIR="$<TARGET_FILE:mkworkdir>" MOULDSETUP="$<TARGET_FILE:mouldsetup>")
+find_library(XCB_LIBRARY xcb REQUIRED)
+target_link_libraries(bench_memory PRIVATE ${XCB_LIBRARY})
 add_dependencies(bench_memory mouldpanel mkworkdir mouldsetup)
 mp_add_bench_quick(bench_memory ARGS --cameras 1 --sizes 640x480 --sensors mono --templates 1 --regions 5 --cpu-size 640x480 --cpu-seconds 1 PROCESSORS 4)

@@ -297,7 +297,8 @@ bool CammerWidget::UpdateImage()
     // is not already the newest.
     if (live && frameSerial != shownSerial) {
         showLive();
-        update();
+        if (!isVisible() || !newFrameLooksTheSame())
+            update();
     }
     return ok;
 }
@@ -390,7 +391,12 @@ void CammerWidget::TimerFPS()
 {
     if (!isOpen)
         return;
+    const int shownFps = fps;
     const bool frames = camera->CheckFPS(fps);
+    // The rate is in the status line: frames that look the same do not
+    // repaint it.
+    if (fps != shownFps)
+        update();
     peakFps = qMax(peakFps, fps);
     if (frames || !isAlive) {
         if (!isAlive)

@@ -394,7 +394,7 @@ private:
     quint64 pictureVersion = 0;
     quint64 scaledVersion = ~quint64(0); // the picture viewFrame holds
     cv::Mat viewFrame;  // the shown frame at the view's size, 32-bit
-    cv::Mat viewSmall;  // the shown frame at the view's size, as it is kept
+    cv::Mat viewNext;   // a new frame at the view's size, set against viewFrame
     cv::Mat viewMarked; // viewFrame with the marks of this repaint
     cv::Mat markedView; // a region's marked pixels at the view's size
     // The regions' outlines and labels of the live picture, drawn when they
@@ -415,6 +415,16 @@ private:
     // Painting (cammerwidgetpaint.cpp).
     // The shown frame at the view's size into viewFrame (empty without one).
     void scaleFrameToView();
+    // The shown frame's bytes as a Mat of its pixel format.
+    cv::Mat shownFrameMat(const uchar* shown) const;
+    // Whether the new live frame, at the view's size, is the picture the
+    // view last drew whole, with nothing else of it changed: its repaint
+    // is left out. viewFrame holds the new frame afterwards.
+    bool newFrameLooksTheSame();
+    // What the live view's last whole repaint drew besides the picture
+    // (empty: none to compare with).
+    QByteArray liveKey() const;
+    QByteArray paintedKey;
     // Colours the view pixels over the pixels the mask marks in a region
     // (in viewMarked, the copy of viewFrame this repaint marks).
     void markPixels(const CammerSingleton& store, int stage, int j, const uchar* mask, const cv::Scalar& colour);

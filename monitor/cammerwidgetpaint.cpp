@@ -18,6 +18,7 @@
 #include "recordpictures.h"
 #include "regionlabel.h"
 #include "templatelegend.h"
+#include "viewscaler.h"
 #include "wizardpara.h"
 
 #include <QDataStream>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <cmath>
 #include <cstring>
+#include <QPaintEvent>
 #include <opencv2/imgproc.hpp>
 
 using PanelStyle::message;
@@ -98,14 +100,51 @@ void CammerWidget::scaleFrameToView()
     const cv::Size size(qMax(1, width()), qMax(1, height()));
     if (scaledVersion == pictureVersion && viewFrame.size() == size)
         return;
-    const bool colour = frameBytes == kColourPixelBytes * pixelCount;
-    const cv::Mat frame(imageHeight, imageWidth, colour ? CV_8UC(kColourPixelBytes) : CV_8UC1,
-                        const_cast<uchar*>(shown));
-    // Both buffers keep their memory from one picture to the next (a
-    // conversion into the Mat it reads would take a new one every frame).
-    cv::resize(frame, viewSmall, size, 0, 0, cv::INTER_NEAREST);
-    cv::cvtColor(viewSmall, viewFrame, colour ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA);
+    ViewScaler::toView(shownFrameMat(shown), size, viewFrame);
     scaledVersion = pictureVersion;
+}
+
+cv::Mat CammerWidget::shownFrameMat(const uchar* shown) const
+{
+    const bool colour = frameBytes == kColourPixelBytes * pixelCount;
+    return cv::Mat(imageHeight, imageWidth, colour ? CV_8UC(kColourPixelBytes) : CV_8UC1, const_cast<uchar*>(shown));
+}
+
+bool CammerWidget::newFrameLooksTheSame()
+{
+    // Scaled at once into a second buffer and set against the picture on
+    // screen: a still mould gives the same view pixels again and again, and
+    // a repaint of them only costs the screen.
+    const uchar* shown = shownFrame();
+    const cv::Size size(qMax(1, width()), qMax(1, height()));
+    if (!shown || imageWidth <= 0 || imageHeight <= 0 || viewFrame.size() != size || paintedKey.isEmpty())
+        return false;
+    ViewScaler::toView(shownFrameMat(shown), size, viewNext);
+    const bool same = viewFrame.isContinuous() && viewNext.isContinuous()
+                      && std::memcmp(viewFrame.data, viewNext.data, viewFrame.total() * viewFrame.elemSize()) == 0;
+    if (!same)
+        cv::swap(viewFrame, viewNext);
+    scaledVersion = pictureVersion;
+    return same && liveKey() == paintedKey;
+}
+
+QByteArray CammerWidget::liveKey() const
+{
+    // Everything paintLive draws from besides the picture. Empty where the
+    // repaint must not be left out: marks of the judged pixels, a shape
+    // being drawn, the region editor.
+    const bool templ = gSource == 0;
+    const int stage = qBound(0, templ ? win->editDetect : win->curStage, kStages - 1);
+    const bool blinkMarks = win->screenState == 2 && gSource == 1 && blinkPhase == 1;
+    if (templ || blinkMarks || isTestShown || touchAction == 1 || frameHeld)
+        return QByteArray();
+    QByteArray key = regionKey(*savedStore, stage);
+    QDataStream out(&key, QIODevice::Append);
+    out << gSource << stage << win->showCamera << win->zoomFactor << win->zoomOffset << win->runState << win->stagePhase
+        << blinkPhase << (gpWPara && gpWPara->isRealTimeROI) << gFailNum[cameraNo] << gAllNum[cameraNo] << fps << gLan;
+    for (int s = 0; s < gDNum && s < kStages; ++s)
+        out << bool(win->stageTimer[s] && win->stageTimer[s]->isActive()) << win->countdown[s];
+    return key;
 }
 
 void CammerWidget::drawFrame(QPainter& p, bool marked)
@@ -173,8 +212,10 @@ void CammerWidget::beginZoom(QPainter& p) const
     p.scale(win->zoomFactor, win->zoomFactor);
 }
 
-void CammerWidget::paintEvent(QPaintEvent*)
+void CammerWidget::paintEvent(QPaintEvent* event)
 {
+    // A repaint of part of the view leaves the rest as it was drawn before.
+    paintedKey.clear();
     QPainter p(this);
     if (gSource == 3 || gSource == 4) {
         paintRecords(p);
@@ -189,6 +230,8 @@ void CammerWidget::paintEvent(QPaintEvent*)
         return;
     }
     paintLive(p);
+    if (event->region().contains(rect()))
+        paintedKey = liveKey();
 }
 
 void CammerWidget::paintRecords(QPainter& p)

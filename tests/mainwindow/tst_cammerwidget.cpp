@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QImage>
+#include <QPaintEvent>
 #include <QScreen>
 #include <QtTest>
 #include <thread>
@@ -41,6 +42,27 @@ QImage greyPicture(int w, int h, int value)
 }
 
 } // namespace
+
+// Records the regions of the paint events of the widgets it watches.
+class PaintRecorder : public QObject {
+public:
+    QVector<QRegion> regions;
+    bool covered(const QRect& r) const
+    {
+        for (const QRegion& region : regions)
+            if (QRegion(r).subtracted(region).isEmpty())
+                return true;
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions << static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
 
 class TstCammerWidget : public QObject, public WindowFixture {
     Q_OBJECT
@@ -863,6 +885,58 @@ private slots:
         QVERIFY(edgeHas(qRgb(255, 0, 0), 0));
         QVERIFY(!edgeHas(qRgb(255, 0, 0), -60));
         QCOMPARE(middle(), qRgb(90, 90, 90));
+        w->screenState = 0;
+    }
+
+    // A still mould gives the same frame again and again: the view is not
+    // repainted for it while nothing else of it changed, and is for a new
+    // picture, a new state line, a region's new value or the alarm's blink.
+    void repaintsOnlyForAChange_data()
+    {
+        QTest::addColumn<int>("grey");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("repainted");
+        QTest::newRow("the same frame") << 40 << QString() << false;
+        QTest::newRow("another frame") << 41 << QString() << true;
+        QTest::newRow("the same frame, another stage phase") << 40 << "phase" << true;
+        QTest::newRow("the same frame, a region's new value") << 40 << "value" << true;
+        QTest::newRow("the same frame, the alarm blinks") << 40 << "blink" << true;
+    }
+    void repaintsOnlyForAChange()
+    {
+        QFETCH(int, grey);
+        QFETCH(QString, change);
+        QFETCH(bool, repainted);
+        CammerWidget* v = showOneRegion(1);
+        w->stagePhase = 0;
+        v->regionValue[1][0] = 111;
+        // The region of each paint event the view gets.
+        PaintRecorder paints;
+        v->installEventFilter(&paints);
+        FakeCameraState& cam = FakeCamera::state(0);
+        std::fill(cam.frame.begin(), cam.frame.end(), uchar(40));
+        QVERIFY(v->UpdateImage());
+        QTRY_VERIFY(paints.covered(v->rect()));
+
+        if (change == "phase")
+            w->stagePhase = 2;
+        else if (change == "value")
+            v->regionValue[1][0] = 98765;
+        else if (change == "blink") {
+            w->screenState = 2;
+            v->detectOK = false;
+            v->regionOK[1][0] = false;
+            v->blinkPhase = 1;
+        }
+        std::fill(cam.frame.begin(), cam.frame.end(), uchar(grey));
+        paints.regions.clear();
+        QVERIFY(v->UpdateImage());
+        // A repaint of one corner pixel asked for after the frame: it comes
+        // alone, or merged with the whole view's repaint the frame asked for.
+        const QRect corner(0, 0, 1, 1);
+        v->update(corner);
+        QTRY_VERIFY(paints.covered(corner));
+        QCOMPARE(paints.covered(v->rect()), repainted);
         w->screenState = 0;
     }
 

@@ -88,7 +88,8 @@ public:
     static QString camera(int n = 1) { return QStringLiteral("E2E%1,size=640x480,sensor=mono").arg(n); }
 
     // mkworkdir, then mouldsetup with these arguments (the screen size is
-    // this process's, which the panel shares).
+    // this process's, which the panel shares, unless screenSize tells the
+    // size of the display the panel is sent to).
     bool prepare(const QStringList& setup)
     {
         work = tmp.filePath("work");
@@ -96,7 +97,7 @@ public:
         make.start(MKWORKDIR, {work});
         if (!make.waitForFinished(60000) || make.exitCode() != 0)
             return fail("mkworkdir failed: " + make.readAllStandardError());
-        const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+        const QSize screen = screenSize.isValid() ? screenSize : QGuiApplication::primaryScreen()->geometry().size();
         QProcess setupTool;
         setupTool.start(MOULDSETUP, QStringList{work, "--screen", QString("%1x%2").arg(screen.width()).arg(screen.height())} + setup);
         if (!setupTool.waitForFinished(60000) || setupTool.exitCode() != 0)
@@ -407,6 +408,8 @@ public:
     // before start).
     QMap<QString, QString> extraEnv;
     QStringList boardOptions;
+    // The panel's screen when it is not this process's (a display of its own).
+    QSize screenSize;
     // The record time of the word start() waited for.
     double startedAt = -1;
     // Milliseconds from starting the panel to its event loop running (its

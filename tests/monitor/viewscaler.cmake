@@ -1,0 +1,1 @@
+mp_add_test(tst_viewscaler SOURCES tst_viewscaler.cpp LIBS monitor)
