@@ -857,6 +857,10 @@ private slots:
         QTest::newRow("mist 12..20% across, darker by 10%") << 0.12 << 0.08 << 190.0 << 0.9 << 1.0 << 0.0 << 0.0 << 0;
         QTest::newRow("drift: gain 0.9, gamma 1.1, up 6, gradient") << 0.0 << 0.0 << 0.0 << 0.9 << 1.1 << 6.0 << -0.1 << 0;
         QTest::newRow("drift: gain 0.9, gamma 0.9, down 6, gradient") << 0.0 << 0.0 << 0.0 << 0.9 << 0.9 << -6.0 << -0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.1, up 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 1.0 << 6.0 << 0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.1, down 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 1.0 << -6.0 << -0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.08, up 4, gradient") << 0.0 << 0.0 << 0.0 << 1.08 << 1.0 << 4.0 << -0.1 << 0;
+        QTest::newRow("drift: gain 1.05, gamma 0.9, up 6, gradient") << 0.0 << 0.0 << 0.0 << 1.05 << 0.9 << 6.0 << 0.1 << 0;
         QTest::newRow("dark object, mist 8..20% across") << 0.08 << 0.12 << 200.0 << 1.0 << 1.0 << 0.0 << 0.0 << -30;
     }
     // Mist from the release spray lays a light haze over the mould, thicker
