@@ -8,6 +8,7 @@
 //
 // Everything here runs on the GUI thread.
 #include "mojuwizardbase.h"
+#include "panelstates.h"
 
 #include <QDir>
 #include <QPoint>
