@@ -84,10 +84,10 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
     }
 
     const QString group = s.group != "default" ? s.group : QString();
-    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == 0 ? 156 : 308) : QString();
+    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == AccessLevel::None ? Msg::Unlogged : Msg::Logged) : QString();
     const QString clock =
-        PanelStyle::message(110).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
-    const StripTexts::Layout l = StripTexts::place(PanelStyle::message(557), group, login, clock, textStart(s.channels), p.device()->width());
+        PanelStyle::message(Msg::CycleS).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
+    const StripTexts::Layout l = StripTexts::place(PanelStyle::message(Msg::ParameterGroup557), group, login, clock, textStart(s.channels), p.device()->width());
     if (l.group.shown()) {
         p.setFont(PanelStyle::font(l.group.pixelSize));
         p.setPen(Qt::red);
@@ -95,7 +95,7 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
     }
     if (l.login.shown()) {
         p.setFont(PanelStyle::font(l.login.pixelSize));
-        p.setPen(s.accessLevel == 0 ? Qt::red : Qt::green);
+        p.setPen(s.accessLevel == AccessLevel::None ? Qt::red : Qt::green);
         OutlinedText::draw(p, QPoint(l.login.x, kBaseline), l.login.text);
     }
     p.setFont(PanelStyle::font(l.clock.pixelSize));
@@ -137,7 +137,7 @@ void IOStatusWidget::paintEvent(QPaintEvent*)
 void IOStatusWidget::mousePressEvent(QMouseEvent* e)
 {
     if (win)
-        win->accessLevel = 0;
+        win->accessLevel = AccessLevel::None;
     update();
     QWidget::mousePressEvent(e);
 }

@@ -3,6 +3,8 @@
 // machine input and board output with its name, the current parameter group,
 // the login state and a clock line with the measured cycle time. A touch on it
 // logs the operator out.
+#include "panelstates.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QStringList>
@@ -26,7 +28,7 @@ public:
         QString names[8];     // inputs 0..3, outputs 0..3
         QString group;        // current parameter group; empty or "default": no caption
         bool passwords = false;
-        int accessLevel = 0;
+        int accessLevel = AccessLevel::None;
         qint64 cycleTime = 0;  // 0.1 s
         QDateTime now;
         // Same lamps and texts on the strip (the clock to the second).
