@@ -76,7 +76,7 @@ int main(int argc, char** argv)
     StorageWarning::setNotifier([] {
         qWarning("storage failure shown to the operator (message 135)");
         if (gpWarnBox) {
-            gpWarnBox->setText(PanelStyle::message(135));
+            gpWarnBox->setText(PanelStyle::message(Msg::DatabaseFailedToOpenPleaseRestart));
             // A notice already on screen shows the new text too.
             gpWarnBox->update();
             gpWarnBox->show();

@@ -307,7 +307,7 @@ int main(int argc, char** argv)
     phase("first NG alarm", [&] {
         for (int c = 0; c < numCamera; ++c)
             MvSim_SetDefect(QString("BENCH%1").arg(c + 1).toLatin1().constData(), 1);
-        alarmCame = spin(phaseMs - 2000, [&] { return w->screenState == 2; });
+        alarmCame = spin(phaseMs - 2000, [&] { return w->screenState == ScreenState::Alarm; });
         if (alarmCame && args.isSet("shot") && spin(2000, [&] { return w->cammerWidget[0]->blinkPhase == 1; }))
             w->grab().save(args.value("shot"));
         for (int c = 0; c < numCamera; ++c)
@@ -320,7 +320,7 @@ int main(int argc, char** argv)
         panel::setInputs(0);
         w->Run();
     }, false);
-    const bool alarmEnded = alarmCame && w->screenState != 2;
+    const bool alarmEnded = alarmCame && w->screenState != ScreenState::Alarm;
     machine.stop();
     std::printf("%s\n", qPrintable(benchLoad()));
     for (QProcess* other : others) {

@@ -56,7 +56,7 @@ int gFailIndex[kMaxCameras][kMaxStages] = {};
 std::atomic<int> gAllNum[kMaxCameras] = {};
 std::atomic<int> gFailNum[kMaxCameras] = {};
 bool gisTempAlarm = false;
-int gSource = -1;
+int gSource = EditorSource::Closed;
 int gFromTrain = 0;
 int gHelpC = 0;
 QString gTempTime;

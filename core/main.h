@@ -16,6 +16,8 @@
 #include <atomic>
 #include <sys/time.h>
 
+#include "panelstates.h"
+
 class MoJuWizardBase;
 class CameraInterface;
 class QextSerialBase;
@@ -96,7 +98,7 @@ extern std::atomic<int> gAllNum[kMaxCameras];
 extern std::atomic<int> gFailNum[kMaxCameras];
 // The cycle's and the screens' flags: GUI thread only.
 extern bool gisTempAlarm;
-extern int gSource;
+extern int gSource; // EditorSource, core/panelstates.h
 extern int gFromTrain;
 extern int gHelpC;
 extern QString gTempTime;

@@ -92,7 +92,7 @@ void applyAlgorithmOffer(WizardPara& p)
 
 int stageCount(WizardPara& p)
 {
-    if (p.machineMode == 0)
+    if (p.machineMode == MachineMode::Standard)
         return 2;
     bound(p.subMode, 0, 3, 0);
     return 4;
@@ -105,7 +105,7 @@ void deriveStageLayout(WizardPara& p, int& mouldSelect)
     const int P = p.isProductDetect ? 1 : 0;
     const bool S = p.isSemiAuto != 0;
 
-    if (p.machineMode != 1 && p.machineMode != 2) {
+    if (p.machineMode != MachineMode::TwoColour && p.machineMode != MachineMode::Turntable) {
         p.isDetectUsed[1] = 1;
         p.trigInNo[0] = 0;
         p.isDetectUsed[0] = p.isProductDetect;
@@ -117,8 +117,8 @@ void deriveStageLayout(WizardPara& p, int& mouldSelect)
 
     // A selection the screen never offers counts as the first mould, as at load.
     bound(p.subMode, 0, 3, 0);
-    const bool first = p.subMode == 0;
-    const bool second = p.subMode == 1;
+    const bool first = p.subMode == SubMode::FirstMould;
+    const bool second = p.subMode == SubMode::SecondMould;
     p.isDetectUsed[0] = second ? 0 : P;
     p.isDetectUsed[1] = second ? 0 : 1;
     p.isDetectUsed[2] = first ? 0 : P;
@@ -128,7 +128,7 @@ void deriveStageLayout(WizardPara& p, int& mouldSelect)
     else if (second)
         mouldSelect = 0;
 
-    if (p.machineMode == 1) {
+    if (p.machineMode == MachineMode::TwoColour) {
         p.trigInNo[0] = 0;
         p.trigInNo[1] = first ? 2 : second ? 3 : kEitherMouldInput;
     } else {

@@ -66,7 +66,7 @@ void loadLampNames(QString names[8], int machineMode, int language, const QStrin
         {301, 302, 376, 377, 305, 378, 307, 304}, // two-colour
         {379, 380, 381, 382, 378, 306, 307, 304}, // turntable
     };
-    const int mode = (machineMode >= 0 && machineMode <= 2) ? machineMode : 0;
+    const int mode = (machineMode >= MachineMode::Standard && machineMode <= MachineMode::Turntable) ? machineMode : MachineMode::Standard;
     const int lan = (language >= 0 && language <= 3) ? language : 0;
     for (int i = 0; i < 8; ++i)
         names[i] = gaLanStr[kDefaults[mode][i] * 4 + lan];

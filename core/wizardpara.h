@@ -10,6 +10,7 @@
 // the camera serial numbers in "SN.db".
 #include <QString>
 #include <cstdint>
+#include "panelstates.h"
 
 class WizardPara {
 public:
@@ -119,9 +120,9 @@ public:
     int32_t isSnapButton;        // 166
     int32_t isTempButton;        // 167
     int32_t isFactoryShown;      // 168
-    int32_t machineMode;         // 169    0 standard, 1 two-colour, 2 turntable
+    int32_t machineMode;         // 169    MachineMode: 0 standard, 1 two-colour, 2 turntable
     int32_t newMachineMode;      // 170    chosen on the screen; stored in place of 169
-    int32_t subMode;             // 171    0 first mould, 1 second, 2/3 both
+    int32_t subMode;             // 171    SubMode: 0 first mould, 1 second, 2/3 both
     int32_t preCutTime;          // 172    0.1 s
     int32_t isWDR;               // 173
     int32_t isBlackUsed;         // 174

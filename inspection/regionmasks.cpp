@@ -12,7 +12,7 @@ bool filledFromPartner(const WizardPara& p, int stage)
 {
     if (!p.isSamePara)
         return false;
-    if (p.machineMode == 0)
+    if (p.machineMode == MachineMode::Standard)
         return p.isDetectUsed[0] && (stage % 2) == 1;
     return stage > 1;
 }
@@ -65,7 +65,7 @@ void CammerWidgetBase::CopyPara()
 {
     const int machineMode = gpWPara ? gpWPara->machineMode : 0;
     const int stages = maskStages();
-    if (machineMode == 0) {
+    if (machineMode == MachineMode::Standard) {
         if (stages > 1)
             CopyStage(0, 1);
     } else if (stages > 3) {

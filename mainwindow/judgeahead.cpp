@@ -47,7 +47,7 @@ QList<SideBySideJudging::Job> holdForJudging(CammerWidget* const* views, const Q
 int MoJuWizard::inspectedStage(int detect) const
 {
     int stage = detect;
-    if (gpWPara->machineMode != 0) {
+    if (gpWPara->machineMode != MachineMode::Standard) {
         stage = detect <= 1 ? detect : detect - 2;
         if (mouldSelect == 0)
             stage += 2;
@@ -107,7 +107,7 @@ bool MoJuWizard::startJudging(const QList<int>& cameras, int detect, std::functi
     const int stage = inspectedStage(detect);
     // A resample takes templates instead of judging; a test's own judgement
     // runs where the test put it.
-    if (!judgeSideBySide || judge || runState == 2 || stage < 0)
+    if (!judgeSideBySide || judge || runState == RunState::Sampling || stage < 0)
         return false;
     const int S = stageKind(stage);
     QList<int> batch;
@@ -142,7 +142,7 @@ void MoJuWizard::judgeLate(const QList<int>& cameras, const QList<int>& judged, 
     // waits for the verdict: there the verdict's turn judges it.
     SideBySideJudging& judging = sideBySide();
     QList<int> late;
-    if (!judging.settling() && runState != 2) {
+    if (!judging.settling() && runState != RunState::Sampling) {
         const int S = stageKind(stage);
         for (int c : cameras) {
             CammerWidget* v = c >= 0 && c < numCamera && c < SideBySideJudging::kCameras ? cammerWidget[c] : nullptr;

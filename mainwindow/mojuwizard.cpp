@@ -93,8 +93,8 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     loadParameters();
     CheckCameraID();
 
-    gpWarnBox->setButtonText(message(121));
-    gpWarnBox->setText(message(133));
+    gpWarnBox->setButtonText(message(Msg::Confirm));
+    gpWarnBox->setText(message(Msg::TheSystemIsInitializingPleaseWait));
     gpWarnBox->show();
 
     gpChooseBox = new ChooseBox(nullptr, 750, 370);
@@ -111,7 +111,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     connect(ComStatus(), &ComLinkStatus::failed, this, [](const QString& device, const QString& reason) {
         qWarning().noquote() << "IO link failed on" << device << ":" << reason;
         if (gpWarnBox) {
-            gpWarnBox->setText(message(40));
+            gpWarnBox->setText(message(Msg::IOInitializationFailed));
             gpWarnBox->show();
         }
     }, Qt::QueuedConnection);
@@ -221,7 +221,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     connect(gpControlIO, &ControlPort::sigIOChange, this, [this] { runTimer->start(1); }, Qt::QueuedConnection);
     checkDateTimer->start(60000);
 
-    InsertRecord(message(150).arg(numCamera));
+    InsertRecord(message(Msg::TheSystemIsReadyThereIsCameras).arg(numCamera));
     // The monitoring heartbeat tells the service what the panel is doing.
     QPointer<MoJuWizard> self(this);
     QAM_NETMN::getInstance()->deviceStates = [self] {
@@ -260,12 +260,12 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
         StopDetect();
         gpControlIO->IOSetOut(ControlPort::kClampHold, 1);
         gpControlIO->IOFlashOut();
-        notices << PanelStyle::message(160, language) << databaseProblems;
+        notices << PanelStyle::message(Msg::SystemParameterFileErrorPleaseRestoreParameter, language) << databaseProblems;
         qCritical().noquote() << "detection stopped, clamp held:" << databaseProblems.join(QStringLiteral("; "));
     }
     // An IO board that could not be reached at the start.
     if (!ComIsOpen())
-        notices << PanelStyle::message(40, language);
+        notices << PanelStyle::message(Msg::IOInitializationFailed, language);
     if (!notices.isEmpty()) {
         gpWarnBox->setText(notices.join(QStringLiteral("\r\n")));
         gpWarnBox->show();
@@ -403,11 +403,11 @@ void MoJuWizard::askAboutCameras()
 {
     if (gisUseSimulateCamera == 1) {
         ChooseBox box(nullptr, gShowW, gShowH);
-        box.setText(message(134));
+        box.setText(message(Msg::TheCameraWasUnavailablePleaseCheckThe));
         if (box.exec() == 1)
             SaveSN(1);
     } else if (cameraList.size() != gpWPara->serialCount && gpWPara->serialCount > 0) {
-        gpChooseBox->setText(message(360));
+        gpChooseBox->setText(message(Msg::TheNumberOfCameraHasChangedPlease));
         if (gpChooseBox->exec() == 1) {
             SaveSN(1);
             FLushAll();

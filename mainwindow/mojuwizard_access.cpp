@@ -12,8 +12,8 @@
 int MoJuWizard::CheckPassword()
 {
     if (!gpWPara || !gpWPara->isPswUsed)
-        return 2;
-    if (accessLevel != 0)
+        return AccessLevel::Administrator;
+    if (accessLevel != AccessLevel::None)
         return accessLevel;
     if (gpPasswordBox)
         gpPasswordBox->exec();
@@ -22,17 +22,17 @@ int MoJuWizard::CheckPassword()
 
 bool MoJuWizard::CheckRoot()
 {
-    if (accessLevel == 2)
+    if (accessLevel == AccessLevel::Administrator)
         return true;
     if (gpPasswordBox)
         gpPasswordBox->exec();
-    return accessLevel == 2;
+    return accessLevel == AccessLevel::Administrator;
 }
 
 void MoJuWizard::TimerLogout()
 {
     logoutTimer->stop();
-    accessLevel = 0;
+    accessLevel = AccessLevel::None;
     if (ioStatusWidget)
         ioStatusWidget->update();
 }

@@ -62,7 +62,7 @@ bool MoJuWizard::AutogenerationRegion(int stage)
     s.roiPara2[stage][n] = gpWPara ? gpWPara->defectArea : 0;
     s.roiPara3[stage][n] = gpWPara ? gpWPara->defectKernel : 0;
     s.roiNum[stage] = n + 1;
-    drawMode = 0;
+    drawMode = DrawMode::Select;
     v->selectedROI = -1;
     update();
     return true;

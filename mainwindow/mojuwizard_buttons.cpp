@@ -48,12 +48,12 @@ void MoJuWizard::SlotReturn()
 
 void MoJuWizard::SlotAdjustArea()
 {
-    if (paramScreenVisible() || editorVisible() || assignScreenVisible(this) || screenState == 2 || CheckPassword() == 0)
+    if (paramScreenVisible() || editorVisible() || assignScreenVisible(this) || screenState == ScreenState::Alarm || CheckPassword() == AccessLevel::None)
         return;
     // The login waited in its own event loop, in which the cycle went on: an
     // NG alarm that came meanwhile keeps its screen, and the editor stays
     // on the alarm rather than opening on the templates over it.
-    if (screenState == 2 || paramScreenVisible() || editorVisible())
+    if (screenState == ScreenState::Alarm || paramScreenVisible() || editorVisible())
         return;
     openEditor();
 }
@@ -74,9 +74,9 @@ void MoJuWizard::openEditor()
         });
         return;
     }
-    if (screenState == 2 || paramScreenVisible() || editorVisible())
+    if (screenState == ScreenState::Alarm || paramScreenVisible() || editorVisible())
         return;
-    screenState = 3;
+    screenState = ScreenState::Resample;
     indexButton->SlotShowHideTimeout();
     ioStatusWidget->hide();
     drawROIWidget->Reset(false);
@@ -87,13 +87,13 @@ void MoJuWizard::SlotSystemPara()
     if (paramScreenVisible() || editorVisible() || assignScreenVisible(this))
         return;
     // Entering the settings gives up the administrator level.
-    if (accessLevel == 2)
-        accessLevel = gpWPara->isPswUsed ? 1 : 0;
-    if (CheckPassword() == 0 || screenState == 2)
+    if (accessLevel == AccessLevel::Administrator)
+        accessLevel = gpWPara->isPswUsed ? AccessLevel::Operator : AccessLevel::None;
+    if (CheckPassword() == AccessLevel::None || screenState == ScreenState::Alarm)
         return;
     // The parameters a stage being judged reads: its verdict comes first.
     settleJudging();
-    if (screenState == 2)
+    if (screenState == ScreenState::Alarm)
         return;
     *gpWParaBak = *gpWPara;
     indexButton->SlotShowHideTimeout();
@@ -130,7 +130,7 @@ void MoJuWizard::SlotFPS()
     if (ioStatusWidget)
         ioStatusWidget->update();
     static bool ledOn = true;
-    if (runState != 3) {
+    if (runState != RunState::Stopped) {
         ledOn = !ledOn;
         LEDOnOff(5, ledOn ? 1 : 0);
     } else {

@@ -31,7 +31,7 @@ int triggerInputsOf(int u)
     const WizardPara& p = para();
     const int in = p.trigInNo[u];
     if (in == 255)
-        return p.machineMode == 1 ? (1 << 2 | 1 << 3) : p.machineMode == 2 ? (1 << 0 | 1 << 3) : 0;
+        return p.machineMode == MachineMode::TwoColour ? (1 << 2 | 1 << 3) : p.machineMode == MachineMode::Turntable ? (1 << 0 | 1 << 3) : 0;
     return in >= 0 && in < 8 ? 1 << in : 0;
 }
 
@@ -73,10 +73,10 @@ int MoJuWizard::openingInputs() const
 {
     const WizardPara& p = para();
     int mask = 0;
-    if (p.machineMode == 2) {
-        if (p.subMode != 1)
+    if (p.machineMode == MachineMode::Turntable) {
+        if (p.subMode != SubMode::SecondMould)
             mask |= 1 << 0;
-        if (p.subMode != 0)
+        if (p.subMode != SubMode::FirstMould)
             mask |= 1 << 3;
     } else {
         mask |= 1 << 0;
@@ -96,7 +96,7 @@ void MoJuWizard::configureInterlock()
     // The modes whose cycle start raises the clamp hold, while detection
     // runs (an NG alarm holds by itself; a stop asked for by the operator
     // holds nothing).
-    c.armed = !p.isOutPulse && clampAtStart() && (runState != 3 || screenState == 2);
+    c.armed = !p.isOutPulse && clampAtStart() && (runState != RunState::Stopped || screenState == ScreenState::Alarm);
     c.startInputs = openingInputs();
     c.in3Source = p.in3Source;
     bool productDue = false;
@@ -107,7 +107,7 @@ void MoJuWizard::configureInterlock()
     // An opening while the NG alarm lasts is taken up after the lift; till
     // then it adds nothing to what the alarm holds.
     HoldCase start;
-    start.moment = screenState == 2 ? HoldMoment::OpeningInAlarm : HoldMoment::CycleStart;
+    start.moment = screenState == ScreenState::Alarm ? HoldMoment::OpeningInAlarm : HoldMoment::CycleStart;
     start.productDue = productDue;
     io().forcedBits(decideHolds(start, p).now, &c.holdSet, &c.holdClear);
     c.confirmMs = qMax(0, p.inConfirmTime) * 100;
@@ -174,9 +174,9 @@ int MoJuWizard::stageTriggerInputs() const
 {
     const WizardPara& p = para();
     int mask = 0;
-    const int stages = p.machineMode == 0 ? gDNum : 2;
+    const int stages = p.machineMode == MachineMode::Standard ? gDNum : 2;
     for (int u = 0; u < stages && u < 8; ++u)
-        if (stageUsed(u) || (p.machineMode != 0 && stageUsed(u + 2)))
+        if (stageUsed(u) || (p.machineMode != MachineMode::Standard && stageUsed(u + 2)))
             mask |= triggerInputsOf(u);
     return mask;
 }
@@ -224,7 +224,7 @@ void MoJuWizard::takeStartInputs()
     bool counting = false;
     for (int u = 0; u < gDNum && u < 8; ++u)
         counting = counting || stageTimer[u]->isActive();
-    if (runState != 1 || screenState != 0 || counting)
+    if (runState != RunState::Detecting || screenState != ScreenState::Live || counting)
         return;
     qInfo("no opening under way at the start: clamp hold released");
     if (!(p.isCutCloseTimed && p.closeReHold > 0))

@@ -274,7 +274,7 @@ bool CammerWidget::UpdateImage()
 {
     if (!isOpen || frameHeld)
         return false;
-    const bool live = (gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger && !pictureKept;
+    const bool live = (gSource == EditorSource::Closed || gSource == EditorSource::Live) && !gpWPara->isExtTrigger && !pictureKept;
     // A live picture that no longer follows the camera stays as it is: it is
     // kept before the next frame replaces it.
     if (liveShown && !live)
@@ -320,7 +320,7 @@ bool CammerWidget::frameSizeFits()
                  "until frames of %dx%d come again",
                  cameraNo + 1, w, h, imageWidth, imageHeight, imageWidth, imageHeight);
         if (gpWarnBox) {
-            gpWarnBox->setText(PanelStyle::message(151).arg(cameraNo + 1) + PanelStyle::message(39) + frameSizeNote());
+            gpWarnBox->setText(PanelStyle::message(Msg::Camera151).arg(cameraNo + 1) + PanelStyle::message(Msg::WarningTheCameraIsUnavailablePleaseCheck) + frameSizeNote());
             gpWarnBox->show();
         }
     }

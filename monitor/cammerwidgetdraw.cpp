@@ -54,7 +54,7 @@ bool CammerWidget::editPress(QPoint p)
         return false;
     }
     const int g = win->editDetect;
-    if (win->drawMode == 0) {
+    if (win->drawMode == DrawMode::Select) {
         if (GetSelectedRect() && PtInRegion(p)) {
             int handle = -1;
             if (regionHandle(selectedROI, p, &handle)) {
@@ -89,25 +89,25 @@ bool CammerWidget::editPress(QPoint p)
     setCursor(Qt::CrossCursor);
     curPoint = lastPoint = p;
     switch (win->drawMode) {
-    case 1:
+    case DrawMode::Rectangle:
         drawRect.rect = QRect(p, p);
         touchAction = 5;
         shapeDrag = true;
         break;
-    case 4:
+    case DrawMode::Circle:
         drawCircle.rect = QRect(p, p);
         squareDrawnCircle(p);
         touchAction = 5;
         shapeDrag = true;
         break;
-    case 2:
+    case DrawMode::Polygon:
         touchAction = 1;
         isPolygonAction = true;
         if (win->isDrawHand)
             break;
         if (drawPointCount >= kMaxPolygonPoints) {
             drawPointCount = kMaxPolygonPoints - 1;
-            warnOperator(PanelStyle::message(35));
+            warnOperator(PanelStyle::message(Msg::NoteThePolygonAreaWithUpTo));
         } else if (drawPointCount > 0 && std::abs(p.x() - drawPoints[0].x()) <= 9
                    && std::abs(p.y() - drawPoints[0].y()) <= 9) {
             // Closing on the first vertex, as the editor's polygon button
@@ -192,7 +192,7 @@ void CammerWidget::editMove(QPoint p)
     case 1: {
         touchAction = 1;
         const QPoint second = intoBand(p);
-        if (win->drawMode == 4)
+        if (win->drawMode == DrawMode::Circle)
             squareDrawnCircle(second);
         else
             drawRect.rect.setBottomRight(second);
@@ -214,20 +214,20 @@ void CammerWidget::editMove(QPoint p)
 void CammerWidget::editRelease()
 {
     if (shapeDrag && touchAction == 1) {
-        const QRect box = win->drawMode == 4 ? drawCircle.rect : drawRect.rect;
+        const QRect box = win->drawMode == DrawMode::Circle ? drawCircle.rect : drawRect.rect;
         // Only a box dragged open to the right and downwards.
         const bool accepted = box.right() - box.left() > 9 && box.bottom() - box.top() > 9;
         if (!accepted) {
-            win->drawMode = 0;
+            win->drawMode = DrawMode::Select;
             touchAction = 0;
         } else if (!refuseWhenFull()) {
             addDrawnBox();
-            win->drawMode = 0;
+            win->drawMode = DrawMode::Select;
             touchAction = 0;
         }
         shapeDrag = false;
     } else if (shapeDrag && touchAction == 5) {
-        win->drawMode = 0;
+        win->drawMode = DrawMode::Select;
         touchAction = 0;
         shapeDrag = false;
     } else if (touchAction == 2 || touchAction == 3) {
@@ -240,7 +240,7 @@ void CammerWidget::editRelease()
         if (drawPointCount <= 5) {
             isPolygonAction = false;
             touchAction = 0;
-            win->drawMode = 0;
+            win->drawMode = DrawMode::Select;
             drawPointCount = 0;
         } else {
             SavePolygon();

@@ -217,7 +217,7 @@ void CammerWidget::DeselectROI()
 {
     isPolygonAction = false;
     touchAction = 0;
-    win->drawMode = 0;
+    win->drawMode = DrawMode::Select;
     drawPointCount = 0;
     if (validRegion(selectedROI))
         setRegionSelected(selectedROI, false);
@@ -387,7 +387,7 @@ bool CammerWidget::refuseWhenFull()
 {
     if (regionCount() < kRegionsPerStage)
         return false;
-    warnOperator(PanelStyle::message(36));
+    warnOperator(PanelStyle::message(Msg::TheTotalNumberOfAreaIsLimited));
     return true;
 }
 
@@ -396,7 +396,7 @@ void CammerWidget::addDrawnBox()
     const int g = win->editDetect;
     CammerSingleton& e = *editStore;
     const int n = regionCount();
-    if (win->drawMode == 4) {
+    if (win->drawMode == DrawMode::Circle) {
         e.roiShape[g][n] = kShapeCircle;
         e.roiCircle[g][n] = drawCircle;
         CheckInRange(&e.roiCircle[g][n].rect, false);
@@ -412,7 +412,7 @@ void CammerWidget::addDrawnBox()
 
 void CammerWidget::SavePolygon()
 {
-    if (touchAction != 1 || win->drawMode != 2)
+    if (touchAction != 1 || win->drawMode != DrawMode::Polygon)
         return;
     if (refuseWhenFull())
         return;
@@ -435,7 +435,7 @@ void CammerWidget::SavePolygon()
     initNewRegion(n);
     isPolygonAction = false;
     touchAction = 0;
-    win->drawMode = 0;
+    win->drawMode = DrawMode::Select;
     drawPointCount = 0;
     ShowHideROIPara();
     update();
@@ -447,7 +447,7 @@ void CammerWidget::SlotCopyArea(QPoint p)
     if (n == 0)
         return;
     if (gpChooseBox) {
-        gpChooseBox->setText(PanelStyle::message(38));
+        gpChooseBox->setText(PanelStyle::message(Msg::BeSureToCopyTheSelectedArea));
         if (gpChooseBox->exec() != 1)
             return;
     }

@@ -101,7 +101,7 @@ void CammerWidget::showInspected()
 {
     if (gisUseSimulateCamera)
         showPicture(inspectImage.data());
-    else if ((gSource == -1 || gSource == 1) && !gpWPara->isExtTrigger)
+    else if ((gSource == EditorSource::Closed || gSource == EditorSource::Live) && !gpWPara->isExtTrigger)
         showLive(); // the live picture is this raw frame until the next one
     else
         showPicture(rawFrame.data(), frameSerial);

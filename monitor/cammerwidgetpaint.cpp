@@ -40,28 +40,28 @@ const QColor kAreaColour("#E9967A");
 
 QString stageName(int stage)
 {
-    if (gpWPara && gpWPara->machineMode != 0)
-        return message(372 + qBound(0, stage, 3));
-    return message(263 + qBound(0, stage, 1));
+    if (gpWPara && gpWPara->machineMode != MachineMode::Standard)
+        return message(Msg::LeftProd + qBound(0, stage, 3));
+    return message(Msg::Prod + qBound(0, stage, 1));
 }
 
 // Pen and text of the run state for the title lines.
 void runState(const PanelWindow* win, bool recentNG, QColor* pen, QString* text)
 {
     *pen = Qt::green;
-    if (win->runState == 2) {
+    if (win->runState == RunState::Sampling) {
         *pen = Qt::cyan;
-        *text = message(310);
-    } else if (win->runState == 3) {
+        *text = message(Msg::Resampling);
+    } else if (win->runState == RunState::Stopped) {
         *pen = Qt::red;
-        *text = message(311);
+        *text = message(Msg::Stopping);
     } else if (recentNG) {
-        *text = message(312);
+        *text = message(Msg::Detecting);
     } else {
         switch (win->stagePhase) {
-        case 1: *text = message(312); break;
-        case 2: *text = message(528); break;
-        case 3: *text = message(529); break;
+        case 1: *text = message(Msg::Detecting); break;
+        case 2: *text = message(Msg::Detected); break;
+        case 3: *text = message(Msg::Waiting); break;
         default: text->clear(); break;
         }
     }
@@ -217,11 +217,11 @@ void CammerWidget::paintEvent(QPaintEvent* event)
     // A repaint of part of the view leaves the rest as it was drawn before.
     paintedKey.clear();
     QPainter p(this);
-    if (gSource == 3 || gSource == 4) {
+    if (gSource == EditorSource::OkRecord || gSource == EditorSource::NgRecord) {
         paintRecords(p);
         return;
     }
-    if (gSource == 2) {
+    if (gSource == EditorSource::RecentNg) {
         paintRecentNG(p);
         return;
     }
@@ -236,7 +236,7 @@ void CammerWidget::paintEvent(QPaintEvent* event)
 
 void CammerWidget::paintRecords(QPainter& p)
 {
-    const QString kind = message(gSource == 3 ? 216 : 217);
+    const QString kind = message(gSource == EditorSource::OkRecord ? Msg::OKRecords : Msg::NGRecords);
     p.setFont(PanelStyle::font(45));
     p.setPen(Qt::green);
     const RecordPictures& rec = gRecordPictures;
@@ -247,7 +247,7 @@ void CammerWidget::paintRecords(QPainter& p)
         p.restore();
     }
     const bool japanese = gLan == 3;
-    OutlinedText::draw(p, QPointF(5, 40), message(218)
+    OutlinedText::draw(p, QPointF(5, 40), message(Msg::CameraDetection)
                           .arg(rec.camera + 1)
                           .arg(stageName(win->editDetect), kind)
                           .arg(rec.count)
@@ -271,21 +271,21 @@ void CammerWidget::paintRecentNG(QPainter& p)
     runState(win, true, &pen, &state);
     p.setFont(PanelStyle::font(45));
     p.setPen(pen);
-    OutlinedText::draw(p, QPointF(5, 40), message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+    OutlinedText::draw(p, QPointF(5, 40), message(Msg::Cam).arg(cameraNo + 1).arg(stageName(stage), state));
     p.setPen(Qt::green);
-    OutlinedText::draw(p, QPointF(600, 40), message(314).arg(stageName(stage)).arg(ngHistoryIndex + 1).arg(qMin(ngHistoryCount[stage], 3)));
+    OutlinedText::draw(p, QPointF(600, 40), message(Msg::LatelyNG).arg(stageName(stage)).arg(ngHistoryIndex + 1).arg(qMin(ngHistoryCount[stage], 3)));
 }
 
 void CammerWidget::paintLive(QPainter& p)
 {
-    const bool templ = gSource == 0;
+    const bool templ = gSource == EditorSource::Template;
     const int stage = qBound(0, templ ? win->editDetect : win->curStage, kStages - 1);
     CammerSingleton& store = templ ? *editStore : *savedStore;
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
     const bool zoomed = win->showCamera == cameraNo;
 
     // The judged pixels are the worker's while it judges: no marks of them.
-    const bool alarmMarks = win->screenState == 2 && gSource == 1 && blinkPhase == 1 && !frameHeld;
+    const bool alarmMarks = win->screenState == ScreenState::Alarm && gSource == EditorSource::Live && blinkPhase == 1 && !frameHeld;
     const bool ignoreMarks = templ && ignoreSlot(stage);
     const bool testMarks = isTestShown && selectedROI >= 0 && selectedROI < regions && !frameHeld;
     const bool marked = alarmMarks || ignoreMarks || testMarks;
@@ -311,13 +311,13 @@ void CammerWidget::paintLive(QPainter& p)
     drawFrame(p, marked);
 
     QString selectedLabel;
-    const bool layer = templ || win->screenState == 1 || (win->screenState == 0 && gpWPara && gpWPara->isRealTimeROI) ||
-                       (win->screenState == 2 && gSource == 1);
+    const bool layer = templ || win->screenState == ScreenState::Verdict || (win->screenState == ScreenState::Live && gpWPara && gpWPara->isRealTimeROI) ||
+                       (win->screenState == ScreenState::Alarm && gSource == EditorSource::Live);
     if (layer) {
         p.setFont(PanelStyle::font(45));
-        if (win->screenState == 0)
+        if (win->screenState == ScreenState::Live)
             p.setPen(Qt::darkBlue);
-        if (win->screenState == 1 || gSource == 1) {
+        if (win->screenState == ScreenState::Verdict || gSource == EditorSource::Live) {
             p.setPen(shownOK() ? Qt::green : Qt::red);
             OutlinedText::draw(p, QPointF(5, 85), shownOK() ? QStringLiteral("OK") : QStringLiteral("NG"));
         }
@@ -382,10 +382,10 @@ void CammerWidget::paintKernelSquares(QPainter& p, const CammerSingleton& store,
 
 void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, QString* selectedLabel)
 {
-    const bool templ = gSource == 0;
+    const bool templ = gSource == EditorSource::Template;
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
     const bool hasSelection = selectedROI >= 0 && selectedROI < regions;
-    const bool alarmLive = win->screenState == 2 && gSource == 1;
+    const bool alarmLive = win->screenState == ScreenState::Alarm && gSource == EditorSource::Live;
     for (int j = 0; j < regions; ++j) {
         const int algorithm = store.roiFunc[stage][j];
         if (algorithm == RegionLabel::kPositioning && !templ)
@@ -408,7 +408,7 @@ void CammerWidget::paintRegions(QPainter& p, CammerSingleton& store, int stage, 
         }
 
         QColor colour = Qt::darkBlue;
-        if (win->screenState != 0 && (templ || hadFrame()))
+        if (win->screenState != ScreenState::Live && (templ || hadFrame()))
             colour = shownOK() || shownRegionOK(stage, j) ? Qt::green : Qt::red;
         p.save();
         p.scale(winSW, winSH);
@@ -459,7 +459,7 @@ QByteArray CammerWidget::regionKey(const CammerSingleton& store, int stage) cons
     QByteArray key;
     QDataStream out(&key, QIODevice::WriteOnly);
     const int regions = qBound(0, store.roiNum[stage], kRegionsPerStage);
-    const bool boxes = !shownOK() && win->screenState == 2 && gSource == 1 && defectBoxes && !frameHeld;
+    const bool boxes = !shownOK() && win->screenState == ScreenState::Alarm && gSource == EditorSource::Live && defectBoxes && !frameHeld;
     out << width() << height() << winSW << winSH << showSW << showSH << quintptr(&store) << stage << regions
         << win->screenState << gSource << shownOK() << boxes << hadFrame();
     for (int j = 0; j < regions; ++j) {
@@ -515,13 +515,13 @@ void CammerWidget::paintRegionLayer(QPainter& p, CammerSingleton& store, int sta
 
 void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLabel)
 {
-    const bool templ = gSource == 0;
+    const bool templ = gSource == EditorSource::Template;
     QColor pen;
     QString state;
     runState(win, false, &pen, &state);
     p.setPen(pen);
     fullScreenText(p, statusLines[0], winSW, winSH, 5, 40, 45,
-                   message(313).arg(cameraNo + 1).arg(stageName(stage), state));
+                   message(Msg::Cam).arg(cameraNo + 1).arg(stageName(stage), state));
     for (int s = 0; s < gDNum && s < kStages; ++s) {
         if (win->stageTimer[s] && win->stageTimer[s]->isActive()) {
             if (win->countdown[s] > 0.02f)
@@ -533,11 +533,11 @@ void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLa
     p.setPen(Qt::green);
     if (templ) {
         fullScreenText(p, statusLines[2], winSW, winSH, 850, 40, 40,
-                       message(315).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
+                       message(Msg::Templates).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
         fullScreenText(p, statusLines[3], winSW, winSH, 5, 85, 40, gTempTime);
     } else {
         fullScreenText(p, statusLines[2], winSW, winSH, 750, 40, 40,
-                       message(316).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
+                       message(Msg::NGTotalFPS).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
     }
 }
 
@@ -546,7 +546,7 @@ void CammerWidget::paintShapeInProgress(QPainter& p)
     p.setPen(Qt::green);
     p.setBrush(Qt::NoBrush);
     switch (win->drawMode) {
-    case 2: {
+    case DrawMode::Polygon: {
         const int n = qBound(0, drawPointCount, kMaxPolygonPoints);
         p.setPen(QPen(Qt::green, 2));
         for (int i = 1; i < n; ++i)
@@ -558,7 +558,7 @@ void CammerWidget::paintShapeInProgress(QPainter& p)
         }
         break;
     }
-    case 4:
+    case DrawMode::Circle:
         drawCircle.Draw(p);
         break;
     case 1:

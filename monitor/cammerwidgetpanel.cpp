@@ -33,22 +33,22 @@ ColorButton* panelButton(const QString& text, QWidget* parent, int style, bool r
 
 void CammerWidget::createRegionPanel()
 {
-    SliderSensitivity = new Slider(0, 255, 1, 0, this, PanelStyle::message(23));
-    SliderArea = new Slider(0, 1000, 1, 0, this, PanelStyle::message(24));
-    SliderMinWH = new Slider(1, 10, 1, 1, this, PanelStyle::message(22));
+    SliderSensitivity = new Slider(0, 255, 1, 0, this, PanelStyle::message(Msg::Sensitivity));
+    SliderArea = new Slider(0, 1000, 1, 0, this, PanelStyle::message(Msg::Area));
+    SliderMinWH = new Slider(1, 10, 1, 1, this, PanelStyle::message(Msg::FilterSize));
     for (Slider* s : {SliderSensitivity, SliderArea, SliderMinWH})
         s->hide();
     connect(SliderSensitivity, &QAbstractSlider::valueChanged, this, &CammerWidget::SlotSensitivity);
     connect(SliderArea, &QAbstractSlider::valueChanged, this, &CammerWidget::SlotArea);
     connect(SliderMinWH, &QAbstractSlider::valueChanged, this, &CammerWidget::SlotMinWH);
 
-    LabelFunc = new QLabel(PanelStyle::message(2), this);
+    LabelFunc = new QLabel(PanelStyle::message(Msg::Func), this);
     LabelFunc->setFont(PanelStyle::font(30));
     LabelFunc->setStyleSheet(QStringLiteral("color: rgb(0, 255, 0);"));
     LabelFunc->hide();
-    BtnFunc = panelButton(PanelStyle::message(25), this, 3, false);
+    BtnFunc = panelButton(PanelStyle::message(Msg::Defect), this, 3, false);
     connect(BtnFunc, &QPushButton::clicked, this, &CammerWidget::SlotChangeFunc);
-    BtnParaShow = panelButton(PanelStyle::message(3), this, 3, false);
+    BtnParaShow = panelButton(PanelStyle::message(Msg::ParamSwitch), this, 3, false);
     connect(BtnParaShow, &QPushButton::clicked, this, &CammerWidget::SlotChangeParaShow);
 
     ComBoxOutN = new ComboBox(this);
@@ -59,18 +59,18 @@ void CammerWidget::createRegionPanel()
     ComBoxOutN->hide();
     connect(ComBoxOutN, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &CammerWidget::SlotOutN);
 
-    BtnNextROI = panelButton(PanelStyle::message(4), this, 3, false);
-    BtnObject = panelButton(PanelStyle::message(30), this, 3, false);
+    BtnNextROI = panelButton(PanelStyle::message(Msg::ROISwitch), this, 3, false);
+    BtnObject = panelButton(PanelStyle::message(Msg::TLPoint), this, 3, false);
     BtnAdd10 = panelButton(QStringLiteral("+10"), this, 3, true);
     BtnAdd1 = panelButton(QStringLiteral("+1"), this, 3, true);
     BtnSub1 = panelButton(QStringLiteral("-1"), this, 3, true);
     BtnSub10 = panelButton(QStringLiteral("-10"), this, 3, true);
 
-    BtnMoveT = panelButton(PanelStyle::message(5), this, 4, true);
-    BtnMoveB = panelButton(PanelStyle::message(6), this, 4, true);
-    BtnMoveL = panelButton(PanelStyle::message(7), this, 4, true);
-    BtnMoveR = panelButton(PanelStyle::message(8), this, 4, true);
-    BtnMoveAll = panelButton(PanelStyle::message(12), this, 4, false);
+    BtnMoveT = panelButton(PanelStyle::message(Msg::MoveU), this, 4, true);
+    BtnMoveB = panelButton(PanelStyle::message(Msg::MoveD), this, 4, true);
+    BtnMoveL = panelButton(PanelStyle::message(Msg::MoveL), this, 4, true);
+    BtnMoveR = panelButton(PanelStyle::message(Msg::MoveR), this, 4, true);
+    BtnMoveAll = panelButton(PanelStyle::message(Msg::HideSet), this, 4, false);
 
     connect(BtnNextROI, &QPushButton::clicked, this, &CammerWidget::SlotNextROI);
     connect(BtnObject, &QPushButton::clicked, this, &CammerWidget::SlotChangeObject);
@@ -124,7 +124,7 @@ void CammerWidget::ShowHideROIPara()
             w->hide();
         moveMode = 0;
         ctrlObject = 0;
-        BtnMoveAll->setText(PanelStyle::message(12));
+        BtnMoveAll->setText(PanelStyle::message(Msg::HideSet));
         update();
         return;
     }
@@ -227,11 +227,11 @@ void CammerWidget::ShowHideROIPara()
     BtnSub1->setText(radius ? QStringLiteral("-1") : QStringLiteral("Y +1"));
     BtnSub10->setText(radius ? QStringLiteral("-10") : QStringLiteral("X +1"));
     if (shape == kShapeRect)
-        BtnObject->setText(PanelStyle::message(ctrlObject == 1 ? 29 : 30));
+        BtnObject->setText(PanelStyle::message(ctrlObject == 1 ? Msg::RBPoint : Msg::TLPoint));
     else if (shape == kShapeCircle)
-        BtnObject->setText(PanelStyle::message(ctrlObject == 1 ? 26 : ctrlObject == 2 ? 27 : 28));
+        BtnObject->setText(PanelStyle::message(ctrlObject == 1 ? Msg::OuterR : ctrlObject == 2 ? Msg::Center : Msg::InnerR));
     else
-        BtnObject->setText(PanelStyle::message(31).arg(ctrlObject + 1));
+        BtnObject->setText(PanelStyle::message(Msg::Point).arg(ctrlObject + 1));
     update();
 }
 

@@ -27,7 +27,7 @@ void CammerWidget::mousePressEvent(QMouseEvent* event)
     }
     if (win->indexButton) {
         win->indexButton->hideTimer->start(IndexButton::kAutoHideMs);
-        if (win->screenState <= 1) {
+        if (win->screenState <= ScreenState::Verdict) {
             if (win->indexButton->isVisible()) {
                 win->indexButton->checkShowHide();
             } else if (!win->paramScreenVisible()) {
@@ -44,11 +44,11 @@ void CammerWidget::mousePressEvent(QMouseEvent* event)
         win->showCamera = cameraNo;
         win->ChangeCammer();
         // In the NG alarm the editor's chooser names the camera now shown.
-        if (win->screenState == 2 && gSource == 1)
+        if (win->screenState == ScreenState::Alarm && gSource == EditorSource::Live)
             win->editorNameCamera(cameraNo);
         return;
     }
-    if (gSource != 0) {
+    if (gSource != EditorSource::Template) {
         setCursor(Qt::ArrowCursor);
         return;
     }
@@ -64,21 +64,21 @@ void CammerWidget::mouseMoveEvent(QMouseEvent* event)
         MUpdateXYV(at.x(), at.y());
     if (cameraNo >= numCamera)
         return;
-    const bool panning = (gSource == -1 || gSource == 1) && win->zoomToolState == 2 &&
+    const bool panning = (gSource == EditorSource::Closed || gSource == EditorSource::Live) && win->zoomToolState == 2 &&
                          win->zoomFactor > ViewLayout::kSnapZoom && event->buttons() == Qt::LeftButton;
     if (panning) {
         win->zoomOffset += QPointF(at - win->lastTouch);
         win->lastTouch = at;
         update();
     }
-    if (gSource == 0)
+    if (gSource == EditorSource::Template)
         editMove(toDisplay(event->localPos()));
     QWidget::mouseMoveEvent(event);
 }
 
 void CammerWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (cameraNo < numCamera && gSource == 0)
+    if (cameraNo < numCamera && gSource == EditorSource::Template)
         editRelease();
     QWidget::mouseReleaseEvent(event);
 }

@@ -176,7 +176,7 @@ int ControlPort::IOInTrigger(int in)
     const int edge = cur && !lastIn[in] ? 1 : 0;
 
     const int machineMode = gpWPara ? gpWPara->machineMode : 0;
-    if (machineMode == 0 && !(dataIn & 2) && lastIn[1]) {
+    if (machineMode == MachineMode::Standard && !(dataIn & 2) && lastIn[1]) {
         // "On" is the level its polarity gives it, so an inverted alarm
         // output is switched off as well.
         if (IOState(1, kAlarm) != (polarity(kAlarm) ? 1 : 0))

@@ -100,7 +100,7 @@ QString IndexButton::startStopText() const
 
 void IndexButton::showRunState(int runState)
 {
-    setStartStopText(PanelStyle::message(runState == 3 ? 136 : 127));
+    setStartStopText(PanelStyle::message(runState == RunState::Stopped ? Msg::StartDetection : Msg::StopDetection));
 }
 
 void IndexButton::SlotShowHideTimeout()

@@ -99,7 +99,7 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
     }
     if (l.login.shown()) {
         p.setFont(PanelStyle::font(l.login.pixelSize));
-        p.setPen(s.accessLevel == 0 ? Qt::red : Qt::green);
+        p.setPen(s.accessLevel == AccessLevel::None ? Qt::red : Qt::green);
         OutlinedText::draw(p, QPoint(l.login.x, baseline(l.login)), l.login.text);
     }
     p.setFont(PanelStyle::font(l.clock.pixelSize));
@@ -110,9 +110,9 @@ void IOStatusWidget::paintStrip(QPainter& p, int h, const State& s)
 StripTexts::Layout IOStatusWidget::placeTexts(const State& s, int width)
 {
     const QString group = s.group != "default" ? s.group : QString();
-    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == 0 ? 156 : 308) : QString();
+    const QString login = s.passwords ? PanelStyle::message(s.accessLevel == AccessLevel::None ? Msg::Unlogged : Msg::Logged) : QString();
     const QString clock =
-        PanelStyle::message(110).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
+        PanelStyle::message(Msg::CycleS).arg(s.now.toString("yyyy-MM-dd hh.mm.ss")).arg(s.cycleTime / 10.0, 4, 'f', 1);
     int left = textStart(s.channels);
     int right = width;
     // Where the views leave a cell empty the texts keep to it: a line across
@@ -124,7 +124,7 @@ StripTexts::Layout IOStatusWidget::placeTexts(const State& s, int width)
         left = std::max(left, s.freeCell.left() + StripTexts::kMargin);
         right = std::min(right, s.freeCell.right() + 1);
     }
-    return StripTexts::place(PanelStyle::message(557), group, login, clock, left, right, inFreeCell);
+    return StripTexts::place(PanelStyle::message(Msg::ParameterGroup557), group, login, clock, left, right, inFreeCell);
 }
 
 bool IOStatusWidget::State::operator==(const State& o) const
@@ -161,7 +161,7 @@ void IOStatusWidget::paintEvent(QPaintEvent*)
 void IOStatusWidget::mousePressEvent(QMouseEvent* e)
 {
     if (win)
-        win->accessLevel = 0;
+        win->accessLevel = AccessLevel::None;
     update();
     QWidget::mousePressEvent(e);
 }

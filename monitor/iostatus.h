@@ -3,6 +3,7 @@
 // machine input and board output with its name, the current parameter group,
 // the login state and a clock line with the measured cycle time. A touch on it
 // logs the operator out.
+#include "panelstates.h"
 #include "striptexts.h"
 
 #include <QDateTime>
@@ -29,7 +30,7 @@ public:
         QString names[8];     // inputs 0..3, outputs 0..3
         QString group;        // current parameter group; empty or "default": no caption
         bool passwords = false;
-        int accessLevel = 0;
+        int accessLevel = AccessLevel::None;
         qint64 cycleTime = 0;  // 0.1 s
         QDateTime now;
         // Screen cell the tiled views leave empty (null: none); the strip

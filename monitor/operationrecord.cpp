@@ -90,7 +90,7 @@ QString archiveFolder()
 
 QString levelWord(int accessLevel)
 {
-    return PanelStyle::message(accessLevel == 2 ? 154 : accessLevel == 1 ? 155 : 156);
+    return PanelStyle::message(accessLevel == AccessLevel::Administrator ? Msg::Advanced : accessLevel == AccessLevel::Operator ? Msg::Primary : Msg::Unlogged);
 }
 
 bool insert(int accessLevel, const QString& text, const QTime& now)

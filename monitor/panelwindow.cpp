@@ -5,7 +5,7 @@
 
 int PanelWindow::stageKind(int stage) const
 {
-    return gpWPara && gpWPara->machineMode != 0 ? (stage & 1) : (stage == 0 ? 0 : 1);
+    return gpWPara && gpWPara->machineMode != MachineMode::Standard ? (stage & 1) : (stage == 0 ? 0 : 1);
 }
 
 bool PanelWindow::stageUsed(int s) const

@@ -8,6 +8,7 @@
 //
 // Everything here runs on the GUI thread.
 #include "mojuwizardbase.h"
+#include "panelstates.h"
 
 #include <QDir>
 #include <QPoint>
@@ -82,13 +83,13 @@ public:
     IndexButton* indexButton = nullptr;
 
     // ---- state ----
-    int runState = 1;      // 1 detecting, 2 sampling, 3 stopped
-    int screenState = 0;   // 0 live, 1 verdict shown, 2 NG alarm, 3 editor after a resample
-    int accessLevel = 0;   // 0 none, 1 operator, 2 administrator
+    int runState = RunState::Detecting;  // codes: core/panelstates.h
+    int screenState = ScreenState::Live; // ScreenState
+    int accessLevel = AccessLevel::None; // AccessLevel
     int editDetect = 0;    // the stage the region editor works on
-    int drawMode = 0;      // region drawing: 0 select, 1 rectangle, 2 polygon, 4 circle
+    int drawMode = DrawMode::Select;     // DrawMode: what a touch on a view draws
     bool isCopyArea = false; // the next press on the view places a copy of the selected region
-    bool isDrawHand = false; // with drawMode 2: free-hand polygon
+    bool isDrawHand = false; // with DrawMode::Polygon: free-hand
     int showCamera = 0;    // numCamera = all tiled, else the one shown
     bool isSaveOriginal = false;
     int resultState[8][8] = {}; // [camera][stage]: 3 NG pending, 4 skipped, 5 new template, 7 re-checked

@@ -35,10 +35,10 @@ PasswordBox::PasswordBox(QWidget* parent) : QDialog(parent)
     passwordEdit->setFont(PanelStyle::font(27));
     connect(passwordEdit, &QLineEdit::textChanged, this, &PasswordBox::SlotTextChanged);
 
-    confirmButton = new ColorButton(PanelStyle::message(121), this, 3);
+    confirmButton = new ColorButton(PanelStyle::message(Msg::Confirm), this, 3);
     confirmButton->setGeometry(100, 220, 220, 100);
     connect(confirmButton, &QPushButton::clicked, this, &PasswordBox::accept);
-    cancelButton = new ColorButton(PanelStyle::message(124), this, 3);
+    cancelButton = new ColorButton(PanelStyle::message(Msg::Cancel), this, 3);
     cancelButton->setGeometry(430, 220, 220, 100);
     connect(cancelButton, &QPushButton::clicked, this, &PasswordBox::reject);
 }
@@ -51,11 +51,11 @@ QString PasswordBox::datedCode(const QDateTime& now)
 int PasswordBox::levelFor(const QString& entry, bool dated)
 {
     if (entry == (dated ? datedCode(clock()) : QString(kAdminCode)))
-        return 2;
+        return AccessLevel::Administrator;
     const QString operatorPassword = gpWPara ? gpWPara->passwordText() : QString();
     if (entry == operatorPassword)
-        return 1;
-    return 0;
+        return AccessLevel::Operator;
+    return AccessLevel::None;
 }
 
 bool PasswordBox::datedAdmin() const
@@ -96,7 +96,7 @@ void PasswordBox::SlotTextChanged(const QString& text)
         return;
     }
     if (wrongState == 2) {
-        const QString wrong = PanelStyle::message(357);
+        const QString wrong = PanelStyle::message(Msg::ThePasswordIsWrong);
         if (wrong.contains('\n')) {
             passwordEdit->setPlaceholderText(QString());
             wrongNote = wrong;
@@ -106,7 +106,7 @@ void PasswordBox::SlotTextChanged(const QString& text)
         }
         wrongState = 0;
     } else {
-        passwordEdit->setPlaceholderText(PanelStyle::message(125));
+        passwordEdit->setPlaceholderText(PanelStyle::message(Msg::Password));
     }
 }
 
@@ -118,7 +118,7 @@ void PasswordBox::paintEvent(QPaintEvent*)
     p.setFont(PanelStyle::font(40));
     // The caption ends a clear gap before its field.
     const QRect caption = japanese() ? QRect(QPoint(25, 75), QPoint(224, 114)) : QRect(QPoint(95, 75), QPoint(294, 114));
-    p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, PanelStyle::message(356));
+    p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, PanelStyle::message(Msg::PWD));
     if (!wrongNote.isEmpty()) {
         p.setFont(PanelStyle::font(27));
         QString note = wrongNote;
@@ -134,7 +134,7 @@ void PasswordBox::showEvent(QShowEvent* e)
     passwordEdit->blockSignals(true);
     passwordEdit->clear();
     passwordEdit->blockSignals(false);
-    passwordEdit->setPlaceholderText(PanelStyle::message(125));
+    passwordEdit->setPlaceholderText(PanelStyle::message(Msg::Password));
     wrongNote.clear();
     QDialog::showEvent(e);
 }

@@ -133,7 +133,7 @@ void drawMarks(QImage& img, Marks& m)
     p.setFont(PanelStyle::font(26));
     OutlinedText::draw(p, QPoint(5, 80), m.slot == RIH::kSlotNG ? "NG" : "OK");
     if (m.door)
-        OutlinedText::draw(p, QPoint(5, 110), PanelStyle::message(265));
+        OutlinedText::draw(p, QPoint(5, 110), PanelStyle::message(Msg::SafetyDoorTriggerDetection));
     p.setFont(PanelStyle::font(16));
     QPoint anchor(5, 80);
     for (RegionMark& r : m.regions)
@@ -255,13 +255,13 @@ int addCaption(QImage& image, int resultState)
 {
     QString text;
     int next = resultState;
-    const QString method = PanelStyle::message(120);
+    const QString method = PanelStyle::message(Msg::AlarmClearMethod);
     switch (resultState) {
-    case 4: text = method + PanelStyle::message(47); next = 9; break;
-    case 5: text = method + PanelStyle::message(48); next = 9; break;
-    case 6: text = method + PanelStyle::message(338); next = 9; break;
-    case 7: text = method + PanelStyle::message(61); next = 8; break;
-    case 8: text = PanelStyle::message(143); next = 10; break;
+    case 4: text = method + PanelStyle::message(Msg::DontDetect); next = 9; break;
+    case 5: text = method + PanelStyle::message(Msg::AddAsTemp); next = 9; break;
+    case 6: text = method + PanelStyle::message(Msg::ReDetectSwitchToMoldDetection); next = 9; break;
+    case 7: text = method + PanelStyle::message(Msg::ReDetected); next = 8; break;
+    case 8: text = PanelStyle::message(Msg::OKImageReDetect); next = 10; break;
     default: return resultState;
     }
     if (!image.isNull()) {

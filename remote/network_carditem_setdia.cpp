@@ -3,6 +3,7 @@
 #include "edit.h"
 #include "editip.h"
 #include "main.h"
+#include "messagenames.h"
 #include "netsettingcheck.h"
 #include "networkmanager.h"
 #include "warnbox.h"
@@ -64,9 +65,9 @@ Network_CardItem_SetDia::Network_CardItem_SetDia(stu_netinfo info, QWidget* pare
         const QList<QString> found = NetworkManager::getInstance()->getHotPoints(cardInfo.name);
 
         QHBoxLayout* useRow = row();
-        useRow->addWidget(rowLabel(message(613), content));
+        useRow->addWidget(rowLabel(message(Msg::WhetherToEnableThisNetworkCard), content));
         QComboBox* use = comboBox("QComboBox_pComUse", content);
-        use->addItems({message(250), message(251)});
+        use->addItems({message(Msg::Active), message(Msg::Deactive)});
         use->setCurrentIndex(cardInfo.use ? 0 : 1);
         useRow->addWidget(use);
         useRow->addStretch();
@@ -105,11 +106,11 @@ Network_CardItem_SetDia::Network_CardItem_SetDia(stu_netinfo info, QWidget* pare
     }
 
     QHBoxLayout* modeRow = row();
-    QLabel* modeLabel = rowLabel(message(610), content);
+    QLabel* modeLabel = rowLabel(message(Msg::ConnectionMode), content);
     modeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     modeRow->addWidget(modeLabel);
     QComboBox* mode = comboBox("QComboBox_pComTool", content);
-    mode->addItems({message(608), message(609)});
+    mode->addItems({message(Msg::StaticState), message(Msg::Automatically)});
     mode->setCurrentIndex(cardInfo.isdhcp ? 1 : 0);
     modeRow->addWidget(mode);
     auto* priority = new QCheckBox(QStringLiteral("优先"), content);
@@ -124,9 +125,9 @@ Network_CardItem_SetDia::Network_CardItem_SetDia(stu_netinfo info, QWidget* pare
         const char* objectName;
         QString value;
     } editors[] = {{QStringLiteral("IP :"), "IPAddressEdite_IP", cardInfo.address},
-                   {message(330), "IPAddressEdite_Mask", cardInfo.netmask},
-                   {message(611), "IPAddressEdite_Route", cardInfo.gateway},
-                   {message(612), "IPAddressEdite_DNS", cardInfo.dns}};
+                   {message(Msg::Mask), "IPAddressEdite_Mask", cardInfo.netmask},
+                   {message(Msg::DefaultGateway), "IPAddressEdite_Route", cardInfo.gateway},
+                   {message(Msg::DefaultDNS), "IPAddressEdite_DNS", cardInfo.dns}};
     for (const auto& e : editors) {
         auto* ip = new EditIP(e.title, content);
         ip->setObjectName(QLatin1String(e.objectName));

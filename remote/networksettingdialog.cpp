@@ -4,6 +4,7 @@
 #include "edit.h"
 #include "editip.h"
 #include "main.h"
+#include "messagenames.h"
 #include "netconfig.h"
 #include "netsettingcheck.h"
 #include "network.h"
@@ -40,7 +41,7 @@ QLabel* whiteLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-NetworkSettingDialog::NetworkSettingDialog(QWidget* parent) : CComp_DialogFrame(message(328), parent)
+NetworkSettingDialog::NetworkSettingDialog(QWidget* parent) : CComp_DialogFrame(message(Msg::NetworkSettings), parent)
 {
     setGeometry(QRect(QPoint(gShowW / 2 - 640, gShowH / 2 - 480), QPoint(gShowW / 2 + 639, gShowH / 2 + 479)));
     auto* cancel = new QPushButton(QStringLiteral("取消"), this);
@@ -107,17 +108,17 @@ NetworkSettingDialog::NetworkSettingDialog(QWidget* parent) : CComp_DialogFrame(
     right->addLayout(stateRow);
 
     const QString checkStyle = QStringLiteral("QCheckBox{color:white;font-size:24px;}");
-    netFuncCheck = new QCheckBox(message(598), content);
+    netFuncCheck = new QCheckBox(message(Msg::WhetherToEnableBigDataNetworking), content);
     netFuncCheck->setStyleSheet(checkStyle);
     netFuncCheck->setChecked(device_worknetfunc);
     right->addWidget(netFuncCheck);
-    videoCheck = new QCheckBox(message(599), content);
+    videoCheck = new QCheckBox(message(Msg::WhetherToTransmitVideo), content);
     videoCheck->setStyleSheet(checkStyle);
     videoCheck->setChecked(device_workvideo);
     right->addWidget(videoCheck);
 
     auto* nameRow = new QHBoxLayout;
-    nameRow->addWidget(whiteLabel(message(600), content));
+    nameRow->addWidget(whiteLabel(message(Msg::NativeID), content));
     deviceNameEdit = new Edit(6, content, 1);
     deviceNameEdit->setMaximumWidth(200);
     deviceNameEdit->setText(devicename);
@@ -125,12 +126,12 @@ NetworkSettingDialog::NetworkSettingDialog(QWidget* parent) : CComp_DialogFrame(
     nameRow->addStretch();
     right->addLayout(nameRow);
 
-    serverAddrEdit = new EditIP(message(602), content);
+    serverAddrEdit = new EditIP(message(Msg::ServerAddress), content);
     serverAddrEdit->setAddress(serveraddr);
     right->addWidget(serverAddrEdit);
 
     auto* portRow = new QHBoxLayout;
-    portRow->addWidget(whiteLabel(message(601), content));
+    portRow->addWidget(whiteLabel(message(Msg::ServerPort), content));
     serverPortEdit = new Edit(6, content, 1);
     serverPortEdit->setMaximumWidth(100);
     serverPortEdit->setText(serverport);
@@ -218,19 +219,19 @@ void NetworkSettingDialog::slotTimeout_PPYState()
 {
     switch (QAM_NETMN::getInstance()->isAllowSnd()) {
     case -1:
-        stateLabel->setText(message(605));
+        stateLabel->setText(message(Msg::NetworkingProgramNotStarted));
         break;
     case -2:
-        stateLabel->setText(message(603));
+        stateLabel->setText(message(Msg::UnsuccessfulCommunicationWithPPy));
         break;
     case -3:
-        stateLabel->setText(message(604));
+        stateLabel->setText(message(Msg::FailedToConnectToTheServer));
         break;
     case -4:
-        stateLabel->setText(message(606));
+        stateLabel->setText(message(Msg::ThisMachineIsNotRegisteredOnThe));
         break;
     default:
-        stateLabel->setText(message(607));
+        stateLabel->setText(message(Msg::ConnectionSuccessful));
         break;
     }
 }
@@ -249,17 +250,17 @@ QString NetworkSettingDialog::settingsProblem()
     const QString address = serverAddrEdit->getAddress();
     const QString port = serverPortEdit->text().trimmed();
     if (!NetSettingCheck::isDeviceName(name))
-        return message(600) + QStringLiteral(" ") + name + QStringLiteral(" ?");
+        return message(Msg::NativeID) + QStringLiteral(" ") + name + QStringLiteral(" ?");
     if (!NetSettingCheck::isPort(port))
-        return message(601) + QStringLiteral(" ") + port + QStringLiteral(" ?");
+        return message(Msg::ServerPort) + QStringLiteral(" ") + port + QStringLiteral(" ?");
     // What was typed must be an address itself: "1.2.3.4; rm -rf /" is no
     // server, whatever its octets would read as.
     if (!serverAddrEdit->isWellFormed())
-        return message(602) + QStringLiteral(" ") + serverAddrEdit->enteredText() + QStringLiteral(" ?");
+        return message(Msg::ServerAddress) + QStringLiteral(" ") + serverAddrEdit->enteredText() + QStringLiteral(" ?");
     // Networking needs a server; without it an untouched address may stay.
     const bool addressOk = NetSettingCheck::isUnset(address) ? !netFuncCheck->isChecked() : NetSettingCheck::isUnicast(address);
     if (!addressOk)
-        return message(602) + QStringLiteral(" ") + address + QStringLiteral(" ?");
+        return message(Msg::ServerAddress) + QStringLiteral(" ") + address + QStringLiteral(" ?");
     return QString();
 }
 

@@ -2,6 +2,7 @@
 
 #include "colorbutton.h"
 #include "main.h"
+#include "messagenames.h"
 
 #include <QPainter>
 
@@ -25,14 +26,14 @@ v_SelectBox::v_SelectBox(int x, int y, QWidget* parent, int type) : QDialog(pare
     placeBox();
     const bool small = smallScreen();
     if (type == 2) {
-        firstButton = new ColorButton(message(122), this, 3);
-        secondButton = new ColorButton(message(123), this, 3);
+        firstButton = new ColorButton(message(Msg::YES), this, 3);
+        secondButton = new ColorButton(message(Msg::NO), this, 3);
         firstButton->setGeometry(small ? QRect(30, 105, 140, 60) : QRect(100, 220, 220, 100));
         secondButton->setGeometry(small ? QRect(240, 105, 140, 60) : QRect(430, 220, 220, 100));
         connect(firstButton, &QPushButton::clicked, this, &QDialog::accept);
         connect(secondButton, &QPushButton::clicked, this, &QDialog::reject);
     } else if (type == 1) {
-        firstButton = new ColorButton(message(121), this, 3);
+        firstButton = new ColorButton(message(Msg::Confirm), this, 3);
         firstButton->setGeometry(small ? QRect(140, 105, 140, 60) : QRect(265, 220, 220, 100));
         connect(firstButton, &QPushButton::clicked, this, &QDialog::accept);
     }

@@ -49,7 +49,7 @@ CustomIONameWidget::CustomIONameWidget(QWidget* parent) : QWidget(parent)
         layout->addWidget(labelOut[i], 2, i);
         layout->addWidget(comboOut[i], 3, i);
     }
-    btnConfirm = new ColorButton(PanelStyle::message(121), this, 3);
+    btnConfirm = new ColorButton(PanelStyle::message(Msg::Confirm), this, 3);
     btnConfirm->setFixedSize(180, 70);
     layout->addWidget(btnConfirm, 4, 7);
     connect(btnConfirm, &QPushButton::clicked, this, &CustomIONameWidget::accept);

@@ -64,9 +64,9 @@ DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
     column->addWidget(comboSource);
     comboCamera = editorCombo(this);
     for (int i = 0; i < numCamera; ++i)
-        comboCamera->addItem(PanelStyle::message(43).arg(i + 1), i);
+        comboCamera->addItem(PanelStyle::message(Msg::Camera).arg(i + 1), i);
     if (numCamera > 1)
-        comboCamera->addItem(PanelStyle::message(44), numCamera);
+        comboCamera->addItem(PanelStyle::message(Msg::AllCamera), numCamera);
     column->addWidget(comboCamera);
     comboDetect = editorCombo(this);
     column->addWidget(comboDetect);
@@ -107,7 +107,7 @@ void DrawROIWidget::fillStageCombo()
     else if (mode == 0)
         names = {263, 264};
     for (int n : names)
-        comboDetect->addItem(PanelStyle::message(46).arg(PanelStyle::message(n)), comboDetect->count());
+        comboDetect->addItem(PanelStyle::message(Msg::Text46).arg(PanelStyle::message(n)), comboDetect->count());
 }
 
 CammerWidget* DrawROIWidget::shownView() const
@@ -120,7 +120,7 @@ CammerWidget* DrawROIWidget::shownView() const
 
 bool DrawROIWidget::editing() const
 {
-    return gSource == 0 && shownView() && !loadingPictures();
+    return gSource == EditorSource::Template && shownView() && !loadingPictures();
 }
 
 void DrawROIWidget::setSource(int source)
@@ -131,7 +131,7 @@ void DrawROIWidget::setSource(int source)
 void DrawROIWidget::Reset(bool drawPage)
 {
     PanelWindow* w = panelWindow();
-    const bool alarm = w->screenState == 2;
+    const bool alarm = w->screenState == ScreenState::Alarm;
     isPanelLeft = false;
     // Opened on the Template source, the edited stores are those just
     // reloaded here.
@@ -168,7 +168,7 @@ void DrawROIWidget::Reset(bool drawPage)
 void DrawROIWidget::SlotChangePage()
 {
     PanelWindow* w = panelWindow();
-    const bool alarm = w->screenState == 2;
+    const bool alarm = w->screenState == ScreenState::Alarm;
     const int source = gSource;
     QList<QWidget*> shown = {comboSource};
     if (numCamera > 1)
@@ -177,11 +177,11 @@ void DrawROIWidget::SlotChangePage()
     case 0:
         shown << comboDetect << btnReturn << btnChangeOp;
         if (isDrawPage) {
-            btnChangeOp->setText(PanelStyle::message(52));
+            btnChangeOp->setText(PanelStyle::message(Msg::ViewTemplate));
             shown << btnDrawRect << btnDrawCircle << btnDrawPolygon << btnDrawHand << btnCopyArea << btnDeleteROI
                   << btnDeleteAllROI;
         } else {
-            btnChangeOp->setText(PanelStyle::message(50));
+            btnChangeOp->setText(PanelStyle::message(Msg::ChangeArea));
             shown << btnTempLast << btnTempNext << btnTempDelete;
             if (alarm)
                 shown << btnAutoChange;
@@ -217,15 +217,15 @@ void DrawROIWidget::SlotChangeSource(int source)
     isPanelLeft = false;
     gSource = source;
     w->isCopyArea = false;
-    const bool alarm = w->screenState == 2;
-    if (source == 0 && alarm && w->CheckPassword() == 0) {
+    const bool alarm = w->screenState == ScreenState::Alarm;
+    if (source == EditorSource::Template && alarm && w->CheckPassword() == AccessLevel::None) {
         // Refused: the alarm stays on the live image.
-        setSource(1);
-        if (gSource != 1)
-            SlotChangeSource(1);
+        setSource(EditorSource::Live);
+        if (gSource != EditorSource::Live)
+            SlotChangeSource(EditorSource::Live);
         return;
     }
-    if (alarm && source != 1 && gpControlIO) {
+    if (alarm && source != EditorSource::Live && gpControlIO) {
         gpControlIO->IOSetOut(ControlPort::kAlarm, 0);
         gpControlIO->IOFlashOut();
     }
@@ -236,7 +236,7 @@ void DrawROIWidget::SlotChangeSource(int source)
             v->ShowHideROIPara();
         }
     }
-    const int highest = source == 1 ? numCamera : numCamera - 1;
+    const int highest = source == EditorSource::Live ? numCamera : numCamera - 1;
     if (w->showCamera < 0 || w->showCamera > highest) {
         w->showCamera = 0;
         w->ChangeCammer();
@@ -247,9 +247,9 @@ void DrawROIWidget::SlotChangeSource(int source)
     }
     // The lamp strip stays hidden over the alarm's full-screen views.
     if (w->ioStatusWidget && !alarm)
-        w->ioStatusWidget->setVisible(source != 0);
-    btnTempLast->setText(PanelStyle::message(59));
-    btnTempNext->setText(PanelStyle::message(62));
+        w->ioStatusWidget->setVisible(source != EditorSource::Template);
+    btnTempLast->setText(PanelStyle::message(Msg::PreviousPicture));
+    btnTempNext->setText(PanelStyle::message(Msg::NextPicture));
     // The stage the editor works on is used on every camera: its templates
     // are shown and counted, its ignore points painted and saved. Pictures
     // not read yet are read on the pool; the source is shown once they are in.
@@ -261,15 +261,15 @@ void DrawROIWidget::SlotChangeSource(int source)
 void DrawROIWidget::showSource(int source)
 {
     PanelWindow* w = panelWindow();
-    const bool alarm = w->screenState == 2;
+    const bool alarm = w->screenState == ScreenState::Alarm;
     CammerWidget* v = shownView();
     const int g = std::clamp(w->editDetect, 0, kStages - 1);
     switch (source) {
     case 0:
-        btnDrawPolygon->setText(PanelStyle::message(53));
-        btnTempLast->setText(PanelStyle::message(559));
-        btnTempNext->setText(PanelStyle::message(560));
-        w->drawMode = 0;
+        btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
+        btnTempLast->setText(PanelStyle::message(Msg::PreviousTemplate));
+        btnTempNext->setText(PanelStyle::message(Msg::NextTemplate));
+        w->drawMode = DrawMode::Select;
         if (isReloadEdit) {
             isReloadEdit = false;
             for (int c = 0; c < numCamera && c < 8; ++c) {
@@ -300,7 +300,7 @@ void DrawROIWidget::showSource(int source)
         break;
     default:
         gRecordPictures.index = 0;
-        picIsOK = source == 3 ? 1 : 0;
+        picIsOK = source == EditorSource::OkRecord ? 1 : 0;
         LoadPic();
         if (v)
             v->update();
@@ -345,7 +345,7 @@ void DrawROIWidget::SlotChangeCamera(int index)
     if (index < numCamera)
         w->showCamera = index;
     else
-        w->showCamera = gSource == 1 ? numCamera : numCamera - 1;
+        w->showCamera = gSource == EditorSource::Live ? numCamera : numCamera - 1;
     w->ChangeCammer();
     SlotChangeSource(gSource);
 }
@@ -355,10 +355,10 @@ void DrawROIWidget::SlotChangeDetect(int stage)
     static int sisShowWarn = 1;
     PanelWindow* w = panelWindow();
     const WizardPara& p = *gpWPara;
-    if (!shownView() || !(gSource == 0 || gSource >= 2))
+    if (!shownView() || !(gSource == EditorSource::Template || gSource >= EditorSource::RecentNg))
         return;
     w->isCopyArea = false;
-    const bool mould = (p.machineMode == 1 || p.machineMode == 2) ? (stage % 2 == 1) : stage != 0;
+    const bool mould = (p.machineMode == MachineMode::TwoColour || p.machineMode == MachineMode::Turntable) ? (stage % 2 == 1) : stage != 0;
     bool sameNote = false;
     if (!mould) {
         if (!p.isProductDetect) {
@@ -368,13 +368,13 @@ void DrawROIWidget::SlotChangeDetect(int stage)
         }
         sameNote = p.isSamePara;
     } else if (p.isSamePara) {
-        if (p.isDetectUsed[0] && sisShowWarn && p.machineMode == 0 && gSource == 0) {
+        if (p.isDetectUsed[0] && sisShowWarn && p.machineMode == MachineMode::Standard && gSource == EditorSource::Template) {
             sisShowWarn = 0;
             warn(119);
         }
         sameNote = true;
     }
-    if (sameNote && gSource == 0 && sisShowWarn && (p.machineMode == 1 || p.machineMode == 2) && stage > 1) {
+    if (sameNote && gSource == EditorSource::Template && sisShowWarn && (p.machineMode == MachineMode::TwoColour || p.machineMode == MachineMode::Turntable) && stage > 1) {
         sisShowWarn = 0;
         warn(371);
     }
@@ -404,15 +404,15 @@ void DrawROIWidget::SlotHelp()
 void DrawROIWidget::SlotAutoChange()
 {
     PanelWindow* w = panelWindow();
-    if (w->screenState != 2 || !(gSource == 0 || gSource == 1) || !shownView())
+    if (w->screenState != ScreenState::Alarm || !(gSource == EditorSource::Template || gSource == EditorSource::Live) || !shownView())
         return;
-    if (gSource == 0) {
-        setSource(1);
+    if (gSource == EditorSource::Template) {
+        setSource(EditorSource::Live);
         for (int c = 0; c < numCamera && c < 8; ++c)
             if (CammerWidget* v = w->cammerWidget[c]; v && !v->detectOK && v->alarmTimer)
                 v->alarmTimer->start(1000);
     } else {
-        setSource(0);
+        setSource(EditorSource::Template);
     }
 }
 
@@ -434,14 +434,14 @@ void DrawROIWidget::SlotReturn()
     if (w->ioStatusWidget)
         w->ioStatusWidget->show();
     SlotSaveData();
-    if (w->screenState == 2) {
-        setSource(1);
+    if (w->screenState == ScreenState::Alarm) {
+        setSource(EditorSource::Live);
         return;
     }
     isPanelLeft = false;
     w->isCopyArea = false;
     const bool afterResample = gFromTrain != 0;
-    gSource = -1;
+    gSource = EditorSource::Closed;
     Restart();
     if (afterResample)
         w->BackTrain();
@@ -450,9 +450,9 @@ void DrawROIWidget::SlotReturn()
 void DrawROIWidget::Restart()
 {
     PanelWindow* w = panelWindow();
-    gSource = -1;
+    gSource = EditorSource::Closed;
     gFromTrain = 0;
-    w->screenState = 0;
+    w->screenState = ScreenState::Live;
     // Pictures still being read are taken when they are in; the live views
     // take input again now.
     takeInput(true);
@@ -494,7 +494,7 @@ bool DrawROIWidget::ask(const QString& text)
 bool DrawROIWidget::granted(bool ownDialog, PasswordDialog*& dlg)
 {
     if (!ownDialog)
-        return panelWindow()->CheckPassword() != 0;
+        return panelWindow()->CheckPassword() != AccessLevel::None;
     if (!dlg)
         dlg = new PasswordDialog;
     return dlg->exec() == QDialog::Accepted && dlg->grantedLevel != 0;

@@ -47,7 +47,7 @@ void DrawROIWidget::SlotReCheck()
     for (int i : cameras)
         w->RunAlgorithm(i, s);
     w->CheckNG();
-    if (c0 >= 0 && c0 < numCamera && w->screenState == 2 && gSource == 1) {
+    if (c0 >= 0 && c0 < numCamera && w->screenState == ScreenState::Alarm && gSource == EditorSource::Live) {
         // The alarm goes on: show the next camera still NG.
         int next = c0;
         for (int k = 0; k < numCamera; ++k) {
@@ -62,8 +62,8 @@ void DrawROIWidget::SlotReCheck()
         const QSignalBlocker quiet(comboCamera);
         comboCamera->setCurrentIndex(next);
     }
-    if (w->screenState != 2)
-        gSource = -1;
+    if (w->screenState != ScreenState::Alarm)
+        gSource = EditorSource::Closed;
 }
 
 void DrawROIWidget::SlotNoCheckCur()
@@ -79,16 +79,16 @@ void DrawROIWidget::SlotNoCheckCur()
         return;
     }
     if (w->showCamera == numCamera) {
-        if (!ask(PanelStyle::message(102)))
+        if (!ask(PanelStyle::message(Msg::BeSureNotToDetectThisMold)))
             return;
         SlotSaveData();
-        gSource = -1;
+        gSource = EditorSource::Closed;
         w->ResetRun();
         for (int i = 0; i < numCamera && i < 8; ++i)
             if (w->resultState[i][s] == 3)
                 w->resultState[i][s] = 4;
         w->CheckNG();
-        w->InsertRecord(PanelStyle::message(103));
+        w->InsertRecord(PanelStyle::message(Msg::AllCamerasDoNotDetectThisMold));
         return;
     }
     CammerWidget* v = shownView();
@@ -98,11 +98,11 @@ void DrawROIWidget::SlotNoCheckCur()
         warn(107);
         return;
     }
-    if (!ask(PanelStyle::message(105).arg(w->showCamera + 1)))
+    if (!ask(PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(w->showCamera + 1)))
         return;
     v->skipCheck[s] = true;
     if (w->resultState[w->showCamera][s] == 3)
         w->resultState[w->showCamera][s] = 4;
-    w->InsertRecord(PanelStyle::message(106).arg(w->showCamera + 1));
+    w->InsertRecord(PanelStyle::message(Msg::CameraDoNotDetectTheMold).arg(w->showCamera + 1));
     SlotReCheck();
 }

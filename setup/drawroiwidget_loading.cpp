@@ -52,11 +52,11 @@ bool DrawROIWidget::loadPictures(int stage)
     // The template source takes no edit, and shows no other picture as the
     // template, until the templates are in. The other sources need them only
     // for what reads them at once anyway (a template added in the alarm).
-    if (CammerWidget* v = shownView(); v && gSource == 0) {
+    if (CammerWidget* v = shownView(); v && gSource == EditorSource::Template) {
         v->showNoPicture();
         v->update();
     }
-    takeInput(gSource != 0);
+    takeInput(gSource != EditorSource::Template);
     return true;
 }
 
@@ -77,7 +77,7 @@ void DrawROIWidget::picturesRead()
         if (v && !(v->stageFilesUnchanged(p) && v->adoptStage(p)))
             v->useStage(p.stage);
     }
-    if (isHidden() || gSource < 0) {
+    if (isHidden() || gSource < EditorSource::Template) {
         takeInput(true);
         return;
     }

@@ -24,8 +24,8 @@ void DrawROIWidget::SlotDrawRect()
     if (!editing())
         return;
     panelWindow()->isCopyArea = false;
-    beginDrawing(1);
-    btnDrawPolygon->setText(PanelStyle::message(53));
+    beginDrawing(DrawMode::Rectangle);
+    btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
 }
 
 void DrawROIWidget::SlotDrawCircle()
@@ -33,8 +33,8 @@ void DrawROIWidget::SlotDrawCircle()
     if (!editing())
         return;
     panelWindow()->isCopyArea = false;
-    beginDrawing(4);
-    btnDrawPolygon->setText(PanelStyle::message(53));
+    beginDrawing(DrawMode::Circle);
+    btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
 }
 
 void DrawROIWidget::SlotDrawPloygn()
@@ -45,15 +45,15 @@ void DrawROIWidget::SlotDrawPloygn()
     w->isCopyArea = false;
     w->isDrawHand = false;
     CammerWidget* v = shownView();
-    if (w->drawMode == 2) {
+    if (w->drawMode == DrawMode::Polygon) {
         v->SavePolygon();
-        if (w->drawMode == 0)
-            btnDrawPolygon->setText(PanelStyle::message(53));
+        if (w->drawMode == DrawMode::Select)
+            btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
         v->update();
         return;
     }
-    beginDrawing(2);
-    btnDrawPolygon->setText(PanelStyle::message(33));
+    beginDrawing(DrawMode::Polygon);
+    btnDrawPolygon->setText(PanelStyle::message(Msg::EndPolygon));
 }
 
 void DrawROIWidget::SlotDrawHand()
@@ -63,8 +63,8 @@ void DrawROIWidget::SlotDrawHand()
     PanelWindow* w = panelWindow();
     w->isCopyArea = false;
     w->isDrawHand = true;
-    beginDrawing(2);
-    btnDrawPolygon->setText(PanelStyle::message(53));
+    beginDrawing(DrawMode::Polygon);
+    btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
 }
 
 void DrawROIWidget::SlotCopyArea()
@@ -73,8 +73,8 @@ void DrawROIWidget::SlotCopyArea()
         return;
     PanelWindow* w = panelWindow();
     w->isCopyArea = true;
-    w->drawMode = 0;
-    btnDrawPolygon->setText(PanelStyle::message(53));
+    w->drawMode = DrawMode::Select;
+    btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
 }
 
 void DrawROIWidget::SlotDeleteROI()
@@ -88,7 +88,7 @@ void DrawROIWidget::SlotDeleteROI()
         warn(65);
         return;
     }
-    if (!ask(PanelStyle::message(66)))
+    if (!ask(PanelStyle::message(Msg::BeSureToDeleteTheSelectedArea)))
         return;
     v->DeleteROI(v->selectedROI);
     v->selectedROI = -1;
@@ -102,7 +102,7 @@ void DrawROIWidget::SlotDeleteAllROI()
         return;
     PanelWindow* w = panelWindow();
     w->isCopyArea = false;
-    if (!ask(PanelStyle::message(67)))
+    if (!ask(PanelStyle::message(Msg::BeSureToDeleteAllTheAreas)))
         return;
     CammerWidget* v = shownView();
     const int g = w->editDetect;

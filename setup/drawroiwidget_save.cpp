@@ -34,10 +34,10 @@ void DrawROIWidget::SlotSaveData()
 
     bool yes = false;
     if (anyChange && gpChooseBox) {
-        gpChooseBox->setText(PanelStyle::message(72));
+        gpChooseBox->setText(PanelStyle::message(Msg::WhetherToSaveParameter));
         yes = gpChooseBox->exec() == 1;
     }
-    const bool sharedStages = p.isSamePara && ((p.machineMode == 0 && p.isDetectUsed[0]) || p.machineMode != 0);
+    const bool sharedStages = p.isSamePara && ((p.machineMode == MachineMode::Standard && p.isDetectUsed[0]) || p.machineMode != MachineMode::Standard);
     bool failed = false;
     for (int c = 0; yes && c < numCamera && c < 8; ++c) {
         CammerWidget* v = w->cammerWidget[c];
@@ -84,7 +84,7 @@ void DrawROIWidget::SlotSaveData()
     if (failed && gpWarnBox) {
         // A box already shown without waiting would not become modal.
         gpWarnBox->hide();
-        gpWarnBox->setText(PanelStyle::message(1));
+        gpWarnBox->setText(PanelStyle::message(Msg::RegionalParameterFileErrorPleaseRestoreThe));
         gpWarnBox->exec();
     }
 

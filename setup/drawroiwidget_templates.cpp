@@ -49,7 +49,7 @@ void DrawROIWidget::browse(int step)
         return;
     v->useStage(g);
     switch (gSource) {
-    case 0: {
+    case EditorSource::Template: {
         int k = v->templateShown;
         for (int n = 0; n < slotCount; ++n) {
             k = (k + step + slotCount) % slotCount;
@@ -60,15 +60,15 @@ void DrawROIWidget::browse(int step)
         showTemplate(v, g);
         break;
     }
-    case 2: {
+    case EditorSource::RecentNg: {
         const int n = std::min(v->ngHistoryCount[g], 3);
         v->ngHistoryIndex = n == 0 ? 0 : (v->ngHistoryIndex + step + n) % n;
         const std::vector<uchar>& ng = v->ngHistory[g][v->ngHistoryIndex];
         v->showPicture(ng.size() == size_t(v->frameBytes) ? ng.data() : nullptr);
         break;
     }
-    case 3:
-    case 4: {
+    case EditorSource::OkRecord:
+    case EditorSource::NgRecord: {
         RecordPictures& rec = gRecordPictures;
         if (rec.count == 0)
             return;
@@ -102,7 +102,7 @@ void DrawROIWidget::SlotTempDeleteCur()
         warn(68);
         return;
     }
-    if (!ask(PanelStyle::message(69)) || !(v = shownView()))
+    if (!ask(PanelStyle::message(Msg::BeSureToDeleteTheCurrentTemplate)) || !(v = shownView()))
         return;
     const int g = w->editDetect;
     const int k = v->templateShown;
@@ -114,7 +114,7 @@ void DrawROIWidget::SlotTempDeleteCur()
     isRetrain[w->showCamera] = true;
     QFile::remove(v->stageFile(g, QStringLiteral("template%1.bmp").arg(k)));
     SlotTempNext();
-    w->InsertRecord(PanelStyle::message(70).arg(w->showCamera + 1).arg(k + 1));
+    w->InsertRecord(PanelStyle::message(Msg::CameraHasDeletedTheTemplate).arg(w->showCamera + 1).arg(k + 1));
 }
 
 int DrawROIWidget::replacedSlot(CammerWidget* v, int stage) const
@@ -147,9 +147,9 @@ void DrawROIWidget::SlotAddTemp()
     static PasswordDialog* dlg = nullptr;
     PanelWindow* w = panelWindow();
     const WizardPara& p = *gpWPara;
-    const bool alarm = w->screenState == 2;
+    const bool alarm = w->screenState == ScreenState::Alarm;
     CammerWidget* v = shownView();
-    if (alarm && gSource == 1) {
+    if (alarm && gSource == EditorSource::Live) {
         if (!v || v->detectOK) {
             warn(107);
             return;
@@ -165,7 +165,7 @@ void DrawROIWidget::SlotAddTemp()
     }
     if (!granted(p.isPswAddTemp && !p.isPswUsed, dlg))
         return;
-    const bool live = alarm && gSource == 1;
+    const bool live = alarm && gSource == EditorSource::Live;
     const int s = live ? w->curStage : w->editDetect;
     // What the operator is asked about is the clean mould seen now, not the
     // frame judged NG: the newest frame, aligned as the cycle aligns it,
@@ -188,12 +188,12 @@ void DrawROIWidget::SlotAddTemp()
     });
     if (live && !kept)
         return; // no frame from this camera to add
-    if (!ask(PanelStyle::message(108)))
+    if (!ask(PanelStyle::message(Msg::BeSureToAddToTheTemplate)))
         return;
     if (live && shownView() != v)
         return;
     v = shownView();
-    const bool offered = alarm ? (gSource == 1 || gSource == 2) : (w->screenState == 3 && gSource == 2);
+    const bool offered = alarm ? (gSource == EditorSource::Live || gSource == EditorSource::RecentNg) : (w->screenState == ScreenState::Resample && gSource == EditorSource::RecentNg);
     if (!v || !offered || s < 0 || s >= v->allocatedStages())
         return;
 
@@ -237,7 +237,7 @@ void DrawROIWidget::SlotAddTemp()
         v->templateValid[s][size_t(k)] = 1;
         v->templateCount[s] += 1;
     }
-    w->InsertRecord(PanelStyle::message(109).arg(w->showCamera + 1));
+    w->InsertRecord(PanelStyle::message(Msg::CamerarAddedATemplate).arg(w->showCamera + 1));
     QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", v->cameraNo}, {"detect", s}});
     if (live) {
         if (v->recong)
@@ -288,5 +288,5 @@ void DrawROIWidget::SlotTempDeleteAll()
         }
     }
     QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", cameras}, {"detect", stages}});
-    w->InsertRecord(PanelStyle::message(71));
+    w->InsertRecord(PanelStyle::message(Msg::DeleteAllTemplates));
 }

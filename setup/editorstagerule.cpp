@@ -4,17 +4,17 @@
 
 int editorOpeningStage(const WizardPara& p, int curDetect, int stages)
 {
-    if (p.machineMode == 0) {
+    if (p.machineMode == MachineMode::Standard) {
         if (!p.isDetectUsed[0])
             return 1;
         return p.isSamePara ? 0 : curDetect;
     }
-    if (p.machineMode != 1 && p.machineMode != 2)
+    if (p.machineMode != MachineMode::TwoColour && p.machineMode != MachineMode::Turntable)
         return curDetect;
     int s = curDetect;
-    if (s >= 2 && (p.subMode == 0 || p.isSamePara))
+    if (s >= 2 && (p.subMode == SubMode::FirstMould || p.isSamePara))
         s -= 2;
-    if (p.subMode == 1 && s < 2)
+    if (p.subMode == SubMode::SecondMould && s < 2)
         s = 2;
     // The product stage of the side found, not always the left one: with
     // only the second mould in use the left product stage is never

@@ -39,7 +39,7 @@ HardwareConfigurationWidget::HardwareConfigurationWidget(QWidget* parent) : QWid
         }
         ++row;
     }
-    btnConfirm = new ColorButton(PanelStyle::message(121), this, 3);
+    btnConfirm = new ColorButton(PanelStyle::message(Msg::Confirm), this, 3);
     btnConfirm->setFixedSize(150, 50);
     layout->addWidget(btnConfirm, row, 0, 1, 2, Qt::AlignHCenter | Qt::AlignBottom);
     connect(btnConfirm, &QPushButton::clicked, this, &HardwareConfigurationWidget::slotConfirm);

@@ -22,10 +22,10 @@ HelpWidget::HelpWidget(QWidget* parent) : QWidget(parent)
     // while the start goes on, and the first use waits for it.
     loading = QtConcurrent::run(&HelpWidget::pictures, pageFiles(folderFor(gLan)));
     pagesPending = true;
-    btnLast = new ColorButton(message(339), this, 3);
-    btnNext = new ColorButton(message(340), this, 3);
-    btnAlarm = new ColorButton(message(146), this, 3);
-    btnReturn = new ColorButton(message(58), this, 3);
+    btnLast = new ColorButton(message(Msg::PreStep), this, 3);
+    btnNext = new ColorButton(message(Msg::NextStep), this, 3);
+    btnAlarm = new ColorButton(message(Msg::Alarm), this, 3);
+    btnReturn = new ColorButton(message(Msg::Return), this, 3);
     btnLast->setGeometry(10, 5, 150, 60);
     btnNext->setGeometry(165, 5, 150, 60);
     btnAlarm->setGeometry(320, 5, 150, 60);

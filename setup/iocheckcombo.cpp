@@ -38,7 +38,7 @@ IOCheckComBO::IOCheckComBO(IOWidget* p, const QString& title, int boxes) : QWidg
     cutCombo = new ComboBox(this);
     cutCombo->setFont(PanelStyle::font(28));
     cutCombo->setItemHeight(40);
-    cutCombo->addItems({message(474), message(475), message(523)});
+    cutCombo->addItems({message(Msg::CutAll), message(Msg::CutSelf), message(Msg::NotCut)});
     cutCombo->setFixedSize(185, 40);
     layout->addWidget(cutCombo);
     layout->addStretch();

@@ -53,9 +53,9 @@ IOWidget::IOWidget(WizardParaWidget* parent) : QWidget(parent), screen(parent)
         connect(rows[i], &IOCheckComBO::clickeCheckBox, this, &IOWidget::SlotClickCheckBox);
         connect(rows[i], &IOCheckComBO::changeTrigin, this, &IOWidget::SlotChangeTrigin);
     }
-    btnReset = new ColorButton(message(497), this, 3);
+    btnReset = new ColorButton(message(Msg::Reset), this, 3);
     btnReset->setGeometry(1320, 855, 200, 75);
-    btnConfirm = new ColorButton(message(121), this, 3);
+    btnConfirm = new ColorButton(message(Msg::Confirm), this, 3);
     btnConfirm->setGeometry(1550, 855, 200, 75);
     connect(comboNum, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &IOWidget::SlotChangeDetectNum);
     connect(btnReset, &QPushButton::clicked, this, &IOWidget::reset);
@@ -193,7 +193,7 @@ void IOWidget::accept()
 {
     if (outStage[detectNum - 1] == -1) {
         if (gpWarnBox) {
-            gpWarnBox->setText(message(512));
+            gpWarnBox->setText(message(Msg::NoSelectWasMadeForTheLast));
             gpWarnBox->exec();
         }
         return;
@@ -217,5 +217,5 @@ void IOWidget::paintEvent(QPaintEvent*)
     p.setFont(PanelStyle::font(35));
     p.setPen(QColor(0, 255, 255));
     const int x = gShowW == 800 ? 0 : width() / 2 - 250;
-    p.drawText(QRect(x, 20, 500, 50), Qt::AlignCenter, message(499));
+    p.drawText(QRect(x, 20, 500, 50), Qt::AlignCenter, message(Msg::MultipleDetectionIOSettings));
 }

@@ -117,7 +117,7 @@ void ParaGroupPanel::SlotParaGroupBackup()
     if (gpNumCharPad)
         gpNumCharPad->HideUpdate();
     if (name.isEmpty()) {
-        warn(message(282));
+        warn(message(Msg::TheParameterGroupNameIsEmptyPlease));
         return;
     }
     if (!ParaGroups::validName(name)) {
@@ -174,7 +174,7 @@ void ParaGroupPanel::SlotParaGroupRestore()
     }
     setCurrentGroup(index);
     if (gpWin)
-        gpWin->InsertRecord(message(286).arg(name));
+        gpWin->InsertRecord(message(Msg::RestoreTheParameterGroupTo).arg(name));
     restart();
 }
 

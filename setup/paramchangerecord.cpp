@@ -20,12 +20,12 @@ struct Row {
 
 QString valueClause(int label, int from, int to)
 {
-    return message(245).arg(message(label)).arg(from).arg(to);
+    return message(Msg::IsChangedFromTo).arg(message(label)).arg(from).arg(to);
 }
 
 QString switchClause(int label, bool on)
 {
-    return message(240).arg(message(label)) + message(on ? 250 : 251);
+    return message(Msg::IsChangedTo).arg(message(label)) + message(on ? Msg::Active : Msg::Deactive);
 }
 
 void appendRows(QString& out, const WizardPara& a, const WizardPara& b, const Row* rows, int n)
@@ -45,14 +45,14 @@ namespace ParamChangeRecord {
 
 QString text(const WizardPara& a, const WizardPara& b)
 {
-    QString out = message(235);
+    QString out = message(Msg::ModifyTheSystemParameters);
 
     if (a.trigInDelay[0] != b.trigInDelay[0])
-        out += message(236).arg(message(263)).arg(a.trigInDelay[0]).arg(b.trigInDelay[0]);
+        out += message(Msg::TheTimeDelayForDetectionIsChanged).arg(message(Msg::Prod)).arg(a.trigInDelay[0]).arg(b.trigInDelay[0]);
     if (a.trigInDelay[1] != b.trigInDelay[1])
-        out += message(236).arg(message(264)).arg(a.trigInDelay[1]).arg(b.trigInDelay[1]);
+        out += message(Msg::TheTimeDelayForDetectionIsChanged).arg(message(Msg::Mold)).arg(a.trigInDelay[1]).arg(b.trigInDelay[1]);
     if (a.reCheckNum != b.reCheckNum)
-        out += message(239).arg(message(264)).arg(a.reCheckNum).arg(b.reCheckNum);
+        out += message(Msg::TheAutomaticRedetectingTimesForDetectionIs).arg(message(Msg::Mold)).arg(a.reCheckNum).arg(b.reCheckNum);
 
     static const Row common[] = {
         {&WizardPara::defectKernel, 22, Form::Value},
@@ -113,7 +113,7 @@ QString text(const WizardPara& a, const WizardPara& b)
     if (a.isCutThimbleOnClamp != b.isCutThimbleOnClamp)
         out += switchClause(178, b.isCutThimbleOnClamp != 0);
     if (a.isStopClamp != b.isStopClamp)
-        out += message(240).arg(message(179)) + message(b.isStopClamp ? 252 : 253);
+        out += message(Msg::IsChangedTo).arg(message(Msg::StopClampingWhenStoppingDetection)) + message(b.isStopClamp ? Msg::ProhibitToClamp : Msg::AllowToClamp);
 
     static const Row rest[] = {
         {&WizardPara::isNoThimbleInProduct, 192, Form::Switch},
@@ -137,7 +137,7 @@ QString text(const WizardPara& a, const WizardPara& b)
     };
     appendRows(out, a, b, rest, int(std::size(rest)));
     if (std::strncmp(a.password, b.password, sizeof a.password) != 0)
-        out += message(249);
+        out += message(Msg::ThePasswordHasBeenModified);
     return out;
 }
 

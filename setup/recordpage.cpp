@@ -19,7 +19,7 @@ using PanelStyle::message;
 
 RecordPage::RecordPage(WizardParaWidget* s) : QObject(s), screen(s)
 {
-    BtnToRecord = new ColorButton(message(206), s, 3);
+    BtnToRecord = new ColorButton(message(Msg::OpRecord), s, 3);
     BtnToRecord->setObjectName("BtnToRecord");
     BtnToRecord->setGeometry(720, 115, 150, 60);
     connect(BtnToRecord, &QPushButton::clicked, this, &RecordPage::SlotToRecord);
@@ -105,9 +105,9 @@ void RecordPage::UpdateRecord(QListWidgetItem* item)
     recordModel->setTable(QStringLiteral("RECORD"));
     recordModel->setSort(0, Qt::DescendingOrder);
     recordModel->select();
-    recordModel->setHeaderData(0, Qt::Horizontal, message(288));
-    recordModel->setHeaderData(1, Qt::Horizontal, message(289));
-    recordModel->setHeaderData(2, Qt::Horizontal, message(290));
+    recordModel->setHeaderData(0, Qt::Horizontal, message(Msg::Time));
+    recordModel->setHeaderData(1, Qt::Horizontal, message(Msg::User));
+    recordModel->setHeaderData(2, Qt::Horizontal, message(Msg::OperationContent));
     recordTable->setModel(recordModel);
     recordTable->verticalHeader()->hide();
     recordTable->setColumnWidth(0, 120);

@@ -1,6 +1,7 @@
 #include "regionchangerecords.h"
 
 #include "cammersingleton.h"
+#include "panelstates.h"
 #include "panelstyle.h"
 
 #include <cstring>
@@ -18,26 +19,26 @@ bool needsRebuild(int func)
 
 QString stageName(int machineMode, int stage)
 {
-    return machineMode == 0 ? message(263 + stage) : message(372 + stage);
+    return machineMode == MachineMode::Standard ? message(Msg::Prod + stage) : message(Msg::LeftProd + stage);
 }
 
 QString shapeName(int shape)
 {
     if (shape == kShapeRect)
-        return message(74);
+        return message(Msg::Rectangular);
     if (shape == kShapeCircle)
-        return message(75);
-    return message(76);
+        return message(Msg::Circle);
+    return message(Msg::Polygon);
 }
 
 QString algorithmName(int func)
 {
     switch (func) {
-    case kDefect: return message(25);
-    case kSpot: return message(15);
-    case kIgnore: return message(17);
-    case kPosition: return message(21);
-    case kAngle: return message(583);
+    case kDefect: return message(Msg::Defect);
+    case kSpot: return message(Msg::SpotDet);
+    case kIgnore: return message(Msg::IgnoreArea);
+    case kPosition: return message(Msg::Position);
+    case kAngle: return message(Msg::AngleCorrection);
     default: return QString();
     }
 }
@@ -53,11 +54,11 @@ QString description(const CammerSingleton& s, int g, int j)
 {
     const int p1 = s.roiPara1[g][j], p2 = s.roiPara2[g][j], p3 = s.roiPara3[g][j];
     switch (s.roiFunc[g][j]) {
-    case kDefect: return message(78).arg(num(p1), num(p3), num(p2));
-    case kSpot: return message(77).arg(num(minGrey(p3)), num(maxGrey(p3)), num(p1), num(p2));
-    case kIgnore: return message(17);
-    case kPosition: return message(79).arg(num(p1), num(p2), num(p3));
-    case kAngle: return message(583);
+    case kDefect: return message(Msg::DefectDetectionTheSensitivityIsTheFilter).arg(num(p1), num(p3), num(p2));
+    case kSpot: return message(Msg::SpotDetectionTheMinimumGradationIsThe).arg(num(minGrey(p3)), num(maxGrey(p3)), num(p1), num(p2));
+    case kIgnore: return message(Msg::IgnoreArea);
+    case kPosition: return message(Msg::TargetPositionTheSearchSpeedIsThe).arg(num(p1), num(p2), num(p3));
+    case kAngle: return message(Msg::AngleCorrection);
     default: return QString();
     }
 }
@@ -88,19 +89,19 @@ QString parameterClause(const CammerSingleton& a, const CammerSingleton& b, int 
     switch (b.roiFunc[g][j]) {
     case kDefect:
         c << clause(94, o1, n1) << clause(95, o2, n2) << clause(96, o3, n3);
-        text = message(97).arg(c[0], c[1], c[2]);
+        text = message(Msg::DefectDetection).arg(c[0], c[1], c[2]);
         break;
     case kSpot:
         c << clause(85, minGrey(o3), minGrey(n3)) << clause(86, maxGrey(o3), maxGrey(n3)) << clause(87, o1, n1)
           << clause(88, o2, n2);
-        text = message(89).arg(c[0], c[1], c[2], c[3]);
+        text = message(Msg::SpotDetection).arg(c[0], c[1], c[2], c[3]);
         break;
     case kPosition:
         c << clause(92, o1, n1) << clause(90, o2, n2) << clause(91, o3, n3);
-        text = message(93).arg(c[0], c[1], c[2]);
+        text = message(Msg::TargetPositioning).arg(c[0], c[1], c[2]);
         break;
-    case kIgnore: return message(17);
-    case kAngle: return message(583);
+    case kIgnore: return message(Msg::IgnoreArea);
+    case kAngle: return message(Msg::AngleCorrection);
     default: return QString();
     }
     for (const QString& s : c)
@@ -115,7 +116,7 @@ RegionChanges compareRegionStores(const CammerSingleton& before, const CammerSin
 {
     RegionChanges out;
     for (int g = 0; g < qMin(stages, kStages); ++g) {
-        const QString header = message(73).arg(num(camera + 1), stageName(machineMode, g));
+        const QString header = message(Msg::DetectionOfCamera).arg(num(camera + 1), stageName(machineMode, g));
         const int oldCount = qBound(0, before.roiNum[g], kRegionsPerStage);
         const int newCount = qBound(0, after.roiNum[g], kRegionsPerStage);
         for (int j = 0; j < qMax(oldCount, newCount); ++j) {
@@ -124,13 +125,13 @@ RegionChanges compareRegionStores(const CammerSingleton& before, const CammerSin
                 const int func = after.roiFunc[g][j];
                 out.rebuild = out.rebuild || needsRebuild(func);
                 out.records << header
-                        + message(80).arg(shapeName(after.roiShape[g][j]), number, description(after, g, j));
+                        + message(Msg::AddedAreaFunctionIs).arg(shapeName(after.roiShape[g][j]), number, description(after, g, j));
                 continue;
             }
             if (j >= newCount) {
                 const int func = before.roiFunc[g][j];
                 out.rebuild = out.rebuild || needsRebuild(func);
-                out.records << header + message(81).arg(shapeName(before.roiShape[g][j]), number, algorithmName(func));
+                out.records << header + message(Msg::DeletedAreaFunctionIs).arg(shapeName(before.roiShape[g][j]), number, algorithmName(func));
                 continue;
             }
             const int oldFunc = before.roiFunc[g][j];
@@ -143,11 +144,11 @@ RegionChanges compareRegionStores(const CammerSingleton& before, const CammerSin
             const bool judged = newFunc == kDefect || newFunc == kSpot || newFunc == kPosition;
             if (!moved && !(judged && anyParameter))
                 continue;
-            const QString function = oldFunc == newFunc ? message(84)
-                                                        : message(82) + algorithmName(oldFunc) + message(83);
+            const QString function = oldFunc == newFunc ? message(Msg::TheFunctionIs)
+                                                        : message(Msg::ChangingTheFunctionFrom) + algorithmName(oldFunc) + message(Msg::To);
             out.records << header
-                    + message(99).arg(shapeName(after.roiShape[g][j]), number, function, parameters,
-                                      moved ? message(98) : QString());
+                    + message(Msg::ChangedTheArea).arg(shapeName(after.roiShape[g][j]), number, function, parameters,
+                                      moved ? message(Msg::DetectionPositionHasBeenModified) : QString());
         }
     }
     return out;

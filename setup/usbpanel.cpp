@@ -20,10 +20,10 @@ using PanelStyle::message;
 
 UsbPanel::UsbPanel(QWidget* s) : QObject(s), chooseFile(&UsbPanel::fileDialog), screen(s)
 {
-    BtnExportData = new ColorButton(message(326), s, 3);
+    BtnExportData = new ColorButton(message(Msg::ExportDT), s, 3);
     BtnExportData->setObjectName("BtnExportData");
     BtnExportData->setGeometry(560, 115, 150, 60);
-    BtnUpdateApp = new ColorButton(message(325), s, 3);
+    BtnUpdateApp = new ColorButton(message(Msg::UpdatePG), s, 3);
     BtnUpdateApp->setObjectName("BtnUpdateApp");
     BtnUpdateApp->setGeometry(560, 180, 150, 60);
     connect(BtnExportData, &QPushButton::clicked, this, &UsbPanel::SlotExportData);
@@ -103,7 +103,7 @@ void UsbPanel::SlotExportData()
         return;
     }
     qInfo().noquote() << "exported to" << copied;
-    warn(message(147));
+    warn(message(Msg::SuccessfullyExportTheData));
 }
 
 void UsbPanel::SlotUpdateApp()

@@ -36,7 +36,7 @@ WidgetChangeCamera::WidgetChangeCamera(QWidget* parent) : QWidget(parent)
         combo[i] = new ComboBox(this);
         combo[i]->setFont(captionFont());
         for (int j = 0; j < views; ++j)
-            combo[i]->addItem(message(394).arg(j + 1));
+            combo[i]->addItem(message(Msg::NO394).arg(j + 1));
         combo[i]->setItemHeight(50);
         combo[i]->setGeometry(ja ? 375 : 360, 10 + 60 * i, 160, 50);
         combo[i]->setCurrentIndex(i);
@@ -45,7 +45,7 @@ WidgetChangeCamera::WidgetChangeCamera(QWidget* parent) : QWidget(parent)
     for (int i = 0; i < views; ++i)
         connect(combo[i], QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this, i](int number) { SetCameraNO(i, number); });
-    btnOK = new ColorButton(message(121), this, 3);
+    btnOK = new ColorButton(message(Msg::Confirm), this, 3);
     btnOK->setGeometry(30, 490, w - 60, 50);
     connect(btnOK, &QPushButton::clicked, this, &WidgetChangeCamera::SlotOK);
     // The new order takes effect at the next start: the power-off question.
@@ -79,7 +79,7 @@ void WidgetChangeCamera::SlotOK()
     for (int i = 0; i < views; ++i)
         for (int j = i + 1; j < views; ++j)
             if (gCamNO[i] == gCamNO[j]) {
-                warn(message(361).arg(gCamNO[i] + 1));
+                warn(message(Msg::RepeatingPleaseRevise).arg(gCamNO[i] + 1));
                 return;
             }
     if (gisUseSimulateCamera) {
@@ -107,7 +107,7 @@ void WidgetChangeCamera::paintEvent(QPaintEvent*)
     // run under it.
     const int room = (gLan == 3 ? 375 : 360) - 25;
     for (int i = 0; i < views; ++i) {
-        const QString caption = message(395).arg(i + 1);
+        const QString caption = message(Msg::CameraSwitchesTo).arg(i + 1);
         QFont f = captionFont();
         while (f.pixelSize() > 12 && QFontMetrics(f).horizontalAdvance(caption) > room)
             f.setPixelSize(f.pixelSize() - 1);

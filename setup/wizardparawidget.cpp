@@ -66,7 +66,7 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
 {
     setGeometry(PanelStyle::showWidth() / 2 - kW / 2, PanelStyle::showHeight() / 2 - kH / 2, kW, kH);
     setFont(PanelStyle::font(25));
-    const QString s = message(540);
+    const QString s = message(Msg::S);
     const QString none;
 
     // Common page
@@ -79,12 +79,12 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     MP_CBOX(CBoxProductDetect, 0, 175, 930, 115, 440, 50);
     MP_CBOX(CBoxSemiAuto, 0, 174, 930, 175, 440, 50);
     MP_CBOX(CBoxPosition, 0, 176, 930, 235, 440, 50);
-    const bool twoStations = gpWPara && (gpWPara->machineMode == 1 || gpWPara->machineMode == 2);
+    const bool twoStations = gpWPara && (gpWPara->machineMode == MachineMode::TwoColour || gpWPara->machineMode == MachineMode::Turntable);
     MP_CBOX(CBoxSamePara, 0, twoStations ? 514 : 177, 930, 295, 440, 50);
     MP_CBOX(CBoxPswUsed, 0, 170, 930, 355, 440, 50);
     MP_CBOX(CBoxAutoUpdateTemp, 0, 400, 930, 415, 440, 50);
     MP_BTN(BtnResetCount, 0, 172, 1640, 110, 150, 55);
-    ComBoxLanguage = named(comboOf(this, {message(317, 0), message(317, 1), message(317, 2), message(317, 3)}),
+    ComBoxLanguage = named(comboOf(this, {message(Msg::English, 0), message(Msg::English, 1), message(Msg::English, 2), message(Msg::English, 3)}),
                            "ComBoxLanguage", QRect(1640, 175, 150, 55));
     pageControls[0] << ComBoxLanguage;
     MP_BTN(BtnShutDown, 0, 209, 1640, 240, 150, 55);
@@ -130,14 +130,14 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     MP_EBOX(EBoxClosePulse, 3, 0, 1000, 169, s, 2, 10, 30, 170, 900, 50);
     MP_EBOX(EBoxPreCut, 3, 0, 100, 166, s, 2, 10, 30, 230, 900, 50);
     MP_EBOX(EBoxInConfirm, 3, 0, 100, 524, s, 2, 10, 30, 290, 900, 50);
-    ComBoxIn4Use = named(comboOf(this, {message(455), message(404), message(405), message(406)}), "ComBoxIn4Use",
+    ComBoxIn4Use = named(comboOf(this, {message(Msg::RSV455), message(Msg::Open404), message(Msg::Safety405), message(Msg::Back406)}), "ComBoxIn4Use",
                          QRect(765, 360, 130, 50));
-    ComBoxOut4Use = named(comboOf(this, {message(455), message(407), message(408), message(409)}), "ComBoxOut4Use",
+    ComBoxOut4Use = named(comboOf(this, {message(Msg::RSV455), message(Msg::Clmp407), message(Msg::Thim408), message(Msg::Alrm409)}), "ComBoxOut4Use",
                           QRect(765, 420, 130, 50));
     pageControls[3] << ComBoxIn4Use << ComBoxOut4Use;
     ComboBox** polarity[4] = {&ComBoxOutPolarity1, &ComBoxOutPolarity2, &ComBoxOutPolarity3, &ComBoxOutPolarity4};
     for (int o = 0; o < 4; ++o) {
-        *polarity[o] = named(comboOf(this, {message(204), message(211)}),
+        *polarity[o] = named(comboOf(this, {message(Msg::Break), message(Msg::Close)}),
                              QString("ComBoxOutPolarity%1").arg(o + 1).toLatin1().constData(),
                              QRect(765, 480 + 60 * o, 130, 50));
         pageControls[3] << *polarity[o];
@@ -159,9 +159,9 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
         ports << QString("  COM%1").arg(i);
     ComBoxCom = named(comboOf(this, ports), "ComBoxCom", QRect(1630, 60, 160, 50));
     factoryRows << ComBoxCom;
-    ComBoxMachineMode = named(comboOf(this, {message(384), message(385), message(386)}), "ComBoxMachineMode",
+    ComBoxMachineMode = named(comboOf(this, {message(Msg::Standard), message(Msg::TwoColor), message(Msg::Turntable)}), "ComBoxMachineMode",
                               QRect(1630, 120, 160, 50));
-    ComBoxSubMode = named(comboOf(this, {message(376), message(377), message(383)}), "ComBoxSubMode",
+    ComBoxSubMode = named(comboOf(this, {message(Msg::LeftMold376), message(Msg::RightMold377), message(Msg::AllMolds)}), "ComBoxSubMode",
                           QRect(1630, 180, 160, 50));
     pageControls[3] << ComBoxCom << ComBoxMachineMode << ComBoxSubMode;
     connect(ComBoxMachineMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -203,12 +203,12 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     MP_CBOX(CBoxTempButton, 4, 579, 930, 720, 870, 50);
 
     // The page bar
-    BtnToCommon = named(new ColorButton(message(215), this, 3), "BtnToCommon", QRect(45, 845, 210, 90));
-    BtnToCamera = named(new ColorButton(message(128), this, 3), "BtnToCamera", QRect(345, 845, 210, 90));
-    BtnToNetwork = named(new ColorButton(message(262), this, 3), "BtnToNetwork", QRect(645, 845, 210, 90));
-    BtnToIO = named(new ColorButton(message(266), this, 3), "BtnToIO", QRect(945, 845, 210, 90));
-    BtnToAdvance = named(new ColorButton(message(205), this, 3), "BtnToAdvance", QRect(1245, 845, 210, 90));
-    BtnConfirm = named(new ColorButton(message(121), this, 3), "BtnConfirm", QRect(1545, 845, 210, 90));
+    BtnToCommon = named(new ColorButton(message(Msg::SystemParam), this, 3), "BtnToCommon", QRect(45, 845, 210, 90));
+    BtnToCamera = named(new ColorButton(message(Msg::CameraParam), this, 3), "BtnToCamera", QRect(345, 845, 210, 90));
+    BtnToNetwork = named(new ColorButton(message(Msg::NetworkParam), this, 3), "BtnToNetwork", QRect(645, 845, 210, 90));
+    BtnToIO = named(new ColorButton(message(Msg::InputOutput), this, 3), "BtnToIO", QRect(945, 845, 210, 90));
+    BtnToAdvance = named(new ColorButton(message(Msg::AdvancedParam), this, 3), "BtnToAdvance", QRect(1245, 845, 210, 90));
+    BtnConfirm = named(new ColorButton(message(Msg::Confirm), this, 3), "BtnConfirm", QRect(1545, 845, 210, 90));
     connect(BtnToCommon, &QPushButton::clicked, this, &WizardParaWidget::SlotToCommon);
     connect(BtnToCamera, &QPushButton::clicked, this, &WizardParaWidget::SlotToCamera);
     connect(BtnToIO, &QPushButton::clicked, this, &WizardParaWidget::SlotToIO);
@@ -296,7 +296,7 @@ void WizardParaWidget::DoChangePage()
     for (QWidget* b : {BtnToCommon, BtnToCamera, BtnToNetwork, BtnToIO, BtnToAdvance, BtnConfirm})
         b->setVisible(!isSimpleShow);
     // The way out of the simple display is its own button, which stays.
-    BtnShowMode->setText(message(isSimpleShow ? 299 : 300));
+    BtnShowMode->setText(message(isSimpleShow ? Msg::CompletelyD : Msg::SimplelyD));
     const QVector<QWidget*> simple = isSimpleShow ? simpleHidden() : QVector<QWidget*>();
     if (curPage >= 0 && curPage < 6) {
         const bool factory = CBoxFactoryShown->isChecked();
@@ -341,7 +341,7 @@ bool WizardParaWidget::enterGuardedPage(int page)
         return false;
     // The login box runs its own event loop while the cycle goes on: an NG
     // alarm raised meanwhile has closed this screen and owns the panel now.
-    if (!isVisible() || win->screenState == 2)
+    if (!isVisible() || win->screenState == ScreenState::Alarm)
         return false;
     curPage = page;
     DoChangePage();
@@ -492,32 +492,32 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
     switch (page) {
     case 0:
         title = 267;
-        text(QRect(30, 60, 300, 50), message(219), cyan, 30);
+        text(QRect(30, 60, 300, 50), message(Msg::Delay), cyan, 30);
         line(30, 110);
-        text(QRect(30, 235, 300, 50), message(222), cyan, 30);
+        text(QRect(30, 235, 300, 50), message(Msg::NGRedetectTimes), cyan, 30);
         line(30, 285);
         if (!CBoxRegionKernel->isChecked()) {
-            text(QRect(30, 350, W / 2 - 30, 50), message(333), cyan, 30);
+            text(QRect(30, 350, W / 2 - 30, 50), message(Msg::UseTheSameFilterSizeAndMax), cyan, 30);
             line(30, 400);
         }
-        text(QRect(W / 2 + 30, 60, 300, 50), message(228), cyan, 30);
+        text(QRect(W / 2 + 30, 60, 300, 50), message(Msg::FunctionSettings), cyan, 30);
         line(W / 2 + 30, 110);
         break;
     case 1:
         title = 260;
         {
-            const QString heading = message(221).arg(curCamera + 1);
+            const QString heading = message(Msg::ParamC).arg(curCamera + 1);
             text(cameraHeadingBox(), heading, cyan, cameraHeadingPixelSize(heading));
         }
-        text(QRect(485, 60, 300, 50), message(214), Qt::green, 25);
+        text(QRect(485, 60, 300, 50), message(Msg::UnitMs), Qt::green, 25);
         line(30, 123);
         if (isSimpleShow)
             return;
         break;
     case 3:
         title = 259;
-        text(QRect(30, 360, 300, 50), message(203), Qt::yellow, 28);
-        text(QRect(30, 420, 300, 50), message(334), Qt::yellow, 28);
+        text(QRect(30, 360, 300, 50), message(Msg::Iuput4UsedFor), Qt::yellow, 28);
+        text(QRect(30, 420, 300, 50), message(Msg::Output4UsedFor), Qt::yellow, 28);
         if (CBoxFactoryShown->isChecked()) {
             const int labels[4] = {273, 274, 275, 281};
             for (int o = 0; o < 4; ++o)
@@ -526,10 +526,10 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         break;
     case 4: {
         title = 229;
-        text(QRect(30, 60, 600, 50), message(261), cyan, 30);
+        text(QRect(30, 60, 600, 50), message(Msg::ParameterGroup), cyan, 30);
         line(30, 110);
         line(30, 310);
-        text(QRect(W / 2 + 30, 60, 300, 50), message(225), cyan, 30);
+        text(QRect(W / 2 + 30, 60, 300, 50), message(Msg::PasswordSettings), cyan, 30);
         line(W / 2 + 30, 110);
         // Each label has the room up to its edit, written smaller when the
         // language needs more.

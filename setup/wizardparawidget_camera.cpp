@@ -119,7 +119,7 @@ void WizardParaWidget::SlotRestoreDefaultSettings()
 {
     if (!gpChooseBox)
         return;
-    gpChooseBox->setText(PanelStyle::message(527));
+    gpChooseBox->setText(PanelStyle::message(Msg::AreYouSureYouWantToRestore));
     if (gpChooseBox->exec() != 1)
         return;
     if (CammerWidget* view = viewOf(win, curCamera))

@@ -68,7 +68,7 @@ void WizardParaWidget::afterCommit(const WizardPara& before)
         // Stages that share their parameters take the regions of their
         // partner now, in memory and in the view's region table.
         const bool shared = now.isSamePara
-                            && (now.machineMode == 1 || now.machineMode == 2 || now.isProductDetect);
+                            && (now.machineMode == MachineMode::TwoColour || now.machineMode == MachineMode::Turntable || now.isProductDetect);
         bool regionsLost = false;
         for (int c = 0; c < views && shared; ++c) {
             CammerWidget* v = view(c);
@@ -216,8 +216,8 @@ void WizardParaWidget::accept()
     WizardPara& work = *gpWParaBak;
     WizardPara& live = *gpWPara;
     if (win) {
-        if (win->accessLevel == 2)
-            win->accessLevel = live.isPswUsed ? 1 : 0;
+        if (win->accessLevel == AccessLevel::Administrator)
+            win->accessLevel = live.isPswUsed ? AccessLevel::Operator : AccessLevel::None;
         win->isSaveOriginal = CBoxSaveOriginal->value() != 0;
     }
     readBack();
@@ -232,7 +232,7 @@ void WizardParaWidget::accept()
         const WizardPara before = live;
         int answer = 0;
         if (gpChooseBox) {
-            gpChooseBox->setText(message(234));
+            gpChooseBox->setText(message(Msg::WhetherToSaveTheSystemParameter));
             answer = gpChooseBox->exec();
         }
         if (answer != 1) {

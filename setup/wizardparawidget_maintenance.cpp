@@ -80,13 +80,13 @@ void WizardParaWidget::restartHost(const QString& command)
 
 void WizardParaWidget::SlotShutDown()
 {
-    if (!ask(message(291)))
+    if (!ask(message(Msg::BeSureToTurnOffThePower)))
         return;
     accept();
     saveLive();
     record(292);
     // Asked before the databases close: nothing may reopen them in between.
-    const bool restart = ask(message(293));
+    const bool restart = ask(message(Msg::WhetherToRestartTheSystem));
     StopWTD();
     restartHost(restart ? QStringLiteral("reboot") : QStringLiteral("init 0"));
 }
@@ -95,7 +95,7 @@ void WizardParaWidget::SlotChangeLan(int index)
 {
     if (index == gLan || index < 0 || index >= ComBoxLanguage->count())
         return;
-    if (!ask(message(318)))
+    if (!ask(message(Msg::SwitchLanguageThenRestart)))
         return;
     const int old = gLan;
     record(319);
@@ -121,7 +121,7 @@ void WizardParaWidget::SlotModifyTime()
     modifyTimeWidget->editDateTime->ShowDateTime();
     if (modifyTimeWidget->exec() != 1)
         return;
-    if (!ask(message(402)))
+    if (!ask(message(Msg::ModifyTheTimeAndRestart)))
         return;
     modifyTimeWidget->editDateTime->setSysDateTime();
     accept();
@@ -143,7 +143,7 @@ void WizardParaWidget::SlotCalibration()
 
 void WizardParaWidget::SlotRestoreFactorySet()
 {
-    if (!ask(message(551) + "?"))
+    if (!ask(message(Msg::RestoreFactorySet) + "?"))
         return;
     const QString queued = PanelProcess::platformPath(kQueuedPackage);
     const QFileInfo package(kFactoryPackage);
@@ -170,13 +170,13 @@ void WizardParaWidget::SlotRestoreFactorySet()
 
 void WizardParaWidget::SlotExit()
 {
-    if (!ask(message(294)))
+    if (!ask(message(Msg::BeSureToExitTheMonitorSystem)))
         return;
     record(295);
     accept();
     saveLive();
     if (gpWarnBox) {
-        gpWarnBox->setText(message(296));
+        gpWarnBox->setText(message(Msg::PleaseClickOnOKToExit));
         gpWarnBox->exec();
     }
     if (win)
@@ -187,7 +187,7 @@ void WizardParaWidget::SlotExit()
 void WizardParaWidget::ResetTotal()
 {
     ChooseBox box(win ? static_cast<QWidget*>(win) : this, 750, 370);
-    box.setText(message(616));
+    box.setText(message(Msg::AreYouSureYouWantToClear));
     if (!box.exec())
         return;
     ResultCounters::reset();
@@ -235,7 +235,7 @@ void WizardParaWidget::SlotClearRecord()
 {
     if (!win || !win->CheckRoot())
         return;
-    if (!ask(message(297)))
+    if (!ask(message(Msg::BeSureToClearTheSystemOperation)))
         return;
     if (!win->CheckRoot())
         return;

@@ -11,7 +11,7 @@ CamereaTabWidget::CamereaTabWidget(int cam, QWidget* parent) : QTabWidget(parent
     const int first = mode == 0 ? 263 : (mode == 1 || mode == 2) ? 372 : 477;
     for (int i = 0; i <= gDNum && i < 9; ++i) {
         stagePages[i] = new CameraStatisticsWidget(cam, (i + 8) % 9, this);
-        addTab(stagePages[i], PanelStyle::message(i == 0 ? 584 : first + i - 1));
+        addTab(stagePages[i], PanelStyle::message(i == 0 ? Msg::AllDetect : first + i - 1));
     }
 }
 

@@ -15,9 +15,9 @@ ChartView::~ChartView() = default;
 QString ChartView::readoutText(QPointF value)
 {
     return QStringLiteral("%1\uFF1A%2\n%3\uFF1A%4")
-        .arg(PanelStyle::message(596),
+        .arg(PanelStyle::message(Msg::Time596),
              QDateTime::fromMSecsSinceEpoch(qint64(value.x())).toString(QStringLiteral("hh:mm:ss")),
-             PanelStyle::message(597), QString::number(value.y(), 'g', 6));
+             PanelStyle::message(Msg::Temperature), QString::number(value.y(), 'g', 6));
 }
 
 void ChartView::mouseMoveEvent(QMouseEvent* event)

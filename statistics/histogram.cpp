@@ -90,13 +90,13 @@ void Histogram::paintEvent(QPaintEvent*)
     }
 
     const int okText = W - 140;
-    p.setFont(legendFont(PanelStyle::message(589)));
-    p.drawText(legendBox().translated(okText, 5), kLegendFlags, PanelStyle::message(589));
+    p.setFont(legendFont(PanelStyle::message(Msg::NumberOfQualified)));
+    p.drawText(legendBox().translated(okText, 5), kLegendFlags, PanelStyle::message(Msg::NumberOfQualified));
     const int okSwatch = int(okText - (5 + half));
     p.fillRect(QRect(okSwatch, 5, int(half), 30), okColour);
     const int ngText = okSwatch - 105;
-    p.setFont(legendFont(PanelStyle::message(590)));
-    p.drawText(legendBox().translated(ngText, 5), kLegendFlags, PanelStyle::message(590));
+    p.setFont(legendFont(PanelStyle::message(Msg::NumberOfAnomaly)));
+    p.drawText(legendBox().translated(ngText, 5), kLegendFlags, PanelStyle::message(Msg::NumberOfAnomaly));
     p.fillRect(QRect(int(ngText - (5 + half)), 5, int(half), 30), ngColour);
 }
 

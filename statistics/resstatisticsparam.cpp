@@ -114,7 +114,7 @@ bool ResStatisticsParam::openDatabase()
     const auto unusable = [](const QString& why) {
         qWarning().noquote() << "result statistics:" << kLiveFile << why << "; verdicts are not stored";
         if (gpWarnBox) {
-            gpWarnBox->setText(PanelStyle::message(544));
+            gpWarnBox->setText(PanelStyle::message(Msg::ResStatisticsFileErrorPleaseRestoreParameter));
             gpWarnBox->show();
         }
         return false;

@@ -51,7 +51,7 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
         cameraTabs[i]->setFixedSize(1738, 980);
         cameraTabs[i]->setStyleSheet(QStringLiteral("QTabBar::tab{width: 250px; height: 50px; font-size: 25px;}"));
         cameraTabWidget->addTab(cameraTabs[i],
-                                i == 0 ? PanelStyle::message(585) : PanelStyle::message(586).arg(i));
+                                i == 0 ? PanelStyle::message(Msg::AllCamera585) : PanelStyle::message(Msg::Camera586).arg(i));
     }
 
     dayList = new QListWidget(this);
@@ -61,8 +61,8 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
     dayList->setFont(listFont);
     connect(dayList, &QListWidget::itemClicked, this, &StatisticsWidget::UpdateRecord);
 
-    returnButton = new ColorButton(PanelStyle::message(58), this, 3);
-    exportButton = new ColorButton(PanelStyle::message(326), this, 3);
+    returnButton = new ColorButton(PanelStyle::message(Msg::Return), this, 3);
+    exportButton = new ColorButton(PanelStyle::message(Msg::ExportDT), this, 3);
     returnButton->setFixedSize(300, 50);
     exportButton->setFixedSize(300, 50);
     connect(returnButton, &QPushButton::clicked, this, &StatisticsWidget::SlotConfirm);
@@ -143,15 +143,15 @@ QByteArray StatisticsWidget::exportSheet() const
     if (!s)
         return out;
     const auto line = [&](const QStringList& cells) { out += cells.join(QLatin1Char('\t')).toUtf8() + "\r\n"; };
-    line({PanelStyle::message(587), shownDay});
+    line({PanelStyle::message(Msg::Total587), shownDay});
     QStringList header{QString(), QString()};
     for (int h = 0; h < 24; ++h)
         header << QString::number(h);
-    header << PanelStyle::message(547) << PanelStyle::message(543) << PanelStyle::message(588);
+    header << PanelStyle::message(Msg::Total) << PanelStyle::message(Msg::Statistics543) << PanelStyle::message(Msg::NGRate);
     line(header);
     for (int i = 0; i <= numCamera && i < 9; ++i) {
         const int cam = (i + 8) % 9;
-        const QString camName = i == 0 ? PanelStyle::message(585) : PanelStyle::message(586).arg(i);
+        const QString camName = i == 0 ? PanelStyle::message(Msg::AllCamera585) : PanelStyle::message(Msg::Camera586).arg(i);
         for (int j = 0; j <= gDNum && j < 9; ++j) {
             const int stage = (j + 8) % 9;
             const QString stageName = cameraTabs[i] ? cameraTabs[i]->tabText(j) : QString::number(stage);
@@ -192,14 +192,14 @@ bool StatisticsWidget::writeExport(const QString& mountPoint, const QString& sta
 void StatisticsWidget::SlotExportData()
 {
     hide();
-    gpChooseBox->setText(PanelStyle::message(324));
+    gpChooseBox->setText(PanelStyle::message(Msg::WhetherToExportData));
     if (gpChooseBox->exec() != 1) {
         show();
         return;
     }
     QString mountPoint = FindAU();
     while (mountPoint.isEmpty()) {
-        gpChooseBox->setText(PanelStyle::message(320));
+        gpChooseBox->setText(PanelStyle::message(Msg::ThereIsNotUDiskWhetherTo));
         if (gpChooseBox->exec() != 1)
             return;
         mountPoint = FindAU();
@@ -207,7 +207,7 @@ void StatisticsWidget::SlotExportData()
     const QString stamp = PanelClock::now().toString(QStringLiteral("yyyy-MM-dd_hh.mm.ss"));
     const bool written = writeExport(mountPoint, stamp);
     PanelProcess::shell(QStringLiteral("umount %1").arg(mountPoint));
-    gpWarnBox->setText(written ? PanelStyle::message(147) : exportFailedText());
+    gpWarnBox->setText(written ? PanelStyle::message(Msg::SuccessfullyExportTheData) : exportFailedText());
     gpWarnBox->exec();
     show();
 }

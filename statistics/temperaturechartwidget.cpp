@@ -39,15 +39,15 @@ TemperatureChartWidget::TemperatureChartWidget(QWidget* parent) : QWidget(parent
     };
     QStringList cameras, stages, points, spans;
     for (int i = 1; i <= numCamera; ++i)
-        cameras << PanelStyle::message(586).arg(i);
+        cameras << PanelStyle::message(Msg::Camera586).arg(i);
     for (int i = 1; i <= gDNum; ++i)
-        stages << PanelStyle::message(591).arg(i);
+        stages << PanelStyle::message(Msg::NoDetect).arg(i);
     for (int i = 1; i <= 10; ++i)
-        points << PanelStyle::message(592).arg(i);
-    spans << PanelStyle::message(593);
+        points << PanelStyle::message(Msg::NoROI).arg(i);
+    spans << PanelStyle::message(Msg::N30min);
     for (int h : {1, 2, 4, 8})
-        spans << PanelStyle::message(594).arg(h);
-    spans << PanelStyle::message(595).arg(1);
+        spans << PanelStyle::message(Msg::Hour).arg(h);
+    spans << PanelStyle::message(Msg::Day).arg(1);
     cameraBox = selector(cameras);
     detectBox = selector(stages);
     pointBox = selector(points);
@@ -72,7 +72,7 @@ TemperatureChartWidget::TemperatureChartWidget(QWidget* parent) : QWidget(parent
             refreshChart();
     });
 
-    exitButton = new QPushButton(PanelStyle::message(348), this);
+    exitButton = new QPushButton(PanelStyle::message(Msg::Exit348), this);
     exitButton->setFixedSize(200, 50);
     exitButton->setFont(f);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::hide);

@@ -12,10 +12,10 @@ ChooseBox::ChooseBox(QWidget* parent, int width, int height) : QDialog(parent), 
     // blocks the screen beneath; no title bar or frame.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint);
     setGeometry(QRect(PanelStyle::centred(width, height), QSize(width, height)));
-    m_yes = new ColorButton(PanelStyle::message(122), this, 3);
+    m_yes = new ColorButton(PanelStyle::message(Msg::YES), this, 3);
     m_yes->setGeometry(width / 2 - 270, height / 2 + 50, 220, 100);
     connect(m_yes, &QPushButton::clicked, this, &QDialog::accept);
-    m_no = new ColorButton(PanelStyle::message(123), this, 3);
+    m_no = new ColorButton(PanelStyle::message(Msg::NO), this, 3);
     m_no->setGeometry(width / 2 + 50, height / 2 + 50, 220, 100);
     connect(m_no, &QPushButton::clicked, this, &QDialog::reject);
     hide();

@@ -152,7 +152,7 @@ bool Edit::event(QEvent* e)
             // keypad only, while the field stays the target.
             setText(QString());
             clearFocus();
-            setPlaceholderText(PanelStyle::message(125));
+            setPlaceholderText(PanelStyle::message(Msg::Password));
         }
         KeypadTarget::set(this);
         break;

@@ -128,6 +128,6 @@ void MApplication::tscTimeup()
     // One hint box serves every gesture; it lives as long as the process.
     if (!m_hint)
         m_hint = new WarnBox(nullptr);
-    m_hint->setText(PanelStyle::message(370));
+    m_hint->setText(PanelStyle::message(Msg::ReleaseHandIntoTSCalibration));
     m_hint->show();
 }

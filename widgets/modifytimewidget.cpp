@@ -10,8 +10,8 @@ ModifyTimeWidget::ModifyTimeWidget(QWidget* parent) : ChooseBox(parent, 750, 370
 {
     editDateTime = new EditDateTime(QString(), this);
     editDateTime->setGeometry(0, 50, 280, 60);
-    m_yes->setText(PanelStyle::message(121));
-    m_no->setText(PanelStyle::message(124));
+    m_yes->setText(PanelStyle::message(Msg::Confirm));
+    m_no->setText(PanelStyle::message(Msg::Cancel));
 }
 
 void ModifyTimeWidget::paintEvent(QPaintEvent*)

@@ -41,11 +41,11 @@ NumberInput::NumberInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindowH
         m_group->addButton(key, k);
     }
     connect(m_group, &QButtonGroup::idClicked, this, &NumberInput::setContent);
-    m_bs = new ColorButton(PanelStyle::message(157), this, 3);
+    m_bs = new ColorButton(PanelStyle::message(Msg::BS), this, 3);
     m_bs->setFocusPolicy(Qt::NoFocus);
     m_bs->setGeometry(217, 157, 100, 70);
     connect(m_bs, &QPushButton::clicked, this, &NumberInput::eraseContent);
-    m_confirm = new ColorButton(PanelStyle::message(121), this, 3);
+    m_confirm = new ColorButton(PanelStyle::message(Msg::Confirm), this, 3);
     m_confirm->setFocusPolicy(Qt::NoFocus);
     m_confirm->setGeometry(323, 157, 100, 70);
     connect(m_confirm, &QPushButton::clicked, this, &NumberInput::HideUpdate);

@@ -59,13 +59,13 @@ NumCharInput::NumCharInput(QWidget* parent) : QWidget(parent, Qt::CustomizeWindo
         key->setGeometry(x, y, 80, 65);
         return key;
     };
-    m_pageKey = makeKey(PanelStyle::message(441), 695, 150);
+    m_pageKey = makeKey(PanelStyle::message(Msg::Symbol), 695, 150);
     connect(m_pageKey, &QPushButton::clicked, this, &NumCharInput::SlotChgChar_Punc);
-    m_capsKey = makeKey(PanelStyle::message(158), 10, 220);
+    m_capsKey = makeKey(PanelStyle::message(Msg::Lower), 10, 220);
     connect(m_capsKey, &QPushButton::clicked, this, &NumCharInput::SlotCap);
-    m_bs = makeKey(PanelStyle::message(157), 605, 220);
+    m_bs = makeKey(PanelStyle::message(Msg::BS), 605, 220);
     connect(m_bs, &QPushButton::clicked, this, &NumCharInput::eraseContent);
-    m_confirm = makeKey(PanelStyle::message(121), 695, 220);
+    m_confirm = makeKey(PanelStyle::message(Msg::Confirm), 695, 220);
     connect(m_confirm, &QPushButton::clicked, this, &NumCharInput::HideUpdate);
     hide();
 }
@@ -87,8 +87,8 @@ void NumCharInput::showPage(Page page)
     const char* captions = kPages[page];
     for (int id = 11; id < kKeyCount; ++id)
         charKey(id)->setText(QString(QLatin1Char(captions[id - 11])));
-    m_pageKey->setText(PanelStyle::message(page == Symbols ? 442 : 441));
-    m_capsKey->setText(PanelStyle::message(page == Upper ? 159 : 158));
+    m_pageKey->setText(PanelStyle::message(page == Symbols ? Msg::Character : Msg::Symbol));
+    m_capsKey->setText(PanelStyle::message(page == Upper ? Msg::Capital : Msg::Lower));
 }
 
 void NumCharInput::SlotChgChar_Punc()

@@ -6,6 +6,9 @@
 #include <QPoint>
 #include <QString>
 
+// Msg::<name>: the message numbers by their English words, made from the table by the build.
+#include "messagenames.h"
+
 class QPainter;
 class QPixmap;
 class QRect;
@@ -18,7 +21,8 @@ namespace PanelStyle {
 QFont font(int pixelSize, const QString& family = QStringLiteral("wqy-microhei"));
 void installFontNames();
 
-// Message n of the table in the current language (gLan), or in language lan.
+// Message n of the table in the current language (gLan), or in language lan;
+// n is a Msg:: name (or a name plus a stage or an index).
 QString message(int n);
 QString message(int n, int lan);
 

@@ -20,7 +20,7 @@ WarnBox::WarnBox(QWidget* parent) : QDialog(parent)
     setGeometry(QRect(PanelStyle::centred(750, 370), QSize(750, 370)));
     // The shared box exists before the language is known: its button reads
     // English until a caller relabels it.
-    m_confirm = new ColorButton(PanelStyle::message(121, 1), this, 3);
+    m_confirm = new ColorButton(PanelStyle::message(Msg::Confirm, 1), this, 3);
     m_confirm->setFixedSize(220, 100);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     auto* column = new QVBoxLayout(this);

@@ -106,11 +106,11 @@ private slots:
     {
         WizardPara p = inRange();
         p.machineMode = 5;
-        p.newMachineMode = 2;
+        p.newMachineMode = MachineMode::Turntable;
         int lan = 0, dNum = 0, select = 1;
         ParamCheck::checkAndDerive(p, lan, dNum, select);
-        QCOMPARE(p.machineMode, 0);
-        QCOMPARE(p.newMachineMode, 0);
+        QCOMPARE(p.machineMode, MachineMode::Standard);
+        QCOMPARE(p.newMachineMode, MachineMode::Standard);
         QCOMPARE(dNum, 2);
     }
 
@@ -250,13 +250,13 @@ private slots:
     void twoColourStraySelectionAtLoad()
     {
         WizardPara p = inRange();
-        p.machineMode = 1;
+        p.machineMode = MachineMode::TwoColour;
         p.subMode = 7;
         p.isProductDetect = 1;
         int lan = 0, dNum = 0, select = 0;
         ParamCheck::checkAndDerive(p, lan, dNum, select);
         QCOMPARE(dNum, 4);
-        QCOMPARE(p.subMode, 0);
+        QCOMPARE(p.subMode, SubMode::FirstMould);
         QCOMPARE(select, 1);
         QCOMPARE(p.isDetectUsed[2], 0);
         QCOMPARE(p.isDetectUsed[3], 0);

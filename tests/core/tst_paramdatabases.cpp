@@ -304,7 +304,7 @@ private slots:
         ParamDatabases::open(nullptr);
         WizardPara p;
         p.LoadDatafromFile();
-        QCOMPARE(p.machineMode, 0);
+        QCOMPARE(p.machineMode, MachineMode::Standard);
         QCOMPARE(gDNum, 2);
         QCOMPARE(p.isDetectUsed[0], 1);
         QCOMPARE(p.isDetectUsed[1], 1);

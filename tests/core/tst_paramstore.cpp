@@ -135,7 +135,7 @@ private slots:
         ParamStore::load(p, ParamFolder::param(), lan);
         QCOMPARE(p.spare, 11);
         QCOMPARE(p.isHomography, 7);
-        QCOMPARE(p.machineMode, 1);
+        QCOMPARE(p.machineMode, MachineMode::TwoColour);
     }
 
     void missingRecreatedRowAtLoad()
@@ -279,14 +279,14 @@ private slots:
     {
         WizardPara p;
         p.LoadDatafromFile();
-        QCOMPARE(p.machineMode, 0);
+        QCOMPARE(p.machineMode, MachineMode::Standard);
         QCOMPARE(gDNum, 2);
-        p.newMachineMode = 2;
+        p.newMachineMode = MachineMode::Turntable;
         QVERIFY(p.SaveDatatoFile());
         WizardPara q;
         q.LoadDatafromFile();
-        QCOMPARE(q.machineMode, 2);
-        QCOMPARE(q.newMachineMode, 2);
+        QCOMPARE(q.machineMode, MachineMode::Turntable);
+        QCOMPARE(q.newMachineMode, MachineMode::Turntable);
         QCOMPARE(gDNum, 4);
     }
 };

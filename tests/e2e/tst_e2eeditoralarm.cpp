@@ -104,19 +104,19 @@ private slots:
         {
             panel::ModalScript yes({true});
             QTest::mouseClick(addTemplate ? e->btnAddTemp : e->btnNoCheck, Qt::LeftButton);
-            QCOMPARE(yes.asked, QStringList{addTemplate ? PanelStyle::message(108) : PanelStyle::message(105).arg(2)});
+            QCOMPARE(yes.asked, QStringList{addTemplate ? PanelStyle::message(Msg::BeSureToAddToTheTemplate) : PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(2)});
         }
 
         // The alarm is over: editor closed, camera 2 left out of this mould.
-        QVERIFY(w->screenState != 2);
+        QVERIFY(w->screenState != ScreenState::Alarm);
         QVERIFY(e->isHidden());
-        QCOMPARE(gSource, -1);
+        QCOMPARE(gSource, EditorSource::Closed);
         QVERIFY(w->cammerWidget[1]->skipCheck[stage]);
         if (addTemplate) {
             QCOMPARE(w->cammerWidget[1]->templateCount[stage], templates + 1);
             QVERIFY(QFile::exists(QString("%1/cammer2%2/template%3.bmp").arg(run.work).arg(stage + 1).arg(templates)));
         }
-        const QString record = addTemplate ? PanelStyle::message(109).arg(2) : PanelStyle::message(106).arg(2);
+        const QString record = addTemplate ? PanelStyle::message(Msg::CamerarAddedATemplate).arg(2) : PanelStyle::message(Msg::CameraDoNotDetectTheMold).arg(2);
         QTRY_VERIFY_WITH_TIMEOUT(run.records().mid(records).contains(record), 10000);
 
         // On the line: the clamp hold and the alarm released.
@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(MvSim_SetDefect("E2E2", 0), 0);
         const quint64 judged = v->frameSerial;
         QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= judged + 3, 10000);
-        QVERIFY(w->screenState == 2);
+        QVERIFY(w->screenState == ScreenState::Alarm);
 
         const QString folder = QString("%1/cammer2%2/").arg(run.work).arg(stage + 1);
         const QImage base(folder + "template0.bmp");
@@ -188,7 +188,7 @@ private slots:
         QTest::mouseClick(e->btnAddTemp, Qt::LeftButton);
         QCOMPARE(waiting->left(), 0);
         delete waiting;
-        QCOMPARE(asked, PanelStyle::message(108));
+        QCOMPARE(asked, PanelStyle::message(Msg::BeSureToAddToTheTemplate));
         QVERIFY(framesTaken >= 2);
         QCOMPARE(shownLater, shown);
 
@@ -199,7 +199,7 @@ private slots:
         const int off = differing(added, base);
         QVERIFY2(off < added.width() * added.height() / 100, qPrintable(QString::number(off)));
         // The alarm is lifted and the clean mould does not alarm again.
-        QTRY_VERIFY_WITH_TIMEOUT(w->screenState != 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->screenState != ScreenState::Alarm, 10000);
     }
 };
 

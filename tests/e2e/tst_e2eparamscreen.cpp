@@ -66,7 +66,7 @@ private slots:
             WizardParaWidget* s = w->wizardParaWidget;
             QVERIFY(s->isVisible());
             QCOMPARE(s->EBoxTrigDelay2->value(), 5);
-            w->accessLevel = 2;
+            w->accessLevel = AccessLevel::Administrator;
             QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
             s->CBoxFactoryShown->setValue(1);
             QTest::mouseClick(s->BtnToCommon, Qt::LeftButton);

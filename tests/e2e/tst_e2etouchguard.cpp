@@ -85,7 +85,7 @@ private slots:
         QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, finger);
         QCOMPARE(none.asked, QStringList());
         QVERIFY(!w->paramScreenVisible());
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
         QVERIFY(e->isVisible());
 
         // "Don't Detect" at once and 499 ms after the editor came: nothing;
@@ -100,7 +100,7 @@ private slots:
         gNow += 1;
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, noCheck);
         QTRY_COMPARE_WITH_TIMEOUT(none.asked.size(), 1, 10000);
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
     }
 };
 

@@ -42,7 +42,7 @@ class TstAlarmBehindDialog : public QObject, public CycleWindowFixture {
         p.noInputTime = 0;
         p.isOutPulse = 0;
         p.isPswUsed = 1;
-        w->accessLevel = 0;
+        w->accessLevel = AccessLevel::None;
         startDetecting();
     }
 
@@ -50,13 +50,13 @@ class TstAlarmBehindDialog : public QObject, public CycleWindowFixture {
     void verifyAlarmShown(const char* where)
     {
         const QByteArray at(where);
-        QVERIFY2(w->screenState == 2, at + ": screen state " + QByteArray::number(w->screenState));
-        QVERIFY2(w->runState == 3, at + ": run state " + QByteArray::number(w->runState));
+        QVERIFY2(w->screenState == ScreenState::Alarm, at + ": screen state " + QByteArray::number(w->screenState));
+        QVERIFY2(w->runState == RunState::Stopped, at + ": run state " + QByteArray::number(w->runState));
         QVERIFY2(outputs() == (kClamp | kAlarm), at + ": word " + QByteArray::number(outputs(), 16));
         QVERIFY2(w->drawROIWidget->isVisibleTo(w), at);
         QVERIFY2(w->drawROIWidget->btnReCheck->isVisibleTo(w->drawROIWidget), at);
         QVERIFY2(!w->drawROIWidget->btnReturn->isVisibleTo(w->drawROIWidget), at);
-        QVERIFY2(gSource == 1, at + ": source " + QByteArray::number(gSource));
+        QVERIFY2(gSource == EditorSource::Live, at + ": source " + QByteArray::number(gSource));
         QVERIFY2(w->showCamera == numCamera, at);
         QVERIFY2(!w->cammerWidget[1]->detectOK, at);
         QVERIFY2(!w->indexButton->isVisibleTo(w), at);
@@ -103,7 +103,7 @@ private slots:
                 setInputs(0x001);
                 w->Run();
                 phase = 1;
-            } else if (phase == 1 && (w->screenState == 2 || clock.elapsed() > 10000)) {
+            } else if (phase == 1 && (w->screenState == ScreenState::Alarm || clock.elapsed() > 10000)) {
                 auto* login = static_cast<PasswordBox*>(gpPasswordBox);
                 login->passwordEdit->setText(PasswordBox::datedCode(PasswordBox::clock()));
                 login->accept();
@@ -124,7 +124,7 @@ private slots:
         else
             w->SlotStartStop();
         QCOMPARE(phase, 2);
-        QCOMPARE(w->accessLevel, 2);
+        QCOMPARE(w->accessLevel, AccessLevel::Administrator);
         QCoreApplication::processEvents();
         operatorHand.stop();
         QCOMPARE(otherBoxes, 0);
@@ -140,8 +140,8 @@ private slots:
         ngMask = 0;
         setInputs(0x002);
         w->Run();
-        QCOMPARE(w->runState, 1);
-        QVERIFY(w->screenState != 2);
+        QCOMPARE(w->runState, RunState::Detecting);
+        QVERIFY(w->screenState != ScreenState::Alarm);
         QCOMPARE(outputs(), 0);
         QVERIFY(!w->drawROIWidget->isVisibleTo(w));
         QVERIFY(w->indexButton->isVisibleTo(w));
@@ -153,7 +153,7 @@ private slots:
     // is told so instead of the yes being lost without a word.
     void resampleConfirmedBehindAnAlarmIsTold()
     {
-        w->accessLevel = 2;
+        w->accessLevel = AccessLevel::Administrator;
         bool asked = false;
         QTimer operatorHand;
         connect(&operatorHand, &QTimer::timeout, this, [&] {
@@ -165,7 +165,7 @@ private slots:
                 ngMask = 1 << 1;
                 setInputs(0x001);
                 w->Run();
-            } else if (w->screenState == 2) {
+            } else if (w->screenState == ScreenState::Alarm) {
                 question->done(1);
             }
         });
@@ -176,7 +176,7 @@ private slots:
         verifyAlarmShown("after the yes");
         QCOMPARE(gFromTrain, 0);
         QVERIFY(gpWarnBox->isVisible());
-        QCOMPARE(gpWarnBox->text(), PanelStyle::message(139) + "\n" + PanelStyle::message(124));
+        QCOMPARE(gpWarnBox->text(), PanelStyle::message(Msg::ResamplingTemplate) + "\n" + PanelStyle::message(Msg::Cancel));
         for (int s = 0; s < gDNum; ++s)
             QVERIFY(!w->cammerWidget[0]->sampleWanted[s]);
     }
@@ -188,7 +188,7 @@ private slots:
         ngMask = 1 << 0;
         setInputs(0x001);
         w->Run();
-        QTRY_COMPARE_WITH_TIMEOUT(w->screenState, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(w->screenState, ScreenState::Alarm, 10000);
         QCOMPARE(w->indexButton->startStopText(), QString("Start Detection"));
         w->indexButton->show();
         QCOMPARE(w->indexButton->startStopText(), QString("Start Detection"));

@@ -86,8 +86,8 @@ class TstCammerWidget : public QObject, public WindowFixture {
         w->show();
         CammerWidget* v = w->cammerWidget[0];
         w->curStage = 1;
-        w->screenState = 1;
-        gSource = 1;
+        w->screenState = ScreenState::Verdict;
+        gSource = EditorSource::Live;
         v->detectOK = true;
         v->regionOK[1][0] = true;
         return v;
@@ -468,7 +468,7 @@ private slots:
         const uchar* first = reinterpret_cast<const uchar*>(sent.constData());
         QCOMPARE(picture.pixel(0, 0), qRgb(first[2], first[1], first[0]));
         w->show();
-        gSource = 1;
+        gSource = EditorSource::Live;
         const QImage shot = v->grab().toImage();
         QCOMPARE(shot.pixel(0, 0), qRgb(first[2], first[1], first[0]));
 
@@ -650,7 +650,7 @@ private slots:
         QVERIFY(v->displayFrame.empty());
 
         // The editor shows template 0 of stage 0 in place of the live frame.
-        gSource = 0;
+        gSource = EditorSource::Template;
         uchar* t = v->takeTemplateSlot(0, 0);
         std::fill(t, t + v->frameBytes, uchar(7));
         v->showPicture(t);
@@ -662,7 +662,7 @@ private slots:
         QCOMPARE(v->displayFrame.size(), size_t(v->frameBytes));
 
         // Live again: the newest frame, and the copy's memory given back.
-        gSource = 1;
+        gSource = EditorSource::Live;
         std::fill(cam.frame.begin(), cam.frame.end(), 70);
         QVERIFY(v->UpdateImage());
         QCOMPARE(int(v->shownFrame()[100]), 70);
@@ -670,7 +670,7 @@ private slots:
 
         // The live picture stops following the camera without a picture put
         // in its place: the frame shown then stays, the next one is judged.
-        gSource = 0;
+        gSource = EditorSource::Template;
         std::fill(cam.frame.begin(), cam.frame.end(), 80);
         QVERIFY(v->UpdateImage());
         QCOMPARE(int(v->rawFrame[100]), 80);
@@ -680,7 +680,7 @@ private slots:
         std::fill(cam.frame.begin(), cam.frame.end(), 90);
         QCOMPARE(int(v->shownFrame()[100]), 70);
         QCOMPARE(int(v->rawFrame[100]), 80);
-        gSource = 1;
+        gSource = EditorSource::Live;
     }
 
     // A view takes a frame as soon as its camera tells of one from the
@@ -821,8 +821,8 @@ private slots:
         v->blobImage[size_t(defect.y() * frame.width() + defect.x())] = 255;
         v->regionOK[1][0] = false;
         w->curStage = 1;
-        w->screenState = 2;
-        gSource = 1;
+        w->screenState = ScreenState::Alarm;
+        gSource = EditorSource::Live;
         const QPoint at(int(defect.x() * double(v->width()) / frame.width()),
                         int(defect.y() * double(v->height()) / frame.height()));
         auto redAround = [&] {
@@ -840,7 +840,7 @@ private slots:
         v->regionOK[1][0] = true;
         v->blinkPhase = 1;
         QCOMPARE(redAround(), 0);
-        w->screenState = 0;
+        w->screenState = ScreenState::Live;
     }
 
     // A view keeps its scaled picture and its regions' drawing from one
@@ -885,7 +885,7 @@ private slots:
         QVERIFY(edgeHas(qRgb(255, 0, 0), 0));
         QVERIFY(!edgeHas(qRgb(255, 0, 0), -60));
         QCOMPARE(middle(), qRgb(90, 90, 90));
-        w->screenState = 0;
+        w->screenState = ScreenState::Live;
     }
 
     // A still mould gives the same frame again and again: the view is not
@@ -997,7 +997,7 @@ private slots:
         QCOMPARE(solid(brighter, title), solid(valued, title));
         QCOMPARE(solid(brighter, label), solid(valued, label));
         w->stagePhase = 0;
-        w->screenState = 0;
+        w->screenState = ScreenState::Live;
     }
 
     // While a worker judges the view's frame it writes the stage's results;
@@ -1037,7 +1037,7 @@ private slots:
         v->update();
         QVERIFY(v->grab().toImage() != resized);
         QVERIFY(!v->shownOK());
-        w->screenState = 0;
+        w->screenState = ScreenState::Live;
     }
 
     // The view on the thermal camera stand-in answers the engine's readings:

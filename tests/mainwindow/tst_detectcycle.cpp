@@ -449,11 +449,11 @@ private slots:
         for (int c = 0; c < 2; ++c)
             for (int s = 0; s < 2; ++s)
                 w->cammerWidget[c]->sampleWanted[s] = true;
-        w->runState = 2;
+        w->runState = RunState::Sampling;
         play("stall2 in0 delay0 waits0 expire0 tick0 idle=0 warn2");
         QVERIFY(!w->cammerWidget[0]->sampleWanted[0]);
         QVERIFY(w->cammerWidget[1]->sampleWanted[0]);
-        QCOMPARE(w->runState, 2);
+        QCOMPARE(w->runState, RunState::Sampling);
     }
 
     // A door inspection that has to wait for frames after the door is still
@@ -517,7 +517,7 @@ private slots:
         play("in0 stage0 ng2 stage1 =005");
         QCOMPARE(w->showCamera, 2);
         QVERIFY(w->drawROIWidget->isVisibleTo(w));
-        QCOMPARE(gSource, 1);
+        QCOMPARE(gSource, EditorSource::Live);
         QSqlQuery q(QSqlDatabase::database("dbRecord"));
         QVERIFY(q.exec("SELECT remarks FROM RECORD ORDER BY rowid DESC LIMIT 1"));
         QVERIFY(q.next());
@@ -526,7 +526,7 @@ private slots:
         QCOMPARE(w->cammerWidget[1]->ngHistoryCount[1], 1);
         play("okall in1 =000 ss=1");
         QVERIFY(!w->drawROIWidget->isVisibleTo(w));
-        QCOMPARE(gSource, -1);
+        QCOMPARE(gSource, EditorSource::Closed);
     }
 
     // Every final verdict is counted, with or without kept pictures; the

@@ -73,16 +73,16 @@ private slots:
     {
         build(1, [](WizardPara& p) { p.isPswUsed = 1; });
         // With the editor open nothing happens, not even the level drop.
-        w->accessLevel = 2;
+        w->accessLevel = AccessLevel::Administrator;
         w->drawROIWidget->show();
         w->SlotSystemPara();
-        QCOMPARE(w->accessLevel, 2);
+        QCOMPARE(w->accessLevel, AccessLevel::Administrator);
         QVERIFY(!w->wizardParaWidget->isVisible());
         w->drawROIWidget->hide();
         // Entering gives up the administrator level, without a dialog.
         gpWPara->picNumOK = 17;
         w->SlotSystemPara();
-        QCOMPARE(w->accessLevel, 1);
+        QCOMPARE(w->accessLevel, AccessLevel::Operator);
         QVERIFY(w->wizardParaWidget->isVisible());
         QCOMPARE(gpWParaBak->picNumOK, 17);
         w->wizardParaWidget->hide();
@@ -93,20 +93,20 @@ private slots:
         build(1, [](WizardPara& p) { p.isPswUsed = 1; });
         w->indexButton->show();
         // Nothing during the NG alarm, nor without a login.
-        w->screenState = 2;
-        w->accessLevel = 1;
+        w->screenState = ScreenState::Alarm;
+        w->accessLevel = AccessLevel::Operator;
         w->SlotAdjustArea();
         QVERIFY(!w->drawROIWidget->isVisible());
-        w->screenState = 0;
-        w->accessLevel = 0;
+        w->screenState = ScreenState::Live;
+        w->accessLevel = AccessLevel::None;
         answerLogin("", true);
         w->SlotAdjustArea();
         QVERIFY(!w->drawROIWidget->isVisible());
-        QCOMPARE(w->screenState, 0);
+        QCOMPARE(w->screenState, ScreenState::Live);
         // Logged in: the editor opens, the bar and the strip give way.
-        w->accessLevel = 1;
+        w->accessLevel = AccessLevel::Operator;
         w->SlotAdjustArea();
-        QCOMPARE(w->screenState, 3);
+        QCOMPARE(w->screenState, ScreenState::Resample);
         QVERIFY(w->drawROIWidget->isVisible());
         QVERIFY(!w->indexButton->isVisible());
         QVERIFY(!w->ioStatusWidget->isVisible());
@@ -130,12 +130,12 @@ private slots:
     void statusLed()
     {
         build(1);
-        w->runState = 1;
+        w->runState = RunState::Detecting;
         w->SlotFPS();
         const bool first = LEDState() & (1 << 5);
         w->SlotFPS();
         QCOMPARE(bool(LEDState() & (1 << 5)), !first);
-        w->runState = 3;
+        w->runState = RunState::Stopped;
         w->SlotFPS();
         QVERIFY(LEDState() & (1 << 5));
         w->SlotFPS();

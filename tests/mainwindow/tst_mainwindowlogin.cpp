@@ -36,7 +36,7 @@ private slots:
         QFETCH(int, level);
         build(1, [&](WizardPara& p) { p.isPswUsed = passwords; });
         auto* box = static_cast<PasswordBox*>(gpPasswordBox);
-        w->accessLevel = 1;
+        w->accessLevel = AccessLevel::Operator;
         box->show();
         box->passwordEdit->setText(entry);
         box->accept();
@@ -55,14 +55,14 @@ private slots:
     {
         build(1);
         PasswordDialog dialog(w);
-        w->accessLevel = 0;
+        w->accessLevel = AccessLevel::None;
         for (const auto& row : QList<QPair<QString, int>>{{"1234", 1}, {"6073", 0}, {"6073030507", 2}}) {
             dialog.show();
             QCOMPARE(dialog.grantedLevel, 0);
             dialog.passwordEdit->setText(row.first);
             dialog.accept();
             QCOMPARE(dialog.grantedLevel, row.second);
-            QCOMPARE(w->accessLevel, 0);
+            QCOMPARE(w->accessLevel, AccessLevel::None);
             dialog.hide();
         }
     }
@@ -89,18 +89,18 @@ private slots:
         // Without passwords everything is allowed, without a dialog.
         QCOMPARE(w->CheckPassword(), 2);
         gpWPara->isPswUsed = 1;
-        w->accessLevel = 1;
+        w->accessLevel = AccessLevel::Operator;
         QCOMPARE(w->CheckPassword(), 1);
-        w->accessLevel = 0;
+        w->accessLevel = AccessLevel::None;
         answerLogin("1234");
         QCOMPARE(w->CheckPassword(), 1);
         // The administrator check asks again; a wrong entry and Cancel leave 0.
         answerLogin("77", true);
         QVERIFY(!w->CheckRoot());
-        QCOMPARE(w->accessLevel, 0);
+        QCOMPARE(w->accessLevel, AccessLevel::None);
         answerLogin("6073030507");
         QVERIFY(w->CheckRoot());
-        QCOMPARE(w->accessLevel, 2);
+        QCOMPARE(w->accessLevel, AccessLevel::Administrator);
         QVERIFY(w->CheckRoot());
     }
 
@@ -109,12 +109,12 @@ private slots:
     {
         build(1);
         auto* box = static_cast<PasswordBox*>(gpPasswordBox);
-        w->accessLevel = 0;
+        w->accessLevel = AccessLevel::None;
         box->show();
         box->passwordEdit->setText("1234");
         QVERIFY(gpNumPad);
         gpNumPad->confirmKey()->click();
-        QCOMPARE(w->accessLevel, 1);
+        QCOMPARE(w->accessLevel, AccessLevel::Operator);
         QVERIFY(!box->isVisible());
     }
 };

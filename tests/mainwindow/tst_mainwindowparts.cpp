@@ -36,7 +36,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(box));
         box->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(box));
-        w->accessLevel = 0;
+        w->accessLevel = AccessLevel::None;
         QTest::mouseClick(box->passwordEdit, Qt::LeftButton);
         QVERIFY(gpNumPad && gpNumPad->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(gpNumPad->window()));
@@ -59,16 +59,16 @@ private slots:
         QTest::mouseClick(box->cancelButton, Qt::LeftButton);
         QVERIFY(!box->isVisible());
         QVERIFY(!gpNumPad->isVisible());
-        QCOMPARE(w->accessLevel, 0);
+        QCOMPARE(w->accessLevel, AccessLevel::None);
         delete box;
     }
 
     void logout()
     {
         build(1, [](WizardPara& p) { p.logoutTime = 60; });
-        w->accessLevel = 2;
+        w->accessLevel = AccessLevel::Administrator;
         w->logoutTimer->start(1);
-        QTRY_COMPARE(w->accessLevel, 0);
+        QTRY_COMPARE(w->accessLevel, AccessLevel::None);
         QVERIFY(!w->logoutTimer->isActive());
     }
 
@@ -76,12 +76,12 @@ private slots:
     void stripLogsOut()
     {
         build(1, [](WizardPara& p) { p.isPswUsed = 1; });
-        w->accessLevel = 2;
+        w->accessLevel = AccessLevel::Administrator;
         IOStatusWidget* strip = w->ioStatusWidget;
         const int x = IOStatusWidget::textStart(false);
         QVERIFY(count(strip->grab().toImage(), QRect(x, 120, 150, 45), isGreen) > 50);
         QTest::mouseClick(strip, Qt::LeftButton, {}, QPoint(1000, 100));
-        QCOMPARE(w->accessLevel, 0);
+        QCOMPARE(w->accessLevel, AccessLevel::None);
         QVERIFY(count(strip->grab().toImage(), QRect(x, 120, 150, 45), isRed) > 50);
     }
 
@@ -194,11 +194,11 @@ private slots:
         QFETCH(bool, passwords);
         const int oldLan = gLan;
         gLan = lan;
-        const QString caption = group.isEmpty() ? QString() : PanelStyle::message(557) + group;
-        const QString login = passwords ? PanelStyle::message(156) : QString();
-        const QString clock = PanelStyle::message(110).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
+        const QString caption = group.isEmpty() ? QString() : PanelStyle::message(Msg::ParameterGroup557) + group;
+        const QString login = passwords ? PanelStyle::message(Msg::Unlogged) : QString();
+        const QString clock = PanelStyle::message(Msg::CycleS).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
         const int left = IOStatusWidget::textStart(channels);
-        const StripTexts::Layout l = StripTexts::place(PanelStyle::message(557), group, login, clock, left, 1920);
+        const StripTexts::Layout l = StripTexts::place(PanelStyle::message(Msg::ParameterGroup557), group, login, clock, left, 1920);
         gLan = oldLan;
 
         QCOMPARE(l.clock.text, clock);
@@ -302,7 +302,7 @@ private slots:
         const int oldLan = gLan;
         gLan = lan;
         const StripTexts::Layout l = IOStatusWidget::placeTexts(state, screen.width());
-        const QString clock = PanelStyle::message(110).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
+        const QString clock = PanelStyle::message(Msg::CycleS).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
         QImage img(screen.width(), IOStatusWidget::kHeight, QImage::Format_RGB32);
         img.fill(Qt::black);
         {

@@ -49,8 +49,8 @@ private slots:
         addRegion(0, stage, 0, QRect(QPoint(400, 300), QPoint(799, 599)), false, 340);
         // Image pixels (150..169, 150..169): view (450..509, 337..382) at 3 x 2.25.
         markDefect(0, stage, 0, QRect(QPoint(150, 150), QPoint(169, 169)));
-        w->screenState = 2;
-        gSource = 1;
+        w->screenState = ScreenState::Alarm;
+        gSource = EditorSource::Live;
         CammerWidget* v = w->cammerWidget[0];
         v->blinkPhase = 1;
         QImage img = v->grab().toImage();
@@ -71,7 +71,7 @@ private slots:
         CammerWidget* v = w->cammerWidget[0];
         const int h = v->height();
 
-        gSource = 3;
+        gSource = EditorSource::OkRecord;
         QImage picture(640, 480, QImage::Format_RGB32);
         picture.fill(qRgb(200, 30, 30));
         gRecordPictures = RecordPictures{0, 4, 1, "2024-03-05_07.30.00", picture};
@@ -79,12 +79,12 @@ private slots:
         QVERIFY(count(img, QRect(900, 500, 100, 100), isRed) > 9000);  // the picture, full view
         QVERIFY(count(img, QRect(5, 5, 600, 45), isGreen) > 200);        // its caption
 
-        gSource = 2;
+        gSource = EditorSource::RecentNg;
         img = v->grab().toImage();
         QVERIFY(count(img, QRect(600, 5, 500, 45), isGreen) > 100);     // "Lately ..."
         QCOMPARE(count(img, QRect(900, 500, 100, 100), isRed), 0);
 
-        gSource = 0;
+        gSource = EditorSource::Template;
         addRegion(0, w->editDetect, 0, QRect(QPoint(400, 300), QPoint(799, 599)), true, 12);
         v->editStore->roiNum[w->editDetect] = v->savedStore->roiNum[w->editDetect];
         std::memcpy(&v->editStore->roiRect[w->editDetect][0], &v->savedStore->roiRect[w->editDetect][0],
@@ -93,14 +93,14 @@ private slots:
         auto isBlue = [](QRgb c) { return qBlue(c) > 200 && qRed(c) < 40 && qGreen(c) < 40; };
         QVERIFY(count(img, QRect(162, h - 78, 20, 20), isBlue) > 300);   // filter size swatch
         QVERIFY(count(img, QRect(850, 5, 400, 45), isGreen) > 100);      // "Templates 1 / ..."
-        gSource = -1;
+        gSource = EditorSource::Closed;
         gRecordPictures = RecordPictures{};
     }
 
     void viewOutOfRangeStaysBlank()
     {
         build(2);
-        w->screenState = 1;
+        w->screenState = ScreenState::Verdict;
         addRegion(1, w->curStage, 0, QRect(QPoint(400, 300), QPoint(799, 599)), true, 12);
         numCamera = 1;
         const QImage img = w->cammerWidget[1]->grab().toImage();
@@ -168,8 +168,8 @@ private slots:
             w->resultState[i][stage] = 1;
         gPicNumNG = 5;
         w->CheckNG();
-        QCOMPARE(w->screenState, 2);
-        QCOMPARE(gSource, 1);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
+        QCOMPARE(gSource, EditorSource::Live);
         QVERIFY(!w->ioStatusWidget->isVisible());
         // The operator picks the camera that saw the part.
         w->showCamera = 1;
@@ -190,7 +190,7 @@ private slots:
     {
         build(1, [](WizardPara& p) { p.isThimblePulse = 1; p.isPswUsed = 1; });
         setInputsAndOutputs(0b1011, 0b10100101);
-        w->accessLevel = 1;
+        w->accessLevel = AccessLevel::Operator;
         w->cycleTime = 253;
         // The strip as it stands over the camera picture.
         const QImage shot = w->grab(w->ioStatusWidget->geometry()).toImage();

@@ -76,8 +76,8 @@ private slots:
         QVERIFY(QDir("RECORD").exists());
         QVERIFY(QFile::exists("time.txt"));
         QCOMPARE(recordTexts().last(), QString("The system is ready, there is %1 cameras").arg(views));
-        QCOMPARE(w->runState, 1);
-        QCOMPARE(w->screenState, 0);
+        QCOMPARE(w->runState, RunState::Detecting);
+        QCOMPARE(w->screenState, ScreenState::Live);
         QCOMPARE(w->stagePhase, 3);
         QCOMPARE(w->manualStage, gDNum);
         QVERIFY(gisRunWTD);
@@ -173,7 +173,7 @@ private slots:
             QVERIFY(!QFile::exists("PARAM.db"));
             QFile log(PanelProcess::commandLogPath());
             QVERIFY(!log.open(QIODevice::ReadOnly) || !QString::fromUtf8(log.readAll()).contains("reboot"));
-            QCOMPARE(w->runState, 3);
+            QCOMPARE(w->runState, RunState::Stopped);
             QCOMPARE(gpControlIO->IOState(1, ControlPort::kClampHold), 1);
             QVERIFY(gpWarnBox->isVisible());
             const QString text = gpWarnBox->text();

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(v->hadFrame(), frame);
         w->curStage = 1;
         w->screenState = screenState;
-        gSource = 1;
+        gSource = EditorSource::Live;
         v->detectOK = viewOK;
         v->regionOK[1][0] = regionOK;
         const ClustomRect& region = v->savedStore->roiRect[1][0];
@@ -66,7 +66,7 @@ private slots:
             if (judged != drawn)
                 QVERIFY(!colours.contains(judged));
         panel::saveShot(shot, QString("noframe-%1").arg(QTest::currentDataTag()).replace(' ', '_').remove(','));
-        w->screenState = 0;
+        w->screenState = ScreenState::Live;
     }
 };
 

@@ -130,7 +130,7 @@ class TstSideBySide : public QObject, public WindowFixture {
         writeRegions(withError);
         folder->editParams([](WizardPara& p) {
             p.tempNum = 10;
-            p.machineMode = 0;
+            p.machineMode = MachineMode::Standard;
             p.reCheckNum = 0;
             p.picNumOK = 5;
             p.picNumNG = 5;
@@ -366,7 +366,7 @@ private slots:
             QVERIFY2(w->cammerWidget[c]->detectOK == (c != 2), qPrintable(QString::number(c)));
         QVERIFY(!w->cammerWidget[2]->regionOK[kStage][1]);
         QCOMPARE(cycleReports, QStringList{"ng"});
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
     }
 
     // While a worker judges a view, the view's alarm blink goes on with the
@@ -447,7 +447,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->showCamera, 2, 20000);
         // Taken before the judging ended: nothing of the verdict yet.
         QVERIFY(w->judgingSideBySide());
-        QCOMPARE(w->screenState, 0);
+        QCOMPARE(w->screenState, ScreenState::Live);
         QCOMPARE(outputs(), wordBefore);
 
         gate.release(kMostCameras);
@@ -455,7 +455,7 @@ private slots:
         QCOMPARE(entered.available(), kMostCameras);
         for (int c = 0; c < kMostCameras; ++c)
             QVERIFY2(w->cammerWidget[c]->detectOK, qPrintable(QString::number(c)));
-        QCOMPARE(w->screenState, 1); // the OK verdict is shown
+        QCOMPARE(w->screenState, ScreenState::Verdict); // the OK verdict is shown
         QCOMPARE(outputs() & (1 << ControlPort::kClampHold), 0);
     }
 
@@ -466,7 +466,7 @@ private slots:
     void editorWaitsForTheVerdictNotTheGuiThread()
     {
         trainedWindow(true, false);
-        w->accessLevel = 2;
+        w->accessLevel = AccessLevel::Administrator;
         w->show(); // the operator's touches come through the window
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QSemaphore entered, gate;
@@ -493,7 +493,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->editorVisible(), 30000);
         QVERIFY(!w->judgingSideBySide());
         QVERIFY(editorReady(w->drawROIWidget));
-        QCOMPARE(w->screenState, 3);
+        QCOMPARE(w->screenState, ScreenState::Resample);
         QCOMPARE(w->drawROIWidget->isDrawPage, 0);
 
         QVERIFY(judgeOnce());

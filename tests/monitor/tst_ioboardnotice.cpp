@@ -47,7 +47,7 @@ private slots:
         gLan = language;
         const QString t = IOBoardNotice::text(health);
         QVERIFY2(t.contains(says), qPrintable(t));
-        QVERIFY(t != PanelStyle::message(40));
+        QVERIFY(t != PanelStyle::message(Msg::IOInitializationFailed));
         QVERIFY(!t.contains("initialization"));
         QVERIFY(IOBoardNotice::text(IOThread::kBoardAnswers).isEmpty());
         IOBoardNotice::tell(health);

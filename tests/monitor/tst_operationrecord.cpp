@@ -168,7 +168,7 @@ private slots:
             }
             QTest::ignoreMessage(QtWarningMsg,
                                  QRegularExpression("operation record( not stored|: unusable|: cannot open)"));
-            QVERIFY(!OperationRecord::insert(1, "kept", QTime(10, 0, 0)));
+            QVERIFY(!OperationRecord::insert(AccessLevel::Operator, "kept", QTime(10, 0, 0)));
             QCOMPARE(OperationRecord::keptCount(), 1);
             QCOMPARE(monitor->recordList().size(), 1);
             if (kind == "locked") {
@@ -183,7 +183,7 @@ private slots:
             }
         }
         QSqlDatabase::removeDatabase("other");
-        QVERIFY(OperationRecord::insert(1, "later", QTime(10, 0, 1)));
+        QVERIFY(OperationRecord::insert(AccessLevel::Operator, "later", QTime(10, 0, 1)));
         QCOMPARE(OperationRecord::keptCount(), 0);
         QCOMPARE(rows("RECORD.db"), (QStringList{"10.00.00|Primary|kept", "10.00.01|Primary|later"}));
     }
@@ -200,7 +200,7 @@ private slots:
             QVERIFY(other.open());
             QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
             for (int i = 0; i < 3; ++i)
-                QVERIFY(OperationRecord::insert(1, QString("held %1").arg(i), QTime(10, 0, i)));
+                QVERIFY(OperationRecord::insert(AccessLevel::Operator, QString("held %1").arg(i), QTime(10, 0, i)));
             QCOMPARE(OperationRecord::keptCount(), 3);
             QCOMPARE(OperationRecord::keptTexts(),
                      (QStringList{"10.00.00 held 0", "10.00.01 held 1", "10.00.02 held 2"}));
@@ -222,18 +222,18 @@ private slots:
     {
         QSqlDatabase::database("dbRecord", false).close();
         QVERIFY(QFile::remove("RECORD.db"));
-        QVERIFY(OperationRecord::insert(0, "first"));
-        QVERIFY(OperationRecord::insert(0, "second"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "first"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "second"));
         QCOMPARE(rows("RECORD.db").size(), 2);
     }
 
     void clearEmptiesTheDay()
     {
-        QVERIFY(OperationRecord::insert(0, "a"));
-        QVERIFY(OperationRecord::insert(0, "b"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "a"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "b"));
         QVERIFY(OperationRecord::clear());
         QVERIFY(rows("RECORD.db").isEmpty());
-        QVERIFY(OperationRecord::insert(0, "c"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "c"));
         QCOMPARE(rows("RECORD.db").size(), 1);
     }
 
@@ -252,7 +252,7 @@ private slots:
 
     void sameDayChangesNothing()
     {
-        QVERIFY(OperationRecord::insert(0, "kept"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "kept"));
         QString stored = "2024-05-06";
         QVERIFY(!OperationRecord::checkDate(stored, QDate(2024, 5, 6)));
         QCOMPARE(rows("RECORD.db").size(), 1);
@@ -261,7 +261,7 @@ private slots:
 
     void dayChange()
     {
-        QVERIFY(OperationRecord::insert(0, "yesterday"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "yesterday"));
         QString stored = "2024-05-06";
         QVERIFY(OperationRecord::checkDate(stored, QDate(2024, 5, 7)));
         QCOMPARE(stored, QString("2024-05-07"));
@@ -270,7 +270,7 @@ private slots:
         QVERIFY(rows("RECORD.db").isEmpty());
         QVERIFY(QFile::exists("TemperatureData/2024-05-06.db"));
         QVERIFY(QFile::exists("TemperatureData.db"));
-        QVERIFY(OperationRecord::insert(0, "today"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "today"));
         QCOMPARE(rows("RECORD.db").size(), 1);
         QCOMPARE(rows("RECORD/2024-05-06.db").size(), 1);
     }
@@ -278,11 +278,11 @@ private slots:
     // A clock set back and forward again must not destroy an archived day.
     void existingArchiveIsKept()
     {
-        QVERIFY(OperationRecord::insert(0, "first run"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "first run"));
         QString stored = "2024-05-06";
         QVERIFY(OperationRecord::checkDate(stored, QDate(2024, 5, 7)));
         stored = "2024-05-06";
-        QVERIFY(OperationRecord::insert(0, "second run"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "second run"));
         QVERIFY(OperationRecord::checkDate(stored, QDate(2024, 5, 7)));
         QCOMPARE(rows("RECORD/2024-05-06.db").size(), 1);
         QVERIFY(rows("RECORD/2024-05-06.db").first().endsWith("|first run"));
@@ -297,14 +297,14 @@ private slots:
         QString stored = "2024-05-06";
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("RECORDNULL.db could not be copied"));
         QVERIFY(OperationRecord::checkDate(stored, QDate(2024, 5, 7)));
-        QVERIFY(OperationRecord::insert(0, "today"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "today"));
         QCOMPARE(rows("RECORD.db").size(), 1);
     }
 
     // When the archive cannot be made the records stay where they are.
     void archiveFailureKeepsTheRecords()
     {
-        QVERIFY(OperationRecord::insert(0, "precious"));
+        QVERIFY(OperationRecord::insert(AccessLevel::None, "precious"));
         writeFile("RECORD", "a file where the archive folder should be");
         QString stored = "2024-05-06";
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be archived"));

@@ -32,7 +32,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&box));
         box.passwordEdit->setText("999");
         box.accept();
-        const QString wrong = PanelStyle::message(357);
+        const QString wrong = PanelStyle::message(Msg::ThePasswordIsWrong);
         // Every line of the text is shown: in the field's hint when it is
         // one line, painted under the field when more.
         const QString shown = box.passwordEdit->placeholderText().isEmpty() ? box.wrongNote

@@ -40,7 +40,7 @@ private slots:
         w->showCamera = 0;
         w->ChangeCammer();
         w->editDetect = 0;
-        gSource = 0;
+        gSource = EditorSource::Template;
         gpWPara->isSpotUsed = 0;
         gpWPara->isBlackUsed = gpWPara->isWhiteUsed = gpWPara->isSimilarUsed = gpWPara->isWhiteNumUsed = 0;
         gpWPara->isTempUsed = 0;
@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(s.roiNum[0], 1);
         QCOMPARE(s.roiShape[0][0], shape);
         QCOMPARE(v->selectedROI, 0);
-        QCOMPARE(w->drawMode, 0);
+        QCOMPARE(w->drawMode, DrawMode::Select);
         QVERIFY(inside(v, 0, 0));
         const QRect image = s.RegionImageRect(0, 0);
         if (shape == kShapeRect) {
@@ -117,12 +117,12 @@ private slots:
         else
             drag(v, from, to);
         QCOMPARE(v->editStore->roiNum[0], 0);
-        QCOMPARE(w->drawMode, 0);
+        QCOMPARE(w->drawMode, DrawMode::Select);
     }
 
     void boxPulledIntoTheFrame()
     {
-        w->drawMode = 1;
+        w->drawMode = DrawMode::Rectangle;
         drag(v, QPoint(gShowW - 200, gShowH - 150), QPoint(gShowW + 300, gShowH + 300));
         QCOMPARE(v->editStore->roiNum[0], 1);
         QVERIFY(v->editStore->roiRect[0][0].rect.right() <= gShowW - 3);
@@ -151,7 +151,7 @@ private slots:
             answerNextModal(true);
             tap(v, QPoint(400, 400));
         } else if (mode == 2) {
-            w->drawMode = 2;
+            w->drawMode = DrawMode::Polygon;
             w->isDrawHand = false;
             for (QPoint p : {QPoint(100, 300), QPoint(300, 300), QPoint(200, 450), QPoint(102, 303)})
                 tap(v, p);
@@ -163,12 +163,12 @@ private slots:
         }
         QCOMPARE(v->editStore->roiNum[0], kRegionsPerStage);
         QVERIFY(*before == *v->editStore);
-        QCOMPARE(gpWarnBox->text(), PanelStyle::message(36));
+        QCOMPARE(gpWarnBox->text(), PanelStyle::message(Msg::TheTotalNumberOfAreaIsLimited));
     }
 
     void tappedPolygon()
     {
-        w->drawMode = 2;
+        w->drawMode = DrawMode::Polygon;
         w->isDrawHand = false;
         tap(v, QPoint(100, 100));
         tap(v, QPoint(300, 100));
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(v->editStore->roiShape[0][0], int(kShapePolygon));
         QCOMPARE(poly.count(), 3);
         QCOMPARE(poly.points[2], QPoint(200, 300));
-        QCOMPARE(w->drawMode, 0);
+        QCOMPARE(w->drawMode, DrawMode::Select);
         QCOMPARE(v->drawPointCount, 0);
         QVERIFY(inside(v, 0, 0));
     }
@@ -199,7 +199,7 @@ private slots:
     {
         QFETCH(int, moves);
         QFETCH(int, regions);
-        w->drawMode = 2;
+        w->drawMode = DrawMode::Polygon;
         w->isDrawHand = true;
         press(v, QPoint(100, 100));
         const QPoint path[6] = {{150, 100}, {200, 120}, {220, 200}, {180, 260}, {120, 240}, {90, 180}};
@@ -209,7 +209,7 @@ private slots:
         QCOMPARE(v->editStore->roiNum[0], regions);
         if (regions)
             QCOMPARE(v->editStore->roiPolygon[0][0].count(), 6);
-        QCOMPARE(w->drawMode, 0);
+        QCOMPARE(w->drawMode, DrawMode::Select);
     }
 
     void hitArea_data()
@@ -284,7 +284,7 @@ private slots:
 
     void polygonMoveStopsAtTheView()
     {
-        w->drawMode = 2;
+        w->drawMode = DrawMode::Polygon;
         w->isDrawHand = false;
         for (QPoint p : {QPoint(100, 100), QPoint(300, 100), QPoint(200, 300), QPoint(100, 100)})
             tap(v, p);
@@ -299,7 +299,7 @@ private slots:
 
     void stepButtons()
     {
-        w->drawMode = 4;
+        w->drawMode = DrawMode::Circle;
         drag(v, QPoint(100, 100), QPoint(200, 200));
         QCOMPARE(v->selectedROI, 0);
         Circle& c = v->editStore->roiCircle[0][0];
@@ -313,7 +313,7 @@ private slots:
         QTest::mouseClick(v->BtnObject, Qt::LeftButton);
         QTest::mouseClick(v->BtnObject, Qt::LeftButton);
         QCOMPARE(v->ctrlObject, 2); // centre
-        QCOMPARE(v->BtnObject->text(), PanelStyle::message(27));
+        QCOMPARE(v->BtnObject->text(), PanelStyle::message(Msg::Center));
         const int radius = c.radius;
         for (int i = 0; i < 300; ++i)
             QTest::mouseClick(v->BtnAdd10, Qt::LeftButton); // y - 1
@@ -339,7 +339,7 @@ private slots:
         w->isCopyArea = true;
         answerNextModal(true);
         tap(v, QPoint(500, 400));
-        QCOMPARE(gpChooseBox->text(), PanelStyle::message(38));
+        QCOMPARE(gpChooseBox->text(), PanelStyle::message(Msg::BeSureToCopyTheSelectedArea));
         QCOMPARE(v->editStore->roiNum[0], 2);
         QCOMPARE(v->editStore->roiRect[0][1].rect.center(), QPoint(500, 400));
         QCOMPARE(v->editStore->roiPara1[0][1], 99);

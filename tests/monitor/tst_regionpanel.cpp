@@ -74,11 +74,11 @@ private slots:
         const int j = addRect(v, 0, QRect(100, 100, 200, 150), 1, 80, 500, 12800);
         select(0, j);
         QVERIFY(shown(v->BtnParaShow));
-        QCOMPARE(v->SliderMinWH->objectName(), PanelStyle::message(10));
+        QCOMPARE(v->SliderMinWH->objectName(), PanelStyle::message(Msg::MinGray));
         QCOMPARE(v->SliderMinWH->value(), 0);
         QTest::mouseClick(v->BtnParaShow, Qt::LeftButton);
         QVERIFY(v->paraPage);
-        QCOMPARE(v->SliderMinWH->objectName(), PanelStyle::message(11));
+        QCOMPARE(v->SliderMinWH->objectName(), PanelStyle::message(Msg::MaxGray));
         QCOMPARE(v->SliderMinWH->value(), 50);
         QCOMPARE(v->editStore->roiPara3[0][j], 12800);
         // A typed 80 (the keypad's way into the slider).
@@ -139,7 +139,7 @@ private slots:
         }
         if (ignore) {
             QCOMPARE(v->editStore->roiPara3[0][j], 30);
-            QCOMPARE(v->BtnFunc->text(), PanelStyle::message(17));
+            QCOMPARE(v->BtnFunc->text(), PanelStyle::message(Msg::IgnoreArea));
         }
     }
 
@@ -194,7 +194,7 @@ private slots:
             QVERIFY(shown(b));
         select(0, -1);
         QCOMPARE(v->moveMode, 0);
-        QCOMPARE(v->BtnMoveAll->text(), PanelStyle::message(12));
+        QCOMPARE(v->BtnMoveAll->text(), PanelStyle::message(Msg::HideSet));
         QVERIFY(!shown(v->BtnMoveT));
         QVERIFY(!shown(v->SliderSensitivity));
     }
@@ -226,7 +226,7 @@ private slots:
             QCOMPARE(v->SliderSensitivity->y(), top - 204);
         QCOMPARE(v->BtnSub10->geometry().right(), rowEnd);
         QCOMPARE(v->BtnAdd10->text(), QStringLiteral("Y -1"));
-        QCOMPARE(v->BtnObject->text(), PanelStyle::message(30));
+        QCOMPARE(v->BtnObject->text(), PanelStyle::message(Msg::TLPoint));
         QCOMPARE(v->BtnMoveT->geometry(), QRect(300, gShowH - 80, 200, 75));
     }
 };

@@ -76,7 +76,7 @@ struct ParamScreenFixture : WindowFixture {
         w->SlotSystemPara();
         // Opening the screen gives up the administrator level; the pages
         // behind it find it held again.
-        w->accessLevel = 2;
+        w->accessLevel = AccessLevel::Administrator;
         QVERIFY(s->isVisible());
         QCOMPARE(s->curPage, 0);
     }

@@ -147,7 +147,7 @@ private slots:
     void sharedParametersCopyStageZero()
     {
         gpWPara->isSamePara = 1;
-        gpWPara->machineMode = 0;
+        gpWPara->machineMode = MachineMode::Standard;
         gpWPara->isDetectUsed[0] = 1;
         view()->editStore->roiRect[0][0].SetSelected(true);
         addSpot(*view()->editStore, 0, 1);

@@ -107,7 +107,7 @@ private slots:
         QFETCH(QStringList, visible);
         build(cameras);
         QCOMPARE(e->comboCamera->count(), cameras > 1 ? cameras + 1 : 1);
-        w->accessLevel = 1;
+        w->accessLevel = AccessLevel::Operator;
         w->screenState = alarm ? 2 : 3;
         w->showCamera = 0;
         w->ChangeCammer();
@@ -131,8 +131,8 @@ private slots:
     {
         build(1);
         gpWPara->isPswUsed = 1;
-        w->accessLevel = 0;
-        w->screenState = 2;
+        w->accessLevel = AccessLevel::None;
+        w->screenState = ScreenState::Alarm;
         gpControlIO->IOSetOut(ControlPort::kAlarm, 0);
         gpControlIO->IOFlashOut();
         const int alarmOff = outputs();
@@ -142,33 +142,33 @@ private slots:
         QVERIFY(alarmOn != alarmOff);
         e->Reset(false);
         QVERIFY(editorReady(e));
-        QCOMPARE(gSource, 1);
+        QCOMPARE(gSource, EditorSource::Live);
         QVERIFY(e->btnReturn->isHidden());
         {
             ModalScript refuse({false});
-            e->setSource(0);
+            e->setSource(EditorSource::Template);
         }
-        QCOMPARE(gSource, 1);
+        QCOMPARE(gSource, EditorSource::Live);
         QCOMPARE(e->comboSource->currentIndex(), 1);
         QCOMPARE(outputs(), alarmOn);
-        w->accessLevel = 1;
-        e->setSource(0);
-        QCOMPARE(gSource, 0);
+        w->accessLevel = AccessLevel::Operator;
+        e->setSource(EditorSource::Template);
+        QCOMPARE(gSource, EditorSource::Template);
         QCOMPARE(outputs(), alarmOff);
     }
 
     void openingStageInModeZero()
     {
         build(1);
-        gpWPara->machineMode = 0;
+        gpWPara->machineMode = MachineMode::Standard;
         gpWPara->isDetectUsed[0] = 0;
         w->curStage = 0;
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(false);
         QVERIFY(editorReady(e));
         QCOMPARE(w->editDetect, 1);
         QCOMPARE(e->comboDetect->currentIndex(), 1);
-        QCOMPARE(gSource, 0);
+        QCOMPARE(gSource, EditorSource::Template);
     }
 
     void recordPictures()
@@ -187,10 +187,10 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             QVERIFY(f.setFileTime(base.addSecs(3600 * (i == 1 ? 2 : i)), QFileDevice::FileModificationTime));
         }
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(false);
         QVERIFY(editorReady(e));
-        e->setSource(3);
+        e->setSource(EditorSource::OkRecord);
         QCOMPARE(gRecordPictures.count, 3);
         QCOMPARE(gRecordPictures.name, QString("b")); // newest
         QVERIFY(!gRecordPictures.image.isNull());
@@ -198,7 +198,7 @@ private slots:
         e->LoadPic();
         QCOMPARE(gRecordPictures.name, QString("c"));
         // The NG folder is empty: no picture at all.
-        e->setSource(4);
+        e->setSource(EditorSource::NgRecord);
         QCOMPARE(gRecordPictures.count, 0);
         QCOMPARE(gRecordPictures.name, QString());
         QVERIFY(gRecordPictures.image.isNull());
@@ -217,17 +217,17 @@ private slots:
     {
         QFETCH(bool, save);
         folder->editParams([](WizardPara& p) {
-            p.machineMode = 0;
+            p.machineMode = MachineMode::Standard;
             p.isDetectUsed[0] = 1;
             p.isDetectUsed[1] = 1;
             p.isSamePara = 0;
             p.isSpotUsed = 1;
         });
         build(1);
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(false);
         QVERIFY(editorReady(e));
-        QCOMPARE(gSource, 0);
+        QCOMPARE(gSource, EditorSource::Template);
         const QStringList rowsBefore = tableRows(0);
         std::unique_ptr<CammerSingleton> savedBefore(new CammerSingleton(0));
         savedBefore->AssignFrom(*w->cammerWidget[0]->savedStore);
@@ -241,11 +241,11 @@ private slots:
         QTest::mouseClick(e->btnDrawCircle, Qt::LeftButton);
         drag(v, QPoint(300, 60), QPoint(400, 160));
         QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
-        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(33));
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(Msg::EndPolygon));
         for (QPoint p : {QPoint(100, 300), QPoint(250, 300), QPoint(180, 420)})
             tap(v, p);
         QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
-        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(53));
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(Msg::DrawPolygon));
         QCOMPARE(v->editStore->roiNum[g], start + 3);
         QCOMPARE(v->editStore->roiShape[g][start], int(kShapeRect));
         QCOMPARE(v->editStore->roiShape[g][start + 1], int(kShapeCircle));
@@ -258,8 +258,8 @@ private slots:
 
         ModalScript answers({save});
         QTest::mouseClick(e->btnReturn, Qt::LeftButton);
-        QCOMPARE(answers.asked.value(0), PanelStyle::message(72));
-        QCOMPARE(gSource, -1);
+        QCOMPARE(answers.asked.value(0), PanelStyle::message(Msg::WhetherToSaveParameter));
+        QCOMPARE(gSource, EditorSource::Closed);
         QVERIFY(e->isHidden());
         if (save) {
             std::unique_ptr<CammerSingleton> reread(new CammerSingleton(0));
@@ -307,7 +307,7 @@ private slots:
         const int g = editorOpeningStage(*gpWPara, w->curStage, gDNum);
         QVERIFY(!v->stageLoaded(g)); // let go once its models were made
         QVERIFY(writeTemplate(g, 77));
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(true);
         QVERIFY(!e->isHidden());
         QVERIFY(e->loadingPictures());
@@ -321,7 +321,7 @@ private slots:
         QVERIFY(!v->isEnabled());
         QVERIFY(!e->btnDrawRect->isEnabled());
         e->SlotDrawRect();
-        QCOMPARE(w->drawMode, 0);
+        QCOMPARE(w->drawMode, DrawMode::Select);
         QTest::mouseClick(e->btnDrawRect, Qt::LeftButton);
         drag(v, QPoint(60, 60), QPoint(200, 160));
         QCOMPARE(v->editStore->roiNum[g], start);
@@ -336,7 +336,7 @@ private slots:
         QVERIFY(std::equal(released.begin(), released.end(), v->shownFrame()));
         QVERIFY(v->isEnabled());
         QTest::mouseClick(e->btnDrawRect, Qt::LeftButton);
-        QCOMPARE(w->drawMode, 1);
+        QCOMPARE(w->drawMode, DrawMode::Rectangle);
         drag(v, QPoint(60, 60), QPoint(200, 160));
         QCOMPARE(v->editStore->roiNum[g], start + 1);
     }
@@ -356,15 +356,15 @@ private slots:
         QFETCH(bool, byTouch);
         QFETCH(bool, closed);
         build(1);
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(true);
         QVERIFY(editorReady(e));
-        QCOMPARE(gSource, 0);
+        QCOMPARE(gSource, EditorSource::Template);
         CammerWidget* v = w->cammerWidget[0];
         const int g = w->editDetect;
         const int start = v->editStore->roiNum[g];
         QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
-        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(33));
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(Msg::EndPolygon));
         const QList<QPoint> points{QPoint(100, 300), QPoint(250, 300), QPoint(180, 420)};
         for (int i = 0; i < vertices; ++i)
             tap(v, points[i]);
@@ -374,7 +374,7 @@ private slots:
             QTest::mouseClick(e->btnDrawPolygon, Qt::LeftButton);
         QCOMPARE(v->editStore->roiNum[g], start + (closed ? 1 : 0));
         QCOMPARE(w->drawMode, closed ? 0 : 2);
-        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(closed ? 53 : 33));
+        QCOMPARE(e->btnDrawPolygon->text(), PanelStyle::message(closed ? Msg::DrawPolygon : Msg::EndPolygon));
     }
 
     // In the NG alarm with the cameras tiled, a touch on a camera's tile
@@ -382,12 +382,12 @@ private slots:
     void alarmTileSetsTheCameraChooser()
     {
         build(3);
-        w->screenState = 2;
+        w->screenState = ScreenState::Alarm;
         w->showCamera = numCamera;
         w->ChangeCammer();
         e->Reset(false);
         QVERIFY(editorReady(e));
-        QCOMPARE(gSource, 1);
+        QCOMPARE(gSource, EditorSource::Live);
         QCOMPARE(e->comboCamera->currentIndex(), numCamera);
         CammerWidget* v = w->cammerWidget[1];
         tap(v, QPoint(v->width() / 2, v->height() / 2));
@@ -408,7 +408,7 @@ private slots:
         QFETCH(bool, save);
         folder->addRegion(0, 0, 0, QRect(100, 100, 200, 200));
         folder->editParams([](WizardPara& p) {
-            p.machineMode = 0;
+            p.machineMode = MachineMode::Standard;
             p.isDetectUsed[0] = 1;
             p.isSamePara = 0;
         });
@@ -423,14 +423,14 @@ private slots:
         const QByteArray bytes = f.readAll();
         f.close();
         w->curStage = 0;
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(true);
         QVERIFY(editorReady(e));
         QCOMPARE(w->editDetect, 0);
         {
             ModalScript yes({true});
             QTest::mouseClick(e->btnDeleteAllROI, Qt::LeftButton);
-            QCOMPARE(yes.asked, QStringList{PanelStyle::message(67)});
+            QCOMPARE(yes.asked, QStringList{PanelStyle::message(Msg::BeSureToDeleteAllTheAreas)});
         }
         QCOMPARE(v->editStore->roiNum[0], 0);
         QCOMPARE(ignore[0], uchar(255));
@@ -455,24 +455,24 @@ private slots:
     void drawingNeedsOneTemplate()
     {
         build(3);
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         w->showCamera = 3;
         w->ChangeCammer();
         e->Reset(true);
         QVERIFY(editorReady(e));
         // Template needs one camera: the editor took the first.
         QCOMPARE(w->showCamera, 0);
-        e->setSource(1);
+        e->setSource(EditorSource::Live);
         e->SlotChangeCamera(3);
         QCOMPARE(w->showCamera, 3);
         e->SlotDrawRect();
-        QCOMPARE(w->drawMode, 0);
-        e->setSource(3);
+        QCOMPARE(w->drawMode, DrawMode::Select);
+        e->setSource(EditorSource::OkRecord);
         QCOMPARE(w->showCamera, 0);
         e->SlotChangeCamera(3);
         QCOMPARE(w->showCamera, 2); // "All Camera" with another source: the last one
         e->SlotDrawRect();
-        QCOMPARE(w->drawMode, 0);
+        QCOMPARE(w->drawMode, DrawMode::Select);
     }
 };
 

@@ -28,7 +28,7 @@ class TstEditorAlarm : public QObject {
     void alarm(std::function<void(WizardPara&)> settings = {})
     {
         folder->editParams([&](WizardPara& p) {
-            p.machineMode = 0;
+            p.machineMode = MachineMode::Standard;
             p.isDetectUsed[0] = p.isDetectUsed[1] = 1;
             p.isPswUsed = 0;
             p.isPswNoDetect = 0;
@@ -50,12 +50,12 @@ class TstEditorAlarm : public QObject {
         w->cammerWidget[1]->detectOK = false;
         w->resultState[1][1] = 3;
         w->lastNG = true;
-        w->screenState = 2;
+        w->screenState = ScreenState::Alarm;
         w->showCamera = 2;
         w->ChangeCammer();
         e->Reset(false);
         QVERIFY(editorReady(e));
-        QCOMPARE(gSource, 1);
+        QCOMPARE(gSource, EditorSource::Live);
     }
 
 private slots:
@@ -86,20 +86,20 @@ private slots:
         {
             ModalScript boxes({true});
             QTest::mouseClick(e->btnNoCheck, Qt::LeftButton);
-            QCOMPARE(boxes.asked, QStringList{PanelStyle::message(107)});
+            QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::TipPleaseSwitchToTheAlarmCamera)});
         }
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
         e->SlotChangeCamera(1);
         ModalScript boxes({true});
         QTest::mouseClick(e->btnNoCheck, Qt::LeftButton);
-        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(105).arg(2)});
+        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(2)});
         QCOMPARE(recordTexts().mid(records), QStringList{"Camera 2 do not detect the mold"});
         QCOMPARE(stateWhenJudged, 4); // marked before the mould was judged again
         QVERIFY(w->cammerWidget[1]->skipCheck[1]);
         QCOMPARE(judged, QList<int>{0}); // judged again without camera 2
-        QVERIFY(w->screenState != 2); // the alarm is lifted
+        QVERIFY(w->screenState != ScreenState::Alarm); // the alarm is lifted
         QVERIFY(e->isHidden());
-        QCOMPARE(gSource, -1);
+        QCOMPARE(gSource, EditorSource::Closed);
     }
 
     void skipAllCameras()
@@ -108,11 +108,11 @@ private slots:
         const int records = recordTexts().size();
         ModalScript boxes({true});
         QTest::mouseClick(e->btnNoCheck, Qt::LeftButton);
-        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(102)});
+        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::BeSureNotToDetectThisMold)});
         QCOMPARE(recordTexts().mid(records), QStringList{"All cameras do not detect this mold"});
         QCOMPARE(judged, QList<int>());
-        QVERIFY(w->screenState != 2);
-        QCOMPARE(gSource, -1);
+        QVERIFY(w->screenState != ScreenState::Alarm);
+        QCOMPARE(gSource, EditorSource::Closed);
     }
 
     void answeredNoChangesNothing()
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(boxes.asked.size(), 1);
         QCOMPARE(recordTexts().size(), records);
         QCOMPARE(w->resultState[1][1], 3);
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
     }
 
     // The door must be opened first: neither action changes anything.
@@ -143,12 +143,12 @@ private slots:
         const int word = outputs();
         ModalScript boxes({true});
         QTest::mouseClick(addTemplate ? e->btnAddTemp : e->btnNoCheck, Qt::LeftButton);
-        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(195)});
+        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::OpenTheSafetyDoorToLiftThe)});
         QCOMPARE(recordTexts().size(), records);
         QCOMPARE(w->resultState[1][1], 3);
         QCOMPARE(w->cammerWidget[1]->templateCount[1], 1);
         QCOMPARE(outputs(), word);
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
     }
 
     // The re-check raises the hold of the alarming stage's kind, unless the
@@ -188,7 +188,7 @@ private slots:
         alarm([&](WizardPara& p) {
             // The loaded mode is the one the screen last chose to switch to.
             p.machineMode = p.newMachineMode = mode;
-            p.subMode = 2; // both moulds
+            p.subMode = SubMode::BothMoulds; // both moulds
             p.isProductDetect = 1;
             p.isCutCloseOnAlarm = cutClose;
             p.isNoThimbleInProduct = noEjector;
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(waitWhenJudged[kind], 1 << 1);
         QCOMPARE(waitWhenJudged[1 - kind], 0);
         QCOMPARE(stateWhenJudged, 7); // the alarming camera marked re-checked
-        QCOMPARE(w->screenState, 2);
+        QCOMPARE(w->screenState, ScreenState::Alarm);
         // Still NG: the first NG camera from the one shown on.
         QCOMPARE(w->showCamera, 1);
     }

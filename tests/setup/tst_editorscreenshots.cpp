@@ -63,7 +63,7 @@ class TstEditorScreenshots : public QObject {
         folder = new Folder;
         QVERIFY(folder->ok());
         folder->editParams([](WizardPara& p) {
-            p.machineMode = 0;
+            p.machineMode = MachineMode::Standard;
             p.isDetectUsed[0] = 1;
             p.isDetectUsed[1] = 1;
             p.isSpotUsed = 1;
@@ -76,7 +76,7 @@ class TstEditorScreenshots : public QObject {
         QCOMPARE(gLan, language);
         w->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(w));
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         w->curStage = 0;
         w->drawROIWidget->Reset(true);
         QVERIFY(editorReady(w->drawROIWidget));

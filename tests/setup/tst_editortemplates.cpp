@@ -44,7 +44,7 @@ class TstEditorTemplates : public QObject {
     {
         folder->editParams([](WizardPara& p) {
             p.tempNum = 5;
-            p.machineMode = 0;
+            p.machineMode = MachineMode::Standard;
             p.isDetectUsed[0] = p.isDetectUsed[1] = 1;
             p.isPswUsed = 0;
         });
@@ -103,18 +103,18 @@ private slots:
     {
         build(1);
         fill(5);
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         w->curStage = 0;
         e->Reset(false);
         QVERIFY(editorReady(e));
-        QCOMPARE(gSource, 0);
+        QCOMPARE(gSource, EditorSource::Template);
         QCOMPARE(w->editDetect, 0);
         const int records = recordTexts().size();
         // Slot 0 is refused.
         {
             ModalScript boxes({true});
             QTest::mouseClick(e->btnTempDelete, Qt::LeftButton);
-            QCOMPARE(boxes.asked, QStringList{PanelStyle::message(68)});
+            QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::IfYouWantToDeleteTheFirst)});
         }
         QVERIFY(QFile::exists(file(0)));
         for (int i = 0; i < 3; ++i)
@@ -123,7 +123,7 @@ private slots:
         {
             ModalScript boxes({true});
             QTest::mouseClick(e->btnTempDelete, Qt::LeftButton);
-            QCOMPARE(boxes.asked, QStringList{PanelStyle::message(69)});
+            QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::BeSureToDeleteTheCurrentTemplate)});
         }
         QVERIFY(!QFile::exists(file(3)));
         QCOMPARE(v->templateValid[0][3], 0);
@@ -177,15 +177,15 @@ private slots:
         // A recent NG frame of grey 200, shown with the Recent NG source.
         v->ngHistory[0][0].assign(size_t(v->frameBytes), 200);
         v->ngHistoryCount[0] = 1;
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         w->curStage = 0;
         e->Reset(false);
         QVERIFY(editorReady(e));
-        e->setSource(2);
+        e->setSource(EditorSource::RecentNg);
         const int records = recordTexts().size();
         ModalScript yes({true});
         QTest::mouseClick(e->btnAddTemp, Qt::LeftButton);
-        QCOMPARE(yes.asked, QStringList{PanelStyle::message(108)});
+        QCOMPARE(yes.asked, QStringList{PanelStyle::message(Msg::BeSureToAddToTheTemplate)});
         QCOMPARE(int(v->templateSlot(0, slot)[0]), 200);
         QCOMPARE(int(v->templateSlot(0, 0)[0]), 50);
         QCOMPARE(v->templateCount[0], 5);
@@ -210,15 +210,15 @@ private slots:
         QVERIFY(QDir().mkpath(file(2))); // a folder where the file would go
         v->ngHistory[0][0].assign(size_t(v->frameBytes), 200);
         v->ngHistoryCount[0] = 1;
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         w->curStage = 0;
         e->Reset(false);
         QVERIFY(editorReady(e));
-        e->setSource(2);
+        e->setSource(EditorSource::RecentNg);
         const int records = recordTexts().size();
         ModalScript boxes({true, true});
         QTest::mouseClick(e->btnAddTemp, Qt::LeftButton);
-        QCOMPARE(boxes.asked, (QStringList{PanelStyle::message(108), PanelStyle::message(1)}));
+        QCOMPARE(boxes.asked, (QStringList{PanelStyle::message(Msg::BeSureToAddToTheTemplate), PanelStyle::message(Msg::RegionalParameterFileErrorPleaseRestoreThe)}));
         QCOMPARE(v->templateValid[0][2], 0);
         QCOMPARE(v->templateCount[0], 2);
         QCOMPARE(recordTexts().mid(records), QStringList());
@@ -232,13 +232,13 @@ private slots:
         FakeCamera::install(1, 64, 48);
         w = buildWindow();
         e = w->drawROIWidget;
-        w->screenState = 3;
+        w->screenState = ScreenState::Resample;
         e->Reset(false);
         QVERIFY(editorReady(e));
-        e->setSource(2);
+        e->setSource(EditorSource::RecentNg);
         ModalScript boxes({true});
         e->SlotAddTemp();
-        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(258)});
+        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::WarningTheMaximumTemplateNumberIs1)});
     }
 
     void deleteAllForTheResample()

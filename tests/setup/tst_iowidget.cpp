@@ -72,7 +72,7 @@ private slots:
         QVERIFY(ticked(0, 0) && ticked(0, 1));
         QVERIFY(!checkable(1, 0) && !checkable(1, 1));
         QCOMPARE(io->row(1)->triggerCombo()->count(), 2);
-        QCOMPARE(io->row(0)->cutModeCombo()->currentText(), PanelStyle::message(474));
+        QCOMPARE(io->row(0)->cutModeCombo()->currentText(), PanelStyle::message(Msg::CutAll));
         QTest::mouseClick(io->confirmButton(), Qt::LeftButton);
         QVERIFY(!io->isVisible());
         QCOMPARE(gpWParaBak->detectCount, 2);
@@ -154,7 +154,7 @@ private slots:
         QStringList shown;
         answerModals({true}, &shown);
         QTest::mouseClick(io->confirmButton(), Qt::LeftButton);
-        QCOMPARE(shown.value(0), PanelStyle::message(512));
+        QCOMPARE(shown.value(0), PanelStyle::message(Msg::NoSelectWasMadeForTheLast));
         QVERIFY(io->isVisible());
         QCOMPARE(std::memcmp(&before, gpWParaBak, sizeof(WizardPara)), 0);
     }

@@ -237,7 +237,7 @@ private slots:
         // The commit may ask about changed parameters too.
         answerModals({true, true}, &asked);
         QTest::mouseClick(g->BtnGroupBackup, Qt::LeftButton);
-        QCOMPARE(asked.value(0), PanelStyle::message(283));
+        QCOMPARE(asked.value(0), PanelStyle::message(Msg::BeSureToSetUpAParameter));
         QVERIFY(!s->isVisible());
         QCOMPARE(readFile("paraGroup/moldA/PARAM.db"), readFile("PARAM.db"));
         QCOMPARE(g->ComBoxParaGroup->currentText(), QString("moldA"));
@@ -251,7 +251,7 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty") << "" << PanelStyle::message(282);
+        QTest::newRow("empty") << "" << PanelStyle::message(Msg::TheParameterGroupNameIsEmptyPlease);
         QTest::newRow("blank") << " " << SetupTexts::text(SetupTexts::GroupNameNotAllowed);
         QTest::newRow("up") << "../x" << SetupTexts::text(SetupTexts::GroupNameNotAllowed);
         QTest::newRow("command") << "x;touch p" << SetupTexts::text(SetupTexts::GroupNameNotAllowed);
@@ -300,7 +300,7 @@ private slots:
         QStringList asked;
         answerModals({true}, &asked);
         QTest::mouseClick(g->BtnGroupDelete, Qt::LeftButton);
-        QCOMPARE(asked, QStringList({PanelStyle::message(287)}));
+        QCOMPARE(asked, QStringList({PanelStyle::message(Msg::BeSureToDeleteThisParameterGroup)}));
         QVERIFY(!QFileInfo::exists("paraGroup/moldA"));
         QCOMPARE(g->ComBoxParaGroup->count(), 2);
         QCOMPARE(g->EditGroupName->text(), g->ComBoxParaGroup->currentText());
@@ -322,7 +322,7 @@ private slots:
         QStringList asked;
         answerModals({true}, &asked);
         QTest::mouseClick(g->BtnGroupRestore, Qt::LeftButton);
-        QCOMPARE(asked, QStringList({PanelStyle::message(285)}));
+        QCOMPARE(asked, QStringList({PanelStyle::message(Msg::BeSureToRestoreThisParameterGroup)}));
         QCOMPARE(readFile("PARAM.db"), group);
         QCOMPARE(gpWPara->paraGroupIndex, 1);
         QCOMPARE(records().last(), QString("Restore the parameter group to moldA"));

@@ -93,7 +93,7 @@ private slots:
         QTest::newRow("password") << Change([](WizardPara& p) { p.setPasswordText("222222"); }) << m(249);
         QTest::newRow("use log has no clause") << Change([](WizardPara& p) { p.isUseLog = 1; }) << QString();
         QTest::newRow("chosen machine mode has no clause")
-            << Change([](WizardPara& p) { p.newMachineMode = 1; }) << QString();
+            << Change([](WizardPara& p) { p.newMachineMode = MachineMode::TwoColour; }) << QString();
     }
     void oneClausePerSetting()
     {
@@ -139,15 +139,15 @@ private slots:
     {
         WizardPara live = base();
         live.isProductDetect = 1;
-        live.machineMode = live.newMachineMode = 0;
+        live.machineMode = live.newMachineMode = MachineMode::Standard;
         int station = 1;
         ParamCheck::deriveStageLayout(live, station);
         WizardPara work = live;
-        work.newMachineMode = 1;
-        work.subMode = 1;
+        work.newMachineMode = MachineMode::TwoColour;
+        work.subMode = SubMode::SecondMould;
         QVERIFY(ParamCommit::commit(live, work, station));
-        QCOMPARE(live.machineMode, 0);
-        QCOMPARE(live.newMachineMode, 1);
+        QCOMPARE(live.machineMode, MachineMode::Standard);
+        QCOMPARE(live.newMachineMode, MachineMode::TwoColour);
         QCOMPARE(live.isDetectUsed[0], 1);
         QCOMPARE(live.isDetectUsed[1], 1);
         QCOMPARE(live.isDetectUsed[2], 0);

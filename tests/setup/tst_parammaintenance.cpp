@@ -93,7 +93,7 @@ private slots:
         QStringList asked;
         answerModals({true, restart}, &asked);
         QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
-        QCOMPARE(asked, (QStringList{PanelStyle::message(291), PanelStyle::message(293)}));
+        QCOMPARE(asked, (QStringList{PanelStyle::message(Msg::BeSureToTurnOffThePower), PanelStyle::message(Msg::WhetherToRestartTheSystem)}));
         QVERIFY(databasesClosed());
         QCOMPARE(commands(), QStringList{command});
         QCOMPARE(records().last(), QString("Turning the power off Manually "));
@@ -111,7 +111,7 @@ private slots:
         answerModals({true, true, true}, &asked);
         QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
         QCOMPARE(asked,
-                 (QStringList{PanelStyle::message(291), PanelStyle::message(232), PanelStyle::message(293)}));
+                 (QStringList{PanelStyle::message(Msg::BeSureToTurnOffThePower), PanelStyle::message(Msg::WarningDetectionAlgorithmIsNotEnabledPlease), PanelStyle::message(Msg::WhetherToRestartTheSystem)}));
         QCOMPARE(commands(), QStringList{"reboot"});
         QCOMPARE(stored("trigInDelay").value(1), QString("10"));
         QCOMPARE(gpWPara->trigInDelay[1], 10);
@@ -124,7 +124,7 @@ private slots:
         QStringList asked;
         answerModals({false}, &asked);
         QTest::mouseClick(s->BtnShutDown, Qt::LeftButton);
-        QCOMPARE(asked, QStringList{PanelStyle::message(291)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(Msg::BeSureToTurnOffThePower)});
         QVERIFY(commands().isEmpty());
         QCOMPARE(records().size(), before);
         QVERIFY(s->isVisible());
@@ -136,11 +136,11 @@ private slots:
         QStringList asked;
         answerModals({true}, &asked);
         s->ComBoxLanguage->setCurrentIndex(0);
-        QCOMPARE(asked, QStringList{PanelStyle::message(318, 1)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(Msg::SwitchLanguageThenRestart, 1)});
         QCOMPARE(gLan, 0);
         QVERIFY(databasesClosed());
         QCOMPARE(commands(), QStringList{"reboot"});
-        QVERIFY(records().contains(PanelStyle::message(319, 1))); // written in the old language
+        QVERIFY(records().contains(PanelStyle::message(Msg::SwitchLanguageThenRestart319, 1))); // written in the old language
         QCOMPARE(stored("system2").value(12), QString("0"));
     }
 
@@ -167,11 +167,11 @@ private slots:
         // Only the restart is asked; anything more is declined and shows.
         answerModals({true, false, false, false}, &asked);
         s->ComBoxLanguage->setCurrentIndex(3);
-        QCOMPARE(asked, QStringList{PanelStyle::message(318, 1)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(Msg::SwitchLanguageThenRestart, 1)});
         QCOMPARE(commands(), QStringList{"reboot"});
         QCOMPARE(limits(), limitsBefore);
         ParamDatabases::open(nullptr);
-        QCOMPARE(records(), recordsBefore + QStringList{PanelStyle::message(319, 1)});
+        QCOMPARE(records(), recordsBefore + QStringList{PanelStyle::message(Msg::SwitchLanguageThenRestart319, 1)});
         QStringList rowsAfter = paramRows();
         QCOMPARE(rowsAfter.size(), rowsBefore.size());
         for (int i = 0; i < rowsBefore.size(); ++i) {
@@ -215,7 +215,7 @@ private slots:
         QStringList asked;
         answerModals({yes}, &asked);
         QTest::mouseClick(s->BtnResetCount, Qt::LeftButton);
-        QCOMPARE(asked, QStringList{PanelStyle::message(616)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(Msg::AreYouSureYouWantToClear)});
         QCOMPARE(int(gAllNum[0]), yes ? 0 : 5);
         QCOMPARE(int(gAllNum[7]), yes ? 0 : 9);
         QCOMPARE(int(gFailNum[0]), yes ? 0 : 2);
@@ -241,7 +241,7 @@ private slots:
         QStringList asked;
         answerModals({true}, &asked);
         QVERIFY(QMetaObject::invokeMethod(s, "SlotClearRecord"));
-        QCOMPARE(asked, QStringList{PanelStyle::message(297)});
+        QCOMPARE(asked, QStringList{PanelStyle::message(Msg::BeSureToClearTheSystemOperation)});
         QCOMPARE(records(), QStringList{"Clear system operation record Manually"});
     }
 
@@ -252,7 +252,7 @@ private slots:
         QStringList asked;
         answerModals({true, true}, &asked);
         QTest::mouseClick(s->BtnModifyTime, Qt::LeftButton);
-        QCOMPARE(asked.value(1), PanelStyle::message(402));
+        QCOMPARE(asked.value(1), PanelStyle::message(Msg::ModifyTheTimeAndRestart));
         const QStringList c = commands();
         QCOMPARE(c.size(), 3);
         QVERIFY2(c[0].startsWith("date -s '"), qPrintable(c[0]));
@@ -311,7 +311,7 @@ private slots:
         QStringList asked;
         answerModals({true, true}, &asked);
         QTest::mouseClick(s->BtnRestoreFactory, Qt::LeftButton);
-        QCOMPARE(asked.value(0), PanelStyle::message(551) + "?");
+        QCOMPARE(asked.value(0), PanelStyle::message(Msg::RestoreFactorySet) + "?");
         QCOMPARE(commands(), restarts ? QStringList{"reboot"} : QStringList());
         QCOMPARE(databasesClosed(), restarts);
         QCOMPARE(asked.size(), restarts ? 1 : 2); // a failure is told
@@ -332,7 +332,7 @@ private slots:
         QStringList asked;
         answerModals({true, true}, &asked);
         QTest::mouseClick(s->BtnExit, Qt::LeftButton);
-        QCOMPARE(asked, (QStringList{PanelStyle::message(294), PanelStyle::message(296)}));
+        QCOMPARE(asked, (QStringList{PanelStyle::message(Msg::BeSureToExitTheMonitorSystem), PanelStyle::message(Msg::PleaseClickOnOKToExit)}));
         QCOMPARE(exitStatus, 0);
         QVERIFY(databasesClosed());
         QVERIFY(records().contains("Exiting monitor system Manually"));

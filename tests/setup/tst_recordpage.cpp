@@ -107,9 +107,9 @@ private slots:
         QCOMPARE(column(0), QStringList({"12.00.00", "10.05.30", "07.15.00"}));
         QCOMPARE(column(2).first(), QString("did 12.00.00 on 2024-01-03"));
         QAbstractItemModel* m = r->recordTable->model();
-        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), PanelStyle::message(288));
-        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), PanelStyle::message(289));
-        QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), PanelStyle::message(290));
+        QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), PanelStyle::message(Msg::Time));
+        QCOMPARE(m->headerData(1, Qt::Horizontal).toString(), PanelStyle::message(Msg::User));
+        QCOMPARE(m->headerData(2, Qt::Horizontal).toString(), PanelStyle::message(Msg::OperationContent));
         QVERIFY(r->recordTable->verticalHeader()->isHidden());
         QCOMPARE(r->recordTable->columnWidth(2), 1330);
     }

@@ -82,7 +82,7 @@ class TstStageUse : public QObject, public ParamScreenFixture {
             [mode](WizardPara& p) {
                 p.tempNum = 5;
                 p.machineMode = p.newMachineMode = mode;
-                p.subMode = 0;
+                p.subMode = SubMode::FirstMould;
                 p.isProductDetect = mode == 0 ? 0 : 1;
                 p.isSamePara = 0;
             },
@@ -178,28 +178,28 @@ private slots:
 
         DrawROIWidget* e = w->drawROIWidget;
         if (path == "add") {
-            w->screenState = 3;
+            w->screenState = ScreenState::Resample;
             e->Reset(false);
             QVERIFY(editorReady(e));
-            e->setSource(2);
+            e->setSource(EditorSource::RecentNg);
             w->editDetect = unused; // straight to the stage, no switch
             v->ngHistory[unused][0].assign(size_t(v->frameBytes), 200);
             v->ngHistoryCount[unused] = 1;
             v->ngHistoryIndex = 0;
             ModalScript yes({true});
             e->SlotAddTemp();
-            QCOMPARE(yes.asked, QStringList{PanelStyle::message(108)});
+            QCOMPARE(yes.asked, QStringList{PanelStyle::message(Msg::BeSureToAddToTheTemplate)});
             QCOMPARE(v->templateValid[unused][3], 1);
             QCOMPARE(qGray(QImage(fileOf("template3.bmp")).pixel(0, 0)), 200);
         } else if (path == "delete") {
-            w->screenState = 3;
+            w->screenState = ScreenState::Resample;
             e->Reset(false);
             QVERIFY(editorReady(e));
             w->editDetect = unused;
             v->templateShown = 2;
             ModalScript yes({true});
             e->SlotTempDeleteCur();
-            QCOMPARE(yes.asked, QStringList{PanelStyle::message(69)});
+            QCOMPARE(yes.asked, QStringList{PanelStyle::message(Msg::BeSureToDeleteTheCurrentTemplate)});
             QVERIFY(!QFile::exists(fileOf("template2.bmp")));
             QCOMPARE(v->templateValid[unused][2], 0);
             QCOMPARE(v->templateValid[unused][1], 1);
@@ -216,7 +216,7 @@ private slots:
             QCOMPARE(QImage(fileOf("ignorepoint.bmp")).convertToFormat(QImage::Format_Grayscale8),
                      ignorePoints().convertToFormat(QImage::Format_Grayscale8));
         } else if (path == "deleteRegion") {
-            w->screenState = 3;
+            w->screenState = ScreenState::Resample;
             e->Reset(false);
             QVERIFY(editorReady(e));
             w->editDetect = unused;
@@ -230,7 +230,7 @@ private slots:
             w->showCamera = 0;
             w->AutogenerationRegion(unused);
         } else if (path == "switch") {
-            w->screenState = 3;
+            w->screenState = ScreenState::Resample;
             e->Reset(false);
             QVERIFY(editorReady(e));
             e->SlotChangeDetect(unused);

@@ -67,7 +67,7 @@ private slots:
         QStringList shown;
         answerModals({true, true}, &shown);
         QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
-        QCOMPARE(shown, QStringList({PanelStyle::message(324), PanelStyle::message(147)}));
+        QCOMPARE(shown, QStringList({PanelStyle::message(Msg::WhetherToExportData), PanelStyle::message(Msg::SuccessfullyExportTheData)}));
         const QStringList made = entries(usb->path());
         QCOMPARE(made.size(), 1);
         QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\d_\\d\\d\\.\\d\\d\\.\\d\\d$").match(made[0]).hasMatch());
@@ -138,7 +138,7 @@ private slots:
         stop = true;
         writer->wait();
         delete writer;
-        QCOMPARE(shown, QStringList({PanelStyle::message(324), PanelStyle::message(147)}));
+        QCOMPARE(shown, QStringList({PanelStyle::message(Msg::WhetherToExportData), PanelStyle::message(Msg::SuccessfullyExportTheData)}));
         const QStringList made = entries(usb->path());
         QCOMPARE(made.size(), 1);
         const QByteArray copied = readFile(usb->path() + "/" + made[0] + "/bin-AOI/cnt_net/workspace/LOG/log.txt");
@@ -194,10 +194,10 @@ private slots:
         QStringList shown;
         answerModals({true, false}, &shown);
         QTest::mouseClick(u->BtnExportData, Qt::LeftButton);
-        QCOMPARE(shown, QStringList({PanelStyle::message(324), PanelStyle::message(320)}));
+        QCOMPARE(shown, QStringList({PanelStyle::message(Msg::WhetherToExportData), PanelStyle::message(Msg::ThereIsNotUDiskWhetherTo)}));
         answerModals({false}, &shown);
         QTest::mouseClick(u->BtnUpdateApp, Qt::LeftButton);
-        QCOMPARE(shown.last(), PanelStyle::message(320));
+        QCOMPARE(shown.last(), PanelStyle::message(Msg::ThereIsNotUDiskWhetherTo));
         QVERIFY(commands().isEmpty());
         QCOMPARE(readFile("originalimage/cammer11/frame.bmp"), QByteArray("frame"));
     }
@@ -236,7 +236,7 @@ private slots:
         QStringList shown;
         answerModals({true}, &shown);
         QTest::mouseClick(u->BtnUpdateApp, Qt::LeftButton);
-        QCOMPARE(shown, QStringList({PanelStyle::message(323)}));
+        QCOMPARE(shown, QStringList({PanelStyle::message(Msg::WhetherToUpdateTheProgram)}));
         QCOMPARE(readFile("newupdate.tar.xz"), readFile(chosen));
         QCOMPARE(readFile(root("/etc/systemd/system/getty.target.wants/" + UsbTransfer::kGettyUnit)), QByteArray("[Service]\n"));
         QCOMPARE(readFile(root("/etc/passwd")), readFile(root("/root/bin-AOI/passwd")));
@@ -304,7 +304,7 @@ private slots:
         u->SlotUpdateApp();
         QCOMPARE(shown.size(), boxes);
         if (boxes)
-            QCOMPARE(shown.first(), PanelStyle::message(323));
+            QCOMPARE(shown.first(), PanelStyle::message(Msg::WhetherToUpdateTheProgram));
         if (boxes == 2)
             QVERIFY(shown[1].startsWith(SetupTexts::text(SetupTexts::UpdateFailed).section('%', 0, 0)));
         for (const char* p : {"newupdate.tar.gz", "newupdate.tar.xz", "newupdate.rar"})

@@ -74,7 +74,7 @@ private slots:
     void administratorPagesRefusedStayOnThePage()
     {
         open();
-        w->accessLevel = 0;
+        w->accessLevel = AccessLevel::None;
         answerNextModal(false);
         QTest::mouseClick(s->BtnToIO, Qt::LeftButton);
         QCOMPARE(s->curPage, 0);
@@ -129,10 +129,10 @@ private slots:
         answerNextModal(true, &text);
         QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
         QVERIFY(s->isVisible());
-        QCOMPARE(gpWarnBox->text(), PanelStyle::message(232));
+        QCOMPARE(gpWarnBox->text(), PanelStyle::message(Msg::WarningDetectionAlgorithmIsNotEnabledPlease));
         QCOMPARE(gpWPara->isDefectUsed, 1);
         QCOMPARE(records().size(), before);
-        QCOMPARE(w->accessLevel, 0); // the administrator level ends with every Confirm
+        QCOMPARE(w->accessLevel, AccessLevel::None); // the administrator level ends with every Confirm
     }
 
     void spotTurnsThePerRegionParametersOn()
@@ -155,7 +155,7 @@ private slots:
         start(
             2,
             [](WizardPara& p) {
-                p.machineMode = 0;
+                p.machineMode = MachineMode::Standard;
                 p.isProductDetect = 1;
                 p.isSamePara = 0;
             },
@@ -216,7 +216,7 @@ private slots:
         answerModals(QList<bool>() << true << true << true << true << true, &asked);
         QTest::mouseClick(s->BtnConfirm, Qt::LeftButton);
         QVERIFY(!s->isVisible());
-        QCOMPARE(asked.value(0), PanelStyle::message(234));
+        QCOMPARE(asked.value(0), PanelStyle::message(Msg::WhetherToSaveTheSystemParameter));
         WizardPara loaded = *gpWPara;
         int language = gLan;
         ParamCheck::applyRangeChecks(loaded, language);
@@ -433,7 +433,7 @@ private slots:
         };
         answerNextModal(yes);
         QTest::mouseClick(s->BtnRestoreDefault, Qt::LeftButton);
-        QCOMPARE(gpChooseBox->text(), PanelStyle::message(527));
+        QCOMPARE(gpChooseBox->text(), PanelStyle::message(Msg::AreYouSureYouWantToRestore));
         QCOMPARE(cam.restores, yes ? 1 : 0);
         QCOMPARE(s->EBoxExposeTime->value(), yes ? 100 : 7);
         QCOMPARE(gpWParaBak->exposeTime[0], yes ? 100 : 7);
@@ -468,7 +468,7 @@ private slots:
         QTest::mouseClick(s->BtnShowMode, Qt::LeftButton);
         QCOMPARE(s->isSimpleShow, 1);
         QCOMPARE(w->showCamera, 1);
-        QCOMPARE(s->BtnShowMode->text(), PanelStyle::message(299));
+        QCOMPARE(s->BtnShowMode->text(), PanelStyle::message(Msg::CompletelyD));
         for (QWidget* c : std::initializer_list<QWidget*>{s->BtnConfirm, s->BtnToCommon, s->BtnTuneCamera, s->CBoxDefect,
                                                           s->EBoxSpeed})
             QVERIFY2(!c->isVisible(), qPrintable(c->objectName()));
@@ -477,7 +477,7 @@ private slots:
             QVERIFY2(c->isVisible(), qPrintable(c->objectName()));
         QTest::mouseClick(s->BtnShowMode, Qt::LeftButton);
         QCOMPARE(s->isSimpleShow, 0);
-        QCOMPARE(s->BtnShowMode->text(), PanelStyle::message(300));
+        QCOMPARE(s->BtnShowMode->text(), PanelStyle::message(Msg::SimplelyD));
         QVERIFY(s->BtnConfirm->isVisible());
         QVERIFY(s->BtnTuneCamera->isVisible());
         QCOMPARE(s->CBoxDefect->isVisible(), s->CBoxFactoryShown->isChecked());

@@ -94,7 +94,7 @@ private slots:
     {
         numCamera = 1;
         gDNum = 2;
-        gpWPara->machineMode = 0;
+        gpWPara->machineMode = MachineMode::Standard;
         QVERIFY(freshFolder(dir));
         fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(10, 0));
         stats = new ResStatisticsParam;

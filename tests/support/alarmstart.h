@@ -75,7 +75,7 @@ inline void start(PanelRun& run, MoJuWizard*& w, int language = 1)
     w->show();
     QVERIFY2(run.waitWord(rest, 0, 20000) >= 0, qPrintable(run.log().right(3000)));
     QCOMPARE(numCamera, 2);
-    QCOMPARE(w->screenState, 0);
+    QCOMPARE(w->screenState, ScreenState::Live);
 }
 
 // A part is left in camera 2's view and the mould opens, up to the alarm's
@@ -88,11 +88,11 @@ inline void raise(PanelRun& run, MoJuWizard* w, double& raised)
     QVERIFY(run.board.command("set 0"));
     raised = run.waitWord(alarm, before, 30000);
     QVERIFY2(raised >= 0, qPrintable(run.timeline(before) + "\n" + run.log().right(3000)));
-    QTRY_COMPARE_WITH_TIMEOUT(w->screenState, 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(w->screenState, ScreenState::Alarm, 10000);
     DrawROIWidget* e = w->drawROIWidget;
     QTRY_VERIFY_WITH_TIMEOUT(e->isVisible(), 10000);
     QVERIFY(panel::editorReady(e)); // the stage's templates are counted
-    QCOMPARE(gSource, 1);
+    QCOMPARE(gSource, EditorSource::Live);
     QVERIFY(w->cammerWidget[0]->detectOK);
     QVERIFY(!w->cammerWidget[1]->detectOK);
     QCOMPARE(w->resultState[1][w->curStage], 3);

@@ -133,7 +133,7 @@ inline void destroyWindow(MoJuWizard*& w)
     delete gpWParaBak;
     gpWParaBak = nullptr;
     gisUseSimulateCamera = 0;
-    gSource = -1;
+    gSource = EditorSource::Closed;
     gFromTrain = 0;
     gisReTrain = gisReShape = false;
     // The line's words are the process's (the window's IO thread ended with

@@ -89,9 +89,9 @@ void GalleryWindow::addFields()
     combo->setFont(PanelStyle::font(27));
     combo->setGeometry(340, 480, 220, 50);
     combo->setItemHeight(50);
-    auto* b3 = new ColorButton(PanelStyle::message(121), this, 3);
+    auto* b3 = new ColorButton(PanelStyle::message(Msg::Confirm), this, 3);
     b3->setGeometry(580, 475, 130, 60);
-    auto* b4 = new ColorButton(PanelStyle::message(124), this, 4);
+    auto* b4 = new ColorButton(PanelStyle::message(Msg::Cancel), this, 4);
     b4->setGeometry(730, 475, 160, 60);
     auto* jump = new C_Slider(this);
     jump->setRange(0, 100);
@@ -104,7 +104,7 @@ void GalleryWindow::addFields()
     name->setGeometry(20, 560, 300, 50);
     auto* pw = new Edit(5, this, 1);
     pw->setEchoMode(QLineEdit::Password);
-    pw->setPlaceholderText(PanelStyle::message(125));
+    pw->setPlaceholderText(PanelStyle::message(Msg::Password));
     pw->setFont(PanelStyle::font(27));
     pw->setGeometry(340, 560, 300, 50);
     KeypadTarget::set(name);
@@ -131,7 +131,7 @@ void GalleryWindow::addPads()
 void GalleryWindow::addBoxes()
 {
     WarnBox warn;
-    warn.setText(PanelStyle::message(370));
+    warn.setText(PanelStyle::message(Msg::ReleaseHandIntoTSCalibration));
     snapshot(this, &warn, QPoint(1150, 20));
 
     ChooseBox choose(nullptr, 750, 370);

@@ -78,9 +78,9 @@ WizardPara factoryParams()
     p.isRealTimeROI = 1;
     p.isUseLog = 1;
     p.comNo = 0;
-    p.machineMode = 0;      // standard
-    p.newMachineMode = 0;
-    p.subMode = 2;          // both moulds, should the mode be changed
+    p.machineMode = MachineMode::Standard;
+    p.newMachineMode = MachineMode::Standard;
+    p.subMode = SubMode::BothMoulds; // should the mode be changed
     p.preCutTime = 0;
     p.spare = 0;
     p.detectCount = 2;

@@ -1,0 +1,71 @@
+# cmake -D ROOT=<source tree> -P CheckNamedStates.cmake
+# Fails when code compares or assigns a state code by its bare number
+# (screenState == 2, gSource = -1, QCOMPARE(w->runState, 3)) instead of its
+# name in core/panelstates.h, or asks for a message by its number
+# (message(127)) instead of its Msg:: name: a number says nothing to the
+# reader, and a wrong one is another valid state or another text. Only the
+# codes themselves are refused (0 to 4, and -1 for gSource): a test that loads
+# a stray value on purpose (machineMode = 5) or a record's "not seen yet" (-1)
+# still says so with a number. String literals and // comments are not code.
+cmake_minimum_required(VERSION 3.16)
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -D ROOT=<source tree> -P CheckNamedStates.cmake")
+endif()
+
+# Files not converted yet: their functions are being split, and the names go
+# in with that work. Empty this list once they are converted.
+set(not_yet_converted
+    mainwindow/detectcycle.cpp
+    mainwindow/stageverdict.cpp
+    inspection/cammerrecongnizejudge.cpp
+    inspection/graymatch.cpp)
+
+set(fields "(runState|screenState|machineMode|newMachineMode|subMode|drawMode|accessLevel)")
+set(code "(-1|[0-4])")
+set(after "([^0-9A-Za-z_.]|$)")
+set(op " *(==|!=|<=|>=|<|>|=) *")
+set(patterns
+    "(^|[^A-Za-z0-9_])${fields}${op}[0-4]${after}"
+    "(^|[^A-Za-z0-9_])gSource${op}${code}${after}"
+    "(^|[^A-Za-z0-9_.>])${code} *(==|!=) *[A-Za-z0-9_>.-]*(${fields}|gSource)([^A-Za-z0-9_]|$)"
+    "COMPARE[A-Z_]*\\([^,]*(${fields} *, *[0-4]|gSource *, *${code}) *[,)]")
+
+set(globs)
+foreach(dir app bench cameras core inspection mainwindow messaging monitor platform remote setup smartcamera statistics
+            tests tools widgets)
+  list(APPEND globs ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h)
+endforeach()
+file(GLOB_RECURSE files ${globs})
+set(found 0)
+foreach(f ${files})
+  file(RELATIVE_PATH rel ${ROOT} ${f})
+  if(rel IN_LIST not_yet_converted)
+    continue()
+  endif()
+  file(STRINGS ${f} lines REGEX "State|Mode|gSource|accessLevel|message *\\(")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" bare "${line}")
+    string(REGEX REPLACE "//.*$" "" bare "${bare}")
+    set(what "")
+    if(bare MATCHES "(^|[^A-Za-z0-9_])message *\\( *[0-9]")
+      set(what "a message asked by its number")
+    else()
+      foreach(p IN LISTS patterns)
+        if(bare MATCHES "${p}")
+          set(what "a state code by its number")
+          break()
+        endif()
+      endforeach()
+    endif()
+    if(what)
+      string(STRIP "${line}" line)
+      message("${rel}: ${what}: ${line}")
+      math(EXPR found "${found} + 1")
+    endif()
+  endforeach()
+endforeach()
+if(found GREATER 0)
+  message(FATAL_ERROR "${found} state code(s) or message(s) by number; use the names of core/panelstates.h "
+                      "and the Msg:: names made from the message table")
+endif()
+message("no state code or message by its number")
