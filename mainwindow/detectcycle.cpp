@@ -34,7 +34,6 @@ using CycleAccess::para;
 
 void MoJuWizard::Run()
 {
-    const WizardPara& p = para();
     if (judgingSideBySide()) {
         // A stage's cameras are judged on workers: the pass comes after
         // the verdict, as if the judging had been done in the pass before.
@@ -46,6 +45,57 @@ void MoJuWizard::Run()
     }
     configureInterlock();
     // 1. Counting.
+    countPass();
+    // 2. Busy while a stage delay counts.
+    bool busy = stageDelayCounts();
+    // Taken before the edges: inputs read by then are the board's.
+    const bool inputsRead = io().inputsRead();
+    takeUnseenOpenings(busy, inputsRead);
+    // 3. Input edges, confirmed at once or after the confirmation time.
+    takeInputEdges(busy, inputsRead);
+    // 4. Frames.
+    for (int i = 0; i < numCamera; ++i)
+        cammerWidget[i]->UpdateImage();
+    // 5. Camera check.
+    if (!CameraCheck()) {
+        holdWhileCameraLost();
+        return;
+    }
+    if (!camerasOK) {
+        qInfo("all cameras deliver again");
+        camerasOK = true;
+        gpWarnBox->hide();
+    }
+    // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
+    // "Back" input) asks for a re-detection.
+    if (screenState == 2) {
+        alarmPass();
+        return;
+    }
+    // 7. One re-detection per pass.
+    if (recheckPending) {
+        recheckPass();
+        return;
+    }
+    // 8. Door trigger.
+    if (doorInspects())
+        return;
+    // 9. Stopped: only the station selection of the two-colour mode follows.
+    if (runState == 3) {
+        stoppedPass();
+        return;
+    }
+    // 10. Manual snapshot.
+    if (manualStage != gDNum && manualSnapshot(&busy))
+        return;
+    // 11. Input search.
+    if (!busy)
+        searchInputs();
+    endPass();
+}
+
+void MoJuWizard::countPass()
+{
     if (times_runstart % 20 == 0) {
         qInfo().noquote() << times_runstart << times_runfinish
                           << "*************************ttimes_runstart/times_runfinish*************************";
@@ -57,18 +107,20 @@ void MoJuWizard::Run()
     if (++tR == 50)
         for (int i = 0; i < numCamera; ++i)
             cammerWidget[i]->SetWB();
+}
 
-    // 2. Busy while a stage delay counts.
+bool MoJuWizard::stageDelayCounts()
+{
     bool busy = false;
     for (int u = 0; u < gDNum; ++u)
         busy = busy || stageTimer[u]->isActive();
     if (busy)
         forcedInput = -1;
-    // Taken before the edges: inputs read by then are the board's.
-    const bool inputsRead = io().inputsRead();
-    takeUnseenOpenings(busy, inputsRead);
+    return busy;
+}
 
-    // 3. Input edges, confirmed at once or after the confirmation time.
+void MoJuWizard::takeInputEdges(bool busy, bool inputsRead)
+{
     for (int j = 0; j < 8; ++j) {
         if (!io().IOInTrigger(j))
             continue;
@@ -81,176 +133,167 @@ void MoJuWizard::Run()
     takeUpOpenings(busy);
     if (openingGuard.startInputsUnread() && inputsRead)
         takeStartInputs();
+}
 
-    // 4. Frames.
-    for (int i = 0; i < numCamera; ++i)
-        cammerWidget[i]->UpdateImage();
+void MoJuWizard::holdWhileCameraLost()
+{
+    if (camerasOK)
+        qWarning("a camera is unavailable: clamp hold on, detection waits for all cameras");
+    tR = 0;
+    io().IOSetOut(ControlPort::kClampHold, 1);
+    io().IOFlashOut();
+    gpWarnBox->setText(message(39));
+    gpWarnBox->show();
+    noInputTimer->stop();
+    // A lost camera cannot vouch for the mould: the cycle under way is
+    // given up (its delays would otherwise run out and judge the last
+    // frame the camera sent), and edges seen meanwhile are dropped, so
+    // that detection resumes with the next cycle start.
+    abandonStages();
+    waitMask[0] = waitMask[1] = 0;
+    // The reset of an NG alarm (the door) is the operator's, not the
+    // machine's: it waits for the cameras, and the re-detection it asks
+    // for judges their first frames once they are back.
+    const int kept = screenState == 2 ? alarmEndInputs() : 0;
+    for (int j = 0; j < 8; ++j) {
+        if ((kept >> j) & 1)
+            continue;
+        confirmTimer[j]->stop();
+        inConfirmed[j] = false;
+    }
+    if (kept & (1 << 1) && (inConfirmed[1] || confirmTimer[1]->isActive()))
+        qInfo("door reset during a camera loss: taken when the cameras are back");
+    runTimer->start(500);
+    camerasOK = false;
+    io().updateThreadProtectTiming();
+}
 
-    // 5. Camera check.
-    if (!CameraCheck()) {
-        if (camerasOK)
-            qWarning("a camera is unavailable: clamp hold on, detection waits for all cameras");
-        tR = 0;
-        io().IOSetOut(ControlPort::kClampHold, 1);
-        io().IOFlashOut();
-        gpWarnBox->setText(message(39));
-        gpWarnBox->show();
-        noInputTimer->stop();
-        // A lost camera cannot vouch for the mould: the cycle under way is
-        // given up (its delays would otherwise run out and judge the last
-        // frame the camera sent), and edges seen meanwhile are dropped, so
-        // that detection resumes with the next cycle start.
-        abandonStages();
-        waitMask[0] = waitMask[1] = 0;
-        // The reset of an NG alarm (the door) is the operator's, not the
-        // machine's: it waits for the cameras, and the re-detection it asks
-        // for judges their first frames once they are back.
-        const int kept = screenState == 2 ? alarmEndInputs() : 0;
-        for (int j = 0; j < 8; ++j) {
-            if ((kept >> j) & 1)
-                continue;
-            confirmTimer[j]->stop();
-            inConfirmed[j] = false;
-        }
-        if (kept & (1 << 1) && (inConfirmed[1] || confirmTimer[1]->isActive()))
-            qInfo("door reset during a camera loss: taken when the cameras are back");
-        runTimer->start(500);
-        camerasOK = false;
-        io().updateThreadProtectTiming();
-        return;
-    }
-    if (!camerasOK) {
-        qInfo("all cameras deliver again");
-        camerasOK = true;
-        gpWarnBox->hide();
-    }
-
-    // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
-    // "Back" input) asks for a re-detection.
-    if (screenState == 2) {
-        if (alarmEnds())
-            endAlarmByRecheck();
-        noInputTimer->stop();
-        endPass();
-        return;
-    }
-
-    // 7. One re-detection per pass.
-    if (recheckPending) {
-        const int index = p.machineMode != 0 ? (curStage & 1) : curStage;
-        if (index >= 0 && index < 8 && recheckLeft[index] > 0) {
-            --recheckLeft[index];
-            ReCheck();
-        }
-        noInputTimer->stop();
-        endPass();
-        return;
-    }
-
-    // 8. Door trigger: the confirmed door inspects the mould stage now. The
-    // forced door input that the lift of a product alarm leaves for the mould
-    // stage is not a door: that stage starts with its own delay (step 11).
-    const bool forcedDoor = forcedInput == 1 && forcedStage != 1;
-    if (p.isDoorTrigger && runState != 3 && (inConfirmed[1] || forcedDoor)) {
-        if (forcedDoor)
-            forcedInput = -1;
-        for (int c = 0; c < numCamera; ++c) {
-            cammerWidget[c]->skipCheck[1] = false;
-            resultState[c][1] = 1;
-            if (p.machineMode != 0) {
-                cammerWidget[c]->skipCheck[3] = false;
-                resultState[c][3] = 1;
-            }
-        }
-        // The door inspects the mould as it is after the door: frames from now
-        // on (unless the mould delay already counts).
-        if (!stageTimer[1]->isActive())
-            beginStage(1);
-        doorTrigger = 1;
-        TimerUp(1);
-        doorTrigger = 0;
-        // The rest of the pass comes after the door's verdict.
-        if (judgingSideBySide()) {
-            endPass();
-            return;
-        }
-    }
-
-    // 9. Stopped: only the station selection of the two-colour mode follows.
-    if (runState == 3) {
-        if (p.machineMode == 1) {
-            if (inConfirmed[2] && p.subMode != 1)
-                mouldSelect = 1;
-            if (inConfirmed[3] && p.subMode != 0)
-                mouldSelect = 0;
-        }
-        noInputTimer->stop();
-        endPass();
-        return;
-    }
-
-    // 10. Manual snapshot.
-    if (manualStage != gDNum) {
-        const int m = manualStage;
-        manualStage = gDNum;
-        const bool used = stageUsed(m) || (p.machineMode != 0 && stageUsed(m + 2));
-        if (used) {
-            const qint64 now = nowTenths();
-            cycleTime = now - cycleStamp;
-            cycleStamp = now;
-            manualRun = true;
-            if (m == 0)
-                for (bool& c : channelNG)
-                    c = false;
-            recheckLeft[0] = recheckLeft[1] = 0;
-            for (int c = 0; c < numCamera; ++c)
-                resultState[c][m] = 1;
-            beginStage(m);
-            TimerUp(m);
-            // The alarm holds of a snapshot come with its verdict (TimerUp);
-            // a snapshot still waiting for frames keeps the pass busy.
-            if (screenState == 2) {
-                endPass();
-                return;
-            }
-            busy = busy || stageTimer[m]->isActive() || judgingSideBySide();
-        }
-    }
-
-    // 11. Input search.
-    if (!busy) {
-        for (int j = 0; j < 8; ++j) {
-            if (!inConfirmed[j] && forcedInput != j)
-                continue;
-            const bool edge = inConfirmed[j];
-            inConfirmed[j] = false;
-            forcedInput = -1;
-            const bool start = p.machineMode == 2 ? ((j == 0 && p.subMode != 1) || (j == 3 && p.subMode != 0)) : j == 0;
-            if (start && edge && openingTaken(j)) {
-                // The same opening seen again (its edge came back after a
-                // stall or a lost link): one opening is one cycle.
-                qInfo("input %d: opening %lld has its cycle already", j, openingGuard.edgeOpening(j));
-                continue;
-            }
-            if (start) {
-                takeOpening(openingGuard.edgeOpening(j));
-                qInfo("input %d: the cycle of opening %lld starts", j, openingGuard.edgeOpening(j));
-                startCycle();
-                if (p.machineMode == 2)
-                    mouldSelect = j == 0 ? 1 : 0;
-            }
-            if (waitMask[1] == 0)
-                continue;
-            bool stop = false;
-            matchTriggers(j, &stop);
-            // Later inputs are taken after the verdict of a stage judged now.
-            if (stop || judgingSideBySide()) {
-                endPass();
-                return;
-            }
-        }
-    }
+void MoJuWizard::alarmPass()
+{
+    if (alarmEnds())
+        endAlarmByRecheck();
+    noInputTimer->stop();
     endPass();
+}
+
+void MoJuWizard::recheckPass()
+{
+    const int index = para().machineMode != 0 ? (curStage & 1) : curStage;
+    if (index >= 0 && index < 8 && recheckLeft[index] > 0) {
+        --recheckLeft[index];
+        ReCheck();
+    }
+    noInputTimer->stop();
+    endPass();
+}
+
+bool MoJuWizard::doorInspects()
+{
+    const WizardPara& p = para();
+    // The confirmed door inspects the mould stage now. The forced door input
+    // that the lift of a product alarm leaves for the mould stage is not a
+    // door: that stage starts with its own delay (the input search).
+    const bool forcedDoor = forcedInput == 1 && forcedStage != 1;
+    if (!p.isDoorTrigger || runState == 3 || !(inConfirmed[1] || forcedDoor))
+        return false;
+    if (forcedDoor)
+        forcedInput = -1;
+    for (int c = 0; c < numCamera; ++c) {
+        cammerWidget[c]->skipCheck[1] = false;
+        resultState[c][1] = 1;
+        if (p.machineMode != 0) {
+            cammerWidget[c]->skipCheck[3] = false;
+            resultState[c][3] = 1;
+        }
+    }
+    // The door inspects the mould as it is after the door: frames from now
+    // on (unless the mould delay already counts).
+    if (!stageTimer[1]->isActive())
+        beginStage(1);
+    doorTrigger = 1;
+    TimerUp(1);
+    doorTrigger = 0;
+    // The rest of the pass comes after the door's verdict.
+    if (!judgingSideBySide())
+        return false;
+    endPass();
+    return true;
+}
+
+void MoJuWizard::stoppedPass()
+{
+    const WizardPara& p = para();
+    if (p.machineMode == 1) {
+        if (inConfirmed[2] && p.subMode != 1)
+            mouldSelect = 1;
+        if (inConfirmed[3] && p.subMode != 0)
+            mouldSelect = 0;
+    }
+    noInputTimer->stop();
+    endPass();
+}
+
+bool MoJuWizard::manualSnapshot(bool* busy)
+{
+    const WizardPara& p = para();
+    const int m = manualStage;
+    manualStage = gDNum;
+    const bool used = stageUsed(m) || (p.machineMode != 0 && stageUsed(m + 2));
+    if (!used)
+        return false;
+    const qint64 now = nowTenths();
+    cycleTime = now - cycleStamp;
+    cycleStamp = now;
+    manualRun = true;
+    if (m == 0)
+        for (bool& c : channelNG)
+            c = false;
+    recheckLeft[0] = recheckLeft[1] = 0;
+    for (int c = 0; c < numCamera; ++c)
+        resultState[c][m] = 1;
+    beginStage(m);
+    TimerUp(m);
+    // The alarm holds of a snapshot come with its verdict (TimerUp);
+    // a snapshot still waiting for frames keeps the pass busy.
+    if (screenState == 2) {
+        endPass();
+        return true;
+    }
+    *busy = *busy || stageTimer[m]->isActive() || judgingSideBySide();
+    return false;
+}
+
+void MoJuWizard::searchInputs()
+{
+    const WizardPara& p = para();
+    for (int j = 0; j < 8; ++j) {
+        if (!inConfirmed[j] && forcedInput != j)
+            continue;
+        const bool edge = inConfirmed[j];
+        inConfirmed[j] = false;
+        forcedInput = -1;
+        const bool start = p.machineMode == 2 ? ((j == 0 && p.subMode != 1) || (j == 3 && p.subMode != 0)) : j == 0;
+        if (start && edge && openingTaken(j)) {
+            // The same opening seen again (its edge came back after a
+            // stall or a lost link): one opening is one cycle.
+            qInfo("input %d: opening %lld has its cycle already", j, openingGuard.edgeOpening(j));
+            continue;
+        }
+        if (start) {
+            takeOpening(openingGuard.edgeOpening(j));
+            qInfo("input %d: the cycle of opening %lld starts", j, openingGuard.edgeOpening(j));
+            startCycle();
+            if (p.machineMode == 2)
+                mouldSelect = j == 0 ? 1 : 0;
+        }
+        if (waitMask[1] == 0)
+            continue;
+        bool stop = false;
+        matchTriggers(j, &stop);
+        // Later inputs are taken after the verdict of a stage judged now.
+        if (stop || judgingSideBySide())
+            return;
+    }
 }
 
 void MoJuWizard::endPass()

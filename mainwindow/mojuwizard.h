@@ -297,6 +297,22 @@ private:
     void readStoredDate();
 
     // Cycle pieces.
+    // The steps of a cycle pass (Run), in their order. A step that returns
+    // true (or the pass-ending ones: the camera loss, the alarm, the
+    // re-detection, the stop) has ended the pass.
+    void countPass();
+    // Whether a stage delay counts (the pass is busy: no edge is taken).
+    bool stageDelayCounts();
+    void takeInputEdges(bool busy, bool inputsRead);
+    void holdWhileCameraLost();
+    void alarmPass();
+    void recheckPass();
+    bool doorInspects();
+    void stoppedPass();
+    // The manual snapshot asked for (manualStage); a snapshot still
+    // waiting for frames makes the pass busy.
+    bool manualSnapshot(bool* busy);
+    void searchInputs();
     void confirmExpired(int j);
     void startCycle();
     void matchTriggers(int j, bool* endPass);
@@ -401,4 +417,18 @@ private:
     void setOutputs(const HoldOutputs& outputs);
     void applyHolds(const HoldOutputs& outputs, bool flush);
     void restartPulse(QTimer* timer, int tenths);
+
+    // The steps of a camera's inspection (RunAlgorithm). takeSample is true
+    // when the camera's sample was the resample's last (detection restarted).
+    void saveOriginal(CammerWidget* v, int camera, int stage);
+    bool takeSample(CammerWidget* v, int camera, int stage);
+    void inspectCamera(CammerWidget* v, int camera, int stage);
+    // The holds of one camera's NG as it comes, and its frame kept as evidence.
+    void holdCameraNG(CammerWidget* v, int camera, int stage, bool ahead);
+    // The steps of the stage verdict (CheckNG), in their order.
+    bool camerasNG();
+    HoldCase verdictCase(bool NG, int S) const;
+    void applyVerdict(const HoldDecision& holds, bool NG, bool ejectorPulseNG, int S);
+    void showVerdict(bool NG);
+    void applyFollowUp(const HoldDecision& holds, bool NG, int S);
 };

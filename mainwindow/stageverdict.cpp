@@ -36,7 +36,6 @@ using CycleAccess::para;
 
 void MoJuWizard::RunAlgorithm(int camera, int detect)
 {
-    const WizardPara& p = para();
     qInfo("**********************RunAlgorithm start****************************");
     CammerWidget* v = camera >= 0 && camera < numCamera ? cammerWidget[camera] : nullptr;
     if (!v)
@@ -48,91 +47,113 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
     const int S = stageKind(stage);
     waitMask[S] &= ~(1 << camera);
 
-    if (isSaveOriginal) {
-        QImage frame = gisColor ? QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight,
-                                         v->imageWidth * kColourPixelBytes, QImage::Format_BGR888)
-                                : QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight, v->imageWidth,
-                                         QImage::Format_Indexed8);
-        if (!gisColor)
-            frame.setColorTable(grayTable);
-        const QString file = QStringLiteral("./originalimage/cammer%1%2/template%3.bmp")
-                                 .arg(camera + 1)
-                                 .arg(stage + 1)
-                                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
-        // The raw frame is the driver's buffer until the next one: the
-        // writer gets its own copy and the disk is its business.
-        OriginalFrames::write(frame.copy(), file);
-    }
-
+    if (isSaveOriginal)
+        saveOriginal(v, camera, stage);
     if (runState == 2) {
-        if (v->sampleWanted[stage] && !frameFresh(v, S)) {
-            // An old frame may show the mould before the part left it: as a
-            // template it would teach the panel to pass a part left behind.
-            staleSample(v, camera, stage);
-        } else if (v->sampleWanted[stage]) {
-            if (stageUsed(stage)) {
-                v->SaveReTrainImage(stage);
-                QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", v->cameraNo}, {"detect", stage}});
-            }
-            v->sampleWanted[stage] = false;
-            v->detectOK = true;
-            bool more = false;
-            for (int i = 0; i < numCamera && !more; ++i)
-                for (int s = 0; s < gDNum && !more; ++s)
-                    more = stageUsed(s) && cammerWidget[i]->sampleWanted[s];
-            if (!more) {
-                StartDetect();
-                if (!p.isOutPulse) {
-                    io().IOSetOut(ControlPort::kClampHold, 1);
-                    io().IOFlashOut();
-                }
-                runState = 2;
-                CheckArea(0);
-                return;
-            }
-        }
+        if (takeSample(v, camera, stage))
+            return;
     } else {
-        const bool ahead = applyAhead(camera, stage);
-        if (ahead)
-            ; // judged side by side with the other cameras, on the frame that was fresh then
-        else if (!frameFresh(v, S))
-            staleFrame(v, camera, stage);
-        else if (judge)
-            judge(v, stage);
-        else
-            v->Inspect(stage);
-        if (v->detectOK) {
-            io().IOFlashOut();
-        } else {
-            const bool markChannels = p.isThimblePulse && S == 0;
-            HoldCase hc;
-            hc.moment = HoldMoment::CameraNG;
-            hc.kind = S;
-            hc.recheckLeft = recheckLeft[S];
-            const HoldDecision holds = decideHolds(hc, p);
-            setOutputs(holds.now);
-            if (markChannels) {
-                const int count = qBound(0, v->savedStore->roiNum[stage], kRegionsPerStage);
-                for (int r = 0; r < count; ++r)
-                    if (!v->regionOK[stage][r])
-                        channelNG[qBound(0, v->savedStore->roiOut[r], 3)] = true;
-            }
-            if (resultState[camera][stage] == 1 && recheckLeft[S] == 0) {
-                std::vector<uchar>& kept = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
-                if (ahead && v->ngJudged.size() == v->inspectImage.size())
-                    kept.swap(v->ngJudged); // the worker's copy of this very frame
-                else
-                    kept = v->inspectImage;
-                ++v->ngHistoryCount[stage];
-            }
-            if (holds.flushNow)
-                io().IOFlashOut();
-        }
-        std::vector<uchar>().swap(v->ngJudged);
+        inspectCamera(v, camera, stage);
     }
     if (gSource == -1 || gSource == 1)
         v->update();
     qInfo("**********************RunAlgorithm end****************************");
+}
+
+void MoJuWizard::saveOriginal(CammerWidget* v, int camera, int stage)
+{
+    QImage frame = gisColor ? QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight,
+                                     v->imageWidth * kColourPixelBytes, QImage::Format_BGR888)
+                            : QImage(v->rawFrame.data(), v->imageWidth, v->imageHeight, v->imageWidth,
+                                     QImage::Format_Indexed8);
+    if (!gisColor)
+        frame.setColorTable(grayTable);
+    const QString file = QStringLiteral("./originalimage/cammer%1%2/template%3.bmp")
+                             .arg(camera + 1)
+                             .arg(stage + 1)
+                             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")));
+    // The raw frame is the driver's buffer until the next one: the
+    // writer gets its own copy and the disk is its business.
+    OriginalFrames::write(frame.copy(), file);
+}
+
+bool MoJuWizard::takeSample(CammerWidget* v, int camera, int stage)
+{
+    if (!v->sampleWanted[stage])
+        return false;
+    if (!frameFresh(v, stageKind(stage))) {
+        // An old frame may show the mould before the part left it: as a
+        // template it would teach the panel to pass a part left behind.
+        staleSample(v, camera, stage);
+        return false;
+    }
+    if (stageUsed(stage)) {
+        v->SaveReTrainImage(stage);
+        QAM_NETMN::getInstance()->syncTempList(QJsonObject{{"camera", v->cameraNo}, {"detect", stage}});
+    }
+    v->sampleWanted[stage] = false;
+    v->detectOK = true;
+    bool more = false;
+    for (int i = 0; i < numCamera && !more; ++i)
+        for (int s = 0; s < gDNum && !more; ++s)
+            more = stageUsed(s) && cammerWidget[i]->sampleWanted[s];
+    if (more)
+        return false;
+    StartDetect();
+    if (!para().isOutPulse) {
+        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().IOFlashOut();
+    }
+    runState = 2;
+    CheckArea(0);
+    return true;
+}
+
+void MoJuWizard::inspectCamera(CammerWidget* v, int camera, int stage)
+{
+    const bool ahead = applyAhead(camera, stage);
+    if (ahead)
+        ; // judged side by side with the other cameras, on the frame that was fresh then
+    else if (!frameFresh(v, stageKind(stage)))
+        staleFrame(v, camera, stage);
+    else if (judge)
+        judge(v, stage);
+    else
+        v->Inspect(stage);
+    if (v->detectOK)
+        io().IOFlashOut();
+    else
+        holdCameraNG(v, camera, stage, ahead);
+    std::vector<uchar>().swap(v->ngJudged);
+}
+
+void MoJuWizard::holdCameraNG(CammerWidget* v, int camera, int stage, bool ahead)
+{
+    const WizardPara& p = para();
+    const int S = stageKind(stage);
+    const bool markChannels = p.isThimblePulse && S == 0;
+    HoldCase hc;
+    hc.moment = HoldMoment::CameraNG;
+    hc.kind = S;
+    hc.recheckLeft = recheckLeft[S];
+    const HoldDecision holds = decideHolds(hc, p);
+    setOutputs(holds.now);
+    if (markChannels) {
+        const int count = qBound(0, v->savedStore->roiNum[stage], kRegionsPerStage);
+        for (int r = 0; r < count; ++r)
+            if (!v->regionOK[stage][r])
+                channelNG[qBound(0, v->savedStore->roiOut[r], 3)] = true;
+    }
+    if (resultState[camera][stage] == 1 && recheckLeft[S] == 0) {
+        std::vector<uchar>& kept = v->ngHistory[stage][v->ngHistoryCount[stage] % 3];
+        if (ahead && v->ngJudged.size() == v->inspectImage.size())
+            kept.swap(v->ngJudged); // the worker's copy of this very frame
+        else
+            kept = v->inspectImage;
+        ++v->ngHistoryCount[stage];
+    }
+    if (holds.flushNow)
+        io().IOFlashOut();
 }
 
 void MoJuWizard::setOutputs(const HoldOutputs& outputs)
@@ -165,6 +186,27 @@ void MoJuWizard::CheckNG()
     qInfo("**********************CheckNG start****************************");
     if (gFromTrain)
         return;
+    const bool NG = camerasNG();
+    lastNG = NG;
+    const int S = stageParity();
+    const bool ejectorPulseNG = NG && !p.isOutPulse && p.isThimblePulse && S == 0;
+    const bool levelNG = NG && !p.isOutPulse && !ejectorPulseNG;
+    const HoldDecision holds = decideHolds(verdictCase(NG, S), p);
+    applyVerdict(holds, NG, ejectorPulseNG, S);
+    showVerdict(NG);
+    applyFollowUp(holds, NG, S);
+    bookkeeping(S, p.isOutPulse || ejectorPulseNG);
+    if (!levelNG) {
+        queueResultImages();
+        if (S == 1)
+            CountWrite();
+    }
+    QAM_NETMN::getInstance()->sndAlarmFinishTiming();
+    qInfo("**********************CheckNG start****************************");
+}
+
+bool MoJuWizard::camerasNG()
+{
     bool NG = false;
     for (int i = 0; i < numCamera; ++i) {
         if (!cammerWidget[i]->detectOK) {
@@ -172,10 +214,11 @@ void MoJuWizard::CheckNG()
             NG = true;
         }
     }
-    lastNG = NG;
-    const int S = stageParity();
-    const bool ejectorPulseNG = NG && !p.isOutPulse && p.isThimblePulse && S == 0;
-    const bool levelNG = NG && !p.isOutPulse && !ejectorPulseNG;
+    return NG;
+}
+
+HoldCase MoJuWizard::verdictCase(bool NG, int S) const
+{
     HoldCase hc;
     hc.moment = HoldMoment::Verdict;
     hc.kind = S;
@@ -186,8 +229,12 @@ void MoJuWizard::CheckNG()
     for (int k = 0; k < 4; ++k)
         if (channelNG[k])
             hc.channels |= 1 << k;
-    const HoldDecision holds = decideHolds(hc, p);
+    return hc;
+}
 
+void MoJuWizard::applyVerdict(const HoldDecision& holds, bool NG, bool ejectorPulseNG, int S)
+{
+    const WizardPara& p = para();
     if (p.isOutPulse) {
         applyHolds(holds.now, holds.flushNow);
         restartPulse(closeHoldTimer, p.closeReHold);
@@ -209,21 +256,26 @@ void MoJuWizard::CheckNG()
             liftAlarm(S);
         manualRun = false;
     }
+}
 
-    // Verdict display.
-    if (screenState != 2 && screenState != 3 && !paramScreenVisible()) {
-        screenState = 1;
-        showTimer->start(2000);
-        lastShownStage = curStage;
-        update();
-        for (int i = 0; i < numCamera; ++i)
-            cammerWidget[i]->update();
-        // The front lamps follow the verdict: NG never lights the OK lamp.
-        LEDOnOff(6, NG ? 0 : 1);
-        LEDOnOff(7, NG ? 1 : 0);
-    }
+void MoJuWizard::showVerdict(bool NG)
+{
+    if (screenState == 2 || screenState == 3 || paramScreenVisible())
+        return;
+    screenState = 1;
+    showTimer->start(2000);
+    lastShownStage = curStage;
+    update();
+    for (int i = 0; i < numCamera; ++i)
+        cammerWidget[i]->update();
+    // The front lamps follow the verdict: NG never lights the OK lamp.
+    LEDOnOff(6, NG ? 0 : 1);
+    LEDOnOff(7, NG ? 1 : 0);
+}
 
-    // Follow-up outputs.
+void MoJuWizard::applyFollowUp(const HoldDecision& holds, bool NG, int S)
+{
+    const WizardPara& p = para();
     applyHolds(holds.followUp, holds.flushFollowUp);
     if (!NG && S == 1) {
         if (p.isCutCloseTimed && p.closeReHold > 0)
@@ -234,15 +286,6 @@ void MoJuWizard::CheckNG()
     } else if (NG && S == 0 && p.isThimblePulse) {
         restartPulse(outNGTimer, p.thimbleReHold);
     }
-
-    bookkeeping(S, p.isOutPulse || ejectorPulseNG);
-    if (!levelNG) {
-        queueResultImages();
-        if (S == 1)
-            CountWrite();
-    }
-    QAM_NETMN::getInstance()->sndAlarmFinishTiming();
-    qInfo("**********************CheckNG start****************************");
 }
 
 void MoJuWizard::bookkeeping(int parity, bool pulseNG)

@@ -10,6 +10,7 @@
 // Outputs are set in the working word with IOSetOut and reach the board only
 // through IOFlashOut, which publishes the word to the IO thread (gDataOut).
 #include "openinginterlock.h"
+#include "outputbits.h"
 
 #include <QObject>
 #include <QPair>
@@ -20,11 +21,11 @@ class IOThread;
 class ControlPort : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kOutputs = 9;
-    static constexpr int kClampHold = 0;
-    static constexpr int kEjectorHold = 1;
-    static constexpr int kAlarm = 2;
-    static constexpr int kMirror = 3;
+    static constexpr int kOutputs = OutputBit::kCount;
+    static constexpr int kClampHold = OutputBit::kClampHold;
+    static constexpr int kEjectorHold = OutputBit::kEjectorHold;
+    static constexpr int kAlarm = OutputBit::kAlarm;
+    static constexpr int kMirror = OutputBit::kMirror;
 
     // Opens the serial link (ComInit), resets every output and publishes the word.
     ControlPort();

@@ -67,7 +67,7 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QStringList>("allowed");
         const QMap<QString, QStringList> table = layerTable();
-        QCOMPARE(table.size(), 12);
+        QCOMPARE(table.size(), 13);
         for (auto it = table.begin(); it != table.end(); ++it)
             QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
     }

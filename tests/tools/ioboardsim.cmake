@@ -1,1 +1,1 @@
-mp_add_test(tst_ioboardsim SOURCES tst_ioboardsim.cpp LIBS core ioboard-sim-client)
+mp_add_test(tst_ioboardsim SOURCES tst_ioboardsim.cpp LIBS interlock ioboard-sim-client)

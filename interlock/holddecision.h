@@ -6,7 +6,7 @@
 // flushes where the decision says (ControlPort::IOFlashOut), so the board
 // sees the same words in the same order as when the choice was inline.
 //
-// Outputs (ControlPort): 0 clamp hold, 1 ejector hold, 2 alarm, 4..7 the
+// Outputs (OutputBit): 0 clamp hold, 1 ejector hold, 2 alarm, 4..7 the
 // region channels N1..N4; value 1 = on.
 #include <QPair>
 #include <QVector>

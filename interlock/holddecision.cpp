@@ -1,13 +1,13 @@
 #include "holddecision.h"
 
-#include "controlport.h"
+#include "outputbits.h"
 #include "wizardpara.h"
 
 namespace {
 
-constexpr int kClamp = ControlPort::kClampHold;
-constexpr int kEjector = ControlPort::kEjectorHold;
-constexpr int kAlarm = ControlPort::kAlarm;
+constexpr int kClamp = OutputBit::kClampHold;
+constexpr int kEjector = OutputBit::kEjectorHold;
+constexpr int kAlarm = OutputBit::kAlarm;
 
 // Level outputs with the ejector held while a product stage is judged (the
 // ejector-pulse modes drive it by pulses instead).

@@ -1,1 +1,0 @@
-mp_add_test(tst_ioreplydecoder SOURCES tst_ioreplydecoder.cpp LIBS core)

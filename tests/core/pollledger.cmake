@@ -1,1 +1,0 @@
-mp_add_test(tst_pollledger SOURCES tst_pollledger.cpp LIBS core)

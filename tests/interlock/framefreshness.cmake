@@ -1,0 +1,1 @@
+mp_add_test(tst_framefreshness SOURCES tst_framefreshness.cpp LIBS interlock)

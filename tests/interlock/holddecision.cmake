@@ -1,0 +1,1 @@
+mp_add_test(tst_holddecision SOURCES tst_holddecision.cpp LIBS interlock)

@@ -1,0 +1,1 @@
+mp_add_test(tst_openingguard SOURCES tst_openingguard.cpp LIBS interlock)

@@ -1,0 +1,1 @@
+mp_add_test(tst_openinginterlock SOURCES tst_openinginterlock.cpp LIBS interlock)

@@ -1,1 +1,0 @@
-mp_add_test(tst_framefreshness SOURCES tst_framefreshness.cpp LIBS monitor)

@@ -1,1 +1,0 @@
-mp_add_test(tst_holddecision SOURCES tst_holddecision.cpp LIBS monitor)

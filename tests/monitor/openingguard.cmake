@@ -1,1 +1,0 @@
-mp_add_test(tst_openingguard SOURCES tst_openingguard.cpp LIBS monitor)

@@ -1,1 +1,0 @@
-mp_add_test(tst_openinginterlock SOURCES tst_openinginterlock.cpp LIBS monitor)
