@@ -12,14 +12,6 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -D ROOT=<source tree> -P CheckNamedStates.cmake")
 endif()
 
-# Files not converted yet: their functions are being split, and the names go
-# in with that work. Empty this list once they are converted.
-set(not_yet_converted
-    mainwindow/detectcycle.cpp
-    mainwindow/stageverdict.cpp
-    inspection/cammerrecongnizejudge.cpp
-    inspection/graymatch.cpp)
-
 set(fields "(runState|screenState|machineMode|newMachineMode|subMode|drawMode|accessLevel)")
 set(code "(-1|[0-4])")
 set(after "([^0-9A-Za-z_.]|$)")
@@ -31,7 +23,7 @@ set(patterns
     "COMPARE[A-Z_]*\\([^,]*(${fields} *, *[0-4]|gSource *, *${code}) *[,)]")
 
 set(globs)
-foreach(dir app bench cameras core inspection mainwindow messaging monitor platform remote setup smartcamera statistics
+foreach(dir app bench cameras core inspection interlock mainwindow messaging monitor platform remote setup smartcamera statistics
             tests tools widgets)
   list(APPEND globs ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h)
 endforeach()
@@ -39,9 +31,6 @@ file(GLOB_RECURSE files ${globs})
 set(found 0)
 foreach(f ${files})
   file(RELATIVE_PATH rel ${ROOT} ${f})
-  if(rel IN_LIST not_yet_converted)
-    continue()
-  endif()
   file(STRINGS ${f} lines REGEX "State|Mode|gSource|accessLevel|message *\\(")
   foreach(line IN LISTS lines)
     string(REGEX REPLACE "\"([^\"\\\\]|\\\\.)*\"" "\"\"" bare "${line}")

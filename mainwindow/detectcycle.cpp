@@ -68,7 +68,7 @@ void MoJuWizard::Run()
     }
     // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
     // "Back" input) asks for a re-detection.
-    if (screenState == 2) {
+    if (screenState == ScreenState::Alarm) {
         alarmPass();
         return;
     }
@@ -81,7 +81,7 @@ void MoJuWizard::Run()
     if (doorInspects())
         return;
     // 9. Stopped: only the station selection of the two-colour mode follows.
-    if (runState == 3) {
+    if (runState == RunState::Stopped) {
         stoppedPass();
         return;
     }
@@ -142,7 +142,7 @@ void MoJuWizard::holdWhileCameraLost()
     tR = 0;
     io().IOSetOut(ControlPort::kClampHold, 1);
     io().IOFlashOut();
-    gpWarnBox->setText(message(39));
+    gpWarnBox->setText(message(Msg::WarningTheCameraIsUnavailablePleaseCheck));
     gpWarnBox->show();
     noInputTimer->stop();
     // A lost camera cannot vouch for the mould: the cycle under way is
@@ -154,7 +154,7 @@ void MoJuWizard::holdWhileCameraLost()
     // The reset of an NG alarm (the door) is the operator's, not the
     // machine's: it waits for the cameras, and the re-detection it asks
     // for judges their first frames once they are back.
-    const int kept = screenState == 2 ? alarmEndInputs() : 0;
+    const int kept = screenState == ScreenState::Alarm ? alarmEndInputs() : 0;
     for (int j = 0; j < 8; ++j) {
         if ((kept >> j) & 1)
             continue;
@@ -178,7 +178,7 @@ void MoJuWizard::alarmPass()
 
 void MoJuWizard::recheckPass()
 {
-    const int index = para().machineMode != 0 ? (curStage & 1) : curStage;
+    const int index = para().machineMode != MachineMode::Standard ? (curStage & 1) : curStage;
     if (index >= 0 && index < 8 && recheckLeft[index] > 0) {
         --recheckLeft[index];
         ReCheck();
@@ -194,14 +194,14 @@ bool MoJuWizard::doorInspects()
     // that the lift of a product alarm leaves for the mould stage is not a
     // door: that stage starts with its own delay (the input search).
     const bool forcedDoor = forcedInput == 1 && forcedStage != 1;
-    if (!p.isDoorTrigger || runState == 3 || !(inConfirmed[1] || forcedDoor))
+    if (!p.isDoorTrigger || runState == RunState::Stopped || !(inConfirmed[1] || forcedDoor))
         return false;
     if (forcedDoor)
         forcedInput = -1;
     for (int c = 0; c < numCamera; ++c) {
         cammerWidget[c]->skipCheck[1] = false;
         resultState[c][1] = 1;
-        if (p.machineMode != 0) {
+        if (p.machineMode != MachineMode::Standard) {
             cammerWidget[c]->skipCheck[3] = false;
             resultState[c][3] = 1;
         }
@@ -223,10 +223,10 @@ bool MoJuWizard::doorInspects()
 void MoJuWizard::stoppedPass()
 {
     const WizardPara& p = para();
-    if (p.machineMode == 1) {
-        if (inConfirmed[2] && p.subMode != 1)
+    if (p.machineMode == MachineMode::TwoColour) {
+        if (inConfirmed[2] && p.subMode != SubMode::SecondMould)
             mouldSelect = 1;
-        if (inConfirmed[3] && p.subMode != 0)
+        if (inConfirmed[3] && p.subMode != SubMode::FirstMould)
             mouldSelect = 0;
     }
     noInputTimer->stop();
@@ -238,7 +238,7 @@ bool MoJuWizard::manualSnapshot(bool* busy)
     const WizardPara& p = para();
     const int m = manualStage;
     manualStage = gDNum;
-    const bool used = stageUsed(m) || (p.machineMode != 0 && stageUsed(m + 2));
+    const bool used = stageUsed(m) || (p.machineMode != MachineMode::Standard && stageUsed(m + 2));
     if (!used)
         return false;
     const qint64 now = nowTenths();
@@ -255,7 +255,7 @@ bool MoJuWizard::manualSnapshot(bool* busy)
     TimerUp(m);
     // The alarm holds of a snapshot come with its verdict (TimerUp);
     // a snapshot still waiting for frames keeps the pass busy.
-    if (screenState == 2) {
+    if (screenState == ScreenState::Alarm) {
         endPass();
         return true;
     }
@@ -272,7 +272,7 @@ void MoJuWizard::searchInputs()
         const bool edge = inConfirmed[j];
         inConfirmed[j] = false;
         forcedInput = -1;
-        const bool start = p.machineMode == 2 ? ((j == 0 && p.subMode != 1) || (j == 3 && p.subMode != 0)) : j == 0;
+        const bool start = p.machineMode == MachineMode::Turntable ? ((j == 0 && p.subMode != SubMode::SecondMould) || (j == 3 && p.subMode != SubMode::FirstMould)) : j == 0;
         if (start && edge && openingTaken(j)) {
             // The same opening seen again (its edge came back after a
             // stall or a lost link): one opening is one cycle.
@@ -283,7 +283,7 @@ void MoJuWizard::searchInputs()
             takeOpening(openingGuard.edgeOpening(j));
             qInfo("input %d: the cycle of opening %lld starts", j, openingGuard.edgeOpening(j));
             startCycle();
-            if (p.machineMode == 2)
+            if (p.machineMode == MachineMode::Turntable)
                 mouldSelect = j == 0 ? 1 : 0;
         }
         if (waitMask[1] == 0)
@@ -328,7 +328,7 @@ void MoJuWizard::endAlarmByRecheck()
     for (int i = 0; i < numCamera; ++i)
         for (int s = 0; s < gDNum; ++s)
             cammerWidget[i]->skipCheck[s] = false;
-    if (p.machineMode == 2) {
+    if (p.machineMode == MachineMode::Turntable) {
         const bool in0 = io().IOState(0, 0), in3 = io().IOState(0, 3);
         if (in0 && !in3)
             mouldSelect = 1;
@@ -366,7 +366,7 @@ bool MoJuWizard::clampAtStart() const
 
 int MoJuWizard::examinedStage(int u) const
 {
-    return para().machineMode != 0 && mouldSelect == 0 ? u + 2 : u;
+    return para().machineMode != MachineMode::Standard && mouldSelect == 0 ? u + 2 : u;
 }
 
 void MoJuWizard::startCycle()
@@ -413,7 +413,7 @@ void MoJuWizard::rearmMould()
     for (int c = 0; c < numCamera; ++c) {
         for (int s = 0; s < gDNum; ++s)
             cammerWidget[c]->skipCheck[s] = false;
-        if (stageUsed(1) || (p.machineMode != 0 && stageUsed(3)))
+        if (stageUsed(1) || (p.machineMode != MachineMode::Standard && stageUsed(3)))
             waitMask[1] |= 1 << c;
     }
     HoldCase hc;
@@ -426,16 +426,16 @@ void MoJuWizard::matchTriggers(int j, bool* endPass)
 {
     const WizardPara& p = para();
     bool rearm = false;
-    if (p.machineMode == 1) {
-        if (j == 2 && p.subMode != 1) {
+    if (p.machineMode == MachineMode::TwoColour) {
+        if (j == 2 && p.subMode != SubMode::SecondMould) {
             mouldSelect = 1;
             rearm = true;
         }
-        if (j == 3 && p.subMode != 0) {
+        if (j == 3 && p.subMode != SubMode::FirstMould) {
             mouldSelect = 0;
             rearm = true;
         }
-    } else if ((p.machineMode == 0 && p.isSemiAuto) || p.machineMode == 2) {
+    } else if ((p.machineMode == MachineMode::Standard && p.isSemiAuto) || p.machineMode == MachineMode::Turntable) {
         rearm = j == 2;
     }
     if (rearm) {
@@ -443,13 +443,13 @@ void MoJuWizard::matchTriggers(int j, bool* endPass)
         if (waitMask[1] == 0)
             return;
     }
-    const int stages = p.machineMode == 0 ? gDNum : 2;
+    const int stages = p.machineMode == MachineMode::Standard ? gDNum : 2;
     for (int u = 0; u < stages; ++u) {
         if (!stageUsed(examinedStage(u)) || stageTimer[u]->isActive())
             continue;
         bool match = p.trigInNo[u] == j;
         if (p.trigInNo[u] == 255)
-            match = (p.machineMode == 1 && (j == 2 || j == 3)) || (p.machineMode == 2 && (j == 0 || j == 3));
+            match = (p.machineMode == MachineMode::TwoColour && (j == 2 || j == 3)) || (p.machineMode == MachineMode::Turntable && (j == 0 || j == 3));
         if (forcedStage == u) {
             forcedStage = -1;
             lastDelay = 0;
@@ -467,7 +467,7 @@ void MoJuWizard::matchTriggers(int j, bool* endPass)
 void MoJuWizard::startStage(int u, bool* endPass)
 {
     const WizardPara& p = para();
-    if (u == 0 || p.machineMode != 0 || p.isSemiAuto)
+    if (u == 0 || p.machineMode != MachineMode::Standard || p.isSemiAuto)
         lastDelay = p.trigInDelay[u];
     else if (p.isProductDetect)
         lastDelay += p.trigInDelay[u]; // both stages on one input: the mould waits for the product
@@ -482,7 +482,7 @@ void MoJuWizard::startStage(int u, bool* endPass)
     }
     countdown[u] = 0;
     TimerUp(u);
-    if (runState == 3)
+    if (runState == RunState::Stopped)
         *endPass = true;
 }
 
@@ -541,11 +541,11 @@ void MoJuWizard::stageJudged(int u, bool manual)
     for (int c = 0; c < numCamera; ++c)
         allOK = allOK && cammerWidget[c]->detectOK;
     CheckNG();
-    if (manual && screenState == 2)
+    if (manual && screenState == ScreenState::Alarm)
         manualAlarmHolds(u);
     reportVerdict();
     stagePhase = 2;
-    if (screenState != 2 && u == 1 && allOK && recheckPending == 0 && p.isAutoUpdateTemp) {
+    if (screenState != ScreenState::Alarm && u == 1 && allOK && recheckPending == 0 && p.isAutoUpdateTemp) {
         // The OK frame becomes the template of the stage that was inspected.
         gisReShape = true;
         reshapeStage = curStage;
@@ -570,8 +570,8 @@ void MoJuWizard::InCheck()
     io().IOSetOut(ControlPort::kClampHold, 1);
     io().IOFlashOut();
     noInputTimer->stop();
-    InsertRecord(message(335));
-    gpWarnBox->setText(message(335));
+    InsertRecord(message(Msg::WarnningNoInputSignal));
+    gpWarnBox->setText(message(Msg::WarnningNoInputSignal));
     gpWarnBox->show();
     noInputShown = true;
 }
@@ -581,11 +581,11 @@ void MoJuWizard::LostCamera()
     // The verdict of the frames judged before the loss comes first.
     settleJudging();
     abandonStages();
-    if (runState != 3) {
+    if (runState != RunState::Stopped) {
         io().IOSetOut(ControlPort::kClampHold, 1);
         io().IOFlashOut();
     }
-    gpWarnBox->setText(message(39));
+    gpWarnBox->setText(message(Msg::WarningTheCameraIsUnavailablePleaseCheck));
     gpWarnBox->show();
 }
 
@@ -638,18 +638,18 @@ void MoJuWizard::StartDetect()
     if (para().isCutThimbleOnClamp)
         io().IOSetOut(ControlPort::kEjectorHold, 1);
     io().IOFlashOut();
-    screenState = 0;
+    screenState = ScreenState::Live;
     for (int& r : recheckLeft)
         r = 0;
     recheckPending = 0;
     ResetRun();
-    runState = 1;
+    runState = RunState::Detecting;
     showRunState();
 }
 
 void MoJuWizard::SetStopDetect()
 {
-    if (para().machineMode == 0)
+    if (para().machineMode == MachineMode::Standard)
         waitMask[curStage != 0 ? 1 : 0] = 0;
     else
         waitMask[curStage & 1] = 0;
@@ -659,7 +659,7 @@ void MoJuWizard::SetStopDetect()
             countdown[u] = 0;
         }
     }
-    runState = 3;
+    runState = RunState::Stopped;
     showRunState();
 }
 
@@ -686,7 +686,7 @@ void MoJuWizard::SlotManualTrig(int stage)
     if (stage == 0 && !para().isProductDetect) {
         // A notice may be up without waiting: shown again it waits.
         gpWarnBox->hide();
-        gpWarnBox->setText(message(145));
+        gpWarnBox->setText(message(Msg::WarningProdDetectionIsNotEnabled145));
         gpWarnBox->exec();
         return;
     }
@@ -702,26 +702,26 @@ void MoJuWizard::SlotReTrain()
     if (paramScreenVisible() || editorVisible() || (widgetChangeCamera && widgetChangeCamera->isVisible()) ||
         (customIONameWidget && customIONameWidget->isVisible()) || CheckPassword() == 0)
         return;
-    if (paramScreenVisible() || editorVisible() || screenState == 2)
+    if (paramScreenVisible() || editorVisible() || screenState == ScreenState::Alarm)
         return;
-    gpChooseBox->setText(message(137));
+    gpChooseBox->setText(message(Msg::BeSureToResampleTheTemplate));
     if (gpChooseBox->exec() != 1)
         return;
     // The resample replaces what a stage judged meanwhile reads; its
     // verdict comes first.
     settleJudging();
     // The box waited in its own event loop: the cycle went on meanwhile.
-    if (screenState == 2) {
+    if (screenState == ScreenState::Alarm) {
         // An NG alarm came behind the question and holds the screen: the
         // operator, who said yes, is told the resample did not happen.
         qWarning() << "resample confirmed behind an NG alarm: not done";
-        gpWarnBox->setText(message(139) + QLatin1Char('\n') + message(124));
+        gpWarnBox->setText(message(Msg::ResamplingTemplate) + QLatin1Char('\n') + message(Msg::Cancel));
         gpWarnBox->show();
         return;
     }
     if (paramScreenVisible() || editorVisible())
         return;
-    screenState = 0;
+    screenState = ScreenState::Live;
     for (int i = 0; i < numCamera; ++i) {
         CammerWidget* v = cammerWidget[i];
         v->detectOK = true;
@@ -729,7 +729,7 @@ void MoJuWizard::SlotReTrain()
             for (int r = 0; r < kRegionsPerStage; ++r)
                 v->regionOK[s][r] = true;
     }
-    if (runState == 3) {
+    if (runState == RunState::Stopped) {
         StartDetect();
         if (p.isCutCloseTimed && p.closeReHold > 0) {
             io().IOSetOut(ControlPort::kClampHold, 1);
@@ -737,7 +737,7 @@ void MoJuWizard::SlotReTrain()
         }
         LEDOnOff(4, 1);
     }
-    runState = 2;
+    runState = RunState::Sampling;
     drawROIWidget->SlotTempDeleteAll();
     for (int i = 0; i < numCamera; ++i) {
         CammerWidget* v = cammerWidget[i];
@@ -746,7 +746,7 @@ void MoJuWizard::SlotReTrain()
             v->ClearIgnorePoint(s);
         }
     }
-    InsertRecord(message(139));
+    InsertRecord(message(Msg::ResamplingTemplate));
     SaveSN(0);
     update();
 }
@@ -756,13 +756,13 @@ void MoJuWizard::SlotStartStop()
     const WizardPara& p = para();
     if (paramScreenVisible() || editorVisible())
         return;
-    if (runState == 3) {
+    if (runState == RunState::Stopped) {
         StartDetect();
         if (p.isCutCloseTimed && p.closeReHold > 0) {
             io().IOSetOut(ControlPort::kClampHold, 1);
             io().IOFlashOut();
         }
-        InsertRecord(message(142));
+        InsertRecord(message(Msg::StartTheDetectionManually));
         LEDOnOff(4, 1);
         update();
         return;
@@ -777,13 +777,13 @@ void MoJuWizard::SlotStartStop()
     }
     // An NG alarm that came while the login was open has stopped detection
     // and holds the mould: nothing to ask.
-    if (runState == 3 || paramScreenVisible() || editorVisible())
+    if (runState == RunState::Stopped || paramScreenVisible() || editorVisible())
         return;
-    gpChooseBox->setText(message(140));
+    gpChooseBox->setText(message(Msg::BeSureToStopTheDetection));
     if (gpChooseBox->exec() != 1 || paramScreenVisible() || editorVisible())
         return;
     StopDetect();
-    InsertRecord(message(141));
+    InsertRecord(message(Msg::StopTheDetectionManually));
     LEDOnOff(4, 0);
     update();
 }

@@ -49,13 +49,13 @@ void MoJuWizard::RunAlgorithm(int camera, int detect)
 
     if (isSaveOriginal)
         saveOriginal(v, camera, stage);
-    if (runState == 2) {
+    if (runState == RunState::Sampling) {
         if (takeSample(v, camera, stage))
             return;
     } else {
         inspectCamera(v, camera, stage);
     }
-    if (gSource == -1 || gSource == 1)
+    if (gSource == EditorSource::Closed || gSource == EditorSource::Live)
         v->update();
     qInfo("**********************RunAlgorithm end****************************");
 }
@@ -104,7 +104,7 @@ bool MoJuWizard::takeSample(CammerWidget* v, int camera, int stage)
         io().IOSetOut(ControlPort::kClampHold, 1);
         io().IOFlashOut();
     }
-    runState = 2;
+    runState = RunState::Sampling;
     CheckArea(0);
     return true;
 }
@@ -240,7 +240,7 @@ void MoJuWizard::applyVerdict(const HoldDecision& holds, bool NG, bool ejectorPu
         restartPulse(closeHoldTimer, p.closeReHold);
         manualRun = false;
     } else if (NG) {
-        if (!ejectorPulseNG && screenState != 2) {
+        if (!ejectorPulseNG && screenState != ScreenState::Alarm) {
             if (recheckLeft[S] == 0)
                 enterAlarm();
             else
@@ -252,7 +252,7 @@ void MoJuWizard::applyVerdict(const HoldDecision& holds, bool NG, bool ejectorPu
         recheckPending = 0;
         if (holds.flushNow)
             io().IOFlashOut();
-        if (screenState == 2)
+        if (screenState == ScreenState::Alarm)
             liftAlarm(S);
         manualRun = false;
     }
@@ -260,9 +260,9 @@ void MoJuWizard::applyVerdict(const HoldDecision& holds, bool NG, bool ejectorPu
 
 void MoJuWizard::showVerdict(bool NG)
 {
-    if (screenState == 2 || screenState == 3 || paramScreenVisible())
+    if (screenState == ScreenState::Alarm || screenState == ScreenState::Resample || paramScreenVisible())
         return;
-    screenState = 1;
+    screenState = ScreenState::Verdict;
     showTimer->start(2000);
     lastShownStage = curStage;
     update();
@@ -369,7 +369,7 @@ void MoJuWizard::enterAlarm()
             lcdTimer->start(p.lcdOffTime * 1000);
     }
     SetStopDetect();
-    screenState = 2;
+    screenState = ScreenState::Alarm;
     showCamera = numCamera;
     ChangeCammer();
     helpWidget->hide();
@@ -384,9 +384,9 @@ void MoJuWizard::enterAlarm()
     QString text;
     for (int k = 0; k < numCamera; ++k)
         if (!cammerWidget[k]->detectOK)
-            text += message(151).arg(k + 1);
+            text += message(Msg::Camera151).arg(k + 1);
     text.chop(1);
-    text += message(152);
+    text += message(Msg::Alarm152);
     InsertRecord(text);
 }
 
@@ -406,11 +406,11 @@ void MoJuWizard::liftAlarm(int parity)
     hc.kind = parity;
     const HoldDecision holds = decideHolds(hc, p);
     applyHolds(holds.now, holds.flushNow);
-    screenState = 0;
+    screenState = ScreenState::Live;
     ResetRun();
-    runState = 1;
+    runState = RunState::Detecting;
     showRunState();
-    if (p.machineMode == 0 && !p.isSemiAuto) {
+    if (p.machineMode == MachineMode::Standard && !p.isSemiAuto) {
         // The mould stage of this cycle still has to be inspected: the next
         // pass starts it with its own delay.
         forcedInput = 1;
@@ -454,7 +454,7 @@ void MoJuWizard::TimerShow()
         return;
     }
     showTimer->stop();
-    if (screenState == 2) {
+    if (screenState == ScreenState::Alarm) {
         stagePhase = 3;
     } else {
         LEDOnOff(6, 1);
@@ -465,8 +465,8 @@ void MoJuWizard::TimerShow()
                 curStage = (curStage + 1) % gDNum;
         }
         stagePhase = 3;
-        if (screenState == 1) {
-            screenState = 0;
+        if (screenState == ScreenState::Verdict) {
+            screenState = ScreenState::Live;
             update();
             for (int i = 0; i < numCamera; ++i)
                 cammerWidget[i]->update();
@@ -501,7 +501,7 @@ void MoJuWizard::OutTimerNotAllowClose()
         io().IOSetOut(ControlPort::kEjectorHold, 0);
         io().IOSetOut(ControlPort::kAlarm, 0);
         io().IOFlashOut();
-    } else if (runState != 3) {
+    } else if (runState != RunState::Stopped) {
         io().IOSetOut(ControlPort::kClampHold, 1);
         io().IOFlashOut();
     }
@@ -514,7 +514,7 @@ void MoJuWizard::OutTimerNotAllowThimble()
         io().IOSetOut(ControlPort::kClampHold, 0);
         io().IOSetOut(ControlPort::kEjectorHold, 0);
         io().IOFlashOut();
-    } else if (runState != 3) {
+    } else if (runState != RunState::Stopped) {
         io().IOSetOut(ControlPort::kEjectorHold, 1);
         io().IOFlashOut();
     }
@@ -526,12 +526,12 @@ void MoJuWizard::CheckArea(int Flag)
     if (paramScreenVisible())
         wizardParaWidget->hide();
     if (CheckPassword() > 0) {
-        screenState = 3;
+        screenState = ScreenState::Resample;
         indexButton->hide();
         drawROIWidget->Reset(false);
         gFromTrain = 1;
     } else {
-        runState = 1;
+        runState = RunState::Detecting;
         showRunState();
     }
 }
@@ -541,11 +541,11 @@ void MoJuWizard::BackTrain()
     const WizardPara& p = para();
     if (!p.isOutPulse) {
         io().IOSetOut(ControlPort::kClampHold, 0);
-        if (p.isCutThimbleOnClamp && stageUsed(0) && !p.isNoThimbleInProduct && !p.isThimblePulse && p.machineMode == 0)
+        if (p.isCutThimbleOnClamp && stageUsed(0) && !p.isNoThimbleInProduct && !p.isThimblePulse && p.machineMode == MachineMode::Standard)
             io().IOSetOut(ControlPort::kEjectorHold, 1);
     }
     io().IOFlashOut();
-    runState = 1;
+    runState = RunState::Detecting;
     showRunState();
     CheckNG();
     gisReTrain = true;

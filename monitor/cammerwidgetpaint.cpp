@@ -133,9 +133,9 @@ QByteArray CammerWidget::liveKey() const
     // Everything paintLive draws from besides the picture. Empty where the
     // repaint must not be left out: marks of the judged pixels, a shape
     // being drawn, the region editor.
-    const bool templ = gSource == 0;
+    const bool templ = gSource == EditorSource::Template;
     const int stage = qBound(0, templ ? win->editDetect : win->curStage, kStages - 1);
-    const bool blinkMarks = win->screenState == 2 && gSource == 1 && blinkPhase == 1;
+    const bool blinkMarks = win->screenState == ScreenState::Alarm && gSource == EditorSource::Live && blinkPhase == 1;
     if (templ || blinkMarks || isTestShown || touchAction == 1 || frameHeld)
         return QByteArray();
     QByteArray key = regionKey(*savedStore, stage);

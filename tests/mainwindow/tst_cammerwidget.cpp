@@ -923,7 +923,7 @@ private slots:
         else if (change == "value")
             v->regionValue[1][0] = 98765;
         else if (change == "blink") {
-            w->screenState = 2;
+            w->screenState = ScreenState::Alarm;
             v->detectOK = false;
             v->regionOK[1][0] = false;
             v->blinkPhase = 1;
@@ -937,7 +937,7 @@ private slots:
         v->update(corner);
         QTRY_VERIFY(paints.covered(corner));
         QCOMPARE(paints.covered(v->rect()), repainted);
-        w->screenState = 0;
+        w->screenState = ScreenState::Live;
     }
 
     // The status lines keep their drawing from one frame to the next; a new
