@@ -231,8 +231,8 @@ double CornerError(const cv::Mat& liveToTemplate, const cv::Mat& templateToFrame
 // One camera view and its engine, set up for a scene.
 class EngineRig {
 public:
-    EngineRig(const evalset::Scene& scene, const std::vector<cv::Rect>& regions, const Setup& setup)
-        : setup(setup), regions(regions), templ(scene.templates[0])
+    EngineRig(const evalset::Scene& scene, const std::vector<cv::Rect>& judged, const Setup& chosen)
+        : setup(chosen), regions(judged), templ(scene.templates[0])
     {
         para = factoryParams();
         for (int g = 0; g < 8; ++g)
@@ -461,7 +461,7 @@ private:
 // areas, as the engine's Run measures them. Nothing for light or placement.
 class LeanJudgement {
 public:
-    LeanJudgement(const evalset::Scene& scene, const std::vector<cv::Rect>& regions) : regions(regions)
+    LeanJudgement(const evalset::Scene& scene, const std::vector<cv::Rect>& judged) : regions(judged)
     {
         cv::Mat sum = cv::Mat::zeros(scene.clean.size(), CV_32F);
         for (const cv::Mat& t : scene.templates)
@@ -650,7 +650,7 @@ using Table = std::map<QString, std::vector<Tally>>;
 struct Book {
     std::map<QString, Table> tables;
     int columns = 0;
-    explicit Book(int columns = 0) : columns(columns) {}
+    explicit Book(int columnCount = 0) : columns(columnCount) {}
     void Add(const QString& table, const QString& row, int column, bool wrong)
     {
         Table& t = tables[table];

@@ -52,7 +52,7 @@ using namespace benchrun;
 // the process id); the process's other threads run on.
 class ThreadStop {
 public:
-    explicit ThreadStop(pid_t tid) : tid(tid) {}
+    explicit ThreadStop(pid_t thread) : tid(thread) {}
     ~ThreadStop() { resume(); }
     bool stop()
     {

@@ -6,19 +6,19 @@
 #include <QThread>
 #include <cstring>
 
-BufferedCamera::BufferedCamera(int width, int height)
-    : width(width)
-    , height(height)
-    , pixelCount(width * height)
-    , frameBytes(width * height)
+BufferedCamera::BufferedCamera(int frameWidth, int frameHeight)
+    : width(frameWidth)
+    , height(frameHeight)
+    , pixelCount(frameWidth * frameHeight)
+    , frameBytes(frameWidth * frameHeight)
 {
 }
 
-BufferedCamera::BufferedCamera(const cameraInfo& info, int width, int height)
-    : width(width)
-    , height(height)
-    , pixelCount(width * height)
-    , frameBytes(width * height)
+BufferedCamera::BufferedCamera(const cameraInfo& info, int frameWidth, int frameHeight)
+    : width(frameWidth)
+    , height(frameHeight)
+    , pixelCount(frameWidth * frameHeight)
+    , frameBytes(frameWidth * frameHeight)
     , index(info.index)
     , serialNumber(QString::fromLatin1(info.serialNB, int(qstrnlen(info.serialNB, sizeof info.serialNB))))
     , lock(new QMutex)

@@ -28,9 +28,9 @@ public:
 
 protected:
     // A prototype: no lock.
-    BufferedCamera(int width, int height);
+    BufferedCamera(int frameWidth, int frameHeight);
     // A camera of the enumeration: its index and serial number, and a lock of its own.
-    BufferedCamera(const cameraInfo& info, int width, int height);
+    BufferedCamera(const cameraInfo& info, int frameWidth, int frameHeight);
 
     // The pixel count and frame bytes for the current size and colour choice.
     void sizeFrames();

@@ -8,7 +8,7 @@ class HKHotCamera;
 class HKHotCameraThread : public QThread {
     Q_OBJECT
 public:
-    explicit HKHotCameraThread(HKHotCamera* camera) : camera(camera) {}
+    explicit HKHotCameraThread(HKHotCamera* owner) : camera(owner) {}
 
 protected:
     void run() override;

@@ -9,7 +9,7 @@ class MindCamera;
 class MindCameraThread : public QThread {
     Q_OBJECT
 public:
-    explicit MindCameraThread(MindCamera* camera) : camera(camera) {}
+    explicit MindCameraThread(MindCamera* owner) : camera(owner) {}
 
 protected:
     void run() override;

@@ -10,7 +10,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-Posix_QextSerialPort::Posix_QextSerialPort(const QString& name, QueryMode mode) : QextSerialBase(name, mode)
+Posix_QextSerialPort::Posix_QextSerialPort(const QString& name, QueryMode queryMode) : QextSerialBase(name, queryMode)
 {
 }
 

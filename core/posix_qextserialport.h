@@ -16,7 +16,7 @@ class QSerialPort;
 
 class Posix_QextSerialPort : public QextSerialBase {
 public:
-    explicit Posix_QextSerialPort(const QString& name, QueryMode mode = Polling);
+    explicit Posix_QextSerialPort(const QString& name, QueryMode queryMode = Polling);
     ~Posix_QextSerialPort() override;
 
     bool open(QIODevice::OpenMode openMode) override;

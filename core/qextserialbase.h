@@ -26,7 +26,7 @@ public:
     // read behind its back. This is the only mode the link uses.
     enum QueryMode { Polling, EventDriven };
 
-    QextSerialBase(const QString& name, QueryMode mode) : port(name), mode(mode) {}
+    QextSerialBase(const QString& name, QueryMode queryMode) : port(name), mode(queryMode) {}
     virtual ~QextSerialBase() = default;
     QextSerialBase(const QextSerialBase&) = delete;
     QextSerialBase& operator=(const QextSerialBase&) = delete;

@@ -15,11 +15,11 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
 // Every statement of the store at debug level, off unless asked for
 // ("mp.regionstore.debug=true").
 Q_LOGGING_CATEGORY(lcRegionStore, "mp.regionstore", QtInfoMsg)
-
-namespace {
 
 const char* const kConnection = "dbIn";
 
@@ -58,7 +58,7 @@ void warnOperator(CammerWidgetBase* view, const QString& text)
 
 } // namespace
 
-CammerSingleton::CammerSingleton(int camNo) : camNo(camNo)
+CammerSingleton::CammerSingleton(int camera) : camNo(camera)
 {
     std::memset(roiNum, 0, sizeof roiNum);
     std::memset(roiPara3, 0, sizeof roiPara3);

@@ -36,7 +36,7 @@ class CammerSingleton {
 public:
     // Builds the shapes and sets camNo; every other member starts at zero.
     // Reads nothing.
-    explicit CammerSingleton(int camNo);
+    explicit CammerSingleton(int camera);
 
     // Stores are allocated zero-filled, so the shapes' padding is zero too and
     // shapes compare byte for byte.

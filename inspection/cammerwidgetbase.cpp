@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-CammerWidgetBase::CammerWidgetBase(int cameraNo)
-    : cameraNo(cameraNo),
-      savedStore(std::make_unique<CammerSingleton>(cameraNo)),
-      editStore(std::make_unique<CammerSingleton>(cameraNo)),
+CammerWidgetBase::CammerWidgetBase(int camera)
+    : cameraNo(camera),
+      savedStore(std::make_unique<CammerSingleton>(camera)),
+      editStore(std::make_unique<CammerSingleton>(camera)),
       defectBoxes(std::make_unique<DefectBoxTable[]>(kStages))
 {
     std::memset(cameraIdentity, 0, sizeof cameraIdentity);

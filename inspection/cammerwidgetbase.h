@@ -32,7 +32,7 @@ using DefectBoxTable = int[kRegionsPerStage][kDefectBoxSlots][4];
 class CammerWidgetBase {
 public:
     // Creates both region stores for this camera number; no buffers yet.
-    explicit CammerWidgetBase(int cameraNo = 0);
+    explicit CammerWidgetBase(int camera = 0);
     virtual ~CammerWidgetBase();
     CammerWidgetBase(const CammerWidgetBase&) = delete;
     CammerWidgetBase& operator=(const CammerWidgetBase&) = delete;

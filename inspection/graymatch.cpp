@@ -321,9 +321,9 @@ struct MatchedSmooth {
     cv::Rect fillRect;
     std::vector<float> u;        // u of each column
 
-    MatchedSmooth(const cv::Mat& smoothPart, const Light& light)
-        : smoothPart(smoothPart), a(float(light.a)), b(float(light.b)), c(float(light.c)), d(float(light.d)),
-          g(float(light.g)), h(float(light.h)), u(size_t(smoothPart.cols))
+    MatchedSmooth(const cv::Mat& part, const Light& light)
+        : smoothPart(part), a(float(light.a)), b(float(light.b)), c(float(light.c)), d(float(light.d)),
+          g(float(light.g)), h(float(light.h)), u(size_t(part.cols))
     {
         for (int x = 0; x < smoothPart.cols; ++x)
             u[size_t(x)] = SideCoordinate(x, smoothPart.cols);
@@ -793,7 +793,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
         const float widen = (high - low) * amplify + ts;
         const float half = pixel - s * ownShare;
-        const float g = float(shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
+        const float edgeAllowance = float(shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
         if (strong.empty()) {
             strong = Scratch(buffers.strong, size, CV_8UC1);
             weak = Scratch(buffers.weak, size, CV_8UC1);
@@ -803,11 +803,11 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         uchar& st = strong.ptr<uchar>(y)[x];
         uchar& wk = weak.ptr<uchar>(y)[x];
         if (dark && half <= rmin - low * ownShare) {
-            const float side = s + g, limit = low - widen;
+            const float side = s + edgeAllowance, limit = low - widen;
             st = side < limit ? 255 : 0;
             wk = side - rim < limit ? 255 : 0;
         } else if (bright && half >= rmax - high * ownShare) {
-            const float side = s - g, limit = high + widen;
+            const float side = s - edgeAllowance, limit = high + widen;
             st = side > limit ? 255 : 0;
             wk = side + rim > limit ? 255 : 0;
         }
@@ -874,9 +874,9 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
                 const cv::v_int16x8 quietLow = cv::v_max(grey(lo + x), grey(rmin + x) - vHalf);
                 const cv::v_int16x8 quietHigh = cv::v_min(grey(hi + x), grey(rmax + x) + vHalf);
                 const cv::v_int16x8 beyond = (pixelDown < quietLow) | (pixelUp > quietHigh);
-                const cv::v_int16x8 g = along(e + x);
+                const cv::v_int16x8 edgeAllowance = along(e + x);
                 const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
-                    | (patchDown < cv::v_load(pl + x) - g) | (patchUp > cv::v_load(ph + x) + g);
+                    | (patchDown < cv::v_load(pl + x) - edgeAllowance) | (patchUp > cv::v_load(ph + x) + edgeAllowance);
                 // Within the quiet band a pixel is taken by neither rule.
                 const cv::v_int16x8 outside = beyond & rule;
                 if (!cv::v_check_any(outside))

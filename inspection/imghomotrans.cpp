@@ -38,7 +38,7 @@ double Cross(cv::Point2d a, cv::Point2d b, cv::Point2d c)
 
 ImgHomoTrans::ImgHomoTrans() : features(2), scale(1.0f) {}
 
-void ImgHomoTrans::findFeature(const cv::Mat& image, cv::detail::ImageFeatures& out, int index)
+void ImgHomoTrans::findFeature(const cv::Mat& image, cv::detail::ImageFeatures& out, int imageIndex)
 {
     if (image.empty())
         return;
@@ -55,7 +55,7 @@ void ImgHomoTrans::findFeature(const cv::Mat& image, cv::detail::ImageFeatures& 
         cv::detail::computeImageFeatures(sift, reduced, out, mask);
     else
         cv::detail::computeImageFeatures(sift, reduced, out);
-    out.img_idx = index;
+    out.img_idx = imageIndex;
 }
 
 bool ImgHomoTrans::setTemplate(const cv::Mat& templ, const cv::Mat& templMask, int minFeatures)

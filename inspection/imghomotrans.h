@@ -61,10 +61,10 @@ public:
 
     ImgHomoTrans();
 
-    // Features of image reduced by scale into out, with image index `index`.
+    // Features of image reduced by scale into out, with image index `imageIndex`.
     // Under the reduced mask when it is 8-bit and exactly the reduced size.
     // Nothing happens for an empty image.
-    void findFeature(const cv::Mat& image, cv::detail::ImageFeatures& out, int index);
+    void findFeature(const cv::Mat& image, cv::detail::ImageFeatures& out, int imageIndex);
     // Sets the template (8-bit grey or 3-channel BGR) and its mask (8-bit, the
     // template's size, or empty). False for an empty template or a bad mask
     // (nothing changes then), and when the template yields fewer than

@@ -49,14 +49,14 @@ float Median(std::vector<float>& v) { return NthSmallest(v, v.size() / 2); }
 
 cv::Mat Light::Gain(cv::Size size) const
 {
-    cv::Mat g(size, CV_32F);
+    cv::Mat gain(size, CV_32F);
     for (int y = 0; y < size.height; ++y) {
-        float* row = g.ptr<float>(y);
+        float* row = gain.ptr<float>(y);
         const double v = SideCoordinate(y, size.height);
         for (int x = 0; x < size.width; ++x)
             row[x] = float(GainAt(SideCoordinate(x, size.width), v));
     }
-    return g;
+    return gain;
 }
 
 Light Light::In(const cv::Rect& region, cv::Size frame) const
@@ -89,10 +89,10 @@ std::vector<LightPoint> Powered(const std::vector<LightPoint>& points, double r)
 // of each grey is taken once, and a power is then one exp a point.
 class PowerSearch {
 public:
-    explicit PowerSearch(const std::vector<LightPoint>& points) : points(points), powered(points), logs(points.size())
+    explicit PowerSearch(const std::vector<LightPoint>& measured) : points(measured), powered(measured), logs(measured.size())
     {
-        for (size_t i = 0; i < points.size(); ++i)
-            logs[i] = std::log(std::max(0.f, points[i].reference) / 255.0);
+        for (size_t i = 0; i < measured.size(); ++i)
+            logs[i] = std::log(std::max(0.f, measured[i].reference) / 255.0);
     }
     const std::vector<LightPoint>& At(double r)
     {
@@ -242,9 +242,11 @@ struct Normal {
         }
         if (m == 0)
             return true;
+        // Read only for a real term: with none held there is no x[-1] to take.
+        const double heldValue = held >= 0 ? x[held] : 0.0;
         cv::Mat a(m, m, CV_64F), b(m, 1, CV_64F), y;
         for (int i = 0; i < m; ++i) {
-            b.at<double>(i) = atb[idx[i]] - (heldAt >= 0 ? ata[idx[i]][heldAt] * x[held] : 0.0);
+            b.at<double>(i) = atb[idx[i]] - (heldAt >= 0 ? ata[idx[i]][heldAt] * heldValue : 0.0);
             for (int j = 0; j < m; ++j)
                 a.at<double>(i, j) = ata[idx[i]][idx[j]];
         }

@@ -52,9 +52,9 @@ struct Light {
     // camera's response is unchanged (the identity).
     std::vector<float> untone;
 
-    Light(double a = 1, double b = 0, double c = 0, double d = 0, double e = 0, double f = 0, double g = 0,
-          double h = 0)
-        : a(a), b(b), c(c), d(d), e(e), f(f), g(g), h(h)
+    Light(double a0 = 1, double b0 = 0, double c0 = 0, double d0 = 0, double e0 = 0, double f0 = 0, double g0 = 0,
+          double h0 = 0)
+        : a(a0), b(b0), c(c0), d(d0), e(e0), f(f0), g(g0), h(h0)
     {
     }
 

@@ -3,8 +3,8 @@
 #include <QObject>
 #include <QThreadPool>
 
-SideBySideJudging::SideBySideJudging(QObject* owner, int workers)
-    : owner(owner), pool(new QThreadPool(owner)), judged(new Slot[kCameras])
+SideBySideJudging::SideBySideJudging(QObject* parent, int workers)
+    : owner(parent), pool(new QThreadPool(parent)), judged(new Slot[kCameras])
 {
     pool->setMaxThreadCount(qBound(1, workers, kCameras));
 }

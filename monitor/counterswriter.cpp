@@ -6,7 +6,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 
-CountersWriter::CountersWriter(const QString& path, int retryMs) : path(path), retryMs(retryMs)
+CountersWriter::CountersWriter(const QString& file, int retryAfterMs) : path(file), retryMs(retryAfterMs)
 {
     setObjectName("counters writer");
 }

@@ -14,7 +14,7 @@
 
 class CountersWriter : public QThread {
 public:
-    explicit CountersWriter(const QString& path, int retryMs = 2000);
+    explicit CountersWriter(const QString& file, int retryAfterMs = 2000);
     // Tries once more to write what waits, then ends the thread.
     ~CountersWriter() override;
 

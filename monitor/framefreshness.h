@@ -16,7 +16,7 @@
 class FrameFreshness {
 public:
     using Clock = std::function<qint64()>;
-    explicit FrameFreshness(Clock clock) : clock(std::move(clock)) {}
+    explicit FrameFreshness(Clock readClock) : clock(std::move(readClock)) {}
 
     qint64 now() const { return clock(); }
 

@@ -191,9 +191,9 @@ void IOThread::pass()
     }
     if (stalled()) {
         pauseOnce();
-        const qint64 at = clock();
-        if (at - lastPausedLog >= kPausedLogMs) {
-            lastPausedLog = at;
+        const qint64 now = clock();
+        if (now - lastPausedLog >= kPausedLogMs) {
+            lastPausedLog = now;
             qWarning("controlport_thread - main_thread > 10s will timeout exit");
         }
         return;

@@ -1,4 +1,5 @@
 #include "simscene.h"
+#include "imageread/imageread.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -25,7 +26,7 @@ bool isDirectory(const std::string& path)
 // start of the panel, folder or not.
 cv::Mat readPicture(const std::string& file, int flags)
 {
-    using Read = void (*)(const char*, int, cv::Mat*);
+    using Read = decltype(&mp_read_picture);
     static const Read read = []() -> Read {
         void* library = dlopen(MP_IMAGEREAD_LIBRARY, RTLD_NOW | RTLD_LOCAL);
         if (!library) {

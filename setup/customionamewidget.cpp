@@ -31,12 +31,12 @@ CustomIONameWidget::CustomIONameWidget(QWidget* parent) : QWidget(parent)
         PanelStyle::setTextColour(l, Qt::yellow);
         return l;
     };
-    auto combo = [this](const char* const* names, int count, int lan) {
+    auto combo = [this](const char* const* names, int count, int language) {
         auto* c = new ComboBox(this);
         c->setFixedSize(180, 60);
         c->setFont(PanelStyle::font(30));
         for (int f = 0; f < count; ++f)
-            c->addItem(QString::fromUtf8(names[f * 4 + lan]));
+            c->addItem(QString::fromUtf8(names[f * 4 + language]));
         return c;
     };
     for (int i = 0; i < 8; ++i) {

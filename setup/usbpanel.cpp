@@ -116,15 +116,15 @@ void UsbPanel::SlotUpdateApp()
         return;
     if (!ask(323))
         return;
-    const QString package = UsbTransfer::packageName(chosen);
-    if (package.isEmpty()) {
+    const QString packageFile = UsbTransfer::packageName(chosen);
+    if (packageFile.isEmpty()) {
         qInfo().noquote() << "update: not a package:" << chosen;
         return;
     }
     StopWTD();
     QString why;
-    if (!UsbTransfer::placePackage(chosen, package, &why)) {
-        qWarning().noquote() << "update: cannot place" << chosen << "as" << package << ":" << why;
+    if (!UsbTransfer::placePackage(chosen, packageFile, &why)) {
+        qWarning().noquote() << "update: cannot place" << chosen << "as" << packageFile << ":" << why;
         warn(SetupTexts::text(SetupTexts::UpdateFailed).arg(why));
         return;
     }

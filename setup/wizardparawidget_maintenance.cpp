@@ -146,8 +146,8 @@ void WizardParaWidget::SlotRestoreFactorySet()
     if (!ask(message(551) + "?"))
         return;
     const QString queued = PanelProcess::platformPath(kQueuedPackage);
-    const QFileInfo package(kFactoryPackage);
-    if (!package.isFile()) {
+    const QFileInfo factoryPackage(kFactoryPackage);
+    if (!factoryPackage.isFile()) {
         if (gpWarnBox) {
             gpWarnBox->setText(factoryFailedText(true));
             gpWarnBox->exec();
@@ -157,7 +157,7 @@ void WizardParaWidget::SlotRestoreFactorySet()
     PanelProcess::shell(QStringLiteral("cp -f %1 %2").arg(kFactoryPackage, queued));
     PanelProcess::shell(QStringLiteral("sync"));
     // A restart without the package queued would restore nothing.
-    if (QFileInfo(queued).size() != package.size()) {
+    if (QFileInfo(queued).size() != factoryPackage.size()) {
         QFile::remove(queued);
         if (gpWarnBox) {
             gpWarnBox->setText(factoryFailedText(false));

@@ -8,8 +8,8 @@
 
 #include <atomic>
 
-DatabaseWriter::DatabaseWriter(const QString& file, const QString& what, Job onOpen, int retryMs)
-    : file(file), what(what), onOpen(std::move(onOpen)), retryMs(retryMs)
+DatabaseWriter::DatabaseWriter(const QString& database, const QString& purpose, Job whenOpened, int retryAfterMs)
+    : file(database), what(purpose), onOpen(std::move(whenOpened)), retryMs(retryAfterMs)
 {
     setObjectName("database writer");
 }

@@ -27,11 +27,11 @@ public:
     // when the disk did not take it (it is rolled back and tried again).
     using Job = std::function<bool(QSqlDatabase& db, QString* why)>;
 
-    // `file` is opened relative to the working folder at each open; `what`
-    // names the data in the log and the storage warning ("result
-    // statistics"); `onOpen` prepares a fresh connection (a table
+    // `database` is opened relative to the working folder at each open;
+    // `purpose` names the data in the log and the storage warning ("result
+    // statistics"); `whenOpened` prepares a fresh connection (a table
     // that must exist) and may fail like a job.
-    DatabaseWriter(const QString& file, const QString& what, Job onOpen = {}, int retryMs = 2000);
+    DatabaseWriter(const QString& database, const QString& purpose, Job whenOpened = {}, int retryAfterMs = 2000);
     // Tries once more to write what waits, then ends the thread; what is
     // still not written is logged.
     ~DatabaseWriter() override;

@@ -184,35 +184,35 @@ private slots:
 
         const QByteArray ext4 = "/dev/sda1: UUID=\"1c1f\" TYPE=\"ext4\" PARTUUID=\"01\"\n";
         const QByteArray vfat = "/dev/sdb1: LABEL=\"USB\" UUID=\"A1B2-C3D4\" TYPE=\"vfat\" PARTUUID=\"02\"\n";
-        const QByteArray root = "/dev/sda2 / ext4 rw 0 0\n";
+        const QByteArray rootMount = "/dev/sda2 / ext4 rw 0 0\n";
         QTest::newRow("system disk, then a vfat disk")
-            << ext4 + vfat << root << QByteArray() << QStringList{"mount /dev/sdb1 MP"} << true;
-        QTest::newRow("vfat listed before the system disk") << vfat + ext4 << root << QByteArray() << QStringList{} << false;
-        QTest::newRow("only ext4") << ext4 + "/dev/sdb2: TYPE=\"ext4\"\n" << root << QByteArray() << QStringList{} << false;
-        QTest::newRow("nothing listed") << QByteArray() << root << QByteArray() << QStringList{} << false;
+            << ext4 + vfat << rootMount << QByteArray() << QStringList{"mount /dev/sdb1 MP"} << true;
+        QTest::newRow("vfat listed before the system disk") << vfat + ext4 << rootMount << QByteArray() << QStringList{} << false;
+        QTest::newRow("only ext4") << ext4 + "/dev/sdb2: TYPE=\"ext4\"\n" << rootMount << QByteArray() << QStringList{} << false;
+        QTest::newRow("nothing listed") << QByteArray() << rootMount << QByteArray() << QStringList{} << false;
         QTest::newRow("nvme system disk, usb sda")
-            << QByteArray("/dev/nvme0n1p2: TYPE=\"ext4\"\n/dev/sda1: TYPE=\"vfat\"\n") << root << QByteArray()
+            << QByteArray("/dev/nvme0n1p2: TYPE=\"ext4\"\n/dev/sda1: TYPE=\"vfat\"\n") << rootMount << QByteArray()
             << QStringList{"mount /dev/sda1 MP"} << true;
         QTest::newRow("vfat on the system disk")
-            << ext4 + "/dev/sda3: TYPE=\"vfat\"\n" << root << QByteArray() << QStringList{} << false;
-        QTest::newRow("ntfs") << ext4 + "/dev/sdc1: TYPE=\"ntfs\"\n" << root << QByteArray() << QStringList{"mount /dev/sdc1 MP"} << true;
+            << ext4 + "/dev/sda3: TYPE=\"vfat\"\n" << rootMount << QByteArray() << QStringList{} << false;
+        QTest::newRow("ntfs") << ext4 + "/dev/sdc1: TYPE=\"ntfs\"\n" << rootMount << QByteArray() << QStringList{"mount /dev/sdc1 MP"} << true;
         QTest::newRow("exfat after a boot vfat")
-            << QByteArray("/dev/sda1: TYPE=\"vfat\"\n") + "/dev/sda2: TYPE=\"ext4\"\n/dev/sdb1: TYPE=\"exfat\"\n" << root
+            << QByteArray("/dev/sda1: TYPE=\"vfat\"\n") + "/dev/sda2: TYPE=\"ext4\"\n/dev/sdb1: TYPE=\"exfat\"\n" << rootMount
             << QByteArray() << QStringList{"mount /dev/sdb1 MP"} << true;
         QTest::newRow("first candidate wins")
-            << ext4 + vfat + "/dev/sdc1: TYPE=\"vfat\"\n" << root << QByteArray() << QStringList{"mount /dev/sdb1 MP"} << true;
+            << ext4 + vfat + "/dev/sdc1: TYPE=\"vfat\"\n" << rootMount << QByteArray() << QStringList{"mount /dev/sdb1 MP"} << true;
         QTest::newRow("two mounts on the mount point")
-            << ext4 + vfat << root + "/dev/sdc1 MP vfat rw 0 0\n/dev/sdd1 MP/sub vfat rw 0 0\n" << QByteArray()
+            << ext4 + vfat << rootMount + "/dev/sdc1 MP vfat rw 0 0\n/dev/sdd1 MP/sub vfat rw 0 0\n" << QByteArray()
             << QStringList{"umount MP", "umount MP", "mount /dev/sdb1 MP"} << true;
-        QTest::newRow("mount fails") << ext4 + vfat << root << QByteArray("FAKE_MOUNT_FAIL=/dev/sdb1")
+        QTest::newRow("mount fails") << ext4 + vfat << rootMount << QByteArray("FAKE_MOUNT_FAIL=/dev/sdb1")
                                      << QStringList{"mount /dev/sdb1 MP"} << false;
         QTest::newRow("mount ends well but the disk is not there")
-            << ext4 + vfat << root << QByteArray("FAKE_MOUNT_SILENT=1") << QStringList{"mount /dev/sdb1 MP"} << false;
+            << ext4 + vfat << rootMount << QByteArray("FAKE_MOUNT_SILENT=1") << QStringList{"mount /dev/sdb1 MP"} << false;
         // A disk that spins up takes more than a second to mount.
-        QTest::newRow("slow mount") << ext4 + vfat << root << QByteArray("FAKE_MOUNT_SLEEP=1.5")
+        QTest::newRow("slow mount") << ext4 + vfat << rootMount << QByteArray("FAKE_MOUNT_SLEEP=1.5")
                                     << QStringList{"mount /dev/sdb1 MP"} << true;
         QTest::newRow("option-like device name ignored")
-            << ext4 + "-oremount: TYPE=\"vfat\"\n" << root << QByteArray() << QStringList{} << false;
+            << ext4 + "-oremount: TYPE=\"vfat\"\n" << rootMount << QByteArray() << QStringList{} << false;
     }
     // On the panel's side (the stand-ins really run).
     void findUsbDisk()

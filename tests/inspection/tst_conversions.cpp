@@ -100,10 +100,12 @@ private slots:
         QFETCH(int, b2);
         QFETCH(int, gray);
         QFETCH(int, hue);
-        // Three pixels, so a stride mistake shows.
-        std::vector<uchar> px;
+        // Three pixels, so a stride mistake shows. Sized first: filled by
+        // growing, -O3 took the growth for a write past the end.
+        const uchar pixel[4] = {uchar(b0), uchar(b1), uchar(b2), uchar(200)};
+        std::vector<uchar> px(3 * sizeof pixel);
         for (int i = 0; i < 3; ++i)
-            px.insert(px.end(), {uchar(b0), uchar(b1), uchar(b2), uchar(200)});
+            std::copy(pixel, pixel + 4, px.begin() + 4 * i);
         const int* pixels = reinterpret_cast<const int*>(px.data());
         Guarded g(3), h(3), g2(3);
         RGBA2Gray(g.data(), pixels, 3, 1);

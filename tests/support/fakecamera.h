@@ -72,7 +72,7 @@ public:
         gUseCameraType = 0; // nothing else is enumerated
     }
 
-    explicit FakeCamera(int index) : index(index) {}
+    explicit FakeCamera(int camera) : index(camera) {}
 
     FakeCameraState& s() { return state(index); }
 

@@ -45,8 +45,8 @@ inline QList<QPointer<QDialog>>& boxesInHand()
 // given, `afterwards` answers every further box.
 class WaitingAnswers : public QTimer {
 public:
-    explicit WaitingAnswers(QList<ModalAnswer> answers, ModalAnswer afterwards = {})
-        : QTimer(modalAnswers()), answers(std::move(answers)), afterwards(std::move(afterwards))
+    explicit WaitingAnswers(QList<ModalAnswer> given, ModalAnswer then = {})
+        : QTimer(modalAnswers()), answers(std::move(given)), afterwards(std::move(then))
     {
         connect(this, &QTimer::timeout, this, [this] { tick(); });
         start(10);

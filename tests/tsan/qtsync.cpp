@@ -127,6 +127,36 @@ struct Deadline {
 
 extern "C" {
 
+// Qt's entries, under the names Qt exports them by, declared before they
+// are defined again below.
+bool _ZN7QThread4waitE14QDeadlineTimer(void* self, Deadline d);
+bool _ZN7QThread4waitEm(void* self, unsigned long ms);
+void _ZN6QMutex4lockEv(void* self);
+bool _ZN6QMutex7tryLockEi(void* self, int timeout);
+void _ZN6QMutex6unlockEv(void* self);
+void _ZN11QBasicMutex12lockInternalEv(void* self);
+bool _ZN11QBasicMutex12lockInternalEi(void* self, int timeout);
+void _ZN11QBasicMutex14unlockInternalEv(void* self);
+bool _ZN14QWaitCondition4waitEP6QMutex14QDeadlineTimer(void* self, void* mutex, Deadline d);
+bool _ZN14QWaitCondition4waitEP6QMutexm(void* self, void* mutex, unsigned long ms);
+void _ZN14QWaitCondition7wakeOneEv(void* self);
+void _ZN14QWaitCondition7wakeAllEv(void* self);
+void _ZN10QSemaphore7acquireEi(void* self, int n);
+bool _ZN10QSemaphore10tryAcquireEi(void* self, int n);
+bool _ZN10QSemaphore10tryAcquireEii(void* self, int n, int timeout);
+void _ZN10QSemaphore7releaseEi(void* self, int n);
+void _ZN11QMetaObject8activateEP7QObjectPKS_iPPv(void* sender, const void* mo, int index, void** args);
+void _ZN11QMetaObject8activateEP7QObjectiPPv(void* sender, int index, void** args);
+void _ZN11QMetaObject8activateEP7QObjectiiPPv(void* sender, int offset, int index, void** args);
+bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv(
+    void* object, void* slot, int type, void* ret);
+void _ZN16QCoreApplication9postEventEP7QObjectP6QEventi(void* receiver, void* event, int priority);
+void _ZN11QThreadPool5startEP9QRunnablei(void* self, QRunnable* task, int priority);
+void _ZN11QThreadPool5startESt8functionIFvvEEi(void* self, std::function<void()>* fn, int priority);
+bool _ZN11QThreadPool11waitForDoneEi(void* self, int ms);
+void _ZN20QFutureInterfaceBase15waitForFinishedEv(void* self);
+void _ZN20QFutureInterfaceBase13waitForResultEi(void* self, int index);
+
 // Threads: a QThread's end is ordered before its wait that returns true
 // (Qt's threads are detached: no join shows the end).
 int pthread_create(pthread_t* t, const pthread_attr_t* attr, void* (*fn)(void*), void* arg)

@@ -1173,9 +1173,9 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
     const bool moved = plan.perturbation == Perturbation::Shift || plan.perturbation == Perturbation::Rotation
         || plan.perturbation == Perturbation::Scale || plan.perturbation == Perturbation::Flicker;
     if (moved) {
-        cv::Mat moved;
-        cv::warpAffine(img, moved, m, img.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
-        img = moved;
+        cv::Mat warped;
+        cv::warpAffine(img, warped, m, img.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        img = warped;
     }
     if (plan.perturbation == Perturbation::Brightness)
         img.convertTo(img, -1, plan.strength, 0);

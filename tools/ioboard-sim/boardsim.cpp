@@ -13,7 +13,7 @@
 #include <termios.h>
 #include <unistd.h>
 
-BoardSim::BoardSim(Recorder& record, QObject* parent) : QObject(parent), record(record)
+BoardSim::BoardSim(Recorder& recorder, QObject* parent) : QObject(parent), record(recorder)
 {
     gap.setSingleShot(true);
     gap.setTimerType(Qt::PreciseTimer);

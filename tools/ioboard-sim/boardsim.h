@@ -23,7 +23,7 @@ class Recorder;
 class BoardSim : public QObject {
     Q_OBJECT
 public:
-    explicit BoardSim(Recorder& record, QObject* parent = nullptr);
+    explicit BoardSim(Recorder& recorder, QObject* parent = nullptr);
     ~BoardSim() override;
 
     // Opens the pseudo-terminal; false with a reason when it cannot.

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-MachineCycle::MachineCycle(BoardSim& board, const CycleTimes& times, QObject* parent)
-    : QObject(parent), board(board), t(times)
+MachineCycle::MachineCycle(BoardSim& boardSim, const CycleTimes& times, QObject* parent)
+    : QObject(parent), board(boardSim), t(times)
 {
     timer.setSingleShot(true);
     timer.setTimerType(Qt::PreciseTimer);

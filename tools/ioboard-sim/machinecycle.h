@@ -30,7 +30,7 @@ struct CycleTimes {
 class MachineCycle : public QObject {
     Q_OBJECT
 public:
-    MachineCycle(BoardSim& board, const CycleTimes& times, QObject* parent = nullptr);
+    MachineCycle(BoardSim& boardSim, const CycleTimes& times, QObject* parent = nullptr);
     void start();
     void stop();
     bool running() const { return !events.isEmpty(); }

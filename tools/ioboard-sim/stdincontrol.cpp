@@ -54,8 +54,8 @@ const char* StdinControl::syntax()
            "  quit                end the simulator\n";
 }
 
-StdinControl::StdinControl(BoardSim& board, MachineCycle& cycle, QObject* parent)
-    : QObject(parent), board(board), cycle(cycle), notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
+StdinControl::StdinControl(BoardSim& boardSim, MachineCycle& machineCycle, QObject* parent)
+    : QObject(parent), board(boardSim), cycle(machineCycle), notifier(new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this))
 {
     connect(notifier, &QSocketNotifier::activated, this, &StdinControl::readInput);
 }

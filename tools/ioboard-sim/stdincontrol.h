@@ -12,7 +12,7 @@ class QSocketNotifier;
 class StdinControl : public QObject {
     Q_OBJECT
 public:
-    StdinControl(BoardSim& board, MachineCycle& cycle, QObject* parent = nullptr);
+    StdinControl(BoardSim& boardSim, MachineCycle& machineCycle, QObject* parent = nullptr);
     // The line syntax, for --help.
     static const char* syntax();
 

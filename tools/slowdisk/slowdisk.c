@@ -15,6 +15,12 @@
 #include <time.h>
 
 extern ssize_t readlink(const char* path, char* buf, size_t size);
+/* The calls this library stands in for, as the C library declares them. */
+extern ssize_t write(int fd, const void* buf, size_t n);
+extern ssize_t pwrite(int fd, const void* buf, size_t n, off_t at);
+extern ssize_t pwrite64(int fd, const void* buf, size_t n, off_t at);
+extern int fsync(int fd);
+extern int fdatasync(int fd);
 
 static int slowFile(int fd)
 {
