@@ -40,7 +40,7 @@ inline bool nextTaken(CameraInterface* cam, std::vector<unsigned char>& buf)
 // its count on every call, and QTRY evaluates its condition more than once.
 class FrameTally {
 public:
-    explicit FrameTally(CameraInterface* cam) : cam(cam) {}
+    explicit FrameTally(CameraInterface* camera) : cam(camera) {}
     // Asks CheckFPS once more; the frames counted so far.
     int operator()()
     {
