@@ -63,7 +63,10 @@ public:
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("fixture");
     }
-    ~Folder() { QDir::setCurrent(QDir::tempPath()); }
+    // Back to the test's own working folder: files the panel's writers put
+    // down by a relative name after the test ("count.txt") land there, not
+    // in the shared temporary folder.
+    ~Folder() { QDir::setCurrent(home); }
     bool ok() const { return QFile::exists(root + "/PARAM.db"); }
 
     // Changes the stored parameters (before the window is built).
@@ -101,6 +104,7 @@ public:
         QSqlDatabase::removeDatabase("fixture");
     }
 
+    QString home = QDir::currentPath();
     QTemporaryDir dir;
     QString root;
 };
