@@ -58,7 +58,7 @@ QByteArray asFormat5(const QByteArray& store)
 // A view whose model store lies in a folder of the test's.
 class StoreView : public FakeView {
 public:
-    StoreView(const QString& folder) : FakeView(0), folder(folder) {}
+    explicit StoreView(const QString& storeFolder) : FakeView(0), folder(storeFolder) {}
     QString modelStoreFile(int stage) const override
     {
         return folder.isEmpty() ? QString() : QStringLiteral("%1/models%2.dat").arg(folder).arg(stage);
