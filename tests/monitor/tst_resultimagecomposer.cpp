@@ -152,7 +152,7 @@ private slots:
         QTest::addColumn<int>("regions");
         QTest::addColumn<int>("regionKernel");
         QTest::addColumn<int>("value");
-        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("viewText");
         QTest::addColumn<QString>("image");
         QTest::newRow("defect, global area") << 0 << 4 << 0 << 12 << "3: 77 / 12 " << "3: 77 / 12 ";
         QTest::newRow("defect, own kernel") << 0 << 4 << 1 << 12 << "3: 40 / 12 " << "3: 40 / 12 ";
@@ -170,15 +170,15 @@ private slots:
         QFETCH(int, regions);
         QFETCH(int, regionKernel);
         QFETCH(int, value);
-        QFETCH(QString, view);
+        QFETCH(QString, viewText);
         QFETCH(QString, image);
         gpWPara->isRegionKernel = regionKernel;
-        CammerSingleton& s = *this->view->savedStore;
+        CammerSingleton& s = *view->savedStore;
         s.roiNum[1] = regions;
         s.roiFunc[1][2] = algorithm;
         s.roiPara1[1][2] = 25;
         s.roiPara2[1][2] = algorithm == 9 ? 0x1228 : 40;  // temperature: the low byte is the limit
-        QCOMPARE(RegionLabel::text(s, 1, 2, value, RegionLabel::Use::View), view);
+        QCOMPARE(RegionLabel::text(s, 1, 2, value, RegionLabel::Use::View), viewText);
         QCOMPARE(RegionLabel::text(s, 1, 2, value, RegionLabel::Use::ResultImage), image);
         gpWPara->isRegionKernel = 0;
     }

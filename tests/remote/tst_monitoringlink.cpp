@@ -83,8 +83,8 @@ private slots:
         c->InitStart();
         QVERIFY(settled(c));
         QCOMPARE(c->isAllowSnd(), state);
-        const QString log = commandLog();
-        QCOMPARE(log, QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
+        const QString commands = commandLog();
+        QCOMPARE(commands, QString("killall -9 pynet_monitor\nkillall -9 hls_avmn\n"));
         // The relay is the system's own program: never a host command. It is
         // looked for only with networking on (here it is missing).
         QCOMPARE(relayStarts(), state != -1 ? 1 : 0);

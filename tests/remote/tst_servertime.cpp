@@ -31,10 +31,10 @@ public:
                     const QByteArray req = s->readAll();
                     paths << QString::fromLatin1(req.split(' ').value(1));
                     QTimer::singleShot(delayMs, s, [this, s] {
-                        QByteArray body = this->body;
-                        body.replace("NOW", QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
+                        QByteArray reply = body;
+                        reply.replace("NOW", QByteArray::number(QDateTime::currentMSecsSinceEpoch()));
                         s->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                                 QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                                 QByteArray::number(reply.size()) + "\r\nConnection: close\r\n\r\n" + reply);
                         s->disconnectFromHost();
                     });
                 });
