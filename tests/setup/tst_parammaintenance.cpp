@@ -283,7 +283,7 @@ private slots:
 
     void factorySet_data()
     {
-        QTest::addColumn<bool>("package");
+        QTest::addColumn<bool>("packaged");
         QTest::addColumn<bool>("target");
         QTest::addColumn<bool>("restarts");
         QTest::newRow("queued") << true << true << true;
@@ -292,11 +292,11 @@ private slots:
     }
     void factorySet()
     {
-        QFETCH(bool, package);
+        QFETCH(bool, packaged);
         QFETCH(bool, target);
         QFETCH(bool, restarts);
         const QByteArray content(4096, 'f');
-        if (package) {
+        if (packaged) {
             QDir().mkpath("paraGroup/default");
             QFile f("paraGroup/default/20clearsh.tar.gz");
             QVERIFY(f.open(QIODevice::WriteOnly));

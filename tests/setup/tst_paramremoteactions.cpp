@@ -205,7 +205,7 @@ private slots:
 
     void version_data()
     {
-        QTest::addColumn<QString>("server");
+        QTest::addColumn<QString>("peer");
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QStringList>("headings"); // of the browser; none: the warning instead
         QTest::newRow("listing read, left by its exit") << "listing" << true << QStringList{"A", "B"};
@@ -216,16 +216,16 @@ private slots:
     }
     void version()
     {
-        QFETCH(QString, server);
+        QFETCH(QString, peer);
         QFETCH(bool, accepted);
         QFETCH(QStringList, headings);
         // Takes the connection and never answers: the listing times out.
         QTcpServer silent;
-        if (server == "silent") {
+        if (peer == "silent") {
             QVERIFY2(silent.listen(QHostAddress::LocalHost, 10440), qPrintable(silent.errorString()));
             VersionDownloadDialog::listingWaitMs = 1000;
         }
-        if (server == "listing")
+        if (peer == "listing")
             QVERIFY(startServer());
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);

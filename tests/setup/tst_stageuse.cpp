@@ -170,10 +170,10 @@ private slots:
         QVERIFY(!v->ignoreSlot(unused));
         // The judged stages were read for their models, and let go once
         // those were made: no stage holds its pictures until it is used.
-        for (int s = 0; s < gDNum; ++s) {
-            QVERIFY(!v->stageLoaded(s));
-            QCOMPARE(v->templateCount[s], 0);
-            QVERIFY(!v->ignoreSlot(s));
+        for (int stage = 0; stage < gDNum; ++stage) {
+            QVERIFY(!v->stageLoaded(stage));
+            QCOMPARE(v->templateCount[stage], 0);
+            QVERIFY(!v->ignoreSlot(stage));
         }
 
         DrawROIWidget* e = w->drawROIWidget;

@@ -205,7 +205,7 @@ private slots:
     void packageNames_data()
     {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("package");
+        QTest::addColumn<QString>("name");
         QTest::newRow("gz") << "/mnt/pkg.tar.gz" << "newupdate.tar.gz";
         QTest::newRow("xz") << "/mnt/pkg.tar.xz" << "newupdate.tar.xz";
         QTest::newRow("rar") << "/mnt/a/pkg.rar" << "newupdate.rar";
@@ -217,8 +217,8 @@ private slots:
     void packageNames()
     {
         QFETCH(QString, path);
-        QFETCH(QString, package);
-        QCOMPARE(UsbTransfer::packageName(path), package);
+        QFETCH(QString, name);
+        QCOMPARE(UsbTransfer::packageName(path), name);
     }
 
     void updatePlacesThePackageAndRestarts()
@@ -229,8 +229,8 @@ private slots:
         writeFile(root("/root/bin-AOI/passwd"), "root:x:0:0:root:/root:/bin/bash\nop:x:1000:1000::/home/op:/bin/sh\n");
         writeFile(root("/etc/passwd"), "root:x:0:0:old:/root:/bin/sh\n");
         QDir().mkpath(root("/etc/systemd/system/getty.target.wants"));
-        u->chooseFile = [&](QWidget*, const QString& folder) {
-            return folder == QFileInfo(usb->path()).absoluteFilePath() ? chosen : QString();
+        u->chooseFile = [&](QWidget*, const QString& where) {
+            return where == QFileInfo(usb->path()).absoluteFilePath() ? chosen : QString();
         };
         openAdvanced();
         QStringList shown;
