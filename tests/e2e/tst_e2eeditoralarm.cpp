@@ -178,9 +178,9 @@ private slots:
             asked = static_cast<ChooseBox*>(box)->text();
             panel::saveShot(w, box, QString("addastemp-question-view-lan%1").arg(language));
             // Frames keep coming while the question waits; the view stays.
-            const quint64 asked = v->frameSerial;
-            QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= asked + 2, 10000);
-            framesTaken = int(v->frameSerial - asked);
+            const quint64 askedAt = v->frameSerial;
+            QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= askedAt + 2, 10000);
+            framesTaken = int(v->frameSerial - askedAt);
             shownLater = viewImage(v, v->shownFrame());
             box->accept();
         };
