@@ -358,7 +358,7 @@ bool judgingRow(const Build& build, const QString& size, bool colour, int region
 // milliseconds would take a core from the panel being measured.
 class BoardCursor {
 public:
-    explicit BoardCursor(PanelRun& run) : run(run) {}
+    explicit BoardCursor(PanelRun& panelRun) : run(panelRun) {}
 
     // The time (ms) of the first event from the cursor on that `match` takes,
     // the cursor moved past it; -1 within the time-out.
