@@ -257,7 +257,7 @@ private slots:
         }});
         QTest::mouseClick(s->BtnVersion, Qt::LeftButton);
         QVERIFY(!strayDialog);
-        const bool listed = server != "silent";
+        const bool listed = peer != "silent";
         QCOMPARE(kind, listed ? QString("browser") : QString::fromUtf8("网络异常无法访问"));
         QCOMPARE(seenHeadings, headings);
         QVERIFY(modal);
