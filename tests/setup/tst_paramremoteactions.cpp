@@ -244,6 +244,10 @@ private slots:
             if (auto* browser = qobject_cast<VersionDownloadDialog*>(box)) {
                 kind = "browser";
                 seenHeadings = browser->headings;
+                // The operator touches once the quiet time after a box that
+                // came up unasked (the missing board's note, retried while
+                // the listing loads) has passed.
+                QTRY_VERIFY_WITH_TIMEOUT(TouchGuard::quiet(), 5000);
                 if (accepted)
                     QTest::mouseClick(browser->exitButton, Qt::LeftButton);
                 else
