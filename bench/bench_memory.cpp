@@ -135,8 +135,7 @@ bool startPanel(PanelRun& run, const QString& program, int cameras, const QStrin
     run.program = program;
     if (display) {
         run.screenSize = kDisplaySize;
-        run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
-        run.extraEnv.insert("DISPLAY", display->name);
+        run.showOn(display->name);
     }
     QStringList setup = setupArgs(cameras, size, regions, "0,1", more) << "--templates" << QString::number(templates);
     if (colour)

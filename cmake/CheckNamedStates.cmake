@@ -22,12 +22,8 @@ set(patterns
     "(^|[^A-Za-z0-9_.>])${code} *(==|!=) *[A-Za-z0-9_>.-]*(${fields}|gSource)([^A-Za-z0-9_]|$)"
     "COMPARE[A-Z_]*\\([^,]*(${fields} *, *[0-4]|gSource *, *${code}) *[,)]")
 
-set(globs)
-foreach(dir app bench cameras core inspection interlock mainwindow messaging monitor platform remote setup smartcamera statistics
-            tests tools widgets)
-  list(APPEND globs ${ROOT}/${dir}/*.cpp ${ROOT}/${dir}/*.h)
-endforeach()
-file(GLOB_RECURSE files ${globs})
+include(${CMAKE_CURRENT_LIST_DIR}/CheckSources.cmake)
+mp_check_sources(files ${ROOT} app bench cameras core inspection interlock mainwindow messaging monitor platform remote setup smartcamera statistics tests tools widgets)
 set(found 0)
 foreach(f ${files})
   file(RELATIVE_PATH rel ${ROOT} ${f})

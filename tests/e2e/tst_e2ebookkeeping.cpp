@@ -4,6 +4,7 @@
 // pulses go on as if the disk answered at once, every count is stored once
 // it does, and an orderly stop writes what was kept; a stop during the
 // start-up leaves no half-written model behind.
+#include "statisticsrow.h"
 #include "panelrun.h"
 
 #include <QDirIterator>
@@ -16,30 +17,6 @@
 namespace {
 
 using namespace PanelWordNames;
-
-// The OK and NG verdicts counted in one row of a statistics file (-1, -1
-// when it cannot be read).
-QPair<int, int> statistics(const QString& file, const QString& row)
-{
-    QPair<int, int> sums{-1, -1};
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-statistics");
-        db.setDatabaseName(file);
-        QSqlQuery q(db.open() ? db : QSqlDatabase());
-        q.exec("PRAGMA busy_timeout = 5000");
-        if (q.exec(QString("SELECT value1, value2 FROM resstatistics WHERE name='%1'").arg(row)) && q.next()) {
-            const auto sum = [](const QString& text) {
-                int n = 0;
-                for (const QString& w : text.split(' ', Qt::SkipEmptyParts))
-                    n += w.toInt();
-                return n;
-            };
-            sums = {sum(q.value(0).toString()), sum(q.value(1).toString())};
-        }
-    }
-    QSqlDatabase::removeDatabase("e2e-statistics");
-    return sums;
-}
 
 // Another program holding a database locked until release().
 struct Holder {
@@ -108,7 +85,7 @@ private slots:
                  qPrintable(run.error));
         QVERIFY2(run.start(PanelRun::camera(), kRest), qPrintable(run.error));
         const QString file = run.work + "/ResStatistics.db";
-        const int before = statistics(file, "C0_D1").first;
+        const int before = panel::statisticsRow(file, "C0_D1").first;
         QVERIFY(before >= 0);
 
         Holder other;
@@ -125,7 +102,7 @@ private slots:
         QVERIFY(run.panel.waitForFinished(60000));
         const QString log = run.log();
         QVERIFY2(run.panel.exitStatus() == QProcess::NormalExit && run.panel.exitCode() == 0, qPrintable(log.right(3000)));
-        QCOMPARE(statistics(file, "C0_D1"), qMakePair(before + 2, 0));
+        QCOMPARE(panel::statisticsRow(file, "C0_D1"), qMakePair(before + 2, 0));
         QVERIFY2(log.contains("stopped: statistics saved"), qPrintable(log.right(3000)));
     }
 
@@ -151,7 +128,7 @@ private slots:
         QVERIFY(QFile::remove(slowSwitch));
         QVERIFY2(run.start(PanelRun::camera() + ",defect=0+100000", kRest), qPrintable(run.error));
         const QString file = run.work + "/ResStatistics.db";
-        const int before = statistics(file, "C0_D1").second;
+        const int before = panel::statisticsRow(file, "C0_D1").second;
         QVERIFY(before >= 0);
         QVERIFY(on.open(QIODevice::WriteOnly));
         on.close();
@@ -179,7 +156,7 @@ private slots:
 
         // The disk answers again: every count reaches the file.
         QVERIFY(QFile::remove(slowSwitch));
-        QTRY_COMPARE_WITH_TIMEOUT(statistics(file, "C0_D1").second, before + kCycles, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(panel::statisticsRow(file, "C0_D1").second, before + kCycles, 60000);
         QCOMPARE(run.panel.state(), QProcess::Running);
     }
 

@@ -51,12 +51,7 @@ private slots:
     void initTestCase()
     {
         panel::initProcess();
-        for (int i = 0; i < 8; ++i) {
-            if (!pMutex[i])
-                pMutex[i] = new QMutex;
-            if (!phttpMutex[i])
-                phttpMutex[i] = new QMutex;
-        }
+        panel::initCameraLocks();
         here = QDir::currentPath();
     }
     void cleanup()

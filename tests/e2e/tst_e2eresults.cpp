@@ -1,6 +1,7 @@
 // What an NG mould leaves behind on the running panel: the annotated result
 // pictures under "./alarmimage", the alarm in the operation record, the
 // counters in "count.txt" and the result statistics.
+#include "statisticsrow.h"
 #include "panelrun.h"
 
 #include <QImage>
@@ -22,28 +23,6 @@ int redCount(const QImage& img, const QRect& area)
             n += qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
         }
     return n;
-}
-
-// The OK and NG verdicts counted in one row of a statistics file.
-QPair<int, int> statistics(const QString& file, const QString& row)
-{
-    QPair<int, int> sums{-1, -1};
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-statistics");
-        db.setDatabaseName(file);
-        QSqlQuery q(db.open() ? db : QSqlDatabase());
-        if (q.exec(QString("SELECT value1, value2 FROM resstatistics WHERE name='%1'").arg(row)) && q.next()) {
-            const auto sum = [](const QString& text) {
-                int n = 0;
-                for (const QString& w : text.split(' ', Qt::SkipEmptyParts))
-                    n += w.toInt();
-                return n;
-            };
-            sums = {sum(q.value(0).toString()), sum(q.value(1).toString())};
-        }
-    }
-    QSqlDatabase::removeDatabase("e2e-statistics");
-    return sums;
 }
 
 } // namespace
@@ -104,7 +83,7 @@ private slots:
         QCOMPARE(numbers[1].toInt(), 2);
 
         // The statistics hold the mould stage's NG verdict, not turned into an OK.
-        const auto hours = statistics(run.work + "/ResStatistics.db", "C0_D1");
+        const auto hours = panel::statisticsRow(run.work + "/ResStatistics.db", "C0_D1");
         QCOMPARE(hours.first, 0);
         QCOMPARE(hours.second, 1);
     }

@@ -36,8 +36,7 @@ private slots:
         QVERIFY(x.start(screen));
         PanelRun run;
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {})), qPrintable(run.error));
-        run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
-        run.extraEnv.insert("DISPLAY", x.name);
+        run.showOn(x.name);
         QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
         QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(screen) >= 0, 20000);
         // The IO thread is polling the board when the end comes.

@@ -78,8 +78,7 @@ private slots:
         if (beforeWindow) {
             QVERIFY2(startWithoutBoard(run, x.name), run.output.right(3000).constData());
         } else {
-            run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
-            run.extraEnv.insert("DISPLAY", x.name);
+            run.showOn(x.name);
             QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
             QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(screen) >= 0, 20000);
             QCOMPARE(x.indexOf(kBox), -1);
@@ -115,8 +114,7 @@ private slots:
         QVERIFY(x.start(screen));
         PanelRun run;
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {})), qPrintable(run.error));
-        run.extraEnv.insert("QT_QPA_PLATFORM", "xcb");
-        run.extraEnv.insert("DISPLAY", x.name);
+        run.showOn(x.name);
         QVERIFY2(run.start(kCamera, PanelWords::rest), qPrintable(run.error));
         QTRY_VERIFY_WITH_TIMEOUT(x.indexOf(screen) >= 0, 20000);
         QCOMPARE(x.indexOf(kBox), -1);

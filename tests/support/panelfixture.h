@@ -42,6 +42,18 @@ inline void initProcess()
     qputenv("MOULDPANEL_SERIAL", "/nonexistent/ttyIO-" + QByteArray::number(QCoreApplication::applicationPid()));
 }
 
+// The cameras' locks that start-up makes, for a test that runs the views'
+// camera traffic as the panel does.
+inline void initCameraLocks()
+{
+    for (int i = 0; i < 8; ++i) {
+        if (!pMutex[i])
+            pMutex[i] = new QMutex;
+        if (!phttpMutex[i])
+            phttpMutex[i] = new QMutex;
+    }
+}
+
 class Folder {
 public:
     Folder()

@@ -404,6 +404,13 @@ public:
     // How the panel ended by itself (empty while it runs or when stop() ended it).
     QString endedBy;
 
+    // The panel on an X display of the test's own (DISPLAY name), as on the
+    // panel computer, rather than offscreen (set before start).
+    void showOn(const QString& display)
+    {
+        extraEnv.insert("QT_QPA_PLATFORM", "xcb");
+        extraEnv.insert("DISPLAY", display);
+    }
     // More environment for the panel, and options of the simulator (set
     // before start).
     QMap<QString, QString> extraEnv;
