@@ -55,13 +55,16 @@ void BoardSim::unplug()
     gap.stop();
     pending.clear();
     scanner = Board::CommandScanner();
+    // The name goes first, as a pulled adapter's device node does: a panel
+    // that hears the hang-up and looks again must find the device gone, not
+    // a name that is there and cannot be opened.
+    if (!link.isEmpty())
+        QFile::remove(link);
     ::close(slaveKeep);
     slaveKeep = -1;
     // The panel's descriptor of the slave hangs up once the master is gone.
     ::close(master);
     master = -1;
-    if (!link.isEmpty())
-        QFile::remove(link);
     record.write("unplug");
 }
 
