@@ -108,8 +108,13 @@ start_ioboard() {
     return
   fi
   local out=$work/ioboard-sim.out
+  # The panel opens the simulator's link in the working folder, never the
+  # pseudo-terminal's own name: /dev/pts/N is the whole machine's and is
+  # given out again as soon as the simulator ends, so a panel still looking
+  # for its board at that name would take over another program's line.
+  local link=$work/ttyIO
   : >"$out"
-  "$sim_bin" --cycle --door-every 10 --record "$work/ioboard-sim.log" </dev/null >"$out" 2>&1 &
+  "$sim_bin" --cycle --door-every 10 --record "$work/ioboard-sim.log" --link "$link" </dev/null >"$out" 2>&1 &
   pids+=($!)
   local slave="" n
   for n in $(seq 100); do
@@ -117,13 +122,13 @@ start_ioboard() {
     [ -n "$slave" ] && break
     sleep 0.1
   done
-  if [ -z "$slave" ] || [ ! -e "$slave" ]; then
+  if [ -z "$slave" ] || [ ! -e "$link" ]; then
     say "the IO-board simulator did not start (see $out); the panel runs without a board"
     export MOULDPANEL_SERIAL=$work/no-ioboard
     return
   fi
-  export MOULDPANEL_SERIAL=$slave
-  say "IO-board simulator playing machine cycles on $slave (commands received: $work/ioboard-sim.log)"
+  export MOULDPANEL_SERIAL=$link
+  say "IO-board simulator playing machine cycles on $link ($slave; commands received: $work/ioboard-sim.log)"
 }
 
 # Camera stand-ins serving the synthetic mould scene to the real drivers come

@@ -26,12 +26,13 @@ BoardSim::BoardSim(Recorder& recorder, QObject* parent) : QObject(parent), recor
 
 BoardSim::~BoardSim()
 {
+    // The name before the line, as in unplug().
+    if (!link.isEmpty())
+        QFile::remove(link);
     if (slaveKeep >= 0)
         ::close(slaveKeep);
     if (master >= 0)
         ::close(master);
-    if (!link.isEmpty())
-        QFile::remove(link);
 }
 
 bool BoardSim::setLink(const QString& path, QString* error)
