@@ -77,9 +77,13 @@
 // alignment (Euclidean, on a quarter and then a half size copy), gain matched
 // to the mean template over the regions, absolute difference of lightly
 // blurred images, a threshold that allows for the templates' spread and the
-// local gradient, an opening, and NG on a blob of at least kLeastBlob pixels
-// inside a region. Its parameters were fixed before the held-out half was
-// first judged and are not to be tuned on it.
+// local gradient, an opening with the regions' filter size, and each region
+// measured as the engine measures it: NG where the outer contours' areas of
+// its part of the opened defect add up to more than the regions' alarm area
+// (the factory's 100). The same alarm area for both: an object smaller than
+// the operator's alarm area is passed by design, by either. Its other
+// parameters were fixed before the held-out half was first judged and are
+// not to be tuned on it.
 //
 // Printed: a line per scene (its false alarms and misses by set-up); per
 // half, false alarms by change and strength, by kind, by number of changes
@@ -129,7 +133,6 @@
 namespace {
 
 constexpr int kRegions = 24;
-constexpr int kLeastBlob = 12;
 constexpr int kSensitivity = 25;   // a new defect region's
 
 struct Setup {
@@ -157,7 +160,7 @@ struct Outcome {
     double positionMs = -1;   // ShapeMatch's time (set-ups with a positioning region)
     double cornerError = -1;
     bool refused = false;   // the alignment refused the frame
-    int value = -1;         // the value of the region holding the object (engine, NG frames)
+    QString value;          // the regions the object touches, with their values (NG frames)
     QString alarms;         // the regions that failed and their values, or why the frame was not aligned
     // Moved grey frames: how far off the template the judged frame still lies
     // (px, the worst region), and how far the frame lay before any move;
@@ -279,7 +282,9 @@ public:
         engine->Run(0);
         o.ng = !view->detectOK;
         if (frame.plan.ng())
-            o.value = view->regionValue[0][frame.plan.region];
+            for (size_t j = 0; j < regions.size(); ++j)
+                if ((regions[j] & frame.object).area() > 0)
+                    o.value += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
         for (int j = 0; j < view->savedStore->roiNum[0]; ++j)
             if (!view->regionOK[0][j])
                 o.alarms += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
@@ -347,11 +352,30 @@ private:
     std::unique_ptr<CammerRecong> engine;
 };
 
+// A region's value as Run measures a defect region: its defect pixels opened
+// with `element`, and the areas of the outer contours added up.
+int RegionValue(const cv::Mat& defect, const cv::Mat& element)
+{
+    cv::Mat opened;
+    cv::morphologyEx(defect, opened, cv::MORPH_OPEN, element);
+    std::vector<std::vector<cv::Point>> contours;
+    cv::findContours(opened, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
+    int value = 0;
+    for (const auto& c : contours)
+        value = int(value + cv::contourArea(c));
+    return value;
+}
+
 // The bare OpenCV chain.
 class Baseline {
 public:
-    Baseline(const evalset::Scene& scene, const std::vector<cv::Rect>& regions)
+    Baseline(const evalset::Scene& scene, const std::vector<cv::Rect>& judged)
     {
+        const WizardPara factory = factoryParams();
+        filter = factory.defectKernel;
+        alarmArea = factory.defectArea;
+        for (const cv::Rect& r : judged)
+            regions.push_back(r & cv::Rect(0, 0, scene.clean.cols, scene.clean.rows));
         std::vector<cv::Mat> grey;
         for (const cv::Mat& t : scene.templates)
             grey.push_back(Grey(t));
@@ -372,7 +396,7 @@ public:
         tolerance = 14 + spread * 0.5 + grad * 0.6;
         regionMask = cv::Mat::zeros(mean.size(), CV_8UC1);
         for (const cv::Rect& r : regions)
-            regionMask(r & cv::Rect(0, 0, mean.cols, mean.rows)).setTo(255);
+            regionMask(r).setTo(255);
         cv::resize(mean, quarter, cv::Size(), 0.25, 0.25, cv::INTER_AREA);
         cv::resize(mean, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     }
@@ -444,17 +468,15 @@ public:
         cv::absdiff(blurred, meanBlur, diff);
         cv::compare(diff, tolerance, defect, cv::CMP_GT);
         cv::bitwise_and(defect, inspected, defect);
-        cv::morphologyEx(defect, defect, cv::MORPH_OPEN,
-                         cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-        cv::Mat labels, stats, centroids;
-        const int n = cv::connectedComponentsWithStats(defect, labels, stats, centroids, 8);
-        for (int i = 1; i < n; ++i)
-            if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastBlob)
-                o.ng = true;
+        const cv::Mat open = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(filter, filter));
+        for (const cv::Rect& r : regions)
+            o.ng = o.ng || RegionValue(defect(r), open) > alarmArea;
         return o;
     }
 
 private:
+    std::vector<cv::Rect> regions;
+    int filter = 3, alarmArea = 100;   // the factory's, as every engine region has them
     cv::Mat mean, meanBlur, tolerance, regionMask, quarter, half;
 };
 
@@ -482,13 +504,7 @@ public:
             cv::Mat diff, b;
             cv::absdiff(grey(r), mean(r), diff);
             cv::compare(diff, kSensitivity, b, cv::CMP_GT);
-            cv::morphologyEx(b, b, cv::MORPH_OPEN, open);
-            std::vector<std::vector<cv::Point>> contours;
-            cv::findContours(b, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
-            double area = 0;
-            for (const auto& c : contours)
-                area += cv::contourArea(c);
-            bad += area > 100 ? 1 : 0;
+            bad += RegionValue(b, open) > 100 ? 1 : 0;
         }
         if (ng)
             *ng = bad;
@@ -935,8 +951,9 @@ int main(int argc, char** argv)
                                                                     .arg(o.residual, 0, 'f', 1)
                                                                     .arg(o.rawResidual, 0, 'f', 1)));
                     if (listMisses && plan.ng() && !o.ng && c != baselineColumn)
-                        std::printf("missed by %d: %s%s %s, region value %d\n", c + 1, sc.name.c_str(),
-                                    colour ? " colour" : "", plan.Describe().c_str(), o.value);
+                        std::printf("missed by %d: %s%s %s, regions under it (number:value)%s\n", c + 1,
+                                    sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
+                                    qPrintable(o.value));
                     const QString where = QString("%1, %2x%3").arg(groupNames[run.group]).arg(sc.size.width).arg(sc.size.height);
                     if (o.alignMs >= 0 && (c == baselineColumn || kSetups[c].homography)) {
                         const QString key = QString("%1, %2").arg(names[c].section(" (", 0, 0), where);
