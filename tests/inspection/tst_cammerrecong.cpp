@@ -247,6 +247,62 @@ private slots:
         QVERIFY(view->detectOK);
     }
 
+    void objectAcrossRegions_data()
+    {
+        QTest::addColumn<int>("diameter");
+        QTest::addColumn<int>("alarmArea");
+        QTest::addColumn<bool>("across");   // centred on the right region's left edge; else wholly inside it
+        QTest::addColumn<bool>("ng");
+        QTest::newRow("32 px, half inside") << 32 << 100 << true << true;
+        QTest::newRow("16 px, half inside: under the alarm area") << 16 << 100 << true << false;
+        QTest::newRow("16 px, half inside, alarm area 50") << 16 << 50 << true << true;
+        QTest::newRow("16 px, wholly inside") << 16 << 100 << false << true;
+        QTest::newRow("10 px, wholly inside: under the alarm area") << 10 << 100 << false << false;
+    }
+    // An object lying across two regions laid 4 px apart, as the set-up
+    // tool's grid lays them, is measured in each by the part of it that lies
+    // there, as a whole object would be: its border within a region is no
+    // reason to lose it. Whether that part alarms is the operator's alarm
+    // area.
+    void objectAcrossRegions()
+    {
+        QFETCH(int, diameter);
+        QFETCH(int, alarmArea);
+        QFETCH(bool, across);
+        QFETCH(bool, ng);
+        para.defectKernel = 3;
+        para.defectArea = alarmArea;
+        cv::Mat plate;
+        synth::Scene(640, 480, 11).convertTo(plate, CV_8U, 0.55, 80);
+        for (int k = 0; k < 3; ++k)
+            SetTemplate(0, k, synth::Noisy(plate, 3.0, 100 + k));
+        const cv::Rect left(100, 150, 200, 160), right(304, 150, 200, 160);
+        const int l = AddRect(0, kAlgDefect, left, 25);
+        const int r = AddRect(0, kAlgDefect, right, 25);
+        auto engine = Engine();
+
+        cv::Mat disc = cv::Mat::zeros(plate.size(), CV_32F);
+        const cv::Point centre(across ? right.x : right.x + 60, 230);
+        cv::circle(disc, centre * 16, diameter * 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA, 4);
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        live -= disc * 50.0;
+        live.convertTo(live, CV_8U);
+        SetInspect(synth::Noisy(live, 3.0, 555));
+        engine->Run(0);
+        QCOMPARE(!view->detectOK, ng);
+        // Each region's value: the contour area of its part of the disc, a
+        // little below the part's pixel count (the contour runs through the
+        // rim pixels' centres); NG where that is above the alarm area.
+        for (const auto& [j, rect] : {std::pair<int, cv::Rect>(l, left), std::pair<int, cv::Rect>(r, right)}) {
+            const int pixels = cv::countNonZero(disc(rect) > 0.5);
+            const int value = view->regionValue[0][j];
+            QVERIFY2(value >= pixels * 0.6 && value <= pixels,
+                     qPrintable(QString("region %1: value %2 for %3 object pixels").arg(j).arg(value).arg(pixels)));
+            QCOMPARE(!view->regionOK[0][j], value > alarmArea);
+        }
+    }
+
     void thresholdAlgorithms_data()
     {
         QTest::addColumn<int>("alg");
