@@ -26,7 +26,8 @@
 //                  always judges the grey frames
 //   --kind K,...   only the frames of the named changes and object kinds, as the tables
 //                  name them ("mist", "turn+shift", "compound", "left part", ...)
-//   --misses       list every NG frame an engine set-up passed, with its region's value
+//   --misses       list every NG frame an engine set-up passed, with the values of the
+//                  regions under its object and whether any was seen below the alarm area
 //   --alarms       list every OK frame an engine set-up failed, with the failed regions
 //   --per-scene    print every table for each scene too
 //   --photos DIR   every picture of DIR as a third group, apart from both halves
@@ -281,10 +282,19 @@ public:
             o.positionMs = double(t.nsecsElapsed()) / 1e6;
         engine->Run(0);
         o.ng = !view->detectOK;
-        if (frame.plan.ng())
+        if (frame.plan.ng()) {
+            int most = 0;
             for (size_t j = 0; j < regions.size(); ++j)
-                if ((regions[j] & frame.object).area() > 0)
+                if ((regions[j] & frame.object).area() > 0) {
                     o.value += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
+                    most = std::max(most, view->regionValue[0][j]);
+                }
+            // Some of it seen and passed by the alarm area: a value near the
+            // alarm area is an object seen whole and smaller than it, a low
+            // one an object the defect model saw only in part.
+            if (most > 0 && most <= para.defectArea)
+                o.value += QString(" (none above the alarm area %1)").arg(para.defectArea);
+        }
         for (int j = 0; j < view->savedStore->roiNum[0]; ++j)
             if (!view->regionOK[0][j])
                 o.alarms += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
