@@ -81,11 +81,15 @@ void CammerWidget::prepareJudging()
 {
     if (!isOpen)
         return;
+    QElapsedTimer took;
+    took.start();
     AllocateFrameBuffers();
     frameBuffersPending = false;
+    const qint64 buffers = took.elapsed();
     for (int g = 0; g < kStages; ++g)
         for (int j = 0; j < savedStore->roiNum[g]; ++j)
             roiMask[g][j] = savedStore->RegionMask(g, j);
+    const qint64 masks = took.elapsed();
     // Stored models are found current from the stages' files; only a stage
     // that is trained reads its templates and ignore points (useStage).
     RebuildModels(-1);
@@ -93,6 +97,8 @@ void CammerWidget::prepareJudging()
     // files until something uses the stage again (the editor, a retraining).
     for (int s = 0; s < allocatedStages(); ++s)
         releaseStage(s);
+    qDebug("camera %d: judging prepared in %lld ms (frame buffers by %lld ms, region masks by %lld ms)", cameraNo,
+           took.elapsed(), buffers, masks);
 }
 
 CammerWidget::~CammerWidget()
