@@ -1,7 +1,7 @@
 // bench_memory [--cameras LIST] [--sizes LIST] [--sensors LIST] [--templates LIST]
 //              [--regions R] [--cpu-size WxH] [--cpu-seconds S] [--no-memory] [--no-cpu]
 //              [--display] [--grab FOLDER] [--no-judging] [--panel PATH] [--before PATH]
-//              [--production MINUTES [--production-only]]
+//              [--production MINUTES [--production-only]] [--startup N [--startup-only]]
 //
 // Starts the real mouldpanel on the IO-board simulator and the stand-in
 // cameras' synthetic mould, laid out by mouldsetup with R defect regions on
@@ -43,12 +43,23 @@
 // memory at rest, after the first NG alarm and at the end, and the slope of
 // resident memory over the last five minutes (a straight line fitted to a
 // sample every 5 s). --production-only skips the other tables.
+//
+// --startup N times the start to judging-ready with eight colour cameras of
+// --cpu-size for each template count: the first start in a fresh folder and
+// N next ones on the models it stored, each with the CPU seconds the panel
+// used by then, the camera threads' part of them (where the stand-ins make
+// their frames, which a real camera does in hardware) and the panel's own
+// rest, the start's steps as its log times them, and how many stages read
+// their models from the store or were trained. --startup-only skips the
+// other tables.
 #include "benchrun.h"
 #include "simscene.h"
 #include "xdisplay.h"
 
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QPointF>
 #include <QSysInfo>
 #include <QThread>
@@ -562,6 +573,68 @@ bool productionRows(const QString& size, int regions, int templates, int minutes
     return true;
 }
 
+// CPU seconds the panel's threads whose name begins with `prefix` have used.
+double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
+{
+    double sum = 0;
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid + "/stat"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        const int open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open || !stat.mid(open + 1, close - open - 1).startsWith(prefix))
+            continue;
+        const QList<QByteArray> cols = stat.mid(close + 2).split(' ');
+        if (cols.size() >= 13)
+            sum += (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return sum;
+}
+
+// The panel's start on eight colour cameras of `size`: the first start in a
+// fresh folder (it trains and stores the models), then `next` starts on the
+// stored models. Each row: the wall time to judging-ready, the CPU the
+// process used by then, what of it the camera threads used (the stand-ins
+// make their frames there, which a real camera does in hardware), the
+// panel's own rest, and the steps the panel's log times (views opened,
+// screens built, judging prepared), with the stages whose models were read
+// from the store and those trained. On a busy machine the wall time grows
+// with the load; the panel's own CPU seconds do not.
+bool startupRows(const Build& build, const QString& size, int regions, int templates, int next)
+{
+    PanelRun run;
+    QStringList setup = setupArgs(8, size, regions, "0,1") << "--templates" << QString::number(templates) << "--colour"
+                                                            << "--set" << "isColorMode=1" << "--set" << "isGrayNotHue=1";
+    run.program = build.program;
+    run.upTimeoutMs = 300000;
+    if (!told(run, run.prepare(setup)))
+        return false;
+    static const QRegularExpression steps(
+        R"(start: \d+ camera views opened in (\d+) ms, the screens built by (\d+) ms, their judging prepared by (\d+) ms)");
+    for (int n = 0; n <= next; ++n) {
+        if (n > 0)
+            run.stop();
+        run.output.clear();
+        if (!told(run, run.start(standinList(8, size, true, kSensorNoise), kRest)))
+            return false;
+        const qint64 pid = run.panel.processId();
+        const double process = cpuSeconds(pid), cameras = threadsCpuSeconds(pid, "MindCameraThr");
+        const QString log = run.log();
+        QRegularExpressionMatch m;
+        // Each start begins a log of its own; its last line of the steps.
+        for (QRegularExpressionMatchIterator it = steps.globalMatch(log); it.hasNext();)
+            m = it.next();
+        std::printf("%-7s %9d %-6s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %7d %7d\n", qPrintable(build.name),
+                    templates, n == 0 ? "first" : "next", run.upMs / 1000.0, process, cameras, process - cameras,
+                    m.captured(1).toDouble() / 1000.0, m.captured(2).toDouble() / 1000.0,
+                    m.captured(3).toDouble() / 1000.0, log.count("models read from"), log.count(": trained in"));
+        std::fflush(stdout);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -584,6 +657,9 @@ int main(int argc, char** argv)
     args.addOption({"before", "another mouldpanel measured first, row by row", "path"});
     args.addOption({"production", "minutes of production measured (8 colour cameras of --cpu-size)", "minutes", "0"});
     args.addOption({"production-only", "only the production phase"});
+    args.addOption({"startup", "the start-up table: a first start and this many next ones for each template count",
+                    "n", "0"});
+    args.addOption({"startup-only", "only the start-up table"});
     program.begin();
     if (args.isSet("panel"))
         panelProgram = args.value("panel");
@@ -601,7 +677,24 @@ int main(int argc, char** argv)
     const int regions = args.value("regions").toInt();
     std::printf("stand-in cameras at %d frames a second showing the mould; %d defect regions on each of stages 0 and 1, "
                 "templates taken on each as listed\n\n", kFps, regions);
-    const bool others = !args.isSet("production-only");
+    const bool others = !args.isSet("production-only") && !args.isSet("startup-only");
+    const int nextStarts = args.value("startup").toInt();
+    if (nextStarts > 0 || args.isSet("startup-only")) {
+        std::printf("start to judging-ready, 8 colour cameras of %s at %d frames a second with sensor noise; %s\n",
+                    qPrintable(args.value("cpu-size")), kFps, qPrintable(benchLoad()));
+        std::printf("wall s: from starting the process to its event loop running, every camera's models made; cpu s: "
+                    "the process's CPU seconds by then,\ncamera thr.: of them the camera threads' (the stand-ins make "
+                    "their frames there), own: the rest; steps from the panel's log (s): views opened, screens built,\n"
+                    "judging prepared; read/trained: stages whose models were read from the store / trained\n");
+        std::printf("%-7s %9s %-6s %9s %9s %9s %9s %9s %9s %9s %7s %7s\n", "build", "templates", "start", "wall s",
+                    "cpu s", "camera thr", "own", "opened", "screens", "prepared", "read", "trained");
+        for (int templates : templateCounts)
+            for (const Build& build : builds)
+                if (!startupRows(build, args.value("cpu-size"), regions, templates, qMax(1, nextStarts)))
+                    return 1;
+        std::printf("%-7s goal: judging-ready in at most %.1f s at 10 templates, on stored models; now %s\n\n", "",
+                    kReadyGoalMs / 1000.0, qPrintable(benchLoad()));
+    }
     if (others && !args.isSet("no-memory")) {
         std::printf("start to judging-ready (s); memory (MB), once resident memory is steady\n");
         std::printf("first s: the first start in a fresh working folder; ready s: the next start in it\n");

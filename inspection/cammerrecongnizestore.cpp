@@ -196,6 +196,7 @@ bool CammerRecong::LoadStored(int g)
     // them: reading them into memory only to find the stored models current
     // was most of a start.
     const QByteArray key = InputsKey(g);
+    const qint64 keyed = took.elapsed();
     const auto refuse = [&](const char* why) {
         qWarning("camera %d stage %d: stored models in %s not used (%s); training anew", view->cameraNo, g,
                  qPrintable(file), why);
@@ -226,6 +227,7 @@ bool CammerRecong::LoadStored(int g)
     QByteArray payload = QByteArray::fromRawData(bytes.constData() + at, int(payloadSize));
     if (ByteDigest::hash(payload) != digest)
         return refuse("damaged: contents do not match their digest");
+    const qint64 checked = took.elapsed();
     if (storedFor != key) {
         qInfo("camera %d stage %d: stored models were trained on other templates, regions or settings; training anew",
               view->cameraNo, g);
@@ -242,6 +244,8 @@ bool CammerRecong::LoadStored(int g)
         k = key;
     knownKey[g].clear();
     qInfo("camera %d stage %d: models read from %s in %lld ms", view->cameraNo, g, qPrintable(file), took.elapsed());
+    qDebug("camera %d stage %d: store's key %lld ms, its check %lld ms, its models read by %lld ms", view->cameraNo, g,
+           keyed, checked, took.elapsed());
     return true;
 }
 

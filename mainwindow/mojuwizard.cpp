@@ -360,7 +360,11 @@ QList<QFuture<void>> MoJuWizard::createCameraViews()
     QList<QFuture<void>> preparing;
     auto makeViews = [this, &preparing](const QList<cameraInfo>& list) {
         for (int i = 0; i < list.size() && i < kMaxCameras; ++i) {
+            QElapsedTimer opening;
+            opening.start();
             auto* view = new CammerWidget(this, numCamera, list[i]);
+            qDebug("start: camera view %d %s in %lld ms", numCamera, view->isOpen ? "opened" : "not opened",
+                   opening.elapsed());
             if (view->isOpen) {
                 cammerWidget[numCamera] = view;
                 cameraViews[numCamera] = view;

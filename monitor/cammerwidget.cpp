@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 #include <cstring>
+#include <ctime>
 
 CammerWidget::CammerWidget(PanelWindow* parent, int cammerNo, const cameraInfo& info)
     : QWidget(parent), CammerWidgetBase(cammerNo), win(parent)
@@ -81,11 +82,23 @@ void CammerWidget::prepareJudging()
 {
     if (!isOpen)
         return;
+    // Wall and this thread's CPU time: on a busy machine the wall time
+    // tells the load, the CPU time what the step costs.
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    const qint64 cpu0 = cpuMs();
+    QElapsedTimer took;
+    took.start();
     AllocateFrameBuffers();
     frameBuffersPending = false;
+    const qint64 buffers = took.elapsed(), buffersCpu = cpuMs() - cpu0;
     for (int g = 0; g < kStages; ++g)
         for (int j = 0; j < savedStore->roiNum[g]; ++j)
             roiMask[g][j] = savedStore->RegionMask(g, j);
+    const qint64 masks = took.elapsed(), masksCpu = cpuMs() - cpu0;
     // Stored models are found current from the stages' files; only a stage
     // that is trained reads its templates and ignore points (useStage).
     RebuildModels(-1);
@@ -93,6 +106,9 @@ void CammerWidget::prepareJudging()
     // files until something uses the stage again (the editor, a retraining).
     for (int s = 0; s < allocatedStages(); ++s)
         releaseStage(s);
+    qDebug("camera %d: judging prepared in %lld ms, %lld ms of CPU (frame buffers by %lld ms, %lld of CPU; region "
+           "masks by %lld ms, %lld of CPU)",
+           cameraNo, took.elapsed(), cpuMs() - cpu0, buffers, buffersCpu, masks, masksCpu);
 }
 
 CammerWidget::~CammerWidget()

@@ -394,7 +394,6 @@ private:
     quint64 pictureVersion = 0;
     quint64 scaledVersion = ~quint64(0); // the picture viewFrame holds
     cv::Mat viewFrame;  // the shown frame at the view's size, 32-bit
-    cv::Mat viewNext;   // a new frame at the view's size, set against viewFrame
     cv::Mat viewMarked; // viewFrame with the marks of this repaint
     cv::Mat markedView; // a region's marked pixels at the view's size
     // The regions' outlines and labels of the live picture, drawn when they

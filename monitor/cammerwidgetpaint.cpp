@@ -25,7 +25,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <cmath>
-#include <cstring>
 #include <QPaintEvent>
 #include <opencv2/imgproc.hpp>
 
@@ -112,20 +111,16 @@ cv::Mat CammerWidget::shownFrameMat(const uchar* shown) const
 
 bool CammerWidget::newFrameLooksTheSame()
 {
-    // Scaled at once into a second buffer and set against the picture on
-    // screen: a still mould gives the same view pixels again and again, and
-    // a repaint of them only costs the screen.
+    // Scaled at once over the picture on screen, which tells whether any
+    // view pixel changed: a still mould gives the same view pixels again and
+    // again, and a repaint of them only costs the screen.
     const uchar* shown = shownFrame();
     const cv::Size size(qMax(1, width()), qMax(1, height()));
     if (!shown || imageWidth <= 0 || imageHeight <= 0 || viewFrame.size() != size || paintedKey.isEmpty())
         return false;
-    ViewScaler::toView(shownFrameMat(shown), size, viewNext);
-    const bool same = viewFrame.isContinuous() && viewNext.isContinuous()
-                      && std::memcmp(viewFrame.data, viewNext.data, viewFrame.total() * viewFrame.elemSize()) == 0;
-    if (!same)
-        cv::swap(viewFrame, viewNext);
+    const bool changed = ViewScaler::toView(shownFrameMat(shown), size, viewFrame);
     scaledVersion = pictureVersion;
-    return same && liveKey() == paintedKey;
+    return !changed && liveKey() == paintedKey;
 }
 
 QByteArray CammerWidget::liveKey() const

@@ -282,6 +282,21 @@ CameraSdkStatus getValue(CameraHandle handle, const char* name, T* out, T Virtua
     return MV_STATUS_OK;
 }
 
+// A prepared picture handed over into the caller's buffer. The driver trades
+// its buffers with its taker, so it mostly gets back one that a frame of the
+// same still picture filled before: only the parts that differ are
+// rewritten. The bytes come out the same; a still mould then costs the
+// buffer a read where a copy cost it a read and a write.
+void handOver(unsigned char* out, const unsigned char* picture, size_t bytes)
+{
+    constexpr size_t kPart = 16384;
+    for (size_t at = 0; at < bytes; at += kPart) {
+        const size_t n = std::min(kPart, bytes - at);
+        if (std::memcmp(out + at, picture + at, n) != 0)
+            std::memcpy(out + at, picture + at, n);
+    }
+}
+
 } // namespace
 
 extern "C" {
@@ -587,7 +602,7 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(c->processMs));
     const size_t pixels = size_t(head->width) * head->height;
     if (ready && outChannels == 3) {
-        std::memcpy(out, c->ispFormat == MV_ISP_RGB8 ? c->source.redFirst(ready) : ready, pixels * 3);
+        handOver(out, c->ispFormat == MV_ISP_RGB8 ? c->source.redFirst(ready) : ready, pixels * 3);
     } else if (inChannels == 3 && outChannels == 3 && c->ispFormat == MV_ISP_RGB8) {
         const cv::Mat bgr(int(head->height), int(head->width), CV_8UC3, raw);
         cv::Mat rgb(bgr.size(), CV_8UC3, out);

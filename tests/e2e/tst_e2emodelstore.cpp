@@ -11,8 +11,12 @@ namespace {
 
 using namespace PanelWordNames;
 
-// Camera 2 sees a part left behind in every frame.
-const QString kCameras = PanelRun::camera(1) + ";" + PanelRun::camera(2) + ",defect=0+100000";
+// Two stand-ins of PanelRun's size with this `sensor`; camera 2 sees a part
+// left behind in every frame.
+QString cameras(const QString& sensor)
+{
+    return QStringLiteral("E2E1,size=640x480,%1;E2E2,size=640x480,%1,defect=0+100000").arg(sensor);
+}
 
 } // namespace
 
@@ -31,26 +35,40 @@ class TstE2EModelStore : public QObject {
         QVERIFY(run.input("clear 0") >= 0);
     }
 
-    static bool restart(PanelRun& run)
+    static bool restart(PanelRun& run, const QString& sensor)
     {
         run.stop();
         run.output.clear();
-        return run.start(kCameras, kRest);
+        return run.start(cameras(sensor), kRest);
     }
 
 private slots:
+    // The factory's ten colour templates a stage are as many bytes to find
+    // current as a start reads: the store must be hit with them as well.
+    void storedModelsAreReadAndUsed_data()
+    {
+        QTest::addColumn<QStringList>("setup");
+        QTest::addColumn<QString>("sensor");
+        QTest::newRow("one grey template") << QStringList() << QString("sensor=mono");
+        QTest::newRow("ten colour templates")
+            << QStringList{"--templates", "10", "--colour", "--set", "isColorMode=1", "--set", "isGrayNotHue=1"}
+            << QString("sensor=colour");
+    }
+
     void storedModelsAreReadAndUsed()
     {
+        QFETCH(QStringList, setup);
+        QFETCH(QString, sensor);
         PanelRun run;
-        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"isProductDetect=0", "D1=15"})), qPrintable(run.error));
-        QVERIFY2(run.start(kCameras, kRest), qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(2, {"isProductDetect=0", "D1=15"}) + setup), qPrintable(run.error));
+        QVERIFY2(run.start(cameras(sensor), kRest), qPrintable(run.error));
         const int stored = run.log().count("trained models stored in");
         QVERIFY2(stored >= 2, qPrintable(run.log().right(3000)));
         QCOMPARE(run.log().count("models read from"), 0);
         inspectTheMould(run);
 
         // The next start trains nothing and judges alike.
-        QVERIFY2(restart(run), qPrintable(run.error));
+        QVERIFY2(restart(run, sensor), qPrintable(run.error));
         QCOMPARE(run.log().count("models read from"), stored);
         QCOMPARE(run.log().count("trained models stored in"), 0);
         QCOMPARE(run.log().count("training"), 0);
@@ -61,9 +79,12 @@ private slots:
         const QString file = run.work + "/cammer12/template0.bmp";
         QImage templ(file);
         QVERIFY(!templ.isNull());
-        templ.setPixel(10, 10, templ.pixelIndex(10, 10) ^ 1);
+        if (templ.format() == QImage::Format_Indexed8)
+            templ.setPixel(10, 10, templ.pixelIndex(10, 10) ^ 1);
+        else
+            templ.setPixel(10, 10, templ.pixel(10, 10) ^ 1);
         QVERIFY(templ.save(file, "BMP"));
-        QVERIFY2(restart(run), qPrintable(run.error));
+        QVERIFY2(restart(run, sensor), qPrintable(run.error));
         QCOMPARE(run.log().count("camera 0 stage 1: stored models were trained on other templates"), 1);
         QCOMPARE(run.log().count("trained models stored in"), 1);
         QCOMPARE(run.log().count("models read from"), stored - 1);

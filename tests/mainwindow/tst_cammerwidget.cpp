@@ -901,6 +901,7 @@ private slots:
         QTest::newRow("the same frame, another stage phase") << 40 << "phase" << true;
         QTest::newRow("the same frame, a region's new value") << 40 << "value" << true;
         QTest::newRow("the same frame, the alarm blinks") << 40 << "blink" << true;
+        QTest::newRow("the same frame but one pixel") << 40 << "pixel" << true;
     }
     void repaintsOnlyForAChange()
     {
@@ -929,6 +930,11 @@ private slots:
             v->blinkPhase = 1;
         }
         std::fill(cam.frame.begin(), cam.frame.end(), uchar(grey));
+        // One pixel near the bottom's middle, clear of the region and the
+        // status lines.
+        const QPoint spot(kW / 2, kH - 2);
+        if (change == "pixel")
+            cam.frame[size_t(spot.y() * kW + spot.x())] = uchar(grey + 1);
         paints.regions.clear();
         QVERIFY(v->UpdateImage());
         // A repaint of one corner pixel asked for after the frame: it comes
@@ -937,6 +943,13 @@ private slots:
         v->update(corner);
         QTRY_VERIFY(paints.covered(corner));
         QCOMPARE(paints.covered(v->rect()), repainted);
+        // What the view shows is the newest frame, whether it was repainted
+        // for it or not.
+        const QImage shot = v->grab().toImage();
+        const QPoint shown(int((spot.x() + 0.5) * v->width() / kW), int((spot.y() + 0.5) * v->height() / kH));
+        const int value = change == "pixel" ? grey + 1 : grey;
+        QCOMPARE(shot.pixel(shown), qRgb(value, value, value));
+        QCOMPARE(shot.pixel(v->width() / 2, v->height() - 5), qRgb(grey, grey, grey));
         w->screenState = ScreenState::Live;
     }
 

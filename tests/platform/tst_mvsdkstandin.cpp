@@ -176,6 +176,47 @@ private slots:
         QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
     }
 
+    // The driver trades its buffers, so the processing mostly writes into a
+    // buffer that held a frame of the same picture before; whatever it held,
+    // it comes out holding the frame.
+    void processedIntoAUsedBuffer_data()
+    {
+        QTest::addColumn<int>("spoiled"); // the byte of the earlier frame changed (-1: none)
+        QTest::addColumn<bool>("zeroed"); // the buffer held nothing of a frame
+        const int bytes = 96 * 64 * 3;
+        QTest::newRow("the same frame") << -1 << false;
+        QTest::newRow("the first byte changed") << 0 << false;
+        QTest::newRow("a byte in the middle changed") << bytes / 2 + 1 << false;
+        QTest::newRow("the last byte changed") << bytes - 1 << false;
+        QTest::newRow("nothing of a frame") << -1 << true;
+    }
+    void processedIntoAUsedBuffer()
+    {
+        QFETCH(int, spoiled);
+        QFETCH(bool, zeroed);
+        qputenv("MOULDPANEL_MVSIM_CAMERAS", "C1,size=96x64,fps=50");
+        MvSim_Configure();
+        const CameraHandle h = open("C1");
+        QVERIFY(h > 0);
+        QCOMPARE(CameraSetIspOutFormat(h, MV_ISP_BGR8), MV_STATUS_OK);
+        QCOMPARE(CameraPlay(h), MV_STATUS_OK);
+        std::vector<unsigned char> out(96 * 64 * 3);
+        for (int n = 0; n < 2; ++n) {
+            MvFrameHead head;
+            unsigned char* raw = nullptr;
+            QCOMPARE(CameraGetImageBuffer(h, &head, &raw, 2000), MV_STATUS_OK);
+            QCOMPARE(size_t(head.bytes), out.size());
+            if (n == 1 && zeroed)
+                std::fill(out.begin(), out.end(), uchar(0));
+            if (n == 1 && spoiled >= 0)
+                out[size_t(spoiled)] = uchar(out[size_t(spoiled)] ^ 0x5A);
+            QCOMPARE(CameraImageProcess(h, raw, out.data(), &head), MV_STATUS_OK);
+            QVERIFY(std::memcmp(out.data(), raw, out.size()) == 0);
+            QCOMPARE(CameraReleaseImageBuffer(h, raw), MV_STATUS_OK);
+        }
+        QCOMPARE(CameraUnInit(h), MV_STATUS_OK);
+    }
+
     void listsPresentCamerasUpToCapacity()
     {
         MvDeviceRecord list[2];

@@ -130,7 +130,7 @@ public:
         panel.start(program, QStringList());
         if (!panel.waitForStarted(10000))
             return fail("mouldpanel did not start");
-        QDeadlineTimer deadline(60000);
+        QDeadlineTimer deadline(upTimeoutMs);
         while (!output.contains("event loop running")) {
             if (deadline.hasExpired() || panel.state() != QProcess::Running)
                 return fail("mouldpanel did not come up: " + output);
@@ -150,6 +150,9 @@ public:
 
     // The panel program started (a benchmark may compare another build).
     QString program = QStringLiteral(MOULDPANEL);
+    // How long start() waits for the panel's event loop: a benchmark's first
+    // start trains eight colour cameras' models, longer on a busy machine.
+    int upTimeoutMs = 60000;
 
     void stop()
     {
