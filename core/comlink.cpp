@@ -11,11 +11,17 @@
 namespace {
 
 int gRetryMs = 3000;
+// A device whose name is there but that answered the last attempt as gone
+// (hung up) is in the middle of vanishing or coming back: it is tried again
+// this soon, not after the retry interval meant for one that refuses.
+constexpr int kNoDeviceRetryMs = 50;
 QElapsedTimer gLastAttempt;
 // True while an outage has been reported and not yet ended.
 bool gOutageReported = false;
 // Whether the device was there at the last attempt to open it.
 bool gPresentAtAttempt = true;
+// Whether the last attempt found its name but no device behind it.
+bool gNoDeviceAtAttempt = false;
 
 void reportOutage()
 {
@@ -49,6 +55,7 @@ bool ComInit(const QString& device)
     gLastAttempt.start();
     gPresentAtAttempt = QFileInfo::exists(device);
     gpCom->open(QIODevice::ReadWrite);
+    gNoDeviceAtAttempt = !gpCom->isOpen() && gpCom->openFoundNoDevice();
     gpCom->setBaudRate(BAUD115200);
     gpCom->setDataBits(DATA_8);
     gpCom->setParity(PAR_NONE);
@@ -74,22 +81,32 @@ bool ComRetryOpen()
         return false;
     if (gpCom->isOpen())
         return true;
-    // A port that was open and got lost is a new outage.
+    // A port that was open and got lost is a new outage, and its device
+    // hung up under it.
+    if (!gOutageReported)
+        gNoDeviceAtAttempt = true;
     reportOutage();
     // A device that vanished (a USB adapter pulled out) is looked for at the
     // poller's pace and opened the moment it is back: meanwhile the board
     // keeps the last word it was sent, which may be a release. One that is
-    // there and refuses to open is tried again after the retry interval.
+    // there and refuses to open is tried again after the retry interval. A
+    // name without a device behind it (the open hung up: the node of a
+    // pulled adapter not yet removed, a line whose other end is gone or not
+    // yet ready) counts as vanished, tried again after a short pause.
     const bool present = QFileInfo::exists(gpCom->portName());
     const bool reappeared = present && !gPresentAtAttempt;
     if (!present)
         gPresentAtAttempt = false;
-    if (!present || (!reappeared && gLastAttempt.isValid() && gLastAttempt.elapsed() < gRetryMs))
+    const int waitMs = gNoDeviceAtAttempt ? qMin(gRetryMs, kNoDeviceRetryMs) : gRetryMs;
+    if (!present || (!reappeared && gLastAttempt.isValid() && gLastAttempt.elapsed() < waitMs))
         return false;
     gLastAttempt.start();
     gPresentAtAttempt = true;
-    if (!gpCom->open(QIODevice::ReadWrite))
+    if (!gpCom->open(QIODevice::ReadWrite)) {
+        gNoDeviceAtAttempt = gpCom->openFoundNoDevice();
         return false;
+    }
+    gNoDeviceAtAttempt = false;
     gOutageReported = false;
     qInfo().noquote() << "IO board link open again on" << gpCom->portName();
     emit ComStatus()->opened(gpCom->portName());

@@ -23,9 +23,13 @@ bool Posix_QextSerialPort::open(QIODevice::OpenMode openMode)
 {
     close();
     error.clear();
+    noDevice = false;
     auto p = std::make_unique<QSerialPort>(port);
     if (!p->open(openMode)) {
         error = p->errorString();
+        // Qt tells a vanished name (ENOENT, ENODEV) and a hang-up (EIO) by
+        // these two; a lock, a permission or a busy line is a refusal.
+        noDevice = p->error() == QSerialPort::DeviceNotFoundError || p->error() == QSerialPort::ResourceError;
         return false;
     }
     // Detach from event processing: no notifier may read or write for us.

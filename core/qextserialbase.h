@@ -36,6 +36,10 @@ public:
     const PortSettings& settings() const { return current; }
     // Why the last open, read or write failed; empty when it did not.
     QString errorString() const { return error; }
+    // True when the last open failed because the device is not there to
+    // talk to: gone, or hung up (a pulled adapter's node that lingers, a
+    // line without its other end), rather than there and refusing.
+    bool openFoundNoDevice() const { return noDevice; }
 
     // Opens the device; the settings made so far (or later) apply to it.
     virtual bool open(QIODevice::OpenMode openMode) = 0;
@@ -68,4 +72,5 @@ protected:
     QueryMode mode;
     PortSettings current;
     QString error;
+    bool noDevice = false;
 };

@@ -4,11 +4,13 @@
 #include "main.h"
 #include "qextserialbase.h"
 
+#include <QLockFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
 #include <termios.h>
@@ -187,6 +189,72 @@ private slots:
         QVERIFY(!(t.c_cflag & CRTSCTS));
         QVERIFY(ComSend(2, 0));
         QCOMPARE(pty.readBytes(6), bytes("5F 02 00 00 61 F5"));
+    }
+
+    // A device whose name is there but whose open hangs up (EIO: a pulled
+    // adapter's node not yet removed, a line not ready at its other end) is
+    // on its way out or back, and is tried again soon; one that refuses (a
+    // lock held by another program) waits out the retry interval.
+    void unopenableDeviceRetry_data()
+    {
+        QTest::addColumn<bool>("hangsUp");
+        QTest::newRow("hangs up") << true;
+        QTest::newRow("locked by another program") << false;
+    }
+    void unopenableDeviceRetry()
+    {
+        QFETCH(bool, hangsUp);
+        // A pseudo-terminal whose slave is not yet unlocked: opening the
+        // slave fails with EIO, as a hung-up line does.
+        const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+        QVERIFY(master >= 0);
+        auto closeMaster = qScopeGuard([master] { ::close(master); });
+        QCOMPARE(::grantpt(master), 0);
+        QTemporaryDir dir;
+        const QString name = dir.filePath("ttyIO");
+        QVERIFY(QFile::link(QString::fromLocal8Bit(::ptsname(master)), name));
+        // The port's lock file: "LCK.." and the path with '/' as '_'.
+        const QString lockDir = QFileInfo("/var/lock").isWritable() ? "/var/lock" : "/run/lock";
+        QLockFile other(lockDir + "/LCK.." + QString(name).replace('/', '_'));
+        if (!hangsUp) {
+            QCOMPARE(::unlockpt(master), 0);
+            QVERIFY(other.tryLock());
+        }
+        ComSetRetryInterval(60 * 60 * 1000);
+        auto restoreInterval = qScopeGuard([] { ComSetRetryInterval(3000); });
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("IO initialization failed: serial device .*ttyIO"));
+        QVERIFY(!ComInit(name));
+        QCOMPARE(gpCom->openFoundNoDevice(), hangsUp);
+
+        // The device becomes usable.
+        if (hangsUp)
+            QCOMPARE(::unlockpt(master), 0);
+        else
+            other.unlock();
+        if (hangsUp) {
+            QTRY_VERIFY_WITH_TIMEOUT(ComRetryOpen(), 5000);
+        } else {
+            // Well past the short pause of a hung-up device, still within
+            // the interval.
+            QDeadlineTimer watch(500);
+            while (!watch.hasExpired()) {
+                QVERIFY(!ComRetryOpen());
+                QTest::qWait(5);
+            }
+            ComSetRetryInterval(0);
+            QVERIFY(ComRetryOpen());
+        }
+        QVERIFY(ComSend(2, 0));
+        QByteArray got;
+        auto readSome = [&] {
+            char buf[16];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n > 0)
+                got.append(buf, int(n));
+            return got.size();
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(readSome() >= 6, 5000);
+        QCOMPARE(got, bytes("5F 02 00 00 61 F5"));
     }
 
     // A device that goes away (the board's USB adapter pulled, the simulator

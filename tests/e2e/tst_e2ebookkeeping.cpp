@@ -4,6 +4,7 @@
 // pulses go on as if the disk answered at once, every count is stored once
 // it does, and an orderly stop writes what was kept; a stop during the
 // start-up leaves no half-written model behind.
+#include "childprocess.h"
 #include "statisticsrow.h"
 #include "panelrun.h"
 
@@ -20,7 +21,7 @@ using namespace PanelWordNames;
 
 // Another program holding a database locked until release().
 struct Holder {
-    QProcess lock;
+    ChildProcess lock;
     bool hold(const QString& file)
     {
         lock.start(SQLITELOCK, {file, "-1"});

@@ -6,6 +6,7 @@
 // back only by the restart the panel asks for; a mono camera asked for
 // colour is named once and the machine stays held. A camera reporting a
 // picture larger than its link carries is refused as one that failed to open.
+#include "childprocess.h"
 #include "netnslab.h"
 #include "panelrun.h"
 
@@ -72,7 +73,7 @@ public:
             process.waitForReadyRead(50);
         }
     }
-    QProcess process;
+    ChildProcess process;
     QByteArray output;
 };
 

@@ -1,3 +1,5 @@
+#include "childprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
@@ -51,7 +53,7 @@ private slots:
             f.write(config);
         }
 
-        QProcess panel;
+        ChildProcess panel;
         panel.setWorkingDirectory(work);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");

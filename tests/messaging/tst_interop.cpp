@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "qamdebugreport.h"
 #include "reactorpeer.h"
 #include "tcpclireactor.h"
@@ -112,7 +113,7 @@ private slots:
 
     void pythonHttpServerAsPeer()
     {
-        QProcess server;
+        ChildProcess server;
         server.start("python3", {script("interop_server.py")});
         QVERIFY(server.waitForStarted(10000));
         QTRY_VERIFY_WITH_TIMEOUT(server.canReadLine(), 20000);

@@ -860,8 +860,8 @@ private slots:
     {
         sim = new IOBoardSimClient;
         QVERIFY(sim->start());
-        const QString link = QDir::temp().filePath(QString("tst_iothread_%1").arg(QCoreApplication::applicationPid()));
-        QFile::remove(link);
+        QTemporaryDir dir;
+        const QString link = dir.filePath("ttyIO");
         qputenv("MOULDPANEL_SERIAL", link.toLocal8Bit());
         QSignalSpy failures(ComStatus(), &ComLinkStatus::failed);
         ComSetRetryInterval(50);

@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "messagetable.h"
 #include "netfixture.h"
 #include "network_carditem_setdia.h"
@@ -78,7 +79,7 @@ private slots:
         for (const char* name : {"A/V17.0.5.tar.gz", "A/v17_patch.rar", "A/V16.9.tar.gz", "B/V17.1.0.tar.gz",
                                  "B/V17.1.1.tar.gz", "C/V17.2.0-beta.tar.xz"})
             writeFile(serve.path() + "/monitor/" + name, "package");
-        QProcess server;
+        ChildProcess server;
         server.start("python3", {QStringLiteral(MP_SOURCE_DIR "/tools/updateserver/updateserver.py"), "--root",
                                  serve.path()});
         // Starting the interpreter takes tens of seconds on a busy machine.

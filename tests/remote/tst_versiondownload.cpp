@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "widgettest.h"
 #include "modalanswers.h"
 #include "colorbutton.h"
@@ -57,7 +58,7 @@ class TstVersionDownload : public QObject {
     Q_OBJECT
     QTemporaryDir root;  // MOULDPANEL_ROOT: the panel's /root/bin-AOI and /root
     QTemporaryDir serve; // the server's folder
-    QProcess server;
+    ChildProcess server;
     QByteArray package;  // V17.0.5.tar.gz
 
     QString programDir() const { return root.path() + "/root/bin-AOI"; }

@@ -4,6 +4,7 @@
 // makes. The family finds the camera (its id holds a dot), opens it at the
 // discovered address, takes its pictures, and asks its program to restart
 // when it is checked for a connection.
+#include "childprocess.h"
 #include "handlemanager.h"
 #include "myzorcamera.h"
 #include "netnslab.h"
@@ -42,7 +43,7 @@ public:
         }
         return true;
     }
-    QProcess proc;
+    ChildProcess proc;
     QByteArray output;
 };
 

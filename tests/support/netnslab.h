@@ -7,6 +7,8 @@
 // The namespaces are made with the ip tool run directly (not through the
 // panel's process facility, which would only log it off the panel): they are
 // the test's own scratch network, never the host's.
+#include "childprocess.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -75,7 +77,7 @@ public:
 
 private:
     void readAvailable();
-    QProcess m_proc;
+    ChildProcess m_proc;
     QStringList m_lines;
     QByteArray m_partial;
 };

@@ -3,6 +3,7 @@
 // mkworkdir and set up by mouldsetup to guard the stand-in cameras' synthetic
 // mould, the IO-board simulator on a pseudo-terminal, and mouldpanel started
 // on them. Every wait is bounded.
+#include "childprocess.h"
 #include "ioboardsimclient.h"
 
 #include <QDateTime>
@@ -429,7 +430,8 @@ public:
     QString work;
     QByteArray output;
     IOBoardSimClient board;
-    QProcess panel;
+    // Ends with the test, as the simulator does.
+    ChildProcess panel;
 
 private:
     // The panel's end, the tails of its log, crash reports and output, and

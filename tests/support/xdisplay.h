@@ -5,6 +5,8 @@
 // and a pointer click through the XTEST extension (a real press that goes to
 // whichever window is on top at that point). Kill the server to take the
 // display away under a running program.
+#include "childprocess.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QProcess>
@@ -147,7 +149,7 @@ public:
     bool release(int x, int y) { return fakeInput(kButtonRelease, 1, x, y); }
 
     QString name;
-    QProcess server;
+    ChildProcess server;
 
 private:
     static constexpr uint8_t kButtonPress = 4;

@@ -1,3 +1,5 @@
+#include "childprocess.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -71,7 +73,7 @@ private slots:
         QVERIFY(tmp.isValid());
         const QString work = tmp.filePath("work");
 
-        QProcess demo;
+        ChildProcess demo;
         QByteArray out;
         prepare(demo, out);
         demo.start("bash", {RUN_DEMO, work});
@@ -118,7 +120,7 @@ private slots:
         QTemporaryDir tmp;
         QVERIFY(tmp.isValid());
         const QString work = tmp.filePath("work");
-        QProcess demo;
+        ChildProcess demo;
         QByteArray out;
         prepare(demo, out);
         demo.start("bash", {RUN_DEMO, work});
@@ -170,7 +172,10 @@ private slots:
         QTest::addColumn<int>("signal");
         QTest::addColumn<bool>("toGroup");
         const QString foreground = R"(echo $$; exec bash "$0" "$1")";
-        const QString background = R"(bash "$0" "$1" & echo $!; wait)";
+        // The starting shell hands its own end on to the script, so that a
+        // test that is killed leaves no demo behind (the test signals the
+        // script itself).
+        const QString background = R"(bash "$0" "$1" & s=$!; trap 'kill $s' TERM; echo $s; wait)";
         QTest::newRow("SIGTERM") << foreground << int(SIGTERM) << false;
         QTest::newRow("Ctrl-C") << foreground << int(SIGINT) << true;
         QTest::newRow("SIGHUP") << foreground << int(SIGHUP) << false;
@@ -186,7 +191,7 @@ private slots:
         QVERIFY(tmp.isValid());
         const QString work = tmp.filePath("work");
 
-        QProcess demo;
+        ChildProcess demo;
         QByteArray out;
         prepare(demo, out);
         demo.start("setsid", {"bash", "-c", start, RUN_DEMO, work});

@@ -2,7 +2,10 @@
 // Runs the IO-board simulator (tools/ioboard-sim) for a test or a benchmark:
 // starts it, learns the pseudo-terminal's slave path (the panel's serial
 // device), sends it standard-input commands and waits for their
-// acknowledgement, and reads its record. Every wait is bounded.
+// acknowledgement, and reads its record. Every wait is bounded. The
+// simulator ends with the process that started it.
+#include "childprocess.h"
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
@@ -68,6 +71,11 @@ public:
             return;
         process.terminate();
         if (!process.waitForFinished(5000)) {
+            // Killed, the simulator leaves its link to a line number that the
+            // machine gives out again at once: a panel still looking for its
+            // board must not find another test's line under it.
+            if (!link.isEmpty())
+                QFile::remove(link);
             process.kill();
             process.waitForFinished(5000);
         }
@@ -208,7 +216,7 @@ private:
     }
 
     QTemporaryDir dir;
-    QProcess process;
+    ChildProcess process;
     QString slave;
     QString link;
     QString recordFile;
