@@ -24,11 +24,14 @@ int maskStages()
 
 } // namespace
 
+// A region's mask is never drawn into: an edit puts a new one in its place.
+// So both stores share a mask until one of them changes the region, and an
+// editor opened on every camera (the alarm) costs no copy of them.
 void CammerWidgetBase::BackMask()
 {
     for (int g = 0; g < maskStages(); ++g)
         for (int j = 0; j < kRegionsPerStage; ++j)
-            editRoiMask[g][j] = roiMask[g][j].clone();
+            editRoiMask[g][j] = roiMask[g][j];
 }
 
 void CammerWidgetBase::RestorMask()
@@ -37,7 +40,7 @@ void CammerWidgetBase::RestorMask()
         if (gpWPara && filledFromPartner(*gpWPara, g))
             continue;
         for (int j = 0; j < kRegionsPerStage; ++j)
-            roiMask[g][j] = editRoiMask[g][j].clone();
+            roiMask[g][j] = editRoiMask[g][j];
     }
 }
 

@@ -453,8 +453,9 @@ void DrawROIWidget::Restart()
     gSource = EditorSource::Closed;
     gFromTrain = 0;
     w->screenState = ScreenState::Live;
-    // Pictures still being read are taken when they are in; the live views
-    // take input again now.
+    // Pictures still being read are dropped when they are in, and those
+    // read for the editor go; the live views take input again now.
+    letGoOfPictures(nullptr, -1);
     takeInput(true);
     for (int c = 0; c < numCamera && c < 8; ++c)
         if (CammerWidget* v = w->cammerWidget[c])

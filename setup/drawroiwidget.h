@@ -8,7 +8,10 @@
 // ones, the database and the engine only through SlotSaveData.
 #include "stagepictures.h"
 
+#include <QByteArray>
 #include <QFutureWatcher>
+#include <QMap>
+#include <QPair>
 #include <QWidget>
 #include <memory>
 
@@ -131,11 +134,23 @@ public:
     static void GetTempTIme(int camera, int stage, int slot);
 
 private:
-    // Reads the stage's pictures of the cameras that have not read them on
-    // the pool; false when there is nothing to read (true too while a read
-    // is under way: picturesRead looks again).
+    // Reads on the pool the stage's pictures of the view whose templates the
+    // Template source shows, when that view has not read them; false when
+    // there is nothing to read (true too while a read for the Template
+    // source is under way: picturesRead looks again). Lets go first of the
+    // pictures it read before and shows no more.
     bool loadPictures(int stage);
     void picturesRead();
+    // The view whose templates the editor shows, or null on another source.
+    CammerWidget* templatesView() const;
+    // Lets go of the stages this editor read that are not `keepStage` of
+    // `keep`, where their files are still those read: what the files hold
+    // is read again at the next use. A stage whose files were written since
+    // may hold in memory what they do not, and stays.
+    void letGoOfPictures(const CammerWidget* keep, int keepStage);
+    // Notes the stage of the view as read by this editor, its files as they
+    // are now.
+    void noteRead(CammerWidget* v, int stage);
     // The column and the views take input, or not while pictures load.
     void takeInput(bool on);
     // What the source shows, once the stage's pictures are in.
@@ -163,4 +178,7 @@ private:
     QFuture<std::shared_ptr<StagePictures>> pictureLoad;
     QFutureWatcher<std::shared_ptr<StagePictures>>* pictureWatcher;
     bool loadWatched = false; // a load began and its end has not been taken
+    // Stages read for this editor (camera number, stage) and their files'
+    // stamp then.
+    QMap<QPair<int, int>, QByteArray> readForEditor;
 };

@@ -1,7 +1,8 @@
-// The edited stage's templates and ignore points, read on the pool while the
-// editor stands; on the Template source it takes no input and shows no
-// picture until they are in. Then the source is shown as if they had been
-// there.
+// The edited stage's templates and ignore points of the camera shown, read
+// on the pool while the editor stands, only on the Template source, which
+// takes no input and shows no picture until they are in. Then the source is
+// shown as if they had been there. What the editor read and shows no more
+// goes again.
 //
 // The read touches no view: each view notes its files' state before, and
 // takes the pictures on this thread only if its files are still as they
@@ -35,28 +36,36 @@ DrawROIWidget::~DrawROIWidget()
     pictureLoad.waitForFinished();
 }
 
+CammerWidget* DrawROIWidget::templatesView() const
+{
+    return gSource == EditorSource::Template ? shownView() : nullptr;
+}
+
 bool DrawROIWidget::loadPictures(int stage)
 {
+    // Only the template shown needs its stage in memory: an alarm opens on
+    // the live image, and the cameras and stages never looked at cost
+    // nothing.
+    CammerWidget* v = templatesView();
+    letGoOfPictures(v, stage);
+    if (!v) {
+        // A read for a template no longer shown ends unused.
+        if (loadingPictures())
+            takeInput(true);
+        return false;
+    }
     if (!loadingPictures()) {
-        PanelWindow* w = panelWindow();
-        QList<StagePictures> wanted;
-        for (int c = 0; c < numCamera && c < 8; ++c)
-            if (CammerWidget* v = w->cammerWidget[c]; v && stage < v->allocatedStages() && !v->stageLoaded(stage))
-                wanted << v->stageReading(stage);
-        if (wanted.isEmpty())
+        if (stage >= v->allocatedStages() || v->stageLoaded(stage))
             return false;
-        pictureLoad = QtConcurrent::mapped(wanted, readPictures);
+        pictureLoad = QtConcurrent::run(readPictures, v->stageReading(stage));
         loadWatched = true;
         pictureWatcher->setFuture(pictureLoad);
     }
     // The template source takes no edit, and shows no other picture as the
-    // template, until the templates are in. The other sources need them only
-    // for what reads them at once anyway (a template added in the alarm).
-    if (CammerWidget* v = shownView(); v && gSource == EditorSource::Template) {
-        v->showNoPicture();
-        v->update();
-    }
-    takeInput(gSource != EditorSource::Template);
+    // template, until the templates are in.
+    v->showNoPicture();
+    v->update();
+    takeInput(false);
     return true;
 }
 
@@ -64,29 +73,54 @@ void DrawROIWidget::picturesRead()
 {
     loadWatched = false;
     PanelWindow* w = panelWindow();
-    const QList<std::shared_ptr<StagePictures>> read = pictureLoad.results();
+    std::shared_ptr<StagePictures> taken = pictureLoad.result();
     pictureLoad = QFuture<std::shared_ptr<StagePictures>>();
-    for (const std::shared_ptr<StagePictures>& taken : read) {
-        StagePictures& p = *taken;
-        CammerWidget* v = nullptr;
-        for (int c = 0; c < numCamera && c < 8 && !v; ++c)
-            if (w->cammerWidget[c] && w->cammerWidget[c]->cameraNo == p.camera)
-                v = w->cammerWidget[c];
+    const int g = std::clamp(w->editDetect, 0, kStages - 1);
+    CammerWidget* v = isHidden() ? nullptr : templatesView();
+    // What the editor went on from meanwhile is let go unused.
+    if (v && taken && taken->camera == v->cameraNo && taken->stage == g && !v->stageLoaded(g)) {
         // Files changed since the read began, or a camera opened anew: read
         // here, as any other use of the stage would.
-        if (v && !(v->stageFilesUnchanged(p) && v->adoptStage(p)))
-            v->useStage(p.stage);
+        if (!(v->stageFilesUnchanged(*taken) && v->adoptStage(*taken)))
+            v->useStage(g);
+        noteRead(v, g);
     }
-    if (isHidden() || gSource < EditorSource::Template) {
+    taken.reset();
+    if (!v) {
         takeInput(true);
         return;
     }
-    // The editor may have gone on to another stage meanwhile.
-    if (loadPictures(std::clamp(w->editDetect, 0, kStages - 1)))
+    // The editor may have gone on to another camera or stage meanwhile.
+    if (loadPictures(g))
         return;
     takeInput(true);
     showSource(gSource);
     SlotChangePage();
+}
+
+void DrawROIWidget::noteRead(CammerWidget* v, int stage)
+{
+    readForEditor.insert(qMakePair(v->cameraNo, stage), v->stageReading(stage).stamp);
+}
+
+void DrawROIWidget::letGoOfPictures(const CammerWidget* keep, int keepStage)
+{
+    PanelWindow* w = panelWindow();
+    for (auto it = readForEditor.begin(); it != readForEditor.end();) {
+        const int camera = it.key().first;
+        const int stage = it.key().second;
+        if (keep && keep->cameraNo == camera && keepStage == stage) {
+            ++it;
+            continue;
+        }
+        CammerWidget* v = nullptr;
+        for (int c = 0; c < numCamera && c < 8 && !v; ++c)
+            if (w->cammerWidget[c] && w->cammerWidget[c]->cameraNo == camera)
+                v = w->cammerWidget[c];
+        if (v && v->stageLoaded(stage) && v->stageReading(stage).stamp == it.value())
+            v->releaseStage(stage);
+        it = readForEditor.erase(it);
+    }
 }
 
 void DrawROIWidget::takeInput(bool on)

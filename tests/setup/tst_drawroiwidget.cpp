@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <QtTest>
 #include <memory>
+#include <opencv2/core.hpp>
 
 using namespace panel;
 
@@ -51,6 +52,39 @@ class TstDrawRoiWidget : public QObject {
         FakeCamera::install(cameras, 320, 240);
         w = buildWindow();
         e = w->drawROIWidget;
+    }
+
+    // A grey template file of one value in a slot of a view's stage.
+    static bool writeTemplate(CammerWidget* v, int stage, int slot, int value)
+    {
+        QImage picture(v->imageWidth, v->imageHeight, QImage::Format_Indexed8);
+        QVector<QRgb> grey;
+        for (int i = 0; i < 256; ++i)
+            grey << qRgb(i, i, i);
+        picture.setColorTable(grey);
+        picture.fill(uint(value));
+        return picture.save(v->stageFile(stage, QStringLiteral("template%1.bmp").arg(slot)), "BMP");
+    }
+
+    // The cameras whose stage holds its pictures in memory.
+    QList<int> camerasHoldingStage(int stage) const
+    {
+        QList<int> held;
+        for (int c = 0; c < numCamera; ++c)
+            if (w->cammerWidget[c]->stageLoaded(stage))
+                held << c;
+        return held;
+    }
+
+    static bool sameMask(const cv::Mat& a, const cv::Mat& b)
+    {
+        return a.size() == b.size() && a.type() == b.type() && (a.empty() || cv::countNonZero(a != b) == 0);
+    }
+
+    static bool shows(CammerWidget* v, int value)
+    {
+        const uchar* shown = v->shownFrame();
+        return shown && std::all_of(shown, shown + v->frameBytes, [value](uchar b) { return b == value; });
     }
 
 private slots:
@@ -115,6 +149,7 @@ private slots:
         QVERIFY(editorReady(e));
         if (gSource != source)
             e->setSource(source);
+        QVERIFY(editorReady(e)); // the templates, read when first shown
         QCOMPARE(gSource, source);
         QStringList got = visibleControls();
         std::sort(got.begin(), got.end());
@@ -270,6 +305,19 @@ private slots:
             QCOMPARE(reread->roiRect[g][start].rect, QRect(QPoint(60, 60), QPoint(200, 160)));
             QCOMPARE(v->savedStore->roiNum[g], start + 3);
             QVERIFY(!v->roiMask[g][start + 1].empty());
+            // Opened again, the editor holds the saved masks, not copies of
+            // them; deleting a region there leaves every saved mask as it is.
+            std::vector<cv::Mat> savedMasks;
+            for (int j = 0; j < start + 3; ++j)
+                savedMasks.push_back(v->roiMask[g][j].clone());
+            e->Reset(false);
+            QVERIFY(editorReady(e));
+            for (int j = 0; j < start + 3; ++j)
+                QVERIFY2(v->editRoiMask[g][j].data == v->roiMask[g][j].data, qPrintable(QString::number(j)));
+            v->DeleteROI(start);
+            QCOMPARE(v->editStore->roiNum[g], start + 2);
+            for (int j = 0; j < start + 3; ++j)
+                QVERIFY(sameMask(v->roiMask[g][j], savedMasks[size_t(j)]));
         } else {
             QCOMPARE(tableRows(0), rowsBefore);
             QVERIFY(*savedBefore == *v->savedStore);
@@ -295,15 +343,7 @@ private slots:
         QFETCH(bool, rewritten);
         build(1);
         CammerWidget* v = w->cammerWidget[0];
-        auto writeTemplate = [v](int stage, int value) {
-            QImage picture(v->imageWidth, v->imageHeight, QImage::Format_Indexed8);
-            QVector<QRgb> grey;
-            for (int i = 0; i < 256; ++i)
-                grey << qRgb(i, i, i);
-            picture.setColorTable(grey);
-            picture.fill(uint(value));
-            return picture.save(v->stageFile(stage, QStringLiteral("template0.bmp")), "BMP");
-        };
+        auto writeTemplate = [v](int stage, int value) { return TstDrawRoiWidget::writeTemplate(v, stage, 0, value); };
         const int g = editorOpeningStage(*gpWPara, w->curStage, gDNum);
         QVERIFY(!v->stageLoaded(g)); // let go once its models were made
         QVERIFY(writeTemplate(g, 77));
@@ -339,6 +379,65 @@ private slots:
         QCOMPARE(w->drawMode, DrawMode::Rectangle);
         drag(v, QPoint(60, 60), QPoint(200, 160));
         QCOMPARE(v->editStore->roiNum[g], start + 1);
+    }
+
+    // Only the template shown is read into memory: the alarm's live image
+    // reads none, the Template source the shown camera's stage alone, and
+    // what the editor shows no more (another camera, another source, the
+    // editor closed) is let go. The template shown after a switch is the
+    // new camera's, the next one its next slot.
+    void readsOnlyTheTemplateShown_data()
+    {
+        QTest::addColumn<bool>("alarm");
+        QTest::addColumn<int>("camera");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<QList<int>>("held");
+        QTest::newRow("alarm, live image") << true << 0 << "" << QList<int>();
+        QTest::newRow("alarm, template of camera 2") << true << 1 << "template" << QList<int>{1};
+        QTest::newRow("template of camera 2") << false << 1 << "" << QList<int>{1};
+        QTest::newRow("camera 2, then camera 3") << false << 1 << "camera 3" << QList<int>{2};
+        QTest::newRow("camera 3, then its next template") << false << 2 << "next" << QList<int>{2};
+        QTest::newRow("camera 2, then the live image") << false << 1 << "live" << QList<int>();
+        QTest::newRow("camera 2, then closed") << false << 1 << "close" << QList<int>();
+    }
+    void readsOnlyTheTemplateShown()
+    {
+        QFETCH(bool, alarm);
+        QFETCH(int, camera);
+        QFETCH(QString, then);
+        QFETCH(QList<int>, held);
+        build(3);
+        const int g = alarm ? w->curStage : editorOpeningStage(*gpWPara, w->curStage, gDNum);
+        for (int c = 0; c < 3; ++c) {
+            QVERIFY(!w->cammerWidget[c]->stageLoaded(g));
+            QVERIFY(writeTemplate(w->cammerWidget[c], g, 0, 10 * c + 10));
+            QVERIFY(writeTemplate(w->cammerWidget[c], g, 1, 10 * c + 11));
+        }
+        w->accessLevel = AccessLevel::Operator;
+        w->screenState = alarm ? ScreenState::Alarm : ScreenState::Resample;
+        w->showCamera = camera;
+        w->ChangeCammer();
+        e->Reset(false);
+        QVERIFY(editorReady(e));
+        if (then == "template")
+            e->setSource(EditorSource::Template);
+        else if (then == "camera 3")
+            e->comboCamera->setCurrentIndex(2);
+        else if (then == "next")
+            e->SlotTempNext();
+        else if (then == "live")
+            e->setSource(EditorSource::Live);
+        else if (then == "close")
+            e->SlotReturn();
+        QVERIFY(editorReady(e));
+        QCOMPARE(camerasHoldingStage(g), held);
+        if (gSource == EditorSource::Template) {
+            CammerWidget* v = w->cammerWidget[w->showCamera];
+            QCOMPARE(w->showCamera, held.value(0));
+            const int slot = then == "next" ? 1 : 0;
+            QCOMPARE(v->templateShown, slot);
+            QVERIFY(shows(v, 10 * w->showCamera + 10 + slot));
+        }
     }
 
     void polygonClosing_data()
