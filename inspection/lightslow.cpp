@@ -30,6 +30,7 @@ constexpr int kRounds = 3;
 // A node's gain and offset are told apart only by many points of many
 // greys: with fewer the grid bends to the scene's greys as a gamma would.
 constexpr size_t kLeastPoints = 50 * kNodesX * kNodesY;
+constexpr size_t kSlowPoints = 8000;
 // Kept only where it brings the points' median departure below this share
 // of the smooth light's: on a frame the smooth light explains, the
 // correction fits noise and is left out.
@@ -88,10 +89,16 @@ double LinearDeparture(const std::vector<LightPoint>& points, const Light& light
     return double(Median(d));
 }
 
-Light WithSlowLight(const std::vector<LightPoint>& points, const Light& base)
+Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
 {
-    if (points.size() < kLeastPoints || !base.untone.empty() || !base.slow.empty())
+    if (all.size() < kLeastPoints || !base.untone.empty() || !base.slow.empty())
         return base;
+    // Some thousands of points, spread evenly, tell the nodes as well as all.
+    std::vector<LightPoint> points;
+    const size_t stride = std::max<size_t>(1, all.size() / kSlowPoints);
+    points.reserve(all.size() / stride + 1);
+    for (size_t i = 0; i < all.size(); i += stride)
+        points.push_back(all[i]);
     std::vector<float> residual(points.size());
     std::vector<Corners> corners(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
