@@ -28,6 +28,12 @@
 // compared. A foreign object is a small
 // share of every band and does not move the medians.
 //
+// Mist thickens and thins over the frame in patches no plane or bowl
+// follows: where a coarse grid of gain and offset corrections explains the
+// frame clearly better than the smooth light (or than its power), the frame's
+// light carries that grid too (`slow`, WithSlowLight), and each region takes
+// it up into its own plane.
+//
 // The fit (FitLight): least squares over points that are neither clipped
 // (nearly black or white, where the true grey is not known) nor on a strong
 // edge (where a part a fraction of a pixel off departs a lot), refitted on the
