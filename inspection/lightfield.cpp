@@ -71,6 +71,7 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     Light in{GainAt(ux, uy) + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky,
              OffsetAt(ux, uy), 0.0, 0.0, g * kx, h * ky};
     in.untone = untone;
+    FoldSlow(*this, region, frame, in);
     return in;
 }
 
@@ -522,7 +523,17 @@ Light LightField::Fit(const cv::Mat& frame) const
     }
     const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset,
                           kFrameBowl,       kFrameBowl, kFrameOffsetTilt, kFrameOffsetTilt};
-    return FitToned(points, allowance);
+    const Light toned = FitToned(points, allowance);
+    if (toned.untone.empty())
+        return WithSlowLight(points, toned);
+    // Mist thickening and thinning over the frame bends the greys of a
+    // scene whose bright and dark parts lie apart much as a gamma does: the
+    // straight light with its slow correction is taken where it explains
+    // the frame clearly better than the power.
+    const Light slow = WithSlowLight(points, FitLight(points, Light(), allowance));
+    if (!slow.slow.empty() && LinearDeparture(points, slow) < LinearDeparture(points, toned) * kPowerGain)
+        return slow;
+    return toned;
 }
 
 void LightField::Write(QDataStream& s) const

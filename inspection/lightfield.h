@@ -28,6 +28,12 @@
 // compared. A foreign object is a small
 // share of every band and does not move the medians.
 //
+// Mist thickens and thins over the frame in patches no plane or bowl
+// follows: where a coarse grid of gain and offset corrections explains the
+// frame clearly better than the smooth light (or than its power), the frame's
+// light carries that grid too (`slow`, WithSlowLight), and each region takes
+// it up into its own plane.
+//
 // The fit (FitLight): least squares over points that are neither clipped
 // (nearly black or white, where the true grey is not known) nor on a strong
 // edge (where a part a fraction of a pixel off departs a lot), refitted on the
@@ -51,6 +57,13 @@ struct Light {
     // The frame's grey g (0..255) in linear light: untone[g]. Empty: the
     // camera's response is unchanged (the identity).
     std::vector<float> untone;
+    // Mist from the release spray is no plane: its haze thickens and thins
+    // over a third of the frame, and the gain and the black level follow it
+    // together. A frame's light may so carry a slowly varying correction of
+    // both on a coarse grid of nodes over u, v in -1 .. 1 (CV_32FC2: gain,
+    // offset), read between the nodes bilinearly. Empty: none. A region's
+    // light (In) takes it up into its plane.
+    cv::Mat slow;
 
     Light(double a0 = 1, double b0 = 0, double c0 = 0, double d0 = 0, double e0 = 0, double f0 = 0, double g0 = 0,
           double h0 = 0)
@@ -59,9 +72,17 @@ struct Light {
     }
 
     // The gain at u, v.
-    double GainAt(double u, double v) const { return a + b * u + c * v + e * u * u + f * v * v; }
+    double GainAt(double u, double v) const
+    {
+        return a + b * u + c * v + e * u * u + f * v * v + (slow.empty() ? 0.0 : double(SlowAt(u, v)[0]));
+    }
     // The offset at u, v.
-    double OffsetAt(double u, double v) const { return d + g * u + h * v; }
+    double OffsetAt(double u, double v) const
+    {
+        return d + g * u + h * v + (slow.empty() ? 0.0 : double(SlowAt(u, v)[1]));
+    }
+    // The slow correction at u, v (gain, offset).
+    cv::Vec2f SlowAt(double u, double v) const;
     // The gain at every pixel of a picture (or region) of `size`.
     cv::Mat Gain(cv::Size size) const;
     // This light, measured over a picture of `frame`, as the light of
@@ -89,6 +110,19 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
 // (live = gain x 255 (ref / 255)^r + offset, a gamma), a light of gain 1
 // at the middle with that curve as its `untone`.
 Light FitToned(const std::vector<LightPoint>& points, const Light& allowance);
+
+// The light with a slow correction of gain and offset (Light::slow) fitted
+// to what `base` leaves of the points, or `base` itself where the correction
+// does not explain the points clearly better (lightslow.cpp).
+Light WithSlowLight(const std::vector<LightPoint>& points, const Light& base);
+
+// Adds to `in`, the light of `region` of a frame of `size` (Light::In), the
+// frame light's slow correction over that region as planes.
+void FoldSlow(const Light& frame, const cv::Rect& region, cv::Size size, Light& in);
+
+// The points' median departure from a light, measured in its linear light
+// (through its untone, where it has one).
+double LinearDeparture(const std::vector<LightPoint>& points, const Light& light);
 
 // u (or v) of pixel index i on a side of n pixels.
 inline float SideCoordinate(int i, int n) { return n > 1 ? 2.f * float(i) / float(n - 1) - 1.f : 0.f; }

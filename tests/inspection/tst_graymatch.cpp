@@ -840,6 +840,55 @@ private slots:
         }
     }
 
+    // Models of each region of `plate` and the frame's light field, trained
+    // on three noisy samples of it.
+    static bool TrainRegions(const cv::Mat& plate, const std::vector<cv::Rect>& regions, std::vector<GrayMatch>& models,
+                             LightField& field, uint64_t seed)
+    {
+        models.assign(regions.size(), GrayMatch());
+        for (size_t i = 0; i < models.size(); ++i)
+            models[i].Create(regions[i].width, regions[i].height, cv::Mat(), 0);
+        for (uint64_t k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, seed + k);
+            field.Add(sample);
+            for (size_t i = 0; i < models.size(); ++i)
+                models[i].AddTemp(sample(regions[i]).clone());
+        }
+        field.Finish(cv::Mat());
+        bool trained = true;
+        for (GrayMatch& g : models)
+            trained = g.Train(25, 1, 100, 150) && trained;
+        return trained;
+    }
+
+    // Judges every region of `grey` under the frame's light, opened as the
+    // engine opens a region's defect pixels: nothing is found but the 16 px
+    // object at `at` (when `stain` is not 0), and that is found, in the
+    // region that holds all of it.
+    static void FoundOnlyObject(const cv::Mat& grey, const std::vector<cv::Rect>& regions,
+                                const std::vector<GrayMatch>& models, const LightField& field, cv::Point at, int stain)
+    {
+        const Light light = field.Fit(grey);
+        const cv::Rect object = stain != 0 ? cv::Rect(at.x - 11, at.y - 11, 23, 23) : cv::Rect();
+        int found = 0;
+        for (size_t i = 0; i < models.size(); ++i) {
+            const cv::Rect r = regions[i];
+            cv::Mat out;
+            QVERIFY(models[i].Match(grey(r).clone(), out, light.In(r, grey.size())));
+            cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            const cv::Rect onObject = (object - r.tl()) & cv::Rect(0, 0, r.width, r.height);
+            if (!onObject.empty()) {
+                if (onObject.area() == object.area())
+                    found = std::max(found, cv::countNonZero(out(onObject)));
+                out(onObject).setTo(0);
+            }
+            QVERIFY2(cv::countNonZero(out) == 0,
+                     qPrintable(QString("region %1: %2 defect pixels").arg(i).arg(cv::countNonZero(out))));
+        }
+        if (stain != 0)
+            QVERIFY2(found >= 120, qPrintable(QString("%1 defect pixels on the object").arg(found)));
+    }
+
     void lightDrifts_data()
     {
         QTest::addColumn<double>("mist");       // share of the light grey the haze mixes in, left edge
@@ -880,21 +929,11 @@ private slots:
         QFETCH(double, rise);
         QFETCH(int, stain);
         const cv::Mat frame = LitScene();
-        const cv::Rect regions[] = {{0, 0, 120, 100}, {120, 0, 120, 100}, {0, 100, 120, 100}, {120, 100, 120, 100},
-                                    {40, 30, 160, 140}};
-        std::vector<GrayMatch> models(std::size(regions));
+        const std::vector<cv::Rect> regions = {{0, 0, 120, 100}, {120, 0, 120, 100}, {0, 100, 120, 100},
+                                               {120, 100, 120, 100}, {40, 30, 160, 140}};
+        std::vector<GrayMatch> models;
         LightField field;
-        for (size_t i = 0; i < models.size(); ++i)
-            models[i].Create(regions[i].width, regions[i].height, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(frame, 2.0, uint64_t(70 + k));
-            field.Add(sample);
-            for (size_t i = 0; i < models.size(); ++i)
-                models[i].AddTemp(sample(regions[i]).clone());
-        }
-        field.Finish(cv::Mat());
-        for (GrayMatch& g : models)
-            QVERIFY(g.Train(25, 1, 100, 150));
+        QVERIFY(TrainRegions(frame, regions, models, field, 70));
         const cv::Point at(70, 60);
         cv::Mat live = WithObject(frame, at, stain);
         cv::Mat lit(frame.size(), CV_32F);
@@ -908,26 +947,79 @@ private slots:
             }
         cv::Mat grey;
         lit.convertTo(grey, CV_8U);
-        grey = synth::Noisy(grey, 2.0, 84);
-        const Light light = field.Fit(grey);
-        const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
-        int found = 0;
-        for (size_t i = 0; i < models.size(); ++i) {
-            const cv::Rect r = regions[i];
-            cv::Mat out;
-            QVERIFY(models[i].Match(grey(r).clone(), out, light.In(r, frame.size())));
-            cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-            const cv::Rect onObject = (box - r.tl()) & cv::Rect(0, 0, r.width, r.height);
-            if (stain != 0 && onObject.area() == box.area()) {
-                found = std::max(found, cv::countNonZero(out(onObject)));
-                out(onObject).setTo(0);
-            } else if (stain != 0 && !onObject.empty()) {
-                out(onObject).setTo(0);
+        FoundOnlyObject(synth::Noisy(grey, 2.0, 84), regions, models, field, at, stain);
+    }
+
+    // A plate of 640 x 480 holding deep darks beside bright faces all over
+    // it, as a mould's pockets and polished faces lie.
+    static cv::Mat PatchyScene()
+    {
+        cv::Mat m;
+        synth::Scene(640, 480, 21).convertTo(m, CV_8U, 1.2, -20);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) {
+                const cv::Point at(80 + 160 * x, 80 + 160 * y);
+                m(cv::Rect(at.x - 60, at.y + 20, 50, 35)).setTo(240);
+                cv::circle(m, at + cv::Point(30, -25), 18, cv::Scalar(10), cv::FILLED, cv::LINE_AA);
             }
-            QVERIFY2(cv::countNonZero(out) == 0, qPrintable(QString("region %1: %2 defect pixels").arg(i).arg(cv::countNonZero(out))));
+        cv::GaussianBlur(m, m, cv::Size(3, 3), 0.6);
+        return m;
+    }
+
+    void patchyMist_data()
+    {
+        QTest::addColumn<double>("cut");     // the mean share of the haze's grey mixed in
+        QTest::addColumn<double>("haze");    // the haze's grey
+        QTest::addColumn<int>("seed");       // where the haze thickens and thins
+        QTest::addColumn<int>("stain");      // a 16 px object at (250, 230), grey levels off (0: none)
+        QTest::addColumn<double>("gamma");   // grey g becomes 255 (g / 255)^gamma first
+        QTest::newRow("12 %, haze 200") << 0.12 << 200.0 << 1 << 0 << 1.0;
+        QTest::newRow("16 %, haze 215") << 0.16 << 215.0 << 2 << 0 << 1.0;
+        QTest::newRow("20 %, haze 200") << 0.2 << 200.0 << 3 << 0 << 1.0;
+        QTest::newRow("20 %, haze 230") << 0.2 << 230.0 << 4 << 0 << 1.0;
+        QTest::newRow("dark object, 20 %, haze 200") << 0.2 << 200.0 << 3 << -40 << 1.0;
+        QTest::newRow("bright object, 16 %, haze 215") << 0.16 << 215.0 << 2 << 40 << 1.0;
+        // A camera's tone without mist stays a tone, not a patchwork of light.
+        QTest::newRow("no mist, gamma 0.8") << 0.0 << 200.0 << 1 << 0 << 0.8;
+        QTest::newRow("no mist, gamma 1.25") << 0.0 << 200.0 << 1 << 0 << 1.25;
+        QTest::newRow("dark object, no mist, gamma 0.8") << 0.0 << 200.0 << 1 << -40 << 0.8;
+    }
+    // Mist from the release spray thickens and thins in patches a third of
+    // the frame across, not in a plane: the gain and the black level follow
+    // it together. No region is a finding; an object under the mist is.
+    void patchyMist()
+    {
+        QFETCH(double, cut);
+        QFETCH(double, haze);
+        QFETCH(int, seed);
+        QFETCH(int, stain);
+        QFETCH(double, gamma);
+        const cv::Mat plate = PatchyScene();
+        std::vector<cv::Rect> regions;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                regions.emplace_back(160 * x, 160 * y, 160, 160);
+        std::vector<GrayMatch> models;
+        LightField field;
+        QVERIFY(TrainRegions(plate, regions, models, field, 40));
+        // The haze's share: random within 30 % of the cut on a lattice a
+        // third of the frame apart, smoothly between.
+        const int cell = plate.cols / 3;
+        cv::Mat lattice(plate.rows / cell + 3, plate.cols / cell + 3, CV_32F), share;
+        cv::RNG(uint64_t(seed)).fill(lattice, cv::RNG::UNIFORM, 0.7 * cut, 1.3 * cut);
+        cv::resize(lattice, share, cv::Size(lattice.cols * cell, lattice.rows * cell), 0, 0, cv::INTER_CUBIC);
+        share = share(cv::Rect(cell, cell, plate.cols, plate.rows)).clone();
+        const cv::Point at(250, 230);
+        cv::Mat live = WithObject(plate, at, stain);
+        if (gamma != 1.0) {
+            cv::Mat toned;
+            cv::pow(cv::max(live, 0.0) / 255.0, gamma, toned);
+            live = toned * 255.0;
         }
-        if (stain != 0)
-            QVERIFY2(found >= 120, qPrintable(QString("%1 defect pixels on the object").arg(found)));
+        const cv::Mat misted = live.mul(1.0 - share) + share * haze;
+        cv::Mat grey;
+        misted.convertTo(grey, CV_8U);
+        FoundOnlyObject(synth::Noisy(grey, 2.0, 85), regions, models, field, at, stain);
     }
 
     // A lamp that clips at white in every sample, beside a dark cable and
