@@ -1296,15 +1296,26 @@ private slots:
         QTest::addColumn<double>("drift");
         QTest::addColumn<double>("angle");
         QTest::addColumn<QPointF>("shift");
-        for (double grain : {14.0, 6.0})
-            for (double drift : {0.9, 0.2}) {
-                const QString board = QString("grain %1, drift %2, ").arg(grain).arg(drift);
-                QTest::newRow(qPrintable(board + "moved 2.5 px across the grooves")) << grain << drift << 0.0 << QPointF(2.5, 0);
-                QTest::newRow(qPrintable(board + "moved 5 px, about half a groove")) << grain << drift << 0.0 << QPointF(-5, 1);
-                QTest::newRow(qPrintable(board + "turned -0.38 degrees")) << grain << drift << -0.38 << QPointF(0, 0);
-                QTest::newRow(qPrintable(board + "turned 0.25 degrees and moved 3 px")) << grain << drift << 0.25 << QPointF(3, -1.5);
-                QTest::newRow(qPrintable(board + "in place")) << grain << drift << 0.0 << QPointF(0, 0);
-            }
+        QTest::addColumn<double>("contrast");   // the board's greys scaled towards black
+        for (double contrast : {1.0, 0.25, 0.12})
+            for (double grain : {14.0, 6.0})
+                for (double drift : {0.9, 0.2}) {
+                    // A dark board: one grain and drift, low contrast under the same noise.
+                    if (contrast < 1 && (grain != 14.0 || drift != 0.9))
+                        continue;
+                    const QString board = QString("%1grain %2, drift %3, ")
+                                              .arg(contrast < 1 ? QString("dark at %1, ").arg(contrast) : QString())
+                                              .arg(grain)
+                                              .arg(drift);
+                    QTest::newRow(qPrintable(board + "moved 2.5 px across the grooves"))
+                        << grain << drift << 0.0 << QPointF(2.5, 0) << contrast;
+                    QTest::newRow(qPrintable(board + "moved 5 px, about half a groove"))
+                        << grain << drift << 0.0 << QPointF(-5, 1) << contrast;
+                    QTest::newRow(qPrintable(board + "turned -0.38 degrees")) << grain << drift << -0.38 << QPointF(0, 0) << contrast;
+                    QTest::newRow(qPrintable(board + "turned 0.25 degrees and moved 3 px"))
+                        << grain << drift << 0.25 << QPointF(3, -1.5) << contrast;
+                    QTest::newRow(qPrintable(board + "in place")) << grain << drift << 0.0 << QPointF(0, 0) << contrast;
+                }
     }
     // On a grooved, wavy board the positioning pattern matches nearly as
     // well one groove over, and a small turn hardly shows in it. Whatever it
@@ -1316,8 +1327,10 @@ private slots:
         QFETCH(double, drift);
         QFETCH(double, angle);
         QFETCH(QPointF, shift);
+        QFETCH(double, contrast);
         const int w = 1280, h = 1024;
-        const cv::Mat board = Grooves(w, h, 3, grain, drift);
+        cv::Mat board;
+        Grooves(w, h, 3, grain, drift).convertTo(board, CV_8U, contrast);
         const std::vector<cv::Rect> regions =
             OperatorStage(w, h, {synth::Noisy(board, 2.0, 40), synth::Noisy(board, 2.0, 41), synth::Noisy(board, 2.0, 42)});
         auto engine = Engine();
