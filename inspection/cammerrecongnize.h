@@ -116,7 +116,8 @@ public:
     CammerRecong(const CammerRecong&) = delete;
     CammerRecong& operator=(const CammerRecong&) = delete;
 
-    // Alignment template and mask of a stage (field 160 on, monochrome only).
+    // Alignment template and mask of a stage (field 160 on), on the grey of
+    // the template also on a colour camera.
     void CreateHomoShape(int stage);
     // The view's aligned image from its raw frame: warped onto the stage's
     // template when alignment is on, the homography is plausible and it fits
