@@ -116,7 +116,8 @@ public:
     CammerRecong(const CammerRecong&) = delete;
     CammerRecong& operator=(const CammerRecong&) = delete;
 
-    // Alignment template and mask of a stage (field 160 on, monochrome only).
+    // Alignment template and mask of a stage (field 160 on), on the grey of
+    // the template also on a colour camera.
     void CreateHomoShape(int stage);
     // The view's aligned image from its raw frame: warped onto the stage's
     // template when alignment is on, the homography is plausible and it fits
@@ -235,6 +236,15 @@ private:
     // warns about each one left out when `warn` is set.
     std::vector<int> TrainingSlots(int g, bool warn);
     cv::Mat TemplateImage(int g, int slot);   // 8-bit grey (converted on colour cameras)
+    // The template in grey, also on a colour camera that judges hue: what
+    // alignment and positioning compare frames with.
+    cv::Mat GreyTemplate(int g, int slot);
+    // A colour frame's grey, converted as the templates are (a grey frame as
+    // it is).
+    static cv::Mat GreyOf(const cv::Mat& colour);
+    // The frame positioning starts from: the view's aligned image, or on a
+    // colour camera the raw frame as the alignment warped it.
+    cv::Mat AlignedFrame();
     cv::Mat Frame(std::vector<unsigned char>& buffer) const;
     bool FrameReady() const;
     void RegionError(int g, int j, int code);
@@ -243,6 +253,11 @@ private:
     void BuildFit(int g);
 
     QString notAligned[8];
+    // A colour camera's frame as the alignment warped it (the view keeps no
+    // aligned colour image); used while colourWarped, which each alignment
+    // sets afresh.
+    cv::Mat alignedColour;
+    bool colourWarped = false;
     cv::Rect modelRect[8];   // the positioning pattern's place in the template
     bool leftOut[8][50];   // judging regions refused by the last training
 

@@ -22,7 +22,7 @@ void CammerRecong::CreateHomoShape(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     const Training training(*this, g, kPartHomo);
-    if (Field(&WizardPara::isHomography) == 0 || gisColor)
+    if (Field(&WizardPara::isHomography) == 0)
         return;
     BuildFit(g);
     const int slot = FirstTemplateSlot(g);
@@ -31,7 +31,7 @@ void CammerRecong::CreateHomoShape(int g)
         qWarning("camera %d stage %d: no template, no alignment template built", view->cameraNo, g);
         return;
     }
-    const cv::Mat templ = TemplateImage(g, slot);
+    const cv::Mat templ = GreyTemplate(g, slot);
     cv::Mat mask = cv::Mat::zeros(templ.size(), CV_8UC1);
     bool anyRegion = false;
     const int n = std::clamp(store->roiNum[g], 0, 50);
@@ -79,24 +79,28 @@ bool CammerRecong::HomoTransShape(int g)
     if (!ValidStage(g) || !FrameReady())
         return true;
     notAligned[g].clear();
-    if (gisColor)
-        return true; // judged as it came (ShapeMatch)
-    if (Field(&WizardPara::isHomography) != 0 && !gisColor && homo[g].templateKeypoints() > 0) {
+    colourWarped = false;
+    if (Field(&WizardPara::isHomography) != 0 && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
-        cv::Mat aligned = Frame(view->alignedImage);
+        // A colour frame is warped whole, into a picture of the engine's own.
+        cv::Mat aligned = gisColor ? alignedColour : Frame(view->alignedImage);
         // A frame the features cannot place (a smooth, dark or repeating
         // mould) is no finding: it goes on as it came, to be positioned and
         // judged as with the alignment off.
         try {
             if (homo[g].transImageHomo(raw, aligned, kMatchConf)) {
+                if (gisColor)
+                    alignedColour = aligned;
                 const FrameFit& fit = frameFit[g];
+                colourWarped = gisColor != 0;
                 if (!fit.Valid())
                     return true;
-                const FrameFit::Reduced reduced = fit.Reduce(raw);
+                const FrameFit::Reduced reduced = fit.Reduce(GreyOf(raw));
                 const double as = fit.Fit(reduced, cv::Mat::eye(3, 3, CV_64F));
                 const double warped = fit.Fit(reduced, homo[g].lastHomography());
                 if (FrameFit::Better(warped, as))
                     return true;
+                colourWarped = false;
                 qInfo("camera %d stage %d: alignment fits the judged area no better than the frame (%.4f, %.4f); "
                       "frame used as it came",
                       view->cameraNo, g, warped, as);
@@ -108,6 +112,7 @@ bool CammerRecong::HomoTransShape(int g)
             qWarning("camera %d stage %d: alignment failed (%s); frame used as it came", view->cameraNo, g, e.what());
         }
     }
-    std::memcpy(view->alignedImage.data(), view->rawFrame.data(), size_t(view->frameBytes));
+    if (!gisColor)
+        std::memcpy(view->alignedImage.data(), view->rawFrame.data(), size_t(view->frameBytes));
     return true;
 }

@@ -28,6 +28,10 @@ constexpr double kLeastRefinement = 0.1;
 // A move that shifts no corner of the judged area by more than this is not
 // made: the warp's interpolation would only soften fine texture.
 constexpr double kStill = 0.2;
+// The largest change of scale a move may undo: a camera that slid a little
+// along its axis, or refocused. Beyond it the mould is no longer the one the
+// templates show.
+constexpr double kMostScale = 0.03;
 
 cv::Mat Identity() { return cv::Mat::eye(3, 3, CV_64F); }
 
@@ -67,7 +71,7 @@ void CammerRecong::CreateShape(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     const Training training(*this, g, kPartShape);
-    if (Field(&WizardPara::positionMode) == -1 || gisColor || !FrameReady())
+    if (Field(&WizardPara::positionMode) == -1 || !FrameReady())
         return;
     BuildFit(g);
     const int w = view->imageWidth, h = view->imageHeight;
@@ -107,7 +111,7 @@ void CammerRecong::CreateShape(int g)
     bool built = false;
     if (slot >= 0) {
         try {
-            built = findShape[g].CreateShape(TemplateImage(g, slot)(rect), 0.0, 0, angle, modelX[g], modelY[g], false,
+            built = findShape[g].CreateShape(GreyTemplate(g, slot)(rect), 0.0, 0, angle, modelX[g], modelY[g], false,
                                              255, mask, minScore, 0);
         } catch (const cv::Exception& e) {
             qWarning("camera %d stage %d: positioning model failed: %s", view->cameraNo, g, e.what());
@@ -117,7 +121,7 @@ void CammerRecong::CreateShape(int g)
     if (built) {
         cv::Mat area = cv::Mat::zeros(h, w, CV_8UC1);
         mask.copyTo(area(rect));
-        positionFine[g].Choose(TemplateImage(g, slot), area);
+        positionFine[g].Choose(GreyTemplate(g, slot), area);
     }
     if (!built) {
         findShape[g].Clear();
@@ -156,7 +160,7 @@ void CammerRecong::BuildFit(int g)
             cv::bitwise_or(area(part.rect), part.mask, area(part.rect));
     }
     try {
-        frameFit[g].Build(TemplateImage(g, slot), area);
+        frameFit[g].Build(GreyTemplate(g, slot), area);
     } catch (const cv::Exception& e) {
         frameFit[g].Clear();
         qWarning("camera %d stage %d: no fit over the judged area: %s", view->cameraNo, g, e.what());
@@ -168,17 +172,17 @@ void CammerRecong::ShapeMatch()
     if (!view || !FrameReady())
         return;
     const int g = gpWin ? gpWin->curStage : 0;
-    const auto copy = [this] {
-        const std::vector<unsigned char>& from = gisColor ? view->rawFrame : view->alignedImage;
-        std::memcpy(view->inspectImage.data(), from.data(), size_t(view->frameBytes));
-    };
-    if (!ValidStage(g) || Field(&WizardPara::positionMode) == -1 || gisColor || !findShape[g].IsValid()) {
+    // What is moved: the aligned frame, in colour on a colour camera; what
+    // is looked at: its grey.
+    const cv::Mat source = AlignedFrame();
+    cv::Mat inspect = Frame(view->inspectImage);
+    const auto copy = [&] { source.copyTo(inspect); };
+    if (!ValidStage(g) || Field(&WizardPara::positionMode) == -1 || !findShape[g].IsValid()) {
         copy();
         return;
     }
     const cv::Rect sr(searchRect[g][0], searchRect[g][1], searchRect[g][2], searchRect[g][3]);
-    cv::Mat aligned = Frame(view->alignedImage);
-    cv::Mat inspect = Frame(view->inspectImage);
+    const cv::Mat aligned = GreyOf(source);
     const cv::Rect search = sr & cv::Rect(0, 0, aligned.cols, aligned.rows);
     try {
         cv::Mat part = search.empty() ? cv::Mat() : aligned(search).clone();
@@ -225,8 +229,9 @@ void CammerRecong::ShapeMatch()
             std::vector<cv::Point2d> at;
             cv::perspectiveTransform(std::vector<cv::Point2d>{ref}, at, m);
             const double turned = std::atan2(m.at<double>(1, 0), m.at<double>(0, 0)) * 180.0 / CV_PI;
+            const double scale = std::hypot(m.at<double>(1, 0), m.at<double>(0, 0));
             return std::abs(at[0].x - ref.x) <= margin && std::abs(at[0].y - ref.y) <= margin
-                && std::abs(turned) <= (turn ? double(range) : 0.0);
+                && std::abs(turned) <= (turn ? double(range) : 0.0) && std::abs(scale - 1.0) <= kMostScale;
         };
         cv::Mat best = Identity();
         const FrameFit& fit = frameFit[g];
@@ -256,8 +261,14 @@ void CammerRecong::ShapeMatch()
             if (fit.Reach(best, Identity()) > 1.0)
                 starts.push_back(Identity());
             for (cv::Mat m : starts)
-                if (fit.Refine(reduced, m, turn))
+                if (fit.Refine(reduced, m, turn ? FrameFit::Moves::ShiftTurn : FrameFit::Moves::Shift))
                     consider(m);
+            // A camera that slid along its axis or refocused changes the
+            // picture's scale, which no shift or turn undoes; like the other
+            // moves, taken only where it lays the area clearly closer.
+            cv::Mat zoomed = best.clone();
+            if (fit.Refine(reduced, zoomed, turn ? FrameFit::Moves::ShiftTurnScale : FrameFit::Moves::ShiftScale))
+                consider(zoomed);
         } else {
             // No fit to weigh moves with (a flat template area): the pattern
             // alone decides, and a frame in place is not moved onto a worse
@@ -270,12 +281,12 @@ void CammerRecong::ShapeMatch()
         if (fit.Valid() ? fit.Reach(best, Identity()) < kStill : cv::countNonZero(best != Identity()) == 0) {
             copy();
         } else if (WholeShift(best, shift)) {
-            MoveImage(aligned, inspect, shift.x, shift.y);
+            MoveImage(source, inspect, shift.x, shift.y);
         } else if (best.at<double>(2, 0) == 0.0 && best.at<double>(2, 1) == 0.0) {
-            cv::warpAffine(aligned, inspect, best.rowRange(0, 2), aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+            cv::warpAffine(source, inspect, best.rowRange(0, 2), source.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                            cv::Scalar(0));
         } else {
-            cv::warpPerspective(aligned, inspect, best, aligned.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+            cv::warpPerspective(source, inspect, best, source.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                                 cv::Scalar(0));
         }
     } catch (const cv::Exception& e) {

@@ -180,28 +180,31 @@ double FrameFit::Fit(const Reduced& frame, const cv::Mat& map) const
     return LevelFit(half, frame.half, map);
 }
 
-bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, bool turn, int iterations)
+bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, Moves moves, int iterations)
 {
     const cv::Mat start = AtScale(map, level.scale);
     if (!Affine(start))
         return false;
     // Inverse compositional least squares: the steps are taken on the
-    // template's side, whose gradients and normal matrix are fixed.
-    const int np = turn ? 3 : 2;
+    // template's side, whose gradients and normal matrix are fixed. The
+    // parameters: shift x and y, turn and scale about the points' centroid;
+    // a move left out keeps a unit row in the normal matrix and no slope.
+    const bool turn = moves == Moves::ShiftTurn || moves == Moves::ShiftTurnScale;
+    const bool zoom = moves == Moves::ShiftScale || moves == Moves::ShiftTurnScale;
     const cv::Point2f c = level.centre;
-    std::vector<cv::Vec3d> steepest(level.points.size());
-    cv::Matx33d normal = cv::Matx33d::zeros();
+    std::vector<cv::Vec4d> steepest(level.points.size());
+    cv::Matx44d normal = cv::Matx44d::zeros();
     for (size_t i = 0; i < level.points.size(); ++i) {
         const cv::Point2f& g = level.gradients[i];
         const cv::Point2f d = level.points[i] - c;
-        steepest[i] = cv::Vec3d(g.x, g.y, turn ? -g.x * d.y + g.y * d.x : 0.0);
-        for (int r = 0; r < np; ++r)
-            for (int k = 0; k < np; ++k)
-                normal(r, k) += steepest[i][r] * steepest[i][k];
+        steepest[i] = cv::Vec4d(g.x, g.y, turn ? -g.x * d.y + g.y * d.x : 0.0, zoom ? g.x * d.x + g.y * d.y : 0.0);
+        normal += steepest[i] * steepest[i].t();
     }
     if (!turn)
         normal(2, 2) = 1.0;
-    cv::Matx33d inverse;
+    if (!zoom)
+        normal(3, 3) = 1.0;
+    cv::Matx44d inverse;
     if (cv::invert(normal, inverse, cv::DECOMP_CHOLESKY) == 0.0)
         return false;
     cv::Mat w = start.inv();   // template to frame
@@ -226,38 +229,38 @@ bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& ma
             return false;
         const double gain = std::sqrt(vt / vs);
         const double mt = st / n, ms = ss / n;
-        cv::Vec3d b(0, 0, 0);
+        cv::Vec4d b(0, 0, 0, 0);
         for (size_t i = 0; i < seen.size(); ++i)
             if (inside[i])
                 b += steepest[i] * ((seen[i] - ms) * gain + mt - level.values[i]);
-        const cv::Vec3d step = inverse * b;
-        const double dx = step[0], dy = step[1], da = turn ? step[2] : 0.0;
+        const cv::Vec4d step = inverse * b;
+        const double dx = step[0], dy = step[1], da = turn ? step[2] : 0.0, ds = zoom ? step[3] : 0.0;
         // The step as a map of the template, about the points' centroid.
-        const double cs = std::cos(da), sn = std::sin(da);
+        const double cs = (1.0 + ds) * std::cos(da), sn = (1.0 + ds) * std::sin(da);
         const cv::Mat delta = (cv::Mat_<double>(3, 3) << cs, -sn, c.x - cs * c.x + sn * c.y + dx, sn, cs,
                                c.y - sn * c.x - cs * c.y + dy, 0, 0, 1);
         w = w * delta.inv();
         if (!cv::checkRange(w))
             return false;
         const double far = std::max(std::abs(c.x), std::abs(c.y)) + std::max(level.size.width, level.size.height);
-        settled = std::hypot(dx, dy) + std::abs(da) * far < kSettled;
+        settled = std::hypot(dx, dy) + (std::abs(da) + std::abs(ds)) * far < kSettled;
     }
     map = AtScale(w.inv(), 1.0 / level.scale);
     return true;
 }
 
-bool FrameFit::Refine(const Reduced& frame, cv::Mat& map, bool turn) const
+bool FrameFit::Refine(const Reduced& frame, cv::Mat& map, Moves moves) const
 {
     if (!Valid() || frame.quarter.empty() || !Affine(map))
         return false;
     cv::Mat m = map.clone();
-    if (LevelRefine(quarter, frame.quarter, m, turn, kQuarterIterations)) {
+    if (LevelRefine(quarter, frame.quarter, m, moves, kQuarterIterations)) {
         // The half size copy places it to a fraction of a full-size pixel;
         // where it does not settle the quarter's estimate stands.
         cv::Mat finer = m.clone();
-        if (LevelRefine(half, frame.half, finer, turn, kHalfIterations))
+        if (LevelRefine(half, frame.half, finer, moves, kHalfIterations))
             m = finer;
-    } else if (!LevelRefine(half, frame.half, m, turn, kQuarterIterations)) {
+    } else if (!LevelRefine(half, frame.half, m, moves, kQuarterIterations)) {
         // Texture as fine as grooves a few pixels apart is gone from the
         // quarter size copy: only the half size one can tell.
         return false;

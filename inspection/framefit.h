@@ -13,7 +13,8 @@
 // a grid the point of the template's strongest gradient, where a misplaced
 // frame shows most. Flat cells, which no placing changes, have none.
 //
-// Refine estimates a sub-pixel shift and a sub-degree turn by least squares
+// Refine estimates a sub-pixel shift, a sub-degree turn and, where asked, a
+// scale of a percent or two by least squares
 // on the same points (Gauss-Newton on the template's gradients, the frame's
 // brightness and contrast matched to the template's at every step), first on
 // a quarter and then on a half size copy. A knocked camera turns the frame
@@ -57,10 +58,13 @@ public:
     // the map puts less than half of the points inside the frame.
     double Fit(const Reduced& frame, const cv::Mat& map) const;
 
-    // Refines map (updated in place); with `turn` a shift and a turn,
-    // otherwise a shift alone. False, leaving map as it was, when the
-    // estimate does not settle.
-    bool Refine(const Reduced& frame, cv::Mat& map, bool turn) const;
+    // What Refine may change: a shift; a shift and a turn; or these and a
+    // small scale, as a camera that slid along its axis or refocused
+    // magnifies its picture.
+    enum class Moves { Shift, ShiftTurn, ShiftScale, ShiftTurnScale };
+    // Refines map (updated in place) by the moves allowed. False, leaving
+    // map as it was, when the estimate does not settle.
+    bool Refine(const Reduced& frame, cv::Mat& map, Moves moves) const;
 
     // The fit, written as Read takes it back (modelstream.h). Read replaces
     // it only when the whole of it was read; otherwise it leaves an invalid
@@ -87,7 +91,7 @@ private:
     static bool Sample(const Level& level, const cv::Mat& frame, const cv::Mat& m, std::vector<float>& out,
                        std::vector<uchar>& inside);
     static double LevelFit(const Level& level, const cv::Mat& frame, const cv::Mat& map);
-    static bool LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, bool turn, int iterations);
+    static bool LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, Moves moves, int iterations);
 
     Level half;
     Level quarter;

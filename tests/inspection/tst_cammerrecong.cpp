@@ -51,7 +51,8 @@ class TstCammerRecong : public QObject {
     cv::Mat Slot(int g, int k) { return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->takeTemplateSlot(g, k)); }
     void SetTemplate(int g, int k, const cv::Mat& img)
     {
-        img.copyTo(Slot(g, k));
+        // Three bytes a pixel on a colour camera.
+        img.copyTo(cv::Mat(view->imageHeight, view->imageWidth, img.type(), view->takeTemplateSlot(g, k)));
         view->templateValid[g][size_t(k)] = 1;
         view->templateCount[g] = 0;
         for (int v : view->templateValid[g])
@@ -118,10 +119,11 @@ class TstCammerRecong : public QObject {
     // A stage as an operator sets one up on a w x h camera: the factory's
     // search margin and rotation range, the templates, defect regions along
     // the edges at the default sensitivity and a positioning region in the
-    // middle. Returns the defect regions.
+    // middle. Returns the defect regions. Colour templates make a colour
+    // camera.
     std::vector<cv::Rect> OperatorStage(int w, int h, const std::vector<cv::Mat>& templates)
     {
-        MakeView(w, h);
+        MakeView(w, h, templates.front().channels() == 3);
         para.searchMargin = 200;
         para.searchAngle = 10;
         for (size_t k = 0; k < templates.size(); ++k)
@@ -1215,13 +1217,23 @@ private slots:
         QTest::addColumn<double>("angle");
         QTest::addColumn<QPointF>("centre");
         QTest::addColumn<QPointF>("shift");
-        QTest::newRow("castings, 0.3 degrees about the centre") << "castings" << 0.3 << QPointF(640, 512) << QPointF(0, 0);
+        QTest::addColumn<double>("scale");
+        QTest::newRow("castings, 0.3 degrees about the centre")
+            << "castings" << 0.3 << QPointF(640, 512) << QPointF(0, 0) << 1.0;
         QTest::newRow("castings, -0.3 degrees about a corner, moved 3 px")
-            << "castings" << -0.3 << QPointF(0, 0) << QPointF(3, -2);
-        QTest::newRow("insert, 0.3 degrees about the centre") << "insert" << 0.3 << QPointF(640, 512) << QPointF(0, 0);
+            << "castings" << -0.3 << QPointF(0, 0) << QPointF(3, -2) << 1.0;
+        QTest::newRow("insert, 0.3 degrees about the centre") << "insert" << 0.3 << QPointF(640, 512) << QPointF(0, 0) << 1.0;
         QTest::newRow("insert, 0.2 degrees about the bottom edge, moved 4.5 px")
-            << "insert" << 0.2 << QPointF(900, 1024) << QPointF(-4.5, 2.5);
-        QTest::newRow("steel, 0.3 degrees about the centre") << "steel" << 0.3 << QPointF(640, 512) << QPointF(0, 0);
+            << "insert" << 0.2 << QPointF(900, 1024) << QPointF(-4.5, 2.5) << 1.0;
+        QTest::newRow("steel, 0.3 degrees about the centre") << "steel" << 0.3 << QPointF(640, 512) << QPointF(0, 0) << 1.0;
+        // The camera slid along its axis: the picture grows or shrinks.
+        QTest::newRow("castings, 1 % larger about the centre")
+            << "castings" << 0.0 << QPointF(640, 512) << QPointF(0, 0) << 1.01;
+        QTest::newRow("insert, 1 % smaller about a corner, moved 2 px")
+            << "insert" << 0.0 << QPointF(0, 1024) << QPointF(2, 1) << 0.99;
+        QTest::newRow("castings, 0.6 % larger, 0.2 degrees about an edge")
+            << "castings" << 0.2 << QPointF(1280, 300) << QPointF(0, 0) << 1.006;
+        QTest::newRow("steel, 1.5 % larger about the centre") << "steel" << 0.0 << QPointF(640, 512) << QPointF(0, 0) << 1.015;
     }
     // A camera knocked on its mount turns the picture by a fraction of a
     // degree about some point: the positioning window in the middle hardly
@@ -1235,15 +1247,18 @@ private slots:
         QFETCH(double, angle);
         QFETCH(QPointF, centre);
         QFETCH(QPointF, shift);
+        QFETCH(double, scale);
         const int w = 1280, h = 1024;
         const evalset::Scene sc = evalset::MakeScene(scene.toStdString(), cv::Size(w, h), false);
         const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
         auto engine = Engine();
         QVERIFY(engine->findShape[0].IsValid());
-        const cv::Mat frame = synth::Noisy(
-            synth::Turned(sc.clean, cv::Point2f(float(centre.x()), float(centre.y())), angle,
-                          cv::Point2f(float(shift.x()), float(shift.y()))),
-            2.0, 17);
+        cv::Mat move = cv::getRotationMatrix2D(cv::Point2f(float(centre.x()), float(centre.y())), angle, scale);
+        move.at<double>(0, 2) += shift.x();
+        move.at<double>(1, 2) += shift.y();
+        cv::Mat moved;
+        cv::warpAffine(sc.clean, moved, move, sc.clean.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        const cv::Mat frame = synth::Noisy(moved, 2.0, 17);
         frame.copyTo(Mat(view->alignedImage));
         engine->ShapeMatch();
         QVERIFY(engine->NotAligned(0).isEmpty());
@@ -1265,21 +1280,98 @@ private slots:
         QVERIFY2(view->detectOK, qPrintable("region values" + values));
     }
 
+    void colourKnockedCamera_data()
+    {
+        QTest::addColumn<bool>("positioning");
+        QTest::addColumn<bool>("homography");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("shift");
+        const QPointF middle(640, 512), corner(0, 0);
+        QTest::newRow("positioning, 0.3 degrees about the centre") << true << false << 0.3 << middle << QPointF(0, 0);
+        QTest::newRow("positioning, -0.3 degrees about a corner, moved 3 px")
+            << true << false << -0.3 << corner << QPointF(3, -2);
+        QTest::newRow("positioning, moved 4 px") << true << false << 0.0 << middle << QPointF(4, 0);
+        QTest::newRow("alignment and positioning, -0.3 degrees about a corner, moved 3 px")
+            << true << true << -0.3 << corner << QPointF(3, -2);
+        QTest::newRow("alignment alone, 0.5 degrees about the centre, moved 6 px")
+            << false << true << 0.5 << middle << QPointF(6, 4);
+    }
+    // A colour camera judging grey, knocked on its mount, is put back as a
+    // grey one is: its frame is aligned and positioned on its grey, and the
+    // colour frame itself is moved.
+    void colourKnockedCamera()
+    {
+        QFETCH(bool, positioning);
+        QFETCH(bool, homography);
+        QFETCH(double, angle);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, shift);
+        const int w = 1280, h = 1024;
+        const evalset::Scene sc = evalset::MakeScene("castings", cv::Size(w, h), true);
+        QCOMPARE(sc.clean.type(), CV_8UC3);
+        const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
+        gisColor = 1;
+        gisGrayHue = 1;
+        para.positionMode = positioning ? 0 : -1;
+        para.isHomography = homography ? 1 : 0;
+        auto engine = Engine();
+        QCOMPARE(engine->findShape[0].IsValid(), positioning);
+        QCOMPARE(engine->homo[0].templateKeypoints() > 0, homography);
+        const cv::Mat frame = synth::Noisy(
+            synth::Turned(sc.clean, cv::Point2f(float(centre.x()), float(centre.y())), angle,
+                          cv::Point2f(float(shift.x()), float(shift.y()))),
+            2.0, 17);
+        frame.copyTo(cv::Mat(h, w, CV_8UC3, view->rawFrame.data()));
+        QVERIFY(engine->HomoTransShape(0));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        cv::Mat placed, wanted;
+        cv::cvtColor(cv::Mat(h, w, CV_8UC3, view->inspectImage.data()), placed, cv::COLOR_BGR2GRAY);
+        cv::cvtColor(sc.clean, wanted, cv::COLOR_BGR2GRAY);
+        placed.convertTo(placed, CV_32F);
+        wanted.convertTo(wanted, CV_32F);
+        for (const cv::Rect& r : {regions[0], regions[2], regions[5], regions[7]}) {
+            const cv::Point2d off = cv::phaseCorrelate(wanted(r), placed(r));
+            QVERIFY2(cv::norm(off) < 0.5, qPrintable(QString("region at (%1, %2) misplaced by (%3, %4) px")
+                                                         .arg(r.x)
+                                                         .arg(r.y)
+                                                         .arg(off.x, 0, 'f', 2)
+                                                         .arg(off.y, 0, 'f', 2)));
+        }
+        engine->Run(0);
+        QString values;
+        for (int j = 0; j < int(regions.size()); ++j)
+            values += QString(" %1").arg(view->regionValue[0][j]);
+        QVERIFY2(view->detectOK, qPrintable("region values" + values));
+    }
+
     void positioningNeverFartherOff_data()
     {
         QTest::addColumn<double>("grain");
         QTest::addColumn<double>("drift");
         QTest::addColumn<double>("angle");
         QTest::addColumn<QPointF>("shift");
-        for (double grain : {14.0, 6.0})
-            for (double drift : {0.9, 0.2}) {
-                const QString board = QString("grain %1, drift %2, ").arg(grain).arg(drift);
-                QTest::newRow(qPrintable(board + "moved 2.5 px across the grooves")) << grain << drift << 0.0 << QPointF(2.5, 0);
-                QTest::newRow(qPrintable(board + "moved 5 px, about half a groove")) << grain << drift << 0.0 << QPointF(-5, 1);
-                QTest::newRow(qPrintable(board + "turned -0.38 degrees")) << grain << drift << -0.38 << QPointF(0, 0);
-                QTest::newRow(qPrintable(board + "turned 0.25 degrees and moved 3 px")) << grain << drift << 0.25 << QPointF(3, -1.5);
-                QTest::newRow(qPrintable(board + "in place")) << grain << drift << 0.0 << QPointF(0, 0);
-            }
+        QTest::addColumn<double>("contrast");   // the board's greys scaled towards black
+        for (double contrast : {1.0, 0.25, 0.12})
+            for (double grain : {14.0, 6.0})
+                for (double drift : {0.9, 0.2}) {
+                    // A dark board: one grain and drift, low contrast under the same noise.
+                    if (contrast < 1 && (grain != 14.0 || drift != 0.9))
+                        continue;
+                    const QString board = QString("%1grain %2, drift %3, ")
+                                              .arg(contrast < 1 ? QString("dark at %1, ").arg(contrast) : QString())
+                                              .arg(grain)
+                                              .arg(drift);
+                    QTest::newRow(qPrintable(board + "moved 2.5 px across the grooves"))
+                        << grain << drift << 0.0 << QPointF(2.5, 0) << contrast;
+                    QTest::newRow(qPrintable(board + "moved 5 px, about half a groove"))
+                        << grain << drift << 0.0 << QPointF(-5, 1) << contrast;
+                    QTest::newRow(qPrintable(board + "turned -0.38 degrees")) << grain << drift << -0.38 << QPointF(0, 0) << contrast;
+                    QTest::newRow(qPrintable(board + "turned 0.25 degrees and moved 3 px"))
+                        << grain << drift << 0.25 << QPointF(3, -1.5) << contrast;
+                    QTest::newRow(qPrintable(board + "in place")) << grain << drift << 0.0 << QPointF(0, 0) << contrast;
+                }
     }
     // On a grooved, wavy board the positioning pattern matches nearly as
     // well one groove over, and a small turn hardly shows in it. Whatever it
@@ -1291,8 +1383,10 @@ private slots:
         QFETCH(double, drift);
         QFETCH(double, angle);
         QFETCH(QPointF, shift);
+        QFETCH(double, contrast);
         const int w = 1280, h = 1024;
-        const cv::Mat board = Grooves(w, h, 3, grain, drift);
+        cv::Mat board;
+        Grooves(w, h, 3, grain, drift).convertTo(board, CV_8U, contrast);
         const std::vector<cv::Rect> regions =
             OperatorStage(w, h, {synth::Noisy(board, 2.0, 40), synth::Noisy(board, 2.0, 41), synth::Noisy(board, 2.0, 42)});
         auto engine = Engine();
