@@ -68,6 +68,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 
 #include <opencv2/core.hpp>
 
@@ -227,6 +228,35 @@ private:
     // Rectangle (clipped to the frame) and mask part of region j of stage g of
     // `regions` with masks `masks`; 0 or a RegionError code.
     int Region(const CammerSingleton& regions, const cv::Mat (&masks)[8][50], int g, int j, RegionPart& out) const;
+    // Run's steps, in its order.
+    // What judging one region found: its value, the limits it was held to
+    // (for the monitoring link) and whether it leaves them.
+    struct RegionFinding {
+        int value = 0;
+        int premin = 0;
+        int premax = 0;
+        bool ng = false;
+    };
+    // The thermal regions' readings of one Run, for the camera's history.
+    struct TemperatureRow {
+        bool history = false;   // the camera keeps one
+        QVector<int> regions;
+        QVector<long> times;
+        QVector<double> values;
+    };
+    void ClearVerdicts(int g, int n);
+    void RefuseNotAligned(int g, int n);
+    cv::Mat JudgedImage(int g);
+    bool MeasureLight(int g, const cv::Mat& image, Light& frameLight) const;
+    bool JudgeRegion(int g, int j, const cv::Mat& image, cv::Mat& blob, const Light* frameLight,
+                     TemperatureRow& temperatures);
+    bool ReadTemperature(int g, int j, TemperatureRow& temperatures, RegionFinding& found);
+    bool MeasureRegion(int g, int j, const cv::Mat& image, const RegionPart& part, cv::Mat& blob,
+                       const Light* frameLight, RegionFinding& found);
+    bool MarkRegion(int g, int j, const cv::Mat& image, const cv::Mat& src, const RegionPart& part,
+                    const Light* frameLight, cv::Mat& b, int& k, int& score);
+    static void Limit(int alg, int area, int count, int score, int p1, int p2, RegionFinding& found);
+    void Conclude(int g, int j, int alg, const RegionFinding& found);
     // Why region j of stage g encloses nothing to judge; empty when it
     // encloses something, or when it is broken in another way (a region error).
     QString EnclosesNothing(int g, int j) const;

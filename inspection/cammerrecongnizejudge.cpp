@@ -87,6 +87,20 @@ void Threshold(int alg, int para1, int para3, const cv::Mat& part, const cv::Mat
     }
 }
 
+// The first boxes of the blobs after their count, each as left, top, right,
+// bottom.
+void StoreBoxes(const Blobs& blobs, int (&boxes)[kDefectBoxSlots][4])
+{
+    for (size_t i = 0; i < blobs.boxes.size(); ++i) {
+        const cv::Rect& r = blobs.boxes[i];
+        boxes[i + 1][0] = r.x;
+        boxes[i + 1][1] = r.y;
+        boxes[i + 1][2] = r.x + r.width;
+        boxes[i + 1][3] = r.y + r.height;
+    }
+    boxes[0][0] = int(blobs.boxes.size());
+}
+
 } // namespace
 
 void CammerRecong::Run(int g)
@@ -94,26 +108,69 @@ void CammerRecong::Run(int g)
     if (!ValidStage(g) || !view || !store)
         return;
     CammerWidgetBase& v = *view;
-    v.detectOK = true;
     const int n = std::clamp(store->roiNum[g], 0, 50);
-    for (int j = 0; j < n; ++j)
-        v.regionOK[g][j] = true;
+    ClearVerdicts(g, n);
     if (!FrameReady()) {
         v.detectOK = false;
         Record(QString("REG RUN ERROR = %1, %2, %3").arg(v.cameraNo).arg(g).arg(kErrNoImage));
         return;
     }
-    if (!notAligned[g].isEmpty()) {
-        // The regions are still measured, for the picture, but the stage
-        // cannot be OK; the regions that steer the alignment carry the error.
-        notAligned[g].clear();
-        v.detectOK = false;
-        for (int j = 0; j < n; ++j)
-            if (store->roiFunc[g][j] == kAlgPosition || store->roiFunc[g][j] == kAlgAlignment)
-                v.regionOK[g][j] = false;
-        Record(QString("REG RUN ERROR = %1, %2, %3").arg(v.cameraNo).arg(g).arg(kErrNotAligned));
-    }
+    RefuseNotAligned(g, n);
 
+    const cv::Mat image = JudgedImage(g);
+    cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
+    blob.setTo(0);
+    Light frameLight;
+    const bool lightKnown = MeasureLight(g, image, frameLight);
+
+    TemperatureRow temperatures;
+    temperatures.history = v.typeId == "HKHotCamera_IID" || v.typeId == "simulateCamera_IID";
+    int judged = 0;
+    for (int j = 0; j < n; ++j)
+        if (JudgeRegion(g, j, image, blob, lightKnown ? &frameLight : nullptr, temperatures))
+            ++judged;
+
+    // With nothing judged the frame has not been looked at: never an OK.
+    if (judged == 0)
+        v.detectOK = false;
+
+    if (!temperatures.regions.isEmpty())
+        EngineEffects::run([camera = v.cameraNo, g, tempRegions = temperatures.regions,
+                            tempTimes = temperatures.times, tempValues = temperatures.values] {
+            if (engineSinks().temperatureRow)
+                engineSinks().temperatureRow(camera, g, tempRegions, tempTimes, tempValues);
+        });
+}
+
+// Every region of the stage OK until judged otherwise.
+void CammerRecong::ClearVerdicts(int g, int n)
+{
+    CammerWidgetBase& v = *view;
+    v.detectOK = true;
+    for (int j = 0; j < n; ++j)
+        v.regionOK[g][j] = true;
+}
+
+void CammerRecong::RefuseNotAligned(int g, int n)
+{
+    if (notAligned[g].isEmpty())
+        return;
+    // The regions are still measured, for the picture, but the stage
+    // cannot be OK; the regions that steer the alignment carry the error.
+    CammerWidgetBase& v = *view;
+    notAligned[g].clear();
+    v.detectOK = false;
+    for (int j = 0; j < n; ++j)
+        if (store->roiFunc[g][j] == kAlgPosition || store->roiFunc[g][j] == kAlgAlignment)
+            v.regionOK[g][j] = false;
+    Record(QString("REG RUN ERROR = %1, %2, %3").arg(v.cameraNo).arg(g).arg(kErrNotAligned));
+}
+
+// The grey picture the regions are judged on: a colour frame as grey or
+// hue, brought to the templates' brightness when that is asked for.
+cv::Mat CammerRecong::JudgedImage(int g)
+{
+    CammerWidgetBase& v = *view;
     cv::Mat image;
     if (gisColor) {
         const uchar* pixels = v.inspectImage.data();
@@ -136,181 +193,208 @@ void CammerRecong::Run(int g)
                      v.cameraNo, g);
         }
     }
-    cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
-    blob.setTo(0);
-    // How the light differs from the templates', once for all defect regions.
-    Light frameLight;
-    bool lightKnown = false;
-    if (light[g].IsValid()) {
-        try {
-            frameLight = light[g].Fit(image);
-            lightKnown = true;
-        } catch (const cv::Exception& e) {
-            qWarning("camera %d stage %d: light not measured: %s", v.cameraNo, g, e.what());
-        }
+    return image;
+}
+
+// How the light differs from the templates', once for all defect regions;
+// false when the stage has no light model or it could not be measured.
+bool CammerRecong::MeasureLight(int g, const cv::Mat& image, Light& frameLight) const
+{
+    if (!light[g].IsValid())
+        return false;
+    try {
+        frameLight = light[g].Fit(image);
+        return true;
+    } catch (const cv::Exception& e) {
+        qWarning("camera %d stage %d: light not measured: %s", view->cameraNo, g, e.what());
     }
+    return false;
+}
 
-    QVector<int> tempRegions;
-    QVector<long> tempTimes;
-    QVector<double> tempValues;
-    const bool historyCamera = v.typeId == "HKHotCamera_IID" || v.typeId == "simulateCamera_IID";
-    int judged = 0;
+// Judges region j into the view's arrays; true when it counts as judged (an
+// error counts: the region was to be looked at).
+bool CammerRecong::JudgeRegion(int g, int j, const cv::Mat& image, cv::Mat& blob, const Light* frameLight,
+                               TemperatureRow& temperatures)
+{
+    CammerWidgetBase& v = *view;
+    const int alg = store->roiFunc[g][j];
+    const auto notJudged = [&] {
+        v.regionValue[g][j] = 0;
+        v.defectBoxes[g][j][0][0] = 0;
+        return false;
+    };
+    if (!JudgesFrame(alg))
+        return notJudged();
+    if (alg < kAlgDefect || alg > kAlgAlignment) {
+        RegionError(g, j, kErrUnknownAlgorithm);
+        return true;
+    }
+    if (leftOut[g][j] && !EnclosesNothing(g, j).isEmpty())
+        return notJudged();
+    if (v.roiMask[g][j].empty()) {
+        RegionError(g, j, kErrEmptyMask);
+        return true;
+    }
+    if (validMask[g].empty() || validMask[g].size() != image.size()) {
+        RegionError(g, j, kErrNotTrained);
+        return true;
+    }
+    RegionPart part;
+    if (const int code = Region(*store, v.roiMask, g, j, part)) {
+        RegionError(g, j, code);
+        return true;
+    }
+    RegionFinding found;
+    const bool measured = alg == kAlgTemperature ? ReadTemperature(g, j, temperatures, found)
+                                                 : MeasureRegion(g, j, image, part, blob, frameLight, found);
+    if (measured)
+        Conclude(g, j, alg, found);
+    return true;
+}
 
-    for (int j = 0; j < n; ++j) {
-        const int alg = store->roiFunc[g][j];
-        auto& boxes = v.defectBoxes[g][j];
-        if (!JudgesFrame(alg)) {
-            v.regionValue[g][j] = 0;
-            boxes[0][0] = 0;
-            continue;
-        }
-        if (alg < kAlgDefect || alg > kAlgAlignment) {
-            RegionError(g, j, kErrUnknownAlgorithm);
-            ++judged;
-            continue;
-        }
-        if (leftOut[g][j] && !EnclosesNothing(g, j).isEmpty()) {
-            v.regionValue[g][j] = 0;
-            boxes[0][0] = 0;
-            continue;
-        }
-        ++judged;
-        if (v.roiMask[g][j].empty()) {
-            RegionError(g, j, kErrEmptyMask);
-            continue;
-        }
-        if (validMask[g].empty() || validMask[g].size() != image.size()) {
-            RegionError(g, j, kErrNotTrained);
-            continue;
-        }
-        RegionPart part;
-        if (const int code = Region(*store, v.roiMask, g, j, part)) {
-            RegionError(g, j, code);
-            continue;
-        }
+// A thermal region: the camera's reading, compensated, within its limits;
+// the camera's history gets the point.
+bool CammerRecong::ReadTemperature(int g, int j, TemperatureRow& temperatures, RegionFinding& found)
+{
+    CammerWidgetBase& v = *view;
+    const int p1 = store->roiPara1[g][j], p2 = store->roiPara2[g][j], p3 = store->roiPara3[g][j];
+    int reading = 0;
+    if (!v.HotCameraReadTemperature(g, j, &reading)) {
+        RegionError(g, j, kErrNoReading);
+        return false;
+    }
+    const int byte = (p3 >> 8) & 0xFF;
+    const int compensation = byte <= 100 ? byte : byte - 256;
+    found.value = reading + 100 * compensation;
+    if (temperatures.history) {
+        // The panel clock, as the history's midnight archive and the live span read it.
+        const qint64 t = PanelClock::now().toMSecsSinceEpoch();
+        const double degrees = found.value / 100.0;
+        temperatures.regions.append(j);
+        temperatures.times.append(long(t));
+        temperatures.values.append(degrees);
+        EngineEffects::run([camera = v.cameraNo, key = funcNumberToQString(g, j), point = QPointF(double(t), degrees)] {
+            if (engineSinks().temperaturePoint)
+                engineSinks().temperaturePoint(camera, key, point);
+        });
+    }
+    const int whole = found.value / 100;
+    found.premin = p1;
+    found.premax = p2 & 0xFF;
+    found.ng = whole < found.premin || whole > found.premax;
+    return true;
+}
 
-        const int p1 = store->roiPara1[g][j], p2 = store->roiPara2[g][j], p3 = store->roiPara3[g][j];
+// A region judged on the picture: its marked pixels (departures from the
+// model, or the grey band) opened into blobs, measured and held to the
+// region's limits. An OpenCV failure is the region's error.
+bool CammerRecong::MeasureRegion(int g, int j, const cv::Mat& image, const RegionPart& part, cv::Mat& blob,
+                                 const Light* frameLight, RegionFinding& found)
+{
+    CammerWidgetBase& v = *view;
+    const int alg = store->roiFunc[g][j];
+    try {
+        const cv::Mat src = image(part.rect);
+        // The defect model lays out its own answer, every pixel of it.
+        cv::Mat b = alg == kAlgDefect ? cv::Mat() : cv::Mat::zeros(part.rect.size(), CV_8UC1);
+        int k = 1;
+        int score = 0;
+        if (!MarkRegion(g, j, image, src, part, frameLight, b, k, score))
+            return false;
+        const Blobs blobs = Measure(b, k, blob, part.rect, true);
+        StoreBoxes(blobs, v.defectBoxes[g][j]);
+        Limit(alg, blobs.area, blobs.count, score, store->roiPara1[g][j], store->roiPara2[g][j], found);
+    } catch (const cv::Exception& e) {
+        qWarning("camera %d stage %d region %d: %s", v.cameraNo, g, j, e.what());
+        RegionError(g, j, kErrProcessing);
+        return false;
+    }
+    return true;
+}
+
+// The region's value from its blobs (or score) and whether it leaves its
+// limits, which are kept for the monitoring link.
+void CammerRecong::Limit(int alg, int area, int count, int score, int p1, int p2, RegionFinding& found)
+{
+    found.value = area;
+    switch (alg) {
+    case kAlgSpot:
+        found.premin = p1;
+        found.premax = p2;
+        found.ng = found.value < p1 || found.value > p2;
+        break;
+    case kAlgBlackArea:
+    case kAlgWhiteArea:
+        found.premax = p2;
+        found.ng = found.value > p2;
+        break;
+    case kAlgSimilarity:
+        found.value = score;
+        found.premin = p1;
+        found.premax = -1;
+        found.ng = score < p1;
+        break;
+    case kAlgWhiteNumber:
+        // Judged on the real count; only the stored boxes stop at 99.
+        found.value = count;
+        found.premax = p2;
+        found.ng = found.value > p2;
+        break;
+    default: { // defect
         const int limit = Field(&WizardPara::isRegionKernel) != 0 ? p2 : Field(&WizardPara::defectArea);
-        int value = 0, premin = 0, premax = 0;
-        bool ng = false;
-        if (alg == kAlgTemperature) {
-            int reading = 0;
-            if (!v.HotCameraReadTemperature(g, j, &reading)) {
-                RegionError(g, j, kErrNoReading);
-                continue;
-            }
-            const int byte = (p3 >> 8) & 0xFF;
-            const int compensation = byte <= 100 ? byte : byte - 256;
-            value = reading + 100 * compensation;
-            if (historyCamera) {
-                // The panel clock, as the history's midnight archive and the live span read it.
-                const qint64 t = PanelClock::now().toMSecsSinceEpoch();
-                const double degrees = value / 100.0;
-                tempRegions.append(j);
-                tempTimes.append(long(t));
-                tempValues.append(degrees);
-                EngineEffects::run([camera = v.cameraNo, key = funcNumberToQString(g, j), point = QPointF(double(t), degrees)] {
-                    if (engineSinks().temperaturePoint)
-                        engineSinks().temperaturePoint(camera, key, point);
-                });
-            }
-            const int whole = value / 100;
-            premin = p1;
-            premax = p2 & 0xFF;
-            ng = whole < premin || whole > premax;
-        } else {
-            try {
-                const cv::Mat src = image(part.rect);
-                // The defect model lays out its own answer, every pixel of it.
-                cv::Mat b = alg == kAlgDefect ? cv::Mat() : cv::Mat::zeros(part.rect.size(), CV_8UC1);
-                int k = 1;
-                int score = 0;
-                if (alg == kAlgDefect) {
-                    const bool matched = grayMatch[g][j].IsValid()
-                        && (lightKnown ? grayMatch[g][j].Match(src, b, frameLight.In(part.rect, image.size()))
-                                       : grayMatch[g][j].Match(src, b));
-                    if (!matched) {
-                        RegionError(g, j, kErrNoModel);
-                        continue;
-                    }
-                    k = Field(&WizardPara::isRegionKernel) != 0 ? p3 : Field(&WizardPara::defectKernel);
-                } else if (alg == kAlgSimilarity) {
-                    cv::Mat copy = src.clone();
-                    if (!surf[g][j].IsValid() || copy.size() != cv::Size(part.rect.width, part.rect.height)) {
-                        RegionError(g, j, kErrNoModel);
-                        continue;
-                    }
-                    score = int(surf[g][j].Match(copy, b));
-                } else {
-                    cv::Mat m;
-                    cv::bitwise_and(validMask[g](part.rect), part.mask, m);
-                    Threshold(alg, p1, p3, src, m, b, k);
-                }
-                const Blobs blobs = Measure(b, k, blob, part.rect, true);
-                for (size_t i = 0; i < blobs.boxes.size(); ++i) {
-                    const cv::Rect& r = blobs.boxes[i];
-                    boxes[i + 1][0] = r.x;
-                    boxes[i + 1][1] = r.y;
-                    boxes[i + 1][2] = r.x + r.width;
-                    boxes[i + 1][3] = r.y + r.height;
-                }
-                boxes[0][0] = int(blobs.boxes.size());
-                value = blobs.area;
-                switch (alg) {
-                case kAlgSpot:
-                    premin = p1;
-                    premax = p2;
-                    ng = value < p1 || value > p2;
-                    break;
-                case kAlgBlackArea:
-                case kAlgWhiteArea:
-                    premax = p2;
-                    ng = value > p2;
-                    break;
-                case kAlgSimilarity:
-                    value = score;
-                    premin = p1;
-                    premax = -1;
-                    ng = score < p1;
-                    break;
-                case kAlgWhiteNumber:
-                    // Judged on the real count; only the stored boxes stop at 99.
-                    value = blobs.count;
-                    premax = p2;
-                    ng = value > p2;
-                    break;
-                default: // defect
-                    premax = limit;
-                    ng = Field(&WizardPara::isDefectInvert) != 0 ? value < limit : value > limit;
-                }
-            } catch (const cv::Exception& e) {
-                qWarning("camera %d stage %d region %d: %s", v.cameraNo, g, j, e.what());
-                RegionError(g, j, kErrProcessing);
-                continue;
-            }
-        }
-
-        v.regionValue[g][j] = value;
-        if (ng) {
-            v.regionOK[g][j] = false;
-            v.detectOK = false;
-        }
-        const param_roi result{v.cameraNo, g, j, alg, value, premin, premax, ng ? 0 : (v.detectOK ? 1 : 0)};
-        EngineEffects::run([result] {
-            if (engineSinks().linkState() > 0 && engineSinks().queueRegionResult)
-                engineSinks().queueRegionResult(result);
-        });
+        found.premax = limit;
+        found.ng = Field(&WizardPara::isDefectInvert) != 0 ? found.value < limit : found.value > limit;
     }
+    }
+}
 
-    // With nothing judged the frame has not been looked at: never an OK.
-    if (judged == 0)
+// b = the region's marked pixels and k the opening's size; a similarity
+// region's score too. False (the region's error recorded) without a model.
+bool CammerRecong::MarkRegion(int g, int j, const cv::Mat& image, const cv::Mat& src, const RegionPart& part,
+                              const Light* frameLight, cv::Mat& b, int& k, int& score)
+{
+    const int alg = store->roiFunc[g][j];
+    const int p1 = store->roiPara1[g][j], p3 = store->roiPara3[g][j];
+    if (alg == kAlgDefect) {
+        const bool matched = grayMatch[g][j].IsValid()
+            && (frameLight ? grayMatch[g][j].Match(src, b, frameLight->In(part.rect, image.size()))
+                           : grayMatch[g][j].Match(src, b));
+        if (!matched) {
+            RegionError(g, j, kErrNoModel);
+            return false;
+        }
+        k = Field(&WizardPara::isRegionKernel) != 0 ? p3 : Field(&WizardPara::defectKernel);
+    } else if (alg == kAlgSimilarity) {
+        cv::Mat copy = src.clone();
+        if (!surf[g][j].IsValid() || copy.size() != cv::Size(part.rect.width, part.rect.height)) {
+            RegionError(g, j, kErrNoModel);
+            return false;
+        }
+        score = int(surf[g][j].Match(copy, b));
+    } else {
+        cv::Mat m;
+        cv::bitwise_and(validMask[g](part.rect), part.mask, m);
+        Threshold(alg, p1, p3, src, m, b, k);
+    }
+    return true;
+}
+
+// The region's value into the view, its verdict into the stage's, and the
+// result to the monitoring link.
+void CammerRecong::Conclude(int g, int j, int alg, const RegionFinding& found)
+{
+    CammerWidgetBase& v = *view;
+    v.regionValue[g][j] = found.value;
+    if (found.ng) {
+        v.regionOK[g][j] = false;
         v.detectOK = false;
-
-    if (!tempRegions.isEmpty())
-        EngineEffects::run([camera = v.cameraNo, g, tempRegions, tempTimes, tempValues] {
-            if (engineSinks().temperatureRow)
-                engineSinks().temperatureRow(camera, g, tempRegions, tempTimes, tempValues);
-        });
+    }
+    const param_roi result{v.cameraNo, g, j, alg, found.value, found.premin, found.premax,
+                           found.ng ? 0 : (v.detectOK ? 1 : 0)};
+    EngineEffects::run([result] {
+        if (engineSinks().linkState() > 0 && engineSinks().queueRegionResult)
+            engineSinks().queueRegionResult(result);
+    });
 }
 
 bool CammerRecong::JudgesFrame(int algorithm)

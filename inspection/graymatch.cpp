@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -145,6 +146,7 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
 // by side).
 struct JudgeBuffers {
     cv::Mat linear, smooth, raw, codes, change, strong, weak;
+    std::vector<float> noFill, fillLine;   // a row of the patch's correction
 };
 
 // Whether a light is the unchanged one, the camera's tone included.
@@ -641,6 +643,30 @@ bool GrayMatch::Match(const cv::Mat& part, cv::Mat& out, const Light& frameLight
     return Judge(part, out, frameLight, kBesideFrame);
 }
 
+// One judgement's part, working pictures and light, handed from step to
+// step.
+struct GrayMatch::Judgement {
+    Judgement(const cv::Mat& p, cv::Mat& o, JudgeBuffers& working)
+        : part(p), out(o), buffers(working), linear{p, cv::Mat()}
+    {
+    }
+
+    const cv::Mat& part;
+    cv::Mat& out;
+    JudgeBuffers& buffers;
+    LinearPart linear;
+    cv::Mat smoothPart;
+    Light light;   // the region's, or the unchanged one
+    std::optional<MatchedSmooth> smooth;
+    EdgeShares shares;
+    // The pixel rules' limits (see MarkDepartures).
+    float rim = 0, ts = 0, amplify = 0, ownShare = 0, b = 0, g = 0;
+    float edgeShare = 0;   // the least share of any direction
+    int halfFixed = 0;
+    const float* u = nullptr;
+    cv::Mat strong, weak;   // made when the first pixel needs them
+};
+
 bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const
 {
     if (!valid || part.type() != CV_8UC1 || part.size() != size) {
@@ -648,8 +674,25 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         return false;
     }
     thread_local JudgeBuffers buffers;
-    LinearPart linear{part, cv::Mat()};
-    cv::Mat smoothPart = Scratch(buffers.smooth, size, CV_32FC1);
+    Judgement j(part, out, buffers);
+    MatchLight(j, expected, allowance);
+    j.smooth.emplace(j.smoothPart, j.light);
+    TakeClippedAsMean(j);
+    j.shares = EdgeShare(*j.smooth, edgeSites, edgeModel, edgeDirection);
+    MarkDepartures(j);
+    CloseLattice(j);
+    return true;
+}
+
+// The part smoothed, in linear light, and the region's light fitted on it;
+// or the part as it is, where that lies closer to the samples' range.
+void GrayMatch::MatchLight(Judgement& j, const Light& expected, const Light& allowance) const
+{
+    const cv::Mat& part = j.part;
+    JudgeBuffers& buffers = j.buffers;
+    LinearPart& linear = j.linear;
+    cv::Mat& smoothPart = j.smoothPart;
+    smoothPart = Scratch(buffers.smooth, size, CV_32FC1);
     if (expected.untone.size() == 256) {
         linear.toned = Scratch(buffers.linear, size, CV_32FC1);
         cv::LUT(part, cv::Mat(1, 256, CV_32F, const_cast<float*>(expected.untone.data())), linear.toned);
@@ -657,7 +700,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     } else {
         Smooth(part, smoothPart);
     }
-    Light light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
+    Light& light = j.light;
+    light = RegionLight(smoothPart, lightSites, lightModel, expected, allowance);
     // The samples may differ among themselves - one taken with a part still
     // in the cavity, or under another light - and the fit, made against
     // their mean, then lands between them. A part that lies within the
@@ -682,139 +726,105 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
             }
         }
     }
-    MatchedSmooth smooth(smoothPart, light);
+}
 
-    // What the frame clips (a reading within noise of black or white): a
-    // pixel there cannot be seen to depart towards the clipped end. Where
-    // the samples do not clip there, the frame reads short of the truth:
-    // its patch takes the samples' mean unless it reads beyond it, so that
-    // no patch around it is dragged towards the clipped end. The smoothing
-    // is linear, so that is the smoothed part plus the smoothed change of
-    // those pixels, which is nothing beyond the smoothing's reach of them.
+// What the frame clips (a reading within noise of black or white): a
+// pixel there cannot be seen to depart towards the clipped end. Where
+// the samples do not clip there, the frame reads short of the truth:
+// its patch takes the samples' mean unless it reads beyond it, so that
+// no patch around it is dragged towards the clipped end. The smoothing
+// is linear, so that is the smoothed part plus the smoothed change of
+// those pixels, which is nothing beyond the smoothing's reach of them.
+void GrayMatch::TakeClippedAsMean(Judgement& j) const
+{
+    const cv::Mat& part = j.part;
+    JudgeBuffers& buffers = j.buffers;
+    const LinearPart& linear = j.linear;
+    MatchedSmooth& smooth = *j.smooth;
     cv::Mat codes = Scratch(buffers.codes, size, CV_8UC1);
     const cv::Rect box = FrameClipped(part, allowed, codes);
-    if (!box.empty()) {
-        const int reach = kSmoothRadius + 1;
-        smooth.fillRect = (box + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(cv::Point(), size);
-        cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
-        change.setTo(0);
-        for (int y = box.y; y < box.br().y; ++y) {
-            const float v = SideCoordinate(y, size.height);
-            const uchar* e = codes.ptr<uchar>(y);
-            const float* m = smoothMean.ptr<float>(y);
-            float* c = change.ptr<float>(y - smooth.fillRect.y) - smooth.fillRect.x;
-            int x = box.x;
+    if (box.empty())
+        return;
+    const int reach = kSmoothRadius + 1;
+    smooth.fillRect = (box + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(cv::Point(), size);
+    cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
+    change.setTo(0);
+    for (int y = box.y; y < box.br().y; ++y) {
+        const float v = SideCoordinate(y, size.height);
+        const uchar* e = codes.ptr<uchar>(y);
+        const float* m = smoothMean.ptr<float>(y);
+        float* c = change.ptr<float>(y - smooth.fillRect.y) - smooth.fillRect.x;
+        int x = box.x;
 #if CV_SIMD128
-            const float row = smooth.a + smooth.c * v;
-            const LinearPart::Row line = linear.RowAt(y);
-            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(smooth.b);
-            const cv::v_float32x4 vdrow = cv::v_setall_f32(smooth.d + smooth.h * v), vg = cv::v_setall_f32(smooth.g);
-            const cv::v_float32x4 one = cv::v_setall_f32(1.f);
-            const cv::v_float32x4 zero = cv::v_setzero_f32();
-            const cv::v_uint32x4 white = cv::v_setall_u32(kClippedWhite), black = cv::v_setall_u32(kClippedBlack);
-            for (; x + 4 <= box.br().x; x += 4) {
-                const cv::v_uint32x4 code = cv::v_load_expand_q(e + x);
-                const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
-                const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
-                const cv::v_float32x4 ux = cv::v_load(smooth.u.data() + x);
-                const cv::v_float32x4 inverse = one / cv::v_fma(vb, ux, vrow);
-                const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - cv::v_fma(vg, ux, vdrow)) * inverse;
-                cv::v_store(c + x, (isWhite & cv::v_max(zero, away)) | (isBlack & cv::v_min(zero, away)));
-            }
-#endif
-            for (; x < box.br().x; ++x) {
-                if (!e[x])
-                    continue;
-                const float pixel = (linear.At(y, x) - smooth.OffsetAt(x, v)) * smooth.InverseGain(x, v);
-                c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
-            }
+        const float row = smooth.a + smooth.c * v;
+        const LinearPart::Row line = linear.RowAt(y);
+        const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(smooth.b);
+        const cv::v_float32x4 vdrow = cv::v_setall_f32(smooth.d + smooth.h * v), vg = cv::v_setall_f32(smooth.g);
+        const cv::v_float32x4 one = cv::v_setall_f32(1.f);
+        const cv::v_float32x4 zero = cv::v_setzero_f32();
+        const cv::v_uint32x4 white = cv::v_setall_u32(kClippedWhite), black = cv::v_setall_u32(kClippedBlack);
+        for (; x + 4 <= box.br().x; x += 4) {
+            const cv::v_uint32x4 code = cv::v_load_expand_q(e + x);
+            const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
+            const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
+            const cv::v_float32x4 ux = cv::v_load(smooth.u.data() + x);
+            const cv::v_float32x4 inverse = one / cv::v_fma(vb, ux, vrow);
+            const cv::v_float32x4 away = cv::v_load(m + x) - (line.Load(x) - cv::v_fma(vg, ux, vdrow)) * inverse;
+            cv::v_store(c + x, (isWhite & cv::v_max(zero, away)) | (isBlack & cv::v_min(zero, away)));
         }
-        // A frame that clips where the samples are bright too reads beyond
-        // their mean: nothing to take back.
-        if (cv::countNonZero(change) > 0)
-            Smooth(change, smooth.fill);
-        else
-            smooth.fillRect = cv::Rect();
+#endif
+        for (; x < box.br().x; ++x) {
+            if (!e[x])
+                continue;
+            const float pixel = (linear.At(y, x) - smooth.OffsetAt(x, v)) * smooth.InverseGain(x, v);
+            c[x] = e[x] == kClippedWhite ? std::max(0.f, m[x] - pixel) : std::min(0.f, m[x] - pixel);
+        }
     }
-    const EdgeShares shares = EdgeShare(smooth, edgeSites, edgeModel, edgeDirection);
+    // A frame that clips where the samples are bright too reads beyond
+    // their mean: nothing to take back.
+    if (cv::countNonZero(change) > 0)
+        Smooth(change, smooth.fill);
+    else
+        smooth.fillRect = cv::Rect();
+}
 
-    // One pass over the region, each pixel brought to the samples' light,
-    // (linear - d) / gain:
-    //   pixel rule  outside lower .. upper;
-    //   patch rule  the pixel itself more than ts/2 beyond the raw samples'
-    //               range, by at least half as much as its patch lies beyond
-    //               the smoothed samples' range (a good pixel beside a strong
-    //               defect, whose patch the defect drags along, is not
-    //               marked), and its patch beyond that range widened by
-    //               amplify x its spread + ts + share x edge (the share of
-    //               the edge's direction) (strong), or
-    //               within the rim of it (weak).
-    // Most pixels can be taken by neither rule: within the quiet band, or
-    // within the pixel rule's limits with a patch within the patch rule's
-    // widest limits and this part's edge allowance. Eight at a time these
-    // are told apart (with a gain above 0), and only the other pixels are
-    // looked at one by one.
-    const float rim = float(patchTolerance * kRimShare), ts = float(patchTolerance);
-    const float amplify = float(patchAmplify), ownShare = float(kOwnShare);
-    const float b = float(light.b), g = float(light.g);
+// One pass over the region, each pixel brought to the samples' light,
+// (linear - d) / gain:
+//   pixel rule  outside lower .. upper;
+//   patch rule  the pixel itself more than ts/2 beyond the raw samples'
+//               range, by at least half as much as its patch lies beyond
+//               the smoothed samples' range (a good pixel beside a strong
+//               defect, whose patch the defect drags along, is not
+//               marked), and its patch beyond that range widened by
+//               amplify x its spread + ts + share x edge (the share of
+//               the edge's direction) (strong), or
+//               within the rim of it (weak).
+// Most pixels can be taken by neither rule: within the quiet band, or
+// within the pixel rule's limits with a patch within the patch rule's
+// widest limits and this part's edge allowance. Eight at a time these
+// are told apart (with a gain above 0), and only the other pixels are
+// looked at one by one.
+void GrayMatch::MarkDepartures(Judgement& j) const
+{
+    const Light& light = j.light;
+    j.rim = float(patchTolerance * kRimShare);
+    j.ts = float(patchTolerance);
+    j.amplify = float(patchAmplify);
+    j.ownShare = float(kOwnShare);
+    j.b = float(light.b);
+    j.g = float(light.g);
     // The vector test may pass a pixel over only where no direction's
     // share could take it: it allows the least of them.
-    float edgeShare = float(kEdgeCeiling);
-    for (const double share : shares)
-        edgeShare = std::isnan(share) ? 0.f : std::min(edgeShare, float(share));
+    j.edgeShare = float(kEdgeCeiling);
+    for (const double share : j.shares)
+        j.edgeShare = std::isnan(share) ? 0.f : std::min(j.edgeShare, float(share));
     // Half the patch tolerance in whole fixed-point steps, rounded down.
-    const int halfFixed = int(std::floor(patchTolerance / 2 * kFixed));
-    out.create(size, CV_8UC1);
-    out.setTo(0);
-    cv::Mat strong, weak;   // made when the first pixel needs them
-    const float* u = smooth.u.data();
-    const auto judgePixel = [&](int y, int x, float row, float offsetRow) {
-        if (!(allowed.ptr<uchar>(y)[x] & kInspected))
-            return;
-        // Fixed point first, as the vector test computes it, to the bit.
-        const float fixedInverse = float(kFixed) / (row + b * u[x]);
-        const float fixed = (linear.At(y, x) - (offsetRow + g * u[x])) * fixedInverse;
-        const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
-        if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], halfFixed))
-            && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], halfFixed)))
-            return;
-        const uchar p = part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
-        const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
-        const bool canBright = p > kFrameClipLow && (a & kMayBrighten);
-        if ((canDark && pixel < float(lower.ptr<uchar>(y)[x])) || (canBright && pixel > float(upper.ptr<uchar>(y)[x])))
-            out.ptr<uchar>(y)[x] = 255;
-        const float rmin = float(rawMin.ptr<uchar>(y)[x]), rmax = float(rawMax.ptr<uchar>(y)[x]);
-        const bool dark = canDark && pixel < rmin - ts / 2;
-        const bool bright = canBright && pixel > rmax + ts / 2;
-        if (!dark && !bright)
-            return;
-        const float s = smooth.Matched(y, x, inverse);
-        const float low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
-        const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
-        const float widen = (high - low) * amplify + ts;
-        const float half = pixel - s * ownShare;
-        const float edgeAllowance = float(shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
-        if (strong.empty()) {
-            strong = Scratch(buffers.strong, size, CV_8UC1);
-            weak = Scratch(buffers.weak, size, CV_8UC1);
-            strong.setTo(0);
-            weak.setTo(0);
-        }
-        uchar& st = strong.ptr<uchar>(y)[x];
-        uchar& wk = weak.ptr<uchar>(y)[x];
-        if (dark && half <= rmin - low * ownShare) {
-            const float side = s + edgeAllowance, limit = low - widen;
-            st = side < limit ? 255 : 0;
-            wk = side - rim < limit ? 255 : 0;
-        } else if (bright && half >= rmax - high * ownShare) {
-            const float side = s - edgeAllowance, limit = high + widen;
-            st = side > limit ? 255 : 0;
-            wk = side + rim > limit ? 255 : 0;
-        }
-    };
-    thread_local std::vector<float> noFill, fillLine;
-    noFill.assign(size_t(size.width), 0.f);
-    fillLine.assign(size_t(size.width), 0.f);
+    j.halfFixed = int(std::floor(patchTolerance / 2 * kFixed));
+    j.out.create(size, CV_8UC1);
+    j.out.setTo(0);
+    j.u = j.smooth->u.data();
+    j.buffers.noFill.assign(size_t(size.width), 0.f);
+    j.buffers.fillLine.assign(size_t(size.width), 0.f);
     // The gain is a plane: above 0 at the corners, above 0 everywhere.
     const bool positive = light.a - std::abs(light.b) - std::abs(light.c) > 1e-3;
     for (int y = 0; y < size.height; ++y) {
@@ -823,88 +833,156 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
         const float offsetRow = float(light.d + light.h * v);
         int x = 0;
 #if CV_SIMD128
-        if (positive) {
-            const LinearPart::Row line = linear.RowAt(y);
-            const float* sp = smoothPart.ptr<float>(y);
-            const uchar* lo = lower.ptr<uchar>(y);
-            const uchar* hi = upper.ptr<uchar>(y);
-            const uchar* rmin = rawMin.ptr<uchar>(y);
-            const uchar* rmax = rawMax.ptr<uchar>(y);
-            const short* pl = patchLow.ptr<short>(y);
-            const short* ph = patchHigh.ptr<short>(y);
-            const ushort* e = edge.ptr<ushort>(y);
-            // The patch's correction where the frame clips, 0 elsewhere.
-            const float* f = noFill.data();
-            if (y >= smooth.fillRect.y && y < smooth.fillRect.br().y) {
-                const float* c = smooth.fill.ptr<float>(y - smooth.fillRect.y);
-                std::copy(c, c + smooth.fillRect.width, fillLine.begin() + smooth.fillRect.x);
-                f = fillLine.data();
-            }
-            const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(b);
-            const cv::v_float32x4 vdrow = cv::v_setall_f32(offsetRow), vg = cv::v_setall_f32(g);
-            const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
-            // share / 4 in 1/65536 (the share is at most kEdgeCeiling, 2).
-            const cv::v_uint16x8 alongShare =
-                cv::v_setall_u16(edgeShare > 0 ? ushort(std::floor(std::min(edgeShare, 2.f) * 16384.f)) : ushort(0));
-            // Eight at a time in the samples' light, fixed point as the
-            // limits are, and rounded to the integer below to be compared
-            // with a lower limit and above with an upper one, so that a
-            // pixel the exact rules take is never passed over.
-            const auto down = [&](const cv::v_float32x4& f0, const cv::v_float32x4& f1) {
-                return cv::v_pack(cv::v_round(f0 - half), cv::v_round(f1 - half));
-            };
-            const auto up = [&](const cv::v_float32x4& f0, const cv::v_float32x4& f1) {
-                return cv::v_pack(cv::v_round(f0 + half), cv::v_round(f1 + half));
-            };
-            const auto grey = [&](const uchar* q) { return cv::v_reinterpret_as_s16(cv::v_load_expand(q) << 6); };
-            const cv::v_int16x8 vHalf = cv::v_setall_s16(short(std::min(halfFixed, int(SHRT_MAX))));
-            // The edge allowance (share x edge, fixed point), rounded down.
-            const auto along = [&](const ushort* q) { return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2); };
-            for (; x + 8 <= size.width; x += 8) {
-                const cv::v_float32x4 u0 = cv::v_load(u + x), u1 = cv::v_load(u + x + 4);
-                const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, u0, vrow);
-                const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, u1, vrow);
-                const cv::v_float32x4 vd0 = cv::v_fma(vg, u0, vdrow), vd1 = cv::v_fma(vg, u1, vdrow);
-                const cv::v_float32x4 p0 = (line.Load(x) - vd0) * i0, p1 = (line.Load(x + 4) - vd1) * i1;
-                const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd0) * i0);
-                const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd1) * i1);
-                const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
-                const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
-                // The quiet band as QuietLow and QuietHigh work it out (saturated).
-                const cv::v_int16x8 quietLow = cv::v_max(grey(lo + x), grey(rmin + x) - vHalf);
-                const cv::v_int16x8 quietHigh = cv::v_min(grey(hi + x), grey(rmax + x) + vHalf);
-                const cv::v_int16x8 beyond = (pixelDown < quietLow) | (pixelUp > quietHigh);
-                const cv::v_int16x8 edgeAllowance = along(e + x);
-                const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
-                    | (patchDown < cv::v_load(pl + x) - edgeAllowance) | (patchUp > cv::v_load(ph + x) + edgeAllowance);
-                // Within the quiet band a pixel is taken by neither rule.
-                const cv::v_int16x8 outside = beyond & rule;
-                if (!cv::v_check_any(outside))
-                    continue;
-                const int bits = cv::v_signmask(outside);
-                for (int k = 0; k < 8; ++k)
-                    if (bits & (1 << k))
-                        judgePixel(y, x + k, row, offsetRow);
-            }
-        }
+        if (positive)
+            x = ScreenRow(j, y, row, offsetRow);
 #endif
         for (; x < size.width; ++x)
-            judgePixel(y, x, row, offsetRow);
+            JudgePixel(j, y, x, row, offsetRow);
     }
-    // An object laid over fine texture of high contrast departs from it in a
-    // lattice of thin lines, where the texture's own strokes differ from it;
-    // closed, the lattice is the object's face, which an opening would
-    // otherwise wipe away. Only what the patch rule proves is closed: single
-    // pixels' noise is no lattice.
-    if (!strong.empty() && cv::countNonZero(strong) > 0) {
-        cv::Mat patch = Hysteresis(weak, strong);
-        cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
-        cv::bitwise_or(out, patch, out);
-        cv::Mat inspected;
-        cv::bitwise_and(allowed, cv::Scalar(kInspected), inspected);
-        out.setTo(0, inspected == 0);
+}
+
+#if CV_SIMD128
+// Eight at a time in the samples' light, fixed point as the limits are, and
+// rounded to the integer below to be compared with a lower limit and above
+// with an upper one, so that a pixel the exact rules take is never passed
+// over; the pixels either rule may take are judged one by one. Returns where
+// the row's last whole eight end.
+int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
+{
+    const MatchedSmooth& smooth = *j.smooth;
+    const float* u = j.u;
+    const float edgeShare = j.edgeShare;
+    const LinearPart::Row line = j.linear.RowAt(y);
+    const float* sp = j.smoothPart.ptr<float>(y);
+    const uchar* lo = lower.ptr<uchar>(y);
+    const uchar* hi = upper.ptr<uchar>(y);
+    const uchar* rmin = rawMin.ptr<uchar>(y);
+    const uchar* rmax = rawMax.ptr<uchar>(y);
+    const short* pl = patchLow.ptr<short>(y);
+    const short* ph = patchHigh.ptr<short>(y);
+    const ushort* e = edge.ptr<ushort>(y);
+    // The patch's correction where the frame clips, 0 elsewhere.
+    const float* f = j.buffers.noFill.data();
+    if (y >= smooth.fillRect.y && y < smooth.fillRect.br().y) {
+        const float* c = smooth.fill.ptr<float>(y - smooth.fillRect.y);
+        std::copy(c, c + smooth.fillRect.width, j.buffers.fillLine.begin() + smooth.fillRect.x);
+        f = j.buffers.fillLine.data();
     }
-    return true;
+    const cv::v_float32x4 vrow = cv::v_setall_f32(row), vb = cv::v_setall_f32(j.b);
+    const cv::v_float32x4 vdrow = cv::v_setall_f32(offsetRow), vg = cv::v_setall_f32(j.g);
+    const cv::v_float32x4 toFixed = cv::v_setall_f32(float(kFixed)), half = cv::v_setall_f32(0.5f);
+    // share / 4 in 1/65536 (the share is at most kEdgeCeiling, 2).
+    const cv::v_uint16x8 alongShare =
+        cv::v_setall_u16(edgeShare > 0 ? ushort(std::floor(std::min(edgeShare, 2.f) * 16384.f)) : ushort(0));
+    const auto down = [&](const cv::v_float32x4& f0, const cv::v_float32x4& f1) {
+        return cv::v_pack(cv::v_round(f0 - half), cv::v_round(f1 - half));
+    };
+    const auto up = [&](const cv::v_float32x4& f0, const cv::v_float32x4& f1) {
+        return cv::v_pack(cv::v_round(f0 + half), cv::v_round(f1 + half));
+    };
+    const auto grey = [&](const uchar* q) { return cv::v_reinterpret_as_s16(cv::v_load_expand(q) << 6); };
+    const cv::v_int16x8 vHalf = cv::v_setall_s16(short(std::min(j.halfFixed, int(SHRT_MAX))));
+    // The edge allowance (share x edge, fixed point), rounded down.
+    const auto along = [&](const ushort* q) {
+        return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2);
+    };
+    int x = 0;
+    for (; x + 8 <= size.width; x += 8) {
+        const cv::v_float32x4 u0 = cv::v_load(u + x), u1 = cv::v_load(u + x + 4);
+        const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, u0, vrow);
+        const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, u1, vrow);
+        const cv::v_float32x4 vd0 = cv::v_fma(vg, u0, vdrow), vd1 = cv::v_fma(vg, u1, vdrow);
+        const cv::v_float32x4 p0 = (line.Load(x) - vd0) * i0, p1 = (line.Load(x + 4) - vd1) * i1;
+        const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd0) * i0);
+        const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd1) * i1);
+        const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
+        const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
+        // The quiet band as QuietLow and QuietHigh work it out (saturated).
+        const cv::v_int16x8 quietLow = cv::v_max(grey(lo + x), grey(rmin + x) - vHalf);
+        const cv::v_int16x8 quietHigh = cv::v_min(grey(hi + x), grey(rmax + x) + vHalf);
+        const cv::v_int16x8 beyond = (pixelDown < quietLow) | (pixelUp > quietHigh);
+        const cv::v_int16x8 edgeAllowance = along(e + x);
+        const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
+            | (patchDown < cv::v_load(pl + x) - edgeAllowance) | (patchUp > cv::v_load(ph + x) + edgeAllowance);
+        // Within the quiet band a pixel is taken by neither rule.
+        const cv::v_int16x8 outside = beyond & rule;
+        if (!cv::v_check_any(outside))
+            continue;
+        const int bits = cv::v_signmask(outside);
+        for (int k = 0; k < 8; ++k)
+            if (bits & (1 << k))
+                JudgePixel(j, y, x + k, row, offsetRow);
+    }
+    return x;
+}
+#endif
+
+// Both rules at one pixel, row and offsetRow the light's gain and offset
+// along its row.
+void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const
+{
+    if (!(allowed.ptr<uchar>(y)[x] & kInspected))
+        return;
+    const float* u = j.u;
+    const float b = j.b, g = j.g, ts = j.ts;
+    // Fixed point first, as the vector test computes it, to the bit.
+    const float fixedInverse = float(kFixed) / (row + b * u[x]);
+    const float fixed = (j.linear.At(y, x) - (offsetRow + g * u[x])) * fixedInverse;
+    const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
+    if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], j.halfFixed))
+        && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], j.halfFixed)))
+        return;
+    const uchar p = j.part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
+    const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
+    const bool canBright = p > kFrameClipLow && (a & kMayBrighten);
+    if ((canDark && pixel < float(lower.ptr<uchar>(y)[x])) || (canBright && pixel > float(upper.ptr<uchar>(y)[x])))
+        j.out.ptr<uchar>(y)[x] = 255;
+    const float rmin = float(rawMin.ptr<uchar>(y)[x]), rmax = float(rawMax.ptr<uchar>(y)[x]);
+    const bool dark = canDark && pixel < rmin - ts / 2;
+    const bool bright = canBright && pixel > rmax + ts / 2;
+    if (!dark && !bright)
+        return;
+    const float s = j.smooth->Matched(y, x, inverse);
+    const float low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
+    const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
+    const float widen = (high - low) * j.amplify + ts;
+    const float half = pixel - s * j.ownShare;
+    const float edgeAllowance =
+        float(j.shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
+    if (j.strong.empty()) {
+        j.strong = Scratch(j.buffers.strong, size, CV_8UC1);
+        j.weak = Scratch(j.buffers.weak, size, CV_8UC1);
+        j.strong.setTo(0);
+        j.weak.setTo(0);
+    }
+    uchar& st = j.strong.ptr<uchar>(y)[x];
+    uchar& wk = j.weak.ptr<uchar>(y)[x];
+    if (dark && half <= rmin - low * j.ownShare) {
+        const float side = s + edgeAllowance, limit = low - widen;
+        st = side < limit ? 255 : 0;
+        wk = side - j.rim < limit ? 255 : 0;
+    } else if (bright && half >= rmax - high * j.ownShare) {
+        const float side = s - edgeAllowance, limit = high + widen;
+        st = side > limit ? 255 : 0;
+        wk = side + j.rim > limit ? 255 : 0;
+    }
+}
+
+// An object laid over fine texture of high contrast departs from it in a
+// lattice of thin lines, where the texture's own strokes differ from it;
+// closed, the lattice is the object's face, which an opening would
+// otherwise wipe away. Only what the patch rule proves is closed: single
+// pixels' noise is no lattice.
+void GrayMatch::CloseLattice(Judgement& j) const
+{
+    if (j.strong.empty() || cv::countNonZero(j.strong) == 0)
+        return;
+    cv::Mat patch = Hysteresis(j.weak, j.strong);
+    cv::morphologyEx(patch, patch, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3)));
+    cv::bitwise_or(j.out, patch, j.out);
+    cv::Mat inspected;
+    cv::bitwise_and(allowed, cv::Scalar(kInspected), inspected);
+    j.out.setTo(0, inspected == 0);
 }
 
 // What a model is stored as: the folded samples (held only until it is

@@ -148,6 +148,14 @@ public:
 
 private:
     bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
+    // Judge's steps, in its order, on one judgement's pictures and light.
+    struct Judgement;
+    void MatchLight(Judgement& j, const Light& expected, const Light& allowance) const;
+    void TakeClippedAsMean(Judgement& j) const;
+    void MarkDepartures(Judgement& j) const;
+    int ScreenRow(Judgement& j, int y, float row, float offsetRow) const;
+    void JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const;
+    void CloseLattice(Judgement& j) const;
     // Derives what judging reads besides the stored members; the edges'
     // directions too unless `directionsRead` (a store held them).
     void PrepareJudging(bool directionsRead = false);

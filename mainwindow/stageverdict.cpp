@@ -202,7 +202,7 @@ void MoJuWizard::CheckNG()
             CountWrite();
     }
     QAM_NETMN::getInstance()->sndAlarmFinishTiming();
-    qInfo("**********************CheckNG start****************************");
+    qInfo("**********************CheckNG end****************************");
 }
 
 bool MoJuWizard::camerasNG()

@@ -3,6 +3,7 @@
 #include "cyclefixture.h"
 #include "drawroiwidget.h"
 #include "indexbutton.h"
+#include "logcapture.h"
 #include "warnbox.h"
 #include "network.h"
 #include "paneldevices.h"
@@ -733,6 +734,34 @@ private slots:
         play(script);
         QCOMPARE(bool(LEDState() & (1 << 6)), okLamp);
         QCOMPARE(bool(LEDState() & (1 << 7)), !okLamp);
+    }
+
+    // Each verdict's log lines open and close it, so that a verdict that never
+    // finished shows as one left open.
+    void verdictLog_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<int>("verdicts");
+        QTest::newRow("OK mould and product") << "" << "in0 stage0 stage1" << 2;
+        QTest::newRow("held NG") << "" << "in0 ng1 stage0" << 1;
+        QTest::newRow("pulse NG") << "isOutPulse=1 closeReHold=3" << "in0 ng1 stage0" << 1;
+    }
+    void verdictLog()
+    {
+        QFETCH(QString, settings);
+        QFETCH(QString, script);
+        QFETCH(int, verdicts);
+        configure(settings);
+        LogCapture log;
+        log.start();
+        play(script);
+        log.stop();
+        QStringList expected;
+        for (int i = 0; i < verdicts; ++i)
+            expected << "**********************CheckNG start****************************"
+                     << "**********************CheckNG end****************************";
+        QCOMPARE(LogCapture::texts("CheckNG"), expected);
     }
 
     // The automatic template update writes the template of the stage that
