@@ -103,7 +103,9 @@ public:
     // slots and the ignore image of that stage are empty and say nothing
     // about the files. Every path that reads or changes them calls useStage
     // first; it loads the stage once (loadStage) and is free afterwards. A
-    // stage stays loaded until the buffers are allocated anew.
+    // stage stays loaded until the buffers are allocated anew or it is let
+    // go (releaseStage: at the start once its models are made, and by the
+    // editor for a stage it read only to show it).
     void useStage(int stage);
     bool stageLoaded(int stage) const;
     // Takes a stage's pictures read apart from the view (stagepictures.h):

@@ -93,6 +93,9 @@ private slots:
         e->comboCamera->setFocus();
         QTest::keyClick(e->comboCamera, Qt::Key_Up);
         QCOMPARE(w->showCamera, 1);
+        // The editor reads a stage's templates only to show them: read it
+        // here to count them.
+        w->cammerWidget[1]->useStage(stage);
         const int templates = w->cammerWidget[1]->templateCount[stage];
         const int records = run.records().size();
         const double acted = AlarmStart::lastEvent(run);
@@ -164,6 +167,7 @@ private slots:
         const QString folder = QString("%1/cammer2%2/").arg(run.work).arg(stage + 1);
         const QImage base(folder + "template0.bmp");
         QVERIFY(!base.isNull());
+        v->useStage(stage); // read to count its templates
         const int slot = v->templateCount[stage];
         QImage shown, shownLater;
         int framesTaken = 0;

@@ -146,6 +146,9 @@ private slots:
         QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::OpenTheSafetyDoorToLiftThe)});
         QCOMPARE(recordTexts().size(), records);
         QCOMPARE(w->resultState[1][1], 3);
+        // The editor reads a stage's templates only to show them: read it
+        // here to count them.
+        w->cammerWidget[1]->useStage(1);
         QCOMPARE(w->cammerWidget[1]->templateCount[1], 1);
         QCOMPARE(outputs(), word);
         QCOMPARE(w->screenState, ScreenState::Alarm);
