@@ -6,6 +6,7 @@
 #include "main.h"
 #include "operationrecord.h"
 #include "panelwindow.h"
+#include "qextserialbase.h"
 #include "resstatisticsparam.h"
 #include "resultcounters.h"
 #include "savefialimagethread.h"
@@ -28,9 +29,14 @@ void panelBuilt()
 void stopPanelThreads()
 {
     if (gpControlIO) {
-        if (gpControlIO->stopIOThread(kWaitMs))
+        if (gpControlIO->stopIOThread(kWaitMs)) {
             qInfo("stopped: IO thread");
-        else
+            // Nothing uses the line any more: closing it takes its lock
+            // file in /run/lock with it, which would otherwise stay behind
+            // after every stop.
+            delete gpCom;
+            gpCom = nullptr;
+        } else
             qWarning("the IO thread did not stop within %d ms", kWaitMs);
     }
     if (auto* win = dynamic_cast<PanelWindow*>(gpWin)) {

@@ -79,7 +79,8 @@ extern char gSerialNB[kMaxCameras][100];
 extern QList<cameraInfo> cameraList;
 extern QList<cameraTypeInfo> cameraTypeList;
 extern QMap<QString, CameraInterface*> cameraInterfaceMap;
-// The IO board. gpCom is made at start-up and then used by the IO thread.
+// The IO board. gpCom is made at start-up, then used by the IO thread, and
+// closed by the stop steps once that thread has ended.
 // gDataIn: written by the IO thread under pMutexIO, read under it on the GUI
 // thread. gDataOut and gIOID: written by the GUI thread's ControlPort under
 // pMutexIO, read under it by the IO thread. gisSafeDoorOpen: GUI thread only.

@@ -44,6 +44,14 @@ private slots:
         QVERIFY(run.board.waitFor([&](const PanelRun::Events&) { return run.board.commands(2).size() > polls + 20; },
                                   [&] { run.panel.waitForReadyRead(2); }, 10000));
 
+        // The line's lock file, named after the path the panel opened.
+        const QString lockDir = QFileInfo("/var/lock").isWritable() ? "/var/lock" : "/run/lock";
+        QString lockName = run.board.devicePath();
+        if (lockName.startsWith("/dev/"))
+            lockName = lockName.mid(5);
+        const QString lock = lockDir + "/LCK.." + lockName.replace('/', '_');
+        QVERIFY2(QFileInfo::exists(lock), qPrintable(lock));
+
         run.endExpected = true;
         if (signal)
             QVERIFY2(run.sendSignal(signal), qPrintable(run.error));
@@ -64,6 +72,8 @@ private slots:
             at = next;
         }
         QVERIFY2(!log.contains("crashed"), qPrintable(log.right(3000)));
+        // The line was let go with its lock.
+        QVERIFY2(!QFileInfo::exists(lock), qPrintable(lock));
         // The counters as the panel held them at its end (none counted here).
         QFile count(run.work + "/count.txt");
         QVERIFY(count.open(QIODevice::ReadOnly));
