@@ -152,6 +152,26 @@ class TstCammerRecong : public QObject {
     {
         return std::make_unique<CammerRecong>(view->savedStore.get(), view.get());
     }
+    // A moved frame put back: the four corner regions of the judged picture
+    // (`placed`, grey as floats) lie within half a pixel of the clean
+    // scene's (`wanted`), and the stage is judged OK.
+    void putBackAndJudgedOK(CammerRecong& engine, const cv::Mat& placed, const cv::Mat& wanted,
+                            const std::vector<cv::Rect>& regions)
+    {
+        for (const cv::Rect& r : {regions[0], regions[2], regions[5], regions[7]}) {
+            const cv::Point2d off = cv::phaseCorrelate(wanted(r), placed(r));
+            QVERIFY2(cv::norm(off) < 0.5, qPrintable(QString("region at (%1, %2) misplaced by (%3, %4) px")
+                                                         .arg(r.x)
+                                                         .arg(r.y)
+                                                         .arg(off.x, 0, 'f', 2)
+                                                         .arg(off.y, 0, 'f', 2)));
+        }
+        engine.Run(0);
+        QString values;
+        for (int j = 0; j < int(regions.size()); ++j)
+            values += QString(" %1").arg(view->regionValue[0][j]);
+        QVERIFY2(view->detectOK, qPrintable("region values" + values));
+    }
 
 private slots:
     void init()
@@ -1265,19 +1285,7 @@ private slots:
         cv::Mat placed, wanted;
         Mat(view->inspectImage).convertTo(placed, CV_32F);
         sc.clean.convertTo(wanted, CV_32F);
-        for (const cv::Rect& r : {regions[0], regions[2], regions[5], regions[7]}) {
-            const cv::Point2d off = cv::phaseCorrelate(wanted(r), placed(r));
-            QVERIFY2(cv::norm(off) < 0.5, qPrintable(QString("region at (%1, %2) misplaced by (%3, %4) px")
-                                                         .arg(r.x)
-                                                         .arg(r.y)
-                                                         .arg(off.x, 0, 'f', 2)
-                                                         .arg(off.y, 0, 'f', 2)));
-        }
-        engine->Run(0);
-        QString values;
-        for (int j = 0; j < int(regions.size()); ++j)
-            values += QString(" %1").arg(view->regionValue[0][j]);
-        QVERIFY2(view->detectOK, qPrintable("region values" + values));
+        putBackAndJudgedOK(*engine, placed, wanted, regions);
     }
 
     void colourKnockedCamera_data()
@@ -1331,19 +1339,7 @@ private slots:
         cv::cvtColor(sc.clean, wanted, cv::COLOR_BGR2GRAY);
         placed.convertTo(placed, CV_32F);
         wanted.convertTo(wanted, CV_32F);
-        for (const cv::Rect& r : {regions[0], regions[2], regions[5], regions[7]}) {
-            const cv::Point2d off = cv::phaseCorrelate(wanted(r), placed(r));
-            QVERIFY2(cv::norm(off) < 0.5, qPrintable(QString("region at (%1, %2) misplaced by (%3, %4) px")
-                                                         .arg(r.x)
-                                                         .arg(r.y)
-                                                         .arg(off.x, 0, 'f', 2)
-                                                         .arg(off.y, 0, 'f', 2)));
-        }
-        engine->Run(0);
-        QString values;
-        for (int j = 0; j < int(regions.size()); ++j)
-            values += QString(" %1").arg(view->regionValue[0][j]);
-        QVERIFY2(view->detectOK, qPrintable("region values" + values));
+        putBackAndJudgedOK(*engine, placed, wanted, regions);
     }
 
     void positioningNeverFartherOff_data()
