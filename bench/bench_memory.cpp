@@ -18,17 +18,21 @@
 //           (a core = 100 %) while idle, the stand-ins serving their prepared
 //           scene without sensor noise, and while judging one stage a second
 //           on frames with noise (each in a panel of its own). The stand-ins
-//           make their frames inside the panel's process; what that costs is
-//           measured alone in this process (the same scene rendering, noise
-//           and copies at the same rate) and shown apart from the panel's
-//           own share. --display measures the idle panel once more on an
+//           make their frames inside the panel's process, on its camera
+//           threads; their CPU there is shown apart from the panel's own
+//           share, which is then split into the GUI thread's (the views)
+//           and the IO thread's; beside, what the stand-ins' scene rendering,
+//           noise and copies cost measured alone in this process (less than
+//           in the panel, where their buffers compete with the views' for
+//           the memory bus). --display measures the idle panel once more on an
 //           X display of its own (Xvfb, 1920x1080), where drawing reaches a
 //           server, with the server's own share beside; --grab keeps a
 //           screenshot of it. The process's pid goes to standard error as
 //           each measurement begins, for a look by thread.
 // With eight colour cameras the figures are set against the goals: at most
 // 900 MB resident with three templates, 1.2 GB with ten, 1.2 s to judging-
-// ready, and at most 25 % of a core idle, the stand-ins included. --panel
+// ready, and at most 25 % of a core idle, the panel's own share and (told
+// beside) the stand-ins included. --panel
 // measures another mouldpanel build (an older one, say) in place of this one;
 // --before measures that other build first and this one after, row by row.
 //
@@ -137,6 +141,62 @@ double cpuSeconds(qint64 pid)
     return (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
 }
 
+// CPU seconds the panel's threads whose name begins with `prefix` have used.
+double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
+{
+    double sum = 0;
+    const QDir tasks(QString("/proc/%1/task").arg(pid));
+    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(tasks.filePath(tid + "/stat"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        const int open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open || !stat.mid(open + 1, close - open - 1).startsWith(prefix))
+            continue;
+        const QList<QByteArray> cols = stat.mid(close + 2).split(' ');
+        if (cols.size() >= 13)
+            sum += (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+    }
+    return sum;
+}
+
+// CPU seconds of one thread of the panel.
+double taskCpuSeconds(qint64 pid, qint64 tid)
+{
+    QFile f(QString("/proc/%1/task/%2/stat").arg(pid).arg(tid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = f.readAll();
+    const QList<QByteArray> cols = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return cols.size() >= 13 ? (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// The panel's CPU by the threads the figures tell apart: the whole process,
+// its GUI thread (the views are scaled and painted there), its IO thread,
+// and the camera threads, where the stand-ins make their frames and hand
+// them over. The driver's own part there, a lock, a buffer trade and a
+// queued signal a frame, is small beside the stand-ins' (a tenth of those
+// threads' time in a profile of the idle panel), and goes with theirs.
+struct CpuTimes {
+    double process = 0;
+    double gui = 0;
+    double io = 0;
+    double cameras = 0;
+
+    static CpuTimes of(qint64 pid)
+    {
+        return {cpuSeconds(pid), taskCpuSeconds(pid, pid), threadsCpuSeconds(pid, "IOThread"),
+                threadsCpuSeconds(pid, "MindCameraThr")};
+    }
+    // The share of a core each used from `start` to this, over `seconds`.
+    CpuTimes since(const CpuTimes& start, double seconds) const
+    {
+        return {(process - start.process) / seconds, (gui - start.gui) / seconds, (io - start.io) / seconds,
+                (cameras - start.cameras) / seconds};
+    }
+};
+
 // The panel with `regions` defect regions and `templates` templates on
 // stages 0 and 1, and its stand-ins at kFps frames a second with sensor
 // noise of sigma `noise`.
@@ -176,7 +236,8 @@ void waitSteady(PanelRun& run, double& rss, double& peak)
 // What one stand-in camera costs a second, in CPU seconds, measured alone:
 // the frame rendered from the prepared scene with sensor noise of sigma
 // `noise` and handed over once more by the processing call, 20 times;
-// without noise the prepared scene is handed over as it is, one copy a frame.
+// without noise the prepared scene is handed over as it is, one copy a frame
+// (the stand-in in the panel compares first and copies what differs).
 // At the rate the driver takes them.
 double standinCostPerCamera(int w, int h, bool colour, double noise)
 {
@@ -236,17 +297,23 @@ bool memoryRow(const Build& build, int cameras, const QString& size, bool colour
     return true;
 }
 
-// The panel's CPU share (a core = 1) over `seconds`, its stand-ins' share
-// measured apart.
+// The panel's CPU share (a core = 1) by thread over the time measured, and
+// what the stand-ins cost measured alone in this process. The camera
+// threads' share, measured in the panel, is the stand-ins' there: besides the
+// frame they make, they compare the frame they hand over with what the
+// driver's buffer held, and share the memory bus with the views.
 struct CpuShare {
-    double process = 0;
-    double standins = 0;
+    CpuTimes threads;
+    double standinsAlone = 0;
 };
 
 void printCpuRow(const Build& build, const QString& what, const CpuShare& c)
 {
-    std::printf("%-7s %-44s %10.0f %10.0f %10.0f\n", qPrintable(build.name), qPrintable(what), 100 * c.process,
-                100 * c.standins, 100 * (c.process - c.standins));
+    const CpuTimes& t = c.threads;
+    std::printf("%-7s %-44s %10.0f %10.0f %10.0f  %s\n", qPrintable(build.name), qPrintable(what), 100 * t.process,
+                100 * t.cameras, 100 * (t.process - t.cameras), qPrintable(benchLoad()));
+    std::printf("%-7s %-44s %10s %10.0f %10.0f  (stand-ins alone %.0f)\n", "", "of the panel: GUI thread, IO thread", "",
+                100 * t.gui, 100 * t.io, 100 * c.standinsAlone);
 }
 
 // The panel of eight cameras started and its resident memory steady; its
@@ -274,7 +341,7 @@ bool idleRow(const Build& build, const QString& size, bool colour, int regions, 
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
     CpuShare idle;
-    idle.standins = standinCostPerCamera(w, h, colour, 0) * 8; // as steadyPanel starts
+    idle.standinsAlone = standinCostPerCamera(w, h, colour, 0) * 8; // as steadyPanel starts
     double server = 0;
     {
         display = x;
@@ -285,13 +352,13 @@ bool idleRow(const Build& build, const QString& size, bool colour, int regions, 
         if (pid < 0)
             return false;
         const qint64 serverPid = x ? x->server.processId() : 0;
-        const double c0 = cpuSeconds(pid);
+        const CpuTimes c0 = CpuTimes::of(pid);
         const double s0 = x ? cpuSeconds(serverPid) : 0;
         QElapsedTimer wall;
         wall.start();
         run.watch(seconds * 1000);
         const double elapsed = wall.elapsed() / 1000.0;
-        idle.process = (cpuSeconds(pid) - c0) / elapsed;
+        idle.threads = CpuTimes::of(pid).since(c0, elapsed);
         if (x)
             server = (cpuSeconds(serverPid) - s0) / elapsed;
         if (x && !grab.isEmpty()) {
@@ -308,8 +375,10 @@ bool idleRow(const Build& build, const QString& size, bool colour, int regions, 
                 idle);
     if (x)
         std::printf("%-7s %-44s %10.0f\n", "", "the X server (Xvfb), beside", 100 * server);
-    std::printf("%-7s %-44s goal: at most %.0f %% of a core idle, stand-ins included: %s\n", "", "", kIdleGoalPercent,
-                100 * idle.process <= kIdleGoalPercent ? "met" : "NOT met");
+    const double own = 100 * (idle.threads.process - idle.threads.cameras);
+    std::printf("%-7s %-44s goal: at most %.0f %% of a core idle: the panel's own %s, stand-ins included %s\n", "", "",
+                kIdleGoalPercent, own <= kIdleGoalPercent ? "met" : "NOT met",
+                100 * idle.threads.process <= kIdleGoalPercent ? "met" : "NOT met");
     std::fflush(stdout);
     return true;
 }
@@ -320,14 +389,14 @@ bool judgingRow(const Build& build, const QString& size, bool colour, int region
     int w = 0, h = 0;
     std::sscanf(qPrintable(size), "%dx%d", &w, &h);
     CpuShare judging;
-    judging.standins = standinCostPerCamera(w, h, colour, kSensorNoise) * 8;
+    judging.standinsAlone = standinCostPerCamera(w, h, colour, kSensorNoise) * 8;
     PanelRun run;
     // The mould stage (1) judged 0.1 s after the clamp input.
     const qint64 pid = steadyPanel(run, build, size, colour, regions, templates, {"D1=1"}, kSensorNoise, "judging",
                                    seconds);
     if (pid < 0)
         return false;
-    const double c0 = cpuSeconds(pid);
+    const CpuTimes c0 = CpuTimes::of(pid);
     QElapsedTimer wall;
     wall.start();
     int ok = 0, ng = 0, lost = 0;
@@ -355,7 +424,7 @@ bool judgingRow(const Build& build, const QString& size, bool colour, int region
         if (rest > 0)
             run.watch(int(rest));
     }
-    judging.process = (cpuSeconds(pid) - c0) / (wall.elapsed() / 1000.0);
+    judging.threads = CpuTimes::of(pid).since(c0, wall.elapsed() / 1000.0);
     printCpuRow(build, QString("judging a stage a second (%1 OK, %2 NG), noise").arg(ok).arg(ng), judging);
     if (lost)
         std::printf("%d cycle(s) without a verdict on the wire\n", lost);
@@ -573,26 +642,6 @@ bool productionRows(const QString& size, int regions, int templates, int minutes
     return true;
 }
 
-// CPU seconds the panel's threads whose name begins with `prefix` have used.
-double threadsCpuSeconds(qint64 pid, const QByteArray& prefix)
-{
-    double sum = 0;
-    const QDir tasks(QString("/proc/%1/task").arg(pid));
-    for (const QString& tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile f(tasks.filePath(tid + "/stat"));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        const int open = stat.indexOf('('), close = stat.lastIndexOf(')');
-        if (open < 0 || close < open || !stat.mid(open + 1, close - open - 1).startsWith(prefix))
-            continue;
-        const QList<QByteArray> cols = stat.mid(close + 2).split(' ');
-        if (cols.size() >= 13)
-            sum += (cols[11].toDouble() + cols[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
-    }
-    return sum;
-}
-
 // The panel's start on eight colour cameras of `size`: the first start in a
 // fresh folder (it trains and stores the models), then `next` starts on the
 // stored models. Each row: the wall time to judging-ready, the CPU the
@@ -724,6 +773,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "Xvfb did not start\n");
                 return 1;
             }
+            if (args.isSet("grab"))
+                QDir().mkpath(args.value("grab"));
             for (const Build& build : builds) {
                 const QString grab = args.isSet("grab") ? QString("%1/%2.png").arg(args.value("grab"), build.name) : QString();
                 if (!idleRow(build, size, true, regions, templateCounts.first(), seconds, &x, grab))
