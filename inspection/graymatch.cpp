@@ -542,10 +542,19 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     return true;
 }
 
-void GrayMatch::PrepareJudging(bool directionsRead)
+void GrayMatch::PrepareJudging()
 {
-    // The patch rule's widest limits (no edge allowance, the rim's width
-    // in): a smoothed part within them is no patch defect.
+    PreparePatchLimits();
+    PrepareDirections();
+    lightSites = FindLightSites();
+    edgeSites = FindEdgeSites();
+    PrepareSiteModels();
+}
+
+// The patch rule's widest limits (no edge allowance, the rim's width in): a
+// smoothed part within them is no patch defect.
+void GrayMatch::PreparePatchLimits()
+{
     const float inner = float(patchTolerance * (1.0 - kRimShare)), amplify = float(patchAmplify);
     patchLow.create(size, CV_16SC1);
     patchHigh.create(size, CV_16SC1);
@@ -562,9 +571,12 @@ void GrayMatch::PrepareJudging(bool directionsRead)
             ph[x] = (k[x] & kInspected) ? cv::saturate_cast<short>(std::floor((sh + widen) * float(kFixed))) : SHRT_MAX;
         }
     }
+}
 
-    // Where the region's light is measured: inspected pixels of a sparse grid
-    // where the samples are neither clipped nor on a strong edge.
+// Where the region's light is measured: inspected pixels of a sparse grid
+// where the samples are neither clipped nor on a strong edge.
+std::vector<cv::Point> GrayMatch::FindLightSites() const
+{
     const float strongEdge = float(kLightEdge * kFixed);
     const int step = size.area() >= int(kLightLeastPoints) * kLightStep * kLightStep * 4 ? kLightStep : 1;
     std::vector<cv::Point> sites;
@@ -576,49 +588,45 @@ void GrayMatch::PrepareJudging(bool directionsRead)
             if ((k[x] & kInspected) && e[x] <= strongEdge && m[x] >= kLeastLightLevel && m[x] <= kMostLightLevel)
                 sites.emplace_back(x, y);
     }
-    lightSites = Thinned(sites, kLightPoints);
-    lightModel.clear();
-    lightRange.clear();
-    for (const cv::Point& q : lightSites) {
-        lightModel.push_back({smoothMean.at<float>(q), 0.f, SideCoordinate(q.x, size.width),
-                              SideCoordinate(q.y, size.height)});
-        lightRange.emplace_back(float(smoothMin.at<ushort>(q)) * kUnfix, float(smoothMax.at<ushort>(q)) * kUnfix);
-    }
+    return Thinned(sites, kLightPoints);
+}
 
-    // The direction of the edges about each pixel, from the mean sample's
-    // gradient in doubled angle (so that the two sides of a line agree),
-    // averaged over kDirectionReach. Where the edges about a pixel run in
-    // no one direction (a corner, a junction, a knot of texture), any
-    // shake or shift moves some of them: such a pixel takes the largest
-    // share of all. The most costly part to derive: a store keeps it.
-    if (!directionsRead) {
-        cv::Mat gx, gy, xx, xy, yy, cosine, sine, energy, angle, length;
-        cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
-        cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
-        cv::multiply(gx, gy, xy, 2.0);
-        cv::multiply(gx, gx, xx);
-        cv::multiply(gy, gy, yy);
-        cv::subtract(xx, yy, cosine);
-        cv::add(xx, yy, energy);
-        const cv::Size whole(0, 0);
-        cv::GaussianBlur(cosine, cosine, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
-        cv::GaussianBlur(xy, sine, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
-        cv::GaussianBlur(energy, energy, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
-        cv::cartToPolar(cosine, sine, length, angle);   // 0 .. 2 pi, twice the edge's direction
-        const float band = float(2.0 * CV_PI / kEdgeDirections), oneWay = float(kOneDirection);
-        edgeDirection.create(size, CV_8UC1);
-        for (int y = 0; y < size.height; ++y) {
-            const float* a = angle.ptr<float>(y);
-            const float* l = length.ptr<float>(y);
-            const float* e = energy.ptr<float>(y);
-            uchar* dir = edgeDirection.ptr<uchar>(y);
-            for (int x = 0; x < size.width; ++x)
-                dir[x] = l[x] >= oneWay * e[x] ? uchar(int(a[x] / band + 0.5f) % kEdgeDirections) : uchar(kEdgeDirections);
-        }
+// The direction of the edges about each pixel, from the mean sample's
+// gradient in doubled angle (so that the two sides of a line agree),
+// averaged over kDirectionReach. Where the edges about a pixel run in no one
+// direction (a corner, a junction, a knot of texture), any shake or shift
+// moves some of them: such a pixel takes the largest share of all.
+void GrayMatch::PrepareDirections()
+{
+    cv::Mat gx, gy, xx, xy, yy, cosine, sine, energy, angle, length;
+    cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::multiply(gx, gy, xy, 2.0);
+    cv::multiply(gx, gx, xx);
+    cv::multiply(gy, gy, yy);
+    cv::subtract(xx, yy, cosine);
+    cv::add(xx, yy, energy);
+    const cv::Size whole(0, 0);
+    cv::GaussianBlur(cosine, cosine, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(xy, sine, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(energy, energy, whole, kDirectionReach, 0, cv::BORDER_REPLICATE);
+    cv::cartToPolar(cosine, sine, length, angle);   // 0 .. 2 pi, twice the edge's direction
+    const float band = float(2.0 * CV_PI / kEdgeDirections), oneWay = float(kOneDirection);
+    edgeDirection.create(size, CV_8UC1);
+    for (int y = 0; y < size.height; ++y) {
+        const float* a = angle.ptr<float>(y);
+        const float* l = length.ptr<float>(y);
+        const float* e = energy.ptr<float>(y);
+        uchar* dir = edgeDirection.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x)
+            dir[x] = l[x] >= oneWay * e[x] ? uchar(int(a[x] / band + 0.5f) % kEdgeDirections) : uchar(kEdgeDirections);
     }
+}
 
-    // Where the part's departure along edges is measured.
-    sites.clear();
+// Where the part's departure along edges is measured.
+std::vector<cv::Point> GrayMatch::FindEdgeSites() const
+{
+    std::vector<cv::Point> sites;
     for (int y = 0; y < size.height; y += kEdgeStep) {
         const uchar* k = allowed.ptr<uchar>(y);
         const ushort* e = edge.ptr<ushort>(y);
@@ -626,7 +634,19 @@ void GrayMatch::PrepareJudging(bool directionsRead)
             if ((k[x] & kInspected) && float(e[x]) * kUnfix >= kEdgeLeast)
                 sites.emplace_back(x, y);
     }
-    edgeSites = Thinned(sites, kEdgeSites);
+    return Thinned(sites, kEdgeSites);
+}
+
+// What judging reads at each site, looked up at the sites.
+void GrayMatch::PrepareSiteModels()
+{
+    lightModel.clear();
+    lightRange.clear();
+    for (const cv::Point& q : lightSites) {
+        lightModel.push_back({smoothMean.at<float>(q), 0.f, SideCoordinate(q.x, size.width),
+                              SideCoordinate(q.y, size.height)});
+        lightRange.emplace_back(float(smoothMin.at<ushort>(q)) * kUnfix, float(smoothMax.at<ushort>(q)) * kUnfix);
+    }
     edgeModel.clear();
     for (const cv::Point& q : edgeSites)
         edgeModel.emplace_back(float(edge.at<ushort>(q)) * kUnfix, float(smoothMin.at<ushort>(q)) * kUnfix,
@@ -1006,6 +1026,10 @@ void GrayMatch::Write(QDataStream& s) const
     put(s, samples);
     put(s, created);
     put(s, valid);
+    put(s, patchLow);
+    put(s, patchHigh);
+    put(s, lightSites);
+    put(s, edgeSites);
     put(s, edgeDirection);
 }
 
@@ -1021,22 +1045,37 @@ bool GrayMatch::Read(QDataStream& s)
     get(s, g.samples);
     get(s, g.created);
     get(s, g.valid);
+    get(s, g.patchLow);
+    get(s, g.patchHigh);
+    get(s, g.lightSites);
+    get(s, g.edgeSites);
     get(s, g.edgeDirection);
-    // Each a band of the share table, or the one past them (no one direction).
-    const bool directions = g.edgeDirection.type() == CV_8UC1 && g.edgeDirection.size() == g.size
-        && cv::checkRange(g.edgeDirection, true, nullptr, 0, kEdgeDirections + 1);
-    if (s.status() != QDataStream::Ok || (g.valid && (!g.Judgeable() || !directions))) {
+    if (s.status() != QDataStream::Ok || (g.valid && (!g.Judgeable() || !g.PreparedFits()))) {
         *this = GrayMatch();
         return false;
     }
-    // The patch limits and the sites are not stored: they are derived here
-    // as training derives them, from what the store holds with the program
-    // that wrote it (the store's key names the program). Only the edges'
-    // directions, the dear part, are read.
+    // What judging reads at the sites is looked up again: a few hundred
+    // values, where the limits and the sites themselves take a look at
+    // every pixel.
     if (g.valid)
-        g.PrepareJudging(true);
+        g.PrepareSiteModels();
     *this = std::move(g);
     return true;
+}
+
+bool GrayMatch::PreparedFits() const
+{
+    const auto fits = [this](const cv::Mat& m, int type) { return m.type() == type && m.size() == size; };
+    const auto within = [this](const std::vector<cv::Point>& sites, size_t most) {
+        const cv::Rect whole(cv::Point(0, 0), size);
+        return sites.size() <= most
+            && std::all_of(sites.begin(), sites.end(), [&whole](const cv::Point& q) { return whole.contains(q); });
+    };
+    // Each direction a band of the share table, or the one past them (no one
+    // direction).
+    return fits(patchLow, CV_16SC1) && fits(patchHigh, CV_16SC1) && fits(edgeDirection, CV_8UC1)
+        && cv::checkRange(edgeDirection, true, nullptr, 0, kEdgeDirections + 1) && within(lightSites, kLightPoints)
+        && within(edgeSites, kEdgeSites);
 }
 
 bool GrayMatch::Judgeable() const

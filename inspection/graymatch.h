@@ -156,11 +156,18 @@ private:
     int ScreenRow(Judgement& j, int y, float row, float offsetRow) const;
     void JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const;
     void CloseLattice(Judgement& j) const;
-    // Derives what judging reads besides the stored members; the edges'
-    // directions too unless `directionsRead` (a store held them).
-    void PrepareJudging(bool directionsRead = false);
+    // Derives what judging reads besides what training keeps; a store
+    // holds all of it but what PrepareSiteModels looks up.
+    void PrepareJudging();
+    void PreparePatchLimits();
+    void PrepareDirections();
+    std::vector<cv::Point> FindLightSites() const;
+    std::vector<cv::Point> FindEdgeSites() const;
+    void PrepareSiteModels();
     // Whether every member judging reads is there, of its size and type.
     bool Judgeable() const;
+    // Whether what PrepareJudging derived, read from a store, fits the model.
+    bool PreparedFits() const;
     static std::array<cv::Mat GrayMatch::*, 13> Stored();
 
     cv::Size size;

@@ -148,6 +148,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     waitJudgingPrepared(preparing);
     qInfo("start: %d camera views opened in %lld ms, the screens built by %lld ms, their judging prepared by %lld ms",
           numCamera, opened, built, took.elapsed());
+    helpWidget->startDecoding();
     askAboutCameras();
     helpWidget->hide();
     wizardParaWidget->hide();

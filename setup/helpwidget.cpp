@@ -18,9 +18,10 @@ HelpWidget::HelpWidget(QWidget* parent) : QWidget(parent)
 {
     setGeometry(0, 0, PanelStyle::showWidth(), PanelStyle::showHeight());
     // The files are read now; decoding each once to tell pictures from other
-    // files takes a few hundred ms of the start, so it is done on the pool
-    // while the start goes on, and the first use waits for it.
-    loading = QtConcurrent::run(&HelpWidget::pictures, pageFiles(folderFor(gLan)));
+    // files takes a few hundred ms of CPU, so it is done on the pool once the
+    // start has prepared the views' judging (startDecoding), and the first
+    // use waits for it.
+    files = pageFiles(folderFor(gLan));
     pagesPending = true;
     btnLast = new ColorButton(message(Msg::PreStep), this, 3);
     btnNext = new ColorButton(message(Msg::NextStep), this, 3);
@@ -147,9 +148,24 @@ void HelpWidget::paintEvent(QPaintEvent*)
     p.fillRect(QRect(0, 0, 630, 70), Qt::gray);
 }
 
+HelpWidget::~HelpWidget()
+{
+    loading.waitForFinished();
+}
+
+void HelpWidget::startDecoding() const
+{
+    if (!pagesPending || decoding)
+        return;
+    loading = QtConcurrent::run(&HelpWidget::pictures, files);
+    files = QVector<QByteArray>();
+    decoding = true;
+}
+
 const QVector<QByteArray>& HelpWidget::pageList() const
 {
     if (pagesPending) {
+        startDecoding();
         pages = loading.result();
         loading = QFuture<QVector<QByteArray>>();
         pagesPending = false;

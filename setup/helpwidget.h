@@ -25,6 +25,15 @@ class HelpWidget : public QWidget {
     Q_OBJECT
 public:
     explicit HelpWidget(QWidget* parent = nullptr);
+    // A decoding still running on the pool is waited for: nothing of it
+    // outlives the viewer.
+    ~HelpWidget() override;
+
+    // Starts telling the read files' pictures apart on the pool (the first
+    // use starts it too, and waits for it). The start calls it once every
+    // view's judging is ready, so that it takes no pool thread nor CPU from
+    // them.
+    void startDecoding() const;
 
     static constexpr int kMaxPages = 50;
     static constexpr int kAlarmPage = 6;
@@ -63,13 +72,15 @@ private:
     // Brings gHelpC inside 0..pageCount()-1 (0 without pages).
     void keepPageInRange();
 
-    // The pages, once read (the read started by the constructor is waited
-    // for here).
+    // The pages, once decoded (the decoding is started if it was not, and
+    // waited for here).
     const QVector<QByteArray>& pageList() const;
 
     mutable QVector<QByteArray> pages;
+    mutable QVector<QByteArray> files;   // read by the constructor, until decoded
     mutable QFuture<QVector<QByteArray>> loading;
     mutable bool pagesPending = false;
+    mutable bool decoding = false;
     QPixmap shownPicture; // page shownIndex, made when painted
     int shownIndex = -1;
     ColorButton* btnReturn;

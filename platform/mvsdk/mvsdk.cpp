@@ -41,7 +41,6 @@ struct PendingMessage {
 
 struct Sdk {
     std::mutex lock;
-    std::condition_variable changed;
     sim::Clock clock; // frame times
     // Drop, stall and defect schedules count from the first SDK use, or from
     // the moment a test wrote into epochFile, once it did: scheduleOffset
@@ -65,6 +64,13 @@ Sdk& sdk()
     return *s;
 }
 
+// Every waiting call looks again (the cameras themselves changed).
+void wakeAll(Sdk& s)
+{
+    for (VirtualCamera* c : s.cameras)
+        c->changed.notify_all();
+}
+
 void configureLocked(Sdk& s)
 {
     for (VirtualCamera* c : s.cameras) {
@@ -72,6 +78,7 @@ void configureLocked(Sdk& s)
         c->playing = false;
         c->callback = nullptr;
     }
+    wakeAll(s);
     s.cameras.clear();
     s.log.clear();
     s.pending.clear();
@@ -85,7 +92,6 @@ void configureLocked(Sdk& s)
     for (const sim::Entry& e : sim::parseEntries(sim::envText("MOULDPANEL_MVSIM_CAMERAS")))
         s.cameras.push_back(new VirtualCamera(e, source.empty() ? "mould" : source));
     s.configured = true;
-    s.changed.notify_all();
 }
 
 // The time on the drop, stall and defect schedules (seconds) of the frame
@@ -355,10 +361,10 @@ CameraSdkStatus CameraUnInit(CameraHandle handle)
     c->handle = 0;
     c->playing = false;
     c->callback = nullptr;
-    s.changed.notify_all();
+    c->changed.notify_all();
     // The handle's frame buffer goes with it, also one the driver still
     // holds: the reopened camera serves again, and the old buffer is gone.
-    s.changed.wait(g, [c] { return c->rawBusy == 0; });
+    c->changed.wait(g, [c] { return c->rawBusy == 0; });
     if (c->rawOut) {
         c->reclaimed = c->raw.data();
         std::vector<unsigned char>().swap(c->raw);
@@ -481,7 +487,7 @@ CameraSdkStatus CameraPlay(CameraHandle handle)
     logCall(s, "CameraPlay", c);
     c->playing = true;
     c->lastFrameAt = -1;
-    s.changed.notify_all();
+    c->changed.notify_all();
     return MV_STATUS_OK;
 }
 
@@ -490,7 +496,7 @@ CameraSdkStatus CameraStop(CameraHandle handle)
     WITH_CAMERA(handle)
     logCall(s, "CameraStop", c);
     c->playing = false;
-    s.changed.notify_all();
+    c->changed.notify_all();
     return MV_STATUS_OK;
 }
 
@@ -548,7 +554,7 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
                 g.lock();
                 c->rawHolds = ready;
                 --c->rawBusy;
-                s.changed.notify_all();
+                c->changed.notify_all();
                 return MV_STATUS_OK;
             }
             wakeAt = std::min(deadline, std::chrono::steady_clock::now()
@@ -558,7 +564,7 @@ CameraSdkStatus CameraGetImageBuffer(CameraHandle handle, MvFrameHead* head, uns
             return MV_STATUS_TIMEOUT;
         // Schedules change with time alone, so look again at least every 10 ms.
         wakeAt = std::min(wakeAt, std::chrono::steady_clock::now() + std::chrono::milliseconds(10));
-        s.changed.wait_until(g, wakeAt);
+        c->changed.wait_until(g, wakeAt);
     }
 }
 
@@ -571,7 +577,7 @@ CameraSdkStatus CameraReleaseImageBuffer(CameraHandle handle, unsigned char* raw
     if (held != MV_STATUS_OK)
         return held;
     c->rawOut = false;
-    s.changed.notify_all();
+    c->changed.notify_all();
     return MV_STATUS_OK;
 }
 
@@ -620,15 +626,20 @@ CameraSdkStatus CameraImageProcess(CameraHandle handle, unsigned char* raw, unsi
     }
     g.lock();
     --c->rawBusy;
-    s.changed.notify_all();
+    c->changed.notify_all();
     return MV_STATUS_OK;
 }
 
 CameraSdkStatus CameraSetTriggerMode(CameraHandle handle, int mode)
 {
     const CameraSdkStatus rc = setChecked(handle, "CameraSetTriggerMode", mode, &VirtualCamera::trigger, 0, 2);
-    if (rc == MV_STATUS_OK)
-        sdk().changed.notify_all(); // a grab waiting for a frame looks again
+    if (rc == MV_STATUS_OK) {
+        // A grab waiting for a frame looks again.
+        Sdk& s = sdk();
+        std::unique_lock<std::mutex> g = locked(s);
+        if (VirtualCamera* c = byHandle(s, handle))
+            c->changed.notify_all();
+    }
     return rc;
 }
 
@@ -771,7 +782,7 @@ int MvSim_SetPresent(const char* serial, int present)
 {
     SIM_CAMERA(serial)
     c->overridePresent(present);
-    s.changed.notify_all();
+    c->changed.notify_all();
     return 0;
 }
 
@@ -779,7 +790,7 @@ int MvSim_SetStalled(const char* serial, int stalled)
 {
     SIM_CAMERA(serial)
     c->overrideStalled(stalled);
-    s.changed.notify_all();
+    c->changed.notify_all();
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "simpresence.h"
 #include "simscene.h"
 
+#include <condition_variable>
 #include <functional>
 #include <string>
 #include <vector>
@@ -82,6 +83,13 @@ public:
     const unsigned char* rawHolds = nullptr;
     bool rawOut = false;      // handed out and not yet released
     int rawBusy = 0;          // the stand-in itself is filling or reading it
+    // Wakes the calls waiting on this camera (under the SDK's lock) when
+    // anything they wait for changes: a camera's grab is woken by its own
+    // frames, buffer and state, as a driver's per-device event is, not by
+    // every other camera's. With one signal for all, each frame woke all
+    // the cameras' grabs, which then queued for the lock, and a camera
+    // opening at the same time queued behind them.
+    std::condition_variable changed;
     const unsigned char* reclaimed = nullptr; // a buffer that a close took back
     long staleBufferUses = 0; // calls that passed such a buffer afterwards
 };

@@ -1,5 +1,6 @@
 #include "graymatch.h"
 #include "imagemove.h"
+#include "modelstream.h"
 #include "synthscene.h"
 
 #include <QDataStream>
@@ -746,6 +747,84 @@ private slots:
         GrayMatch loaded;
         QDataStream in(bytes);
         QCOMPARE(loaded.Read(in), read);
+        QCOMPARE(loaded.IsValid(), read);
+    }
+
+    // The store keeps the patch limits and the sites where light and edges
+    // are measured, which judging indexes the part with: a store whose
+    // sites lie outside the region, or whose limits do not fit it, is
+    // refused, not judged with. The store is taken apart in the order the
+    // model writes it, changed, and put together again.
+    void storedPreparationChecked_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as written") << "none" << true;
+        QTest::newRow("a light site right of the region") << "light" << false;
+        QTest::newRow("an edge site above the region") << "edge" << false;
+        QTest::newRow("a lower patch limit a row short") << "short" << false;
+        QTest::newRow("an upper patch limit of bytes") << "bytes" << false;
+    }
+    void storedPreparationChecked()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, read);
+        GrayMatch trained;
+        const QByteArray bytes = trainedStore(trained, scene);
+        QVERIFY(!bytes.isEmpty());
+        using namespace ModelStream;
+        QDataStream in(bytes);
+        cv::Size size;
+        cv::Mat mats[13], patchLow, patchHigh, directions;
+        double tolerance = 0;
+        int amplify = 0, samples = 0;
+        bool created = false, valid = false;
+        std::vector<cv::Point> lightSites, edgeSites;
+        get(in, size);
+        for (cv::Mat& m : mats)
+            get(in, m);
+        get(in, tolerance);
+        get(in, amplify);
+        get(in, samples);
+        get(in, created);
+        get(in, valid);
+        get(in, patchLow);
+        get(in, patchHigh);
+        get(in, lightSites);
+        get(in, edgeSites);
+        get(in, directions);
+        QVERIFY(in.status() == QDataStream::Ok && in.atEnd());
+        QCOMPARE(patchLow.size(), size);
+        QVERIFY(!lightSites.empty() && !edgeSites.empty());
+        if (change == "light")
+            lightSites.back().x = size.width;
+        if (change == "edge")
+            edgeSites.front().y = -1;
+        if (change == "short")
+            patchLow = patchLow.rowRange(0, size.height - 1).clone();
+        if (change == "bytes")
+            patchHigh.convertTo(patchHigh, CV_8U);
+
+        QByteArray changed;
+        QDataStream out(&changed, QIODevice::WriteOnly);
+        put(out, size);
+        for (const cv::Mat& m : mats)
+            put(out, m);
+        put(out, tolerance);
+        put(out, amplify);
+        put(out, samples);
+        put(out, created);
+        put(out, valid);
+        put(out, patchLow);
+        put(out, patchHigh);
+        put(out, lightSites);
+        put(out, edgeSites);
+        put(out, directions);
+        if (change == "none")
+            QCOMPARE(changed, bytes);
+        GrayMatch loaded;
+        QDataStream again(changed);
+        QCOMPARE(loaded.Read(again), read);
         QCOMPARE(loaded.IsValid(), read);
     }
 

@@ -344,6 +344,7 @@ private slots:
         QTest::newRow("a byte changed in the models") << "flip";
         QTest::newRow("not a store") << "garbage";
         QTest::newRow("another format") << "format";
+        QTest::newRow("the format before, without the judging's sites and limits") << "older";
         QTest::newRow("format 5, checked by SHA-1") << "sha1";
     }
     // A damaged, partial or foreign store is logged and never trusted: the
@@ -368,6 +369,8 @@ private slots:
             bytes = QByteArray(5000, 'x');
         else if (damage == "format")
             bytes[7] = char(bytes[7] + 1);   // the format number's last byte
+        else if (damage == "older")
+            bytes[7] = char(bytes[7] - 1);
         else if (damage == "sha1")
             bytes = asFormat5(bytes);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
