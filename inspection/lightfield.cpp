@@ -67,9 +67,11 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     const double ux = SideCoordinate(region.x, frame.width) + kx;
     const double uy = SideCoordinate(region.y, frame.height) + ky;
     // e (u0 + k u')^2 = e u0^2 + 2 e u0 k u' + e k^2 u'^2, and u'^2 is 1/3
-    // on the mean over the region.
-    Light in{GainAt(ux, uy) + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky,
-             OffsetAt(ux, uy), 0.0, 0.0, g * kx, h * ky};
+    // on the mean over the region. The slow correction is folded in after,
+    // as planes of its own: the smooth light alone here.
+    const double gain = a + b * ux + c * uy + e * ux * ux + f * uy * uy;
+    Light in{gain + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky,
+             d + g * ux + h * uy, 0.0, 0.0, g * kx, h * ky};
     in.untone = untone;
     FoldSlow(*this, region, frame, in);
     return in;
