@@ -12,6 +12,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <numeric>
 #include <optional>
 #include <vector>
 
@@ -32,6 +33,11 @@ constexpr double kLightEdge = 12.0;         // grey levels per pixel: too strong
 // points tell it no better.
 constexpr int kLightStep = 2;
 constexpr int kLightLeastPoints = 40;
+// A patch departing under the frame's tone alone is the tone's doing where
+// another tone the frame allows brings its pixels at least this share of
+// their way back to the samples' range.
+constexpr double kToneShare = 0.5;
+constexpr int kPatchReach = 2;
 // A region's light is a plane of gain and an offset: some hundreds of points
 // tell it as well as thousands, at a fraction of the cost.
 constexpr size_t kLightPoints = 500;
@@ -147,7 +153,14 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
 struct JudgeBuffers {
     cv::Mat linear, smooth, raw, codes, change, strong, weak;
     std::vector<float> noFill, fillLine;   // a row of the patch's correction
+    cv::Mat trial;                         // a region's judgement under another tone
 };
+
+JudgeBuffers& ThreadBuffers()
+{
+    thread_local JudgeBuffers buffers;
+    return buffers;
+}
 
 // Whether a light is the unchanged one, the camera's tone included.
 bool IsUnchanged(const Light& l)
@@ -687,21 +700,129 @@ struct GrayMatch::Judgement {
     cv::Mat strong, weak;   // made when the first pixel needs them
 };
 
+// How a judgement read the part: the region's light, and the tone the part
+// was brought through (none: its greys as they are).
+struct GrayMatch::Reading {
+    Light light;
+    const std::vector<float>* untone = nullptr;
+
+    // Pixel (x, y) of the part in the samples' light.
+    float At(const cv::Mat& part, int y, int x) const
+    {
+        const uchar p = part.ptr<uchar>(y)[x];
+        const float linear = untone ? (*untone)[p] : float(p);
+        const double u = SideCoordinate(x, part.cols), v = SideCoordinate(y, part.rows);
+        return float((linear - light.OffsetAt(u, v)) / light.GainAt(u, v));
+    }
+};
+
+GrayMatch::Reading GrayMatch::ReadingOf(const Judgement& j, const Light& expected)
+{
+    return {j.light, j.linear.toned.empty() ? nullptr : &expected.untone};
+}
+
 bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const
 {
     if (!valid || part.type() != CV_8UC1 || part.size() != size) {
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
         return false;
     }
-    thread_local JudgeBuffers buffers;
-    Judgement j(part, out, buffers);
+    Judgement j(part, out, ThreadBuffers());
+    JudgeUnder(j, expected, allowance);
+    // Where the frame could not tell the camera's tone, a region that
+    // departs under the one taken is judged under the others the frame
+    // allows as well, and under the one it departs least under where that
+    // is clearly less.
+    if (!expected.tones.empty())
+        TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
+    return true;
+}
+
+void GrayMatch::JudgeUnder(Judgement& j, const Light& expected, const Light& allowance) const
+{
     MatchLight(j, expected, allowance);
     j.smooth.emplace(j.smoothPart, j.light);
     TakeClippedAsMean(j);
     j.shares = EdgeShare(*j.smooth, edgeSites, edgeModel, edgeDirection);
     MarkDepartures(j);
     CloseLattice(j);
-    return true;
+}
+
+// Each tone is a light of the whole frame, which an object, even one that
+// covers the region, does not choose; the region's light is held within the
+// same allowance of it. A tone only clears patches of the pixels departing
+// under the frame's tone (8-connected, and within kPatchReach of each
+// other), and a patch only where it is the tone's doing: no pixel of it
+// departs under the other tone, and that tone brings its pixels at least
+// kToneShare of their way back to the samples' range. An object departs
+// from the samples by more than any tone moves it, and is kept whole. The
+// tone taken is the one that clears the most.
+void GrayMatch::TakeOwnTone(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
+                            const Reading& frameTone) const
+{
+    if (cv::countNonZero(out) == 0)
+        return;
+    JudgeBuffers& buffers = ThreadBuffers();
+    cv::Mat& trial = buffers.trial;
+    // Pieces of one finding lie close: a patch takes in what lies within
+    // kPatchReach of it.
+    cv::Mat labels, joined;
+    cv::dilate(out, joined, cv::Mat(), cv::Point(-1, -1), kPatchReach);
+    const int count = cv::connectedComponents(joined, labels, 8, CV_32S);
+    std::vector<int> area(size_t(count), 0);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            area[size_t(l[x])] += o[x] ? 1 : 0;
+    }
+    const int departing = std::accumulate(area.begin(), area.end(), 0);
+    int fewest = departing;
+    std::vector<uchar> kept(size_t(count), 1), still;
+    std::vector<double> away, back;
+    for (const Light& tone : expected.tones) {
+        Judgement j(part, trial, buffers);
+        JudgeUnder(j, tone, allowance);
+        const Reading other = ReadingOf(j, tone);
+        still.assign(size_t(count), 0);
+        away.assign(size_t(count), 0.0);
+        back.assign(size_t(count), 0.0);
+        for (int y = 0; y < labels.rows; ++y) {
+            const int* l = labels.ptr<int>(y);
+            const uchar* o = out.ptr<uchar>(y);
+            const uchar* t = trial.ptr<uchar>(y);
+            for (int x = 0; x < labels.cols; ++x) {
+                if (!o[x])
+                    continue;
+                still[size_t(l[x])] |= t[x] ? 1 : 0;
+                const float low = float(rawMin.ptr<uchar>(y)[x]), high = float(rawMax.ptr<uchar>(y)[x]);
+                const auto beyond = [&](float p) { return double(std::max({0.f, low - p, p - high})); };
+                const double before = beyond(frameTone.At(part, y, x));
+                away[size_t(l[x])] += before;
+                back[size_t(l[x])] += before - beyond(other.At(part, y, x));
+            }
+        }
+        int n = 0;
+        for (int k = 1; k < count; ++k) {
+            still[size_t(k)] = still[size_t(k)] || back[size_t(k)] < kToneShare * away[size_t(k)];
+            n += still[size_t(k)] ? area[size_t(k)] : 0;
+        }
+        if (n < fewest) {
+            fewest = n;
+            kept.swap(still);
+            if (n == 0)
+                break;
+        }
+    }
+    if (fewest == departing)
+        return;
+    for (int y = 0; y < labels.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < labels.cols; ++x)
+            if (!kept[size_t(l[x])])
+                o[x] = 0;
+    }
 }
 
 // The part smoothed, in linear light, and the region's light fitted on it;

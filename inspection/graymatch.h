@@ -64,6 +64,13 @@
 // light, it is judged as it is. A frame equal to any one sample is so
 // never a finding. The camera's tone, when the
 // frame's light has one, brings the part's greys back to linear light first.
+// Where the frame could not tell its tone (Light::tones), the region is
+// judged under each other tone it allows too, and a patch of defect pixels
+// (8-connected) that departs under the frame's tone but nowhere under one
+// of the others is cleared where that tone brings its pixels at least half
+// their way back to the samples' range, under the tone that clears the
+// most: a patch that departs under every tone, or farther than any tone
+// moves it, is kept whole.
 // Where the samples clip (0..1 or 254..255 within the pixel of placement
 // the envelope allows, and no farther) the true grey lies beyond, and a
 // pixel there is a defect only when it departs away from the clipped end;
@@ -150,6 +157,11 @@ private:
     bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
     // Judge's steps, in its order, on one judgement's pictures and light.
     struct Judgement;
+    void JudgeUnder(Judgement& j, const Light& expected, const Light& allowance) const;
+    struct Reading;
+    static Reading ReadingOf(const Judgement& j, const Light& expected);
+    void TakeOwnTone(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
+                     const Reading& frameTone) const;
     void MatchLight(Judgement& j, const Light& expected, const Light& allowance) const;
     void TakeClippedAsMean(Judgement& j) const;
     void MarkDepartures(Judgement& j) const;

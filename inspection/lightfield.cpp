@@ -41,6 +41,9 @@ constexpr int kStep = 1;                  // every reduced pixel
 constexpr double kLeastPower = 0.6, kMostPower = 1.7, kPowerStep = 0.1;
 constexpr double kPowerGain = 0.85;
 constexpr size_t kPowerPoints = 2000;   // points enough to tell the power
+// Powers whose median departure lies within this share of the best one's
+// are as good an account of the frame: its greys cannot tell them apart.
+constexpr double kSameTone = 1.5;
 
 // The median, the values reordered.
 float Median(std::vector<float>& v) { return NthSmallest(v, v.size() / 2); }
@@ -67,11 +70,16 @@ Light Light::In(const cv::Rect& region, cv::Size frame) const
     const double ux = SideCoordinate(region.x, frame.width) + kx;
     const double uy = SideCoordinate(region.y, frame.height) + ky;
     // e (u0 + k u')^2 = e u0^2 + 2 e u0 k u' + e k^2 u'^2, and u'^2 is 1/3
-    // on the mean over the region.
-    Light in{GainAt(ux, uy) + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky,
-             OffsetAt(ux, uy), 0.0, 0.0, g * kx, h * ky};
+    // on the mean over the region. The slow correction is folded in after,
+    // as planes of its own: the smooth light alone here.
+    const double gain = a + b * ux + c * uy + e * ux * ux + f * uy * uy;
+    Light in{gain + (e * kx * kx + f * ky * ky) / 3.0, (b + 2.0 * e * ux) * kx, (c + 2.0 * f * uy) * ky,
+             d + g * ux + h * uy, 0.0, 0.0, g * kx, h * ky};
     in.untone = untone;
     FoldSlow(*this, region, frame, in);
+    in.tones.reserve(tones.size());
+    for (const Light& t : tones)
+        in.tones.push_back(t.In(region, frame));
     return in;
 }
 
@@ -121,6 +129,26 @@ double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
     return d.empty() ? 0.0 : double(Median(d));
 }
 
+// The light of the points under the power r: gain 1 at the middle, the
+// power with the fitted gain and offset as its `untone`.
+Light PoweredLight(const std::vector<LightPoint>& points, double r, const Light& allowance)
+{
+    const Light l = FitLight(Powered(points, r), Light(), allowance);
+    // live = (a + b u + c v + e u^2 + f v^2) 255 (ref / 255)^r + d, taken as
+    // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v + (e / a r) u^2
+    // + (f / a r) v^2 and T(x) = a 255 (x / 255)^r + d: the frame's greys
+    // are brought back through T's inverse.
+    const double a = std::abs(l.a) > 1e-6 ? l.a : 1.0;
+    const double k = a * r;
+    Light toned{1.0, l.b / k, l.c / k, 0.0, l.e / k, l.f / k};
+    toned.untone.resize(256);
+    for (int g = 0; g < 256; ++g) {
+        const double x = (g - l.d) / a;
+        toned.untone[size_t(g)] = float(x > 0 ? 255.0 * std::pow(x / 255.0, 1.0 / r) : x);
+    }
+    return toned;
+}
+
 } // namespace
 
 Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
@@ -154,9 +182,11 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     const double evenLine = departure(1.0);
     const double tiltedLine = tilts ? MedianDeparture(few, FitLight(few, Light(), flatTilted)) : evenLine;
     const double straight = std::min(evenLine, tiltedLine);
+    std::vector<std::pair<double, double>> tried;   // power, departure
     double best = 1.0, bestDeparture = straight;
     for (double r = kLeastPower; r <= kMostPower + 1e-9; r += kPowerStep) {
         const double d = departure(r);
+        tried.emplace_back(r, d);
         if (d < bestDeparture) {
             best = r;
             bestDeparture = d;
@@ -169,31 +199,26 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
             bestDeparture = d;
         }
     }
+    Light out;
     // Kept only when it explains the frame clearly better than a straight line.
     if (best == 1.0 || bestDeparture > straight * kPowerGain) {
+        best = 1.0;
         // A haze thicker on one side tilts the offset. The tilt is taken
         // only where it explains the frame clearly better than an even
         // offset: where dark and bright do not lie all over the picture
         // it is hard to tell from the gain's tilt, and the even light, as
         // good there, is the safer guess.
-        if (tilts && tiltedLine < evenLine * kPowerGain)
-            return FitLight(points, Light(), allowance);
-        return FitLight(points, Light(), even);
+        out = FitLight(points, Light(), tilts && tiltedLine < evenLine * kPowerGain ? allowance : even);
+    } else {
+        out = PoweredLight(points, best, even);
     }
-    const Light l = FitLight(Powered(points, best), Light(), even);
-    // live = (a + b u + c v + e u^2 + f v^2) 255 (ref / 255)^r + d, taken as
-    // live = T(s ref) with s = 1 + (b / a r) u + (c / a r) v + (e / a r) u^2
-    // + (f / a r) v^2 and T(x) = a 255 (x / 255)^r + d: the frame's greys
-    // are brought back through T's inverse.
-    const double a = std::abs(l.a) > 1e-6 ? l.a : 1.0;
-    const double k = a * best;
-    Light toned{1.0, l.b / k, l.c / k, 0.0, l.e / k, l.f / k};
-    toned.untone.resize(256);
-    for (int g = 0; g < 256; ++g) {
-        const double x = (g - l.d) / a;
-        toned.untone[size_t(g)] = float(x > 0 ? 255.0 * std::pow(x / 255.0, 1.0 / best) : x);
-    }
-    return toned;
+    // The others the frame cannot tell from it, on the few points: a region
+    // that takes one is judged within its own allowance of it anyway.
+    for (const auto& [r, d] : tried)
+        if (std::abs(r - best) > kPowerStep / 4 && d <= bestDeparture * kSameTone)
+            out.tones.push_back(std::abs(r - 1.0) < kPowerStep / 4 ? FitLight(few, Light(), even)
+                                                                  : PoweredLight(few, r, even));
+    return out;
 }
 
 namespace {
@@ -450,14 +475,16 @@ void LightField::Finish(const cv::Mat& inspected)
     cv::Sobel(mean, gx, CV_32F, 1, 0, 3, 0.125);
     cv::Sobel(mean, gy, CV_32F, 0, 1, 3, 0.125);
     cv::magnitude(gx, gy, edge);
-    cv::Mat ok = (edge < kStrongEdge) & (mean >= kLeastLevel) & (mean <= kMostLevel);
+    cv::Mat smooth = edge < kStrongEdge;
     if (!inspected.empty() && inspected.size() == size) {
         cv::Mat in;
         cv::resize(inspected, in, mean.size(), 0, 0, cv::INTER_AREA);
-        ok &= in == 255;
+        smooth &= in == 255;
     }
+    usable = cv::Mat::zeros(mean.size(), CV_8UC1);
+    usable.setTo(kLit, smooth & (mean >= kLeastLevel) & (mean <= kMostLevel));
+    usable.setTo(kShadow, smooth & (mean < kLeastLevel));
     reference = mean;
-    usable = ok;
 }
 
 cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small)
@@ -510,7 +537,7 @@ Light LightField::Fit(const cv::Mat& frame) const
     if (!IsValid() || frame.size() != size || frame.type() != CV_8UC1)
         return Light();
     const cv::Mat reduced = ShrinkByArea(frame, reference.size());
-    std::vector<LightPoint> points;
+    std::vector<LightPoint> points, shadow;
     points.reserve(size_t(reference.total() / (kStep * kStep)));
     for (int y = 0; y < reference.rows; y += kStep) {
         const float* r = reference.ptr<float>(y);
@@ -519,19 +546,23 @@ Light LightField::Fit(const cv::Mat& frame) const
         const float v = SideCoordinate(y, reference.rows);
         for (int x = 0; x < reference.cols; x += kStep)
             if (k[x] && l[x] >= kLeastLevel && l[x] <= kMostLevel)
-                points.push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
+                (k[x] == kLit ? points : shadow).push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
     }
     const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset,
                           kFrameBowl,       kFrameBowl, kFrameOffsetTilt, kFrameOffsetTilt};
     const Light toned = FitToned(points, allowance);
+    // The lifted shadows tell the slow correction the black level where
+    // nothing else does.
+    std::vector<LightPoint> all = points;
+    all.insert(all.end(), shadow.begin(), shadow.end());
     if (toned.untone.empty())
-        return WithSlowLight(points, toned);
+        return WithSlowLight(all, toned);
     // Mist thickening and thinning over the frame bends the greys of a
     // scene whose bright and dark parts lie apart much as a gamma does: the
     // straight light with its slow correction is taken where it explains
     // the frame clearly better than the power.
-    const Light slow = WithSlowLight(points, FitLight(points, Light(), allowance));
-    if (!slow.slow.empty() && LinearDeparture(points, slow) < LinearDeparture(points, toned) * kPowerGain)
+    const Light slow = WithSlowLight(all, FitLight(points, Light(), allowance));
+    if (!slow.slow.empty() && LinearDeparture(all, slow) < LinearDeparture(all, toned) * kPowerGain)
         return slow;
     return toned;
 }

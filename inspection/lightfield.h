@@ -34,6 +34,12 @@
 // light carries that grid too (`slow`, WithSlowLight), and each region takes
 // it up into its own plane.
 //
+// Where the templates are (nearly) black a frame's grey tells its black
+// level there, and nothing of its gain: where the frame reads such a
+// shadow lifted above black (mist, a risen black level), those points take
+// part in the slow correction alone, whose nodes over a broad shadow have
+// nothing else to go by.
+//
 // The fit (FitLight): least squares over points that are neither clipped
 // (nearly black or white, where the true grey is not known) nor on a strong
 // edge (where a part a fraction of a pixel off departs a lot), refitted on the
@@ -64,6 +70,14 @@ struct Light {
     // offset), read between the nodes bilinearly. Empty: none. A region's
     // light (In) takes it up into its plane.
     cv::Mat slow;
+    // Other tones that explain the frame's greys about as well as this
+    // light does, each a whole light of the frame. Where highlights clip or
+    // the greys span little, the frame cannot tell the camera's power, and
+    // the one taken may be wrong for a region whose greys reach farther
+    // than the frame's usable ones: a region clears what departs under this
+    // light and under none of these (GrayMatch). Empty: the frame told its
+    // tone.
+    std::vector<Light> tones;
 
     Light(double a0 = 1, double b0 = 0, double c0 = 0, double d0 = 0, double e0 = 0, double f0 = 0, double g0 = 0,
           double h0 = 0)
@@ -108,7 +122,9 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
 // The light of the points with the camera's tone: the linear light, or,
 // when the points follow a power of the reference grey clearly better
 // (live = gain x 255 (ref / 255)^r + offset, a gamma), a light of gain 1
-// at the middle with that curve as its `untone`.
+// at the middle with that curve as its `untone`. The powers (the straight
+// line among them) that explain the points about as well as the one taken
+// come with it as its `tones`.
 Light FitToned(const std::vector<LightPoint>& points, const Light& allowance);
 
 // The light with a slow correction of gain and offset (Light::slow) fitted
@@ -156,6 +172,10 @@ private:
     cv::Mat sum;         // reduced templates summed while training, float
     int count = 0;
     cv::Mat reference;   // reduced mean template, float
-    cv::Mat usable;      // reduced: inspected, not clipped, no strong edge
+    // Reduced: kLit where inspected, not clipped and on no strong edge;
+    // kShadow where inspected and on no strong edge but (nearly) black in
+    // the templates; 0 elsewhere.
+    cv::Mat usable;
+    static constexpr uchar kLit = 255, kShadow = 1;
     cv::Size size;
 };

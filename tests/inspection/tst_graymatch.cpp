@@ -13,6 +13,30 @@
 #include <iterator>
 #include <vector>
 
+// A slow drift of camera and lamp, and mist thicker to the right.
+struct Drift {
+    double gain = 1, gamma = 1, offset = 0;
+    double rise = 0;   // gain rise from top to bottom
+    double mist = 0, mistRise = 0, haze = 0;
+
+    // `live` (float) so drifted, with sensor noise.
+    cv::Mat Of(const cv::Mat& live) const
+    {
+        cv::Mat lit(live.size(), CV_32F);
+        for (int y = 0; y < live.rows; ++y)
+            for (int x = 0; x < live.cols; ++x) {
+                const double u = double(x) / (live.cols - 1), v = double(y) / (live.rows - 1);
+                const double m = mist + mistRise * u;
+                double g = live.at<float>(y, x) * gain * (1.0 + rise * (v - 0.5));
+                g = 255.0 * std::pow(std::clamp(g, 0.0, 255.0) / 255.0, gamma) + offset;
+                lit.at<float>(y, x) = float((1.0 - m) * g + m * haze);
+            }
+        cv::Mat grey;
+        lit.convertTo(grey, CV_8U);
+        return synth::Noisy(grey, 2.0, 84);
+    }
+};
+
 // The defect model learns what good looks like from noisy samples and must
 // flag a real defect exactly, while noise and one-pixel placement errors pass.
 class TstGrayMatch : public QObject {
@@ -968,6 +992,12 @@ private slots:
             QVERIFY2(found >= 120, qPrintable(QString("%1 defect pixels on the object").arg(found)));
     }
 
+    // The regions LitScene is judged in: its quarters and one across them.
+    static std::vector<cv::Rect> LitRegions()
+    {
+        return {{0, 0, 120, 100}, {120, 0, 120, 100}, {0, 100, 120, 100}, {120, 100, 120, 100}, {40, 30, 160, 140}};
+    }
+
     void lightDrifts_data()
     {
         QTest::addColumn<double>("mist");       // share of the light grey the haze mixes in, left edge
@@ -989,6 +1019,15 @@ private slots:
         QTest::newRow("drift, clipped highlights: gain 1.1, down 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 1.0 << -6.0 << -0.1 << 0;
         QTest::newRow("drift, clipped highlights: gain 1.08, up 4, gradient") << 0.0 << 0.0 << 0.0 << 1.08 << 1.0 << 4.0 << -0.1 << 0;
         QTest::newRow("drift: gain 1.05, gamma 0.9, up 6, gradient") << 0.0 << 0.0 << 0.0 << 1.05 << 0.9 << 6.0 << 0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.1, gamma 0.9, up 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 0.9 << 6.0 << 0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.1, gamma 1.1, down 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 1.1 << -6.0 << -0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.1, gamma 0.9, down 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 0.9 << -6.0 << -0.1 << 0;
+        QTest::newRow("drift, clipped highlights: gain 1.1, gamma 1.1, up 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 1.1 << 6.0 << 0.1 << 0;
+        QTest::newRow("drift: gain 0.95, gamma 1.1, down 6, gradient") << 0.0 << 0.0 << 0.0 << 0.95 << 1.1 << -6.0 << 0.1 << 0;
+        QTest::newRow("drift: gain 0.95, gamma 1.1, down 6, gradient the other way") << 0.0 << 0.0 << 0.0 << 0.95 << 1.1 << -6.0 << -0.1 << 0;
+        QTest::newRow("dark object, clipped highlights: gain 1.1, gamma 1.1, down 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 1.1 << -6.0 << -0.1 << -30;
+        QTest::newRow("bright object, clipped highlights: gain 1.1, gamma 0.9, up 6, gradient") << 0.0 << 0.0 << 0.0 << 1.1 << 0.9 << 6.0 << 0.1 << 30;
+        QTest::newRow("dark object, gain 0.95, gamma 1.1, down 6, gradient") << 0.0 << 0.0 << 0.0 << 0.95 << 1.1 << -6.0 << 0.1 << -30;
         QTest::newRow("dark object, mist 8..20% across") << 0.08 << 0.12 << 200.0 << 1.0 << 1.0 << 0.0 << 0.0 << -30;
     }
     // Mist from the release spray lays a light haze over the mould, thicker
@@ -1008,25 +1047,64 @@ private slots:
         QFETCH(double, rise);
         QFETCH(int, stain);
         const cv::Mat frame = LitScene();
-        const std::vector<cv::Rect> regions = {{0, 0, 120, 100}, {120, 0, 120, 100}, {0, 100, 120, 100},
-                                               {120, 100, 120, 100}, {40, 30, 160, 140}};
+        const std::vector<cv::Rect> regions = LitRegions();
         std::vector<GrayMatch> models;
         LightField field;
         QVERIFY(TrainRegions(frame, regions, models, field, 70));
         const cv::Point at(70, 60);
-        cv::Mat live = WithObject(frame, at, stain);
-        cv::Mat lit(frame.size(), CV_32F);
-        for (int y = 0; y < frame.rows; ++y)
-            for (int x = 0; x < frame.cols; ++x) {
-                const double u = double(x) / (frame.cols - 1), v = double(y) / (frame.rows - 1);
-                const double m = mist + mistRise * u;
-                double g = live.at<float>(y, x) * gain * (1.0 + rise * (v - 0.5));
-                g = 255.0 * std::pow(std::clamp(g, 0.0, 255.0) / 255.0, gamma) + offset;
-                lit.at<float>(y, x) = float((1.0 - m) * g + m * haze);
-            }
-        cv::Mat grey;
-        lit.convertTo(grey, CV_8U);
-        FoundOnlyObject(synth::Noisy(grey, 2.0, 84), regions, models, field, at, stain);
+        const Drift drift{gain, gamma, offset, rise, mist, mistRise, haze};
+        FoundOnlyObject(drift.Of(WithObject(frame, at, stain)), regions, models, field, at, stain);
+    }
+
+    void toneKeepsObjectsWhole_data()
+    {
+        QTest::addColumn<double>("gain");
+        QTest::addColumn<double>("gamma");
+        QTest::addColumn<double>("offset");
+        QTest::addColumn<double>("rise");
+        QTest::addColumn<int>("stain");    // a 16 px object, grey levels off
+        QTest::addColumn<QPoint>("at");
+        QTest::newRow("faint dark on the face, gamma 1.1") << 1.1 << 1.1 << -6.0 << -0.1 << -15 << QPoint(150, 150);
+        QTest::newRow("faint bright on the face, gamma 0.9") << 1.1 << 0.9 << 6.0 << 0.1 << 15 << QPoint(150, 150);
+        QTest::newRow("faint bright beside the pocket, gamma 1.1") << 1.1 << 1.1 << 6.0 << 0.1 << 15 << QPoint(180, 85);
+        QTest::newRow("dark on the knurling, gamma 1.1") << 1.1 << 1.1 << -6.0 << -0.1 << -30 << QPoint(70, 60);
+        QTest::newRow("faint dark on the polished face, gamma 0.9") << 0.95 << 0.9 << -6.0 << 0.1 << -15 << QPoint(65, 150);
+        QTest::newRow("dark, gain 0.95, gamma 1.1") << 0.95 << 1.1 << -6.0 << 0.1 << -30 << QPoint(150, 150);
+    }
+    // Where the frame cannot tell its tone, a region may clear what departs
+    // under the frame's tone alone; an object's defect pixels are never
+    // fewer for it than under the frame's tone.
+    void toneKeepsObjectsWhole()
+    {
+        QFETCH(double, gain);
+        QFETCH(double, gamma);
+        QFETCH(double, offset);
+        QFETCH(double, rise);
+        QFETCH(int, stain);
+        QFETCH(QPoint, at);
+        const cv::Mat frame = LitScene();
+        const std::vector<cv::Rect> regions = LitRegions();
+        std::vector<GrayMatch> models;
+        LightField field;
+        QVERIFY(TrainRegions(frame, regions, models, field, 70));
+        const cv::Point centre(at.x(), at.y());
+        const cv::Mat grey = Drift{gain, gamma, offset, rise}.Of(WithObject(frame, centre, stain));
+        const Light light = field.Fit(grey);
+        QVERIFY2(!light.tones.empty(), "the frame tells its tone: nothing to choose");
+        Light alone = light;
+        alone.tones.clear();
+        const cv::Rect object(centre.x - 11, centre.y - 11, 23, 23);
+        for (size_t i = 0; i < regions.size(); ++i) {
+            const cv::Rect on = (object - regions[i].tl()) & cv::Rect(cv::Point(), regions[i].size());
+            if (on.empty())
+                continue;
+            cv::Mat toned, single;
+            QVERIFY(models[i].Match(grey(regions[i]).clone(), toned, light.In(regions[i], grey.size())));
+            QVERIFY(models[i].Match(grey(regions[i]).clone(), single, alone.In(regions[i], grey.size())));
+            const int kept = cv::countNonZero(toned(on)), found = cv::countNonZero(single(on));
+            QVERIFY2(kept >= found, qPrintable(QString("region %1: %2 defect pixels on the object, %3 under the frame's "
+                                                       "tone alone").arg(i).arg(kept).arg(found)));
+        }
     }
 
     // A plate of 640 x 480 holding deep darks beside bright faces all over
@@ -1081,13 +1159,6 @@ private slots:
         std::vector<GrayMatch> models;
         LightField field;
         QVERIFY(TrainRegions(plate, regions, models, field, 40));
-        // The haze's share: random within 30 % of the cut on a lattice a
-        // third of the frame apart, smoothly between.
-        const int cell = plate.cols / 3;
-        cv::Mat lattice(plate.rows / cell + 3, plate.cols / cell + 3, CV_32F), share;
-        cv::RNG(uint64_t(seed)).fill(lattice, cv::RNG::UNIFORM, 0.7 * cut, 1.3 * cut);
-        cv::resize(lattice, share, cv::Size(lattice.cols * cell, lattice.rows * cell), 0, 0, cv::INTER_CUBIC);
-        share = share(cv::Rect(cell, cell, plate.cols, plate.rows)).clone();
         const cv::Point at(250, 230);
         cv::Mat live = WithObject(plate, at, stain);
         if (gamma != 1.0) {
@@ -1095,10 +1166,59 @@ private slots:
             cv::pow(cv::max(live, 0.0) / 255.0, gamma, toned);
             live = toned * 255.0;
         }
+        FoundOnlyObject(Misted(live, cut, haze, seed), regions, models, field, at, stain);
+    }
+
+    // `live` (float) under patchy mist, with sensor noise: the haze's share
+    // random within 30 % of the cut on a lattice a third of the frame apart,
+    // smoothly between.
+    static cv::Mat Misted(const cv::Mat& live, double cut, double haze, int seed)
+    {
+        const int cell = live.cols / 3;
+        cv::Mat lattice(live.rows / cell + 3, live.cols / cell + 3, CV_32F), share;
+        cv::RNG(uint64_t(seed)).fill(lattice, cv::RNG::UNIFORM, 0.7 * cut, 1.3 * cut);
+        cv::resize(lattice, share, cv::Size(lattice.cols * cell, lattice.rows * cell), 0, 0, cv::INTER_CUBIC);
+        share = share(cv::Rect(cell, cell, live.cols, live.rows)).clone();
         const cv::Mat misted = live.mul(1.0 - share) + share * haze;
         cv::Mat grey;
         misted.convertTo(grey, CV_8U);
-        FoundOnlyObject(synth::Noisy(grey, 2.0, 85), regions, models, field, at, stain);
+        return synth::Noisy(grey, 2.0, 85);
+    }
+
+    void mistOverBlack_data()
+    {
+        QTest::addColumn<double>("cut");     // the mean share of the haze's grey mixed in
+        QTest::addColumn<double>("haze");    // the haze's grey
+        QTest::addColumn<int>("seed");       // where the haze thickens and thins
+        QTest::addColumn<int>("stain");      // a 16 px object at (250, 400) on the black, grey levels off (0: none)
+        QTest::newRow("8 %, haze 200") << 0.08 << 200.0 << 1 << 0;
+        QTest::newRow("12 %, haze 175") << 0.12 << 175.0 << 2 << 0;
+        QTest::newRow("16 %, haze 215") << 0.16 << 215.0 << 3 << 0;
+        QTest::newRow("20 %, haze 230") << 0.2 << 230.0 << 4 << 0;
+        QTest::newRow("20 %, haze 200") << 0.2 << 200.0 << 5 << 0;
+        QTest::newRow("bright object on the black, 16 %, haze 215") << 0.16 << 215.0 << 3 << 60;
+    }
+    // A mould whose lower third lies in deep shadow that reads black in
+    // every sample: mist lifts that black as it lifts every other, by as
+    // much as it lifts the blacks it can be measured on nearby, though the
+    // shadow holds no grey to measure the light on.
+    void mistOverBlack()
+    {
+        QFETCH(double, cut);
+        QFETCH(double, haze);
+        QFETCH(int, seed);
+        QFETCH(int, stain);
+        cv::Mat plate = PatchyScene();
+        plate.rowRange(320, 480).setTo(0);
+        std::vector<cv::Rect> regions;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                regions.emplace_back(160 * x, 160 * y, 160, 160);
+        std::vector<GrayMatch> models;
+        LightField field;
+        QVERIFY(TrainRegions(plate, regions, models, field, 40));
+        const cv::Point at(250, 400);
+        FoundOnlyObject(Misted(WithObject(plate, at, stain), cut, haze, seed), regions, models, field, at, stain);
     }
 
     // A lamp that clips at white in every sample, beside a dark cable and

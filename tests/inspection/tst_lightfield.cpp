@@ -88,6 +88,45 @@ private slots:
     // Light points of a plate under a gain with a bowl and a tilt, an
     // offset, and a dark object over a twentieth of them: the fit gives the
     // light back, the object does not bend it.
+    void regionTakesFrameLight_data()
+    {
+        QTest::addColumn<QRect>("region");
+        QTest::addColumn<bool>("slow");   // the light carries a slow correction, rising across
+        QTest::newRow("middle, smooth light") << QRect(200, 150, 80, 60) << false;
+        QTest::newRow("middle, slow correction") << QRect(200, 150, 80, 60) << true;
+        QTest::newRow("corner, slow correction") << QRect(400, 300, 80, 60) << true;
+        QTest::newRow("whole frame, slow correction") << QRect(0, 0, 480, 360) << true;
+        QTest::newRow("a strip, slow correction") << QRect(0, 100, 480, 20) << true;
+    }
+    // A region's light (Light::In) is the frame's light over it: its gain
+    // and offset read the same at each point of the region as the frame's
+    // there, the slow correction counted once.
+    void regionTakesFrameLight()
+    {
+        QFETCH(QRect, region);
+        QFETCH(bool, slow);
+        const cv::Size frame(480, 360);
+        Light light(0.9, 0.05, -0.04, 12.0, 0.0, 0.0, 4.0, -3.0);   // no bowl: a region is a plane
+        if (slow) {
+            light.slow.create(5, 6, CV_32FC2);
+            for (int y = 0; y < light.slow.rows; ++y)
+                for (int x = 0; x < light.slow.cols; ++x)
+                    light.slow.at<cv::Vec2f>(y, x) = cv::Vec2f(0.02f * float(x), 2.f * float(x) + 5.f);
+        }
+        const cv::Rect r(region.x(), region.y(), region.width(), region.height());
+        const Light in = light.In(r, frame);
+        for (const cv::Point& p : {r.tl(), r.br() - cv::Point(1, 1), (r.tl() + r.br()) / 2}) {
+            const double u = SideCoordinate(p.x, frame.width), v = SideCoordinate(p.y, frame.height);
+            const double ur = SideCoordinate(p.x - r.x, r.width), vr = SideCoordinate(p.y - r.y, r.height);
+            QVERIFY2(std::abs(in.OffsetAt(ur, vr) - light.OffsetAt(u, v)) < 0.5,
+                     qPrintable(QString("offset %1 in the region, %2 in the frame at (%3, %4)")
+                                    .arg(in.OffsetAt(ur, vr)).arg(light.OffsetAt(u, v)).arg(p.x).arg(p.y)));
+            QVERIFY2(std::abs(in.GainAt(ur, vr) - light.GainAt(u, v)) < 0.01,
+                     qPrintable(QString("gain %1 in the region, %2 in the frame at (%3, %4)")
+                                    .arg(in.GainAt(ur, vr)).arg(light.GainAt(u, v)).arg(p.x).arg(p.y)));
+        }
+    }
+
     void fitsBowl_data()
     {
         QTest::addColumn<double>("bowl");     // e = f
