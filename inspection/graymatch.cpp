@@ -4,6 +4,7 @@
 #include "orderstatistic.h"
 
 #include "regionmodelmask.h"
+#include "softening.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
@@ -521,12 +522,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
     patchAmplify = amplify;
     smoothMean = smoothSum / double(samples);
-    cv::Mat gx, gy, gradient;
-    cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
-    cv::magnitude(gx, gy, gradient);
-    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
-    gradient.convertTo(edge, CV_16U, kFixed);
+    edge = EdgeStrength(smoothMean);
 
     // Where the samples clip, the true grey lies beyond the clipped end: no
     // departure towards it can be measured there - within the one pixel of
@@ -553,6 +549,80 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     PrepareJudging();
     valid = true;
     return true;
+}
+
+GrayMatch GrayMatch::Softened(const cv::Mat& kernel) const
+{
+    GrayMatch s;
+    s.size = size;
+    s.samples = samples;
+    s.created = created;
+    s.patchTolerance = patchTolerance;
+    s.patchAmplify = patchAmplify;
+    const auto blur = [&kernel](const cv::Mat& m) {
+        cv::Mat b;
+        cv::filter2D(m, b, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        return b;
+    };
+    s.rawMin = blur(rawMin);
+    s.rawMax = blur(rawMax);
+    s.smoothMin = blur(smoothMin);
+    s.smoothMax = blur(smoothMax);
+    s.lower = blur(lower);
+    s.upper = blur(upper);
+    s.smoothMean = blur(smoothMean);
+    s.edge = EdgeStrength(s.smoothMean);
+    s.edgeDirection = edgeDirection;
+    // A blurred pixel takes light from as far as the kernel reaches: from a
+    // clipped sample's unknown grey too.
+    cv::Mat reach, cannotDarken, cannotBrighten;
+    cv::compare(kernel, 0, reach, cv::CMP_GT);
+    cv::compare(allowed & kMayDarken, 0, cannotDarken, cv::CMP_EQ);
+    cv::compare(allowed & kMayBrighten, 0, cannotBrighten, cv::CMP_EQ);
+    cv::dilate(cannotDarken, cannotDarken, reach);
+    cv::dilate(cannotBrighten, cannotBrighten, reach);
+    s.allowed.create(size, CV_8UC1);
+    for (int y = 0; y < size.height; ++y) {
+        const uchar* a = allowed.ptr<uchar>(y);
+        const uchar* dark = cannotDarken.ptr<uchar>(y);
+        const uchar* bright = cannotBrighten.ptr<uchar>(y);
+        uchar* to = s.allowed.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x)
+            to[x] = uchar((a[x] & kInspected) | (dark[x] ? 0 : kMayDarken) | (bright[x] ? 0 : kMayBrighten));
+    }
+    // The edges run as the samples' do: their directions are kept.
+    s.PreparePatchLimits();
+    s.lightSites = s.FindLightSites();
+    s.edgeSites = s.FindEdgeSites();
+    s.PrepareSiteModels();
+    s.valid = true;
+    return s;
+}
+
+// The blurred frame takes light from beyond the region, as far as the
+// kernel reaches, which the region's samples never saw: within that reach of
+// the region's border (and the smoothing's beside it) the softened
+// judgement cannot tell, and a pixel there is a defect only where the
+// sharp judgement found one too.
+void GrayMatch::KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cv::Mat& out)
+{
+    const int reach = kernel.cols / 2 + 2;
+    cv::Mat keep = sharp.clone();
+    const cv::Rect inner = cv::Rect(reach, reach, out.cols - 2 * reach, out.rows - 2 * reach) & cv::Rect(cv::Point(), out.size());
+    if (!inner.empty())
+        keep(inner).setTo(255);
+    cv::bitwise_and(out, keep, out);
+}
+
+cv::Mat GrayMatch::EdgeStrength(const cv::Mat& mean)
+{
+    cv::Mat gx, gy, gradient, strength;
+    cv::Sobel(mean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(mean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::magnitude(gx, gy, gradient);
+    cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
+    gradient.convertTo(strength, CV_16U, kFixed);
+    return strength;
 }
 
 void GrayMatch::PrepareJudging()
@@ -721,7 +791,8 @@ GrayMatch::Reading GrayMatch::ReadingOf(const Judgement& j, const Light& expecte
     return {j.light, j.linear.toned.empty() ? nullptr : &expected.untone};
 }
 
-bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const
+bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
+                      bool mayBeSofter) const
 {
     if (!valid || part.type() != CV_8UC1 || part.size() != size) {
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
@@ -735,6 +806,8 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // is clearly less.
     if (!expected.tones.empty())
         TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
+    if (mayBeSofter && cv::countNonZero(out) > 0)
+        JudgeSofter(j, expected, allowance);
     return true;
 }
 
@@ -867,6 +940,23 @@ void GrayMatch::MatchLight(Judgement& j, const Light& expected, const Light& all
             }
         }
     }
+}
+
+// A shaken or defocused camera departs along every edge: where a blur of
+// the samples lays them clearly closer onto the part, it is judged against
+// the samples so blurred. What a blur cannot explain, an object's own edge
+// or area, departs from them too.
+void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const
+{
+    std::vector<float> live(edgeSites.size());
+    for (size_t i = 0; i < edgeSites.size(); ++i)
+        live[i] = j.smooth->At(edgeSites[i].y, edgeSites[i].x, SideCoordinate(edgeSites[i].y, size.height));
+    const cv::Mat kernel = SofteningKernel(smoothMean, edgeSites, live);
+    if (kernel.empty())
+        return;
+    const cv::Mat sharp = j.out.clone();
+    Softened(kernel).Judge(j.part, j.out, expected, allowance, false);
+    KeepNearBorder(sharp, kernel, j.out);
 }
 
 // What the frame clips (a reading within noise of black or white): a

@@ -154,14 +154,32 @@ public:
     cv::Size Size() const { return size; }
 
 private:
-    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
-    // Judge's steps, in its order, on one judgement's pictures and light.
+    // With `mayBeSofter`, a part with departures that is clearly softer than
+    // the samples (softening.h) is judged again against the samples softened
+    // the same way.
+    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
+               bool mayBeSofter = true) const;
     struct Judgement;
     void JudgeUnder(Judgement& j, const Light& expected, const Light& allowance) const;
     struct Reading;
     static Reading ReadingOf(const Judgement& j, const Light& expected);
     void TakeOwnTone(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
                      const Reading& frameTone) const;
+    void JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const;
+    // The model as it would have been trained on its samples each blurred by
+    // `kernel` (CV_32F, odd size, summing to 1): the envelope's pictures
+    // blurred (a blur of the samples' minimum lies below the blur of each
+    // sample, of their maximum above), the edges taken from the blurred
+    // mean, and what cannot be told beside clipped samples grown by the
+    // kernel's reach.
+    GrayMatch Softened(const cv::Mat& kernel) const;
+    // Within the kernel's reach of the region's border, where the blurred
+    // frame holds light from beyond the region, out keeps only what the
+    // sharp judgement found too.
+    static void KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cv::Mat& out);
+    // The edge strength g (fixed point) of a mean smoothed sample.
+    static cv::Mat EdgeStrength(const cv::Mat& mean);
+    // Judge's steps, in its order, on one judgement's pictures and light.
     void MatchLight(Judgement& j, const Light& expected, const Light& allowance) const;
     void TakeClippedAsMean(Judgement& j) const;
     void MarkDepartures(Judgement& j) const;

@@ -416,6 +416,35 @@ private slots:
         return m;
     }
 
+    // The light of each point spread along a line of `length` px at
+    // `angle` degrees, as a camera that moves while it exposes sees it.
+    static void Shake(cv::Mat& live, int length, double angle)
+    {
+        cv::Mat kernel = cv::Mat::zeros(length | 1, length | 1, CV_32F);
+        const double a = angle * CV_PI / 180.0, half = length / 2;
+        const cv::Point2d c(kernel.cols / 2, kernel.rows / 2), h(std::cos(a) * half, std::sin(a) * half);
+        cv::line(kernel, cv::Point(cvRound(c.x - h.x), cvRound(c.y - h.y)), cv::Point(cvRound(c.x + h.x), cvRound(c.y + h.y)),
+                 cv::Scalar(1.0));
+        kernel /= cv::sum(kernel)[0];
+        cv::filter2D(live, live, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
+    }
+
+    // With `least` >= 0 (an object in `box`), at least that many defect
+    // pixels of the judged `out` lie in box, and none outside it; without
+    // (-1), none at all. Beyond `margin` of the picture's border.
+    static void FoundOnlyIn(cv::Mat out, const cv::Rect& box, int margin, int least)
+    {
+        QVERIFY(!out.empty());
+        int found = 0;
+        if (least >= 0) {
+            found = cv::countNonZero(out(box));
+            out(box).setTo(0);
+        }
+        const cv::Rect inner(margin, margin, out.cols - 2 * margin, out.rows - 2 * margin);
+        QCOMPARE(cv::countNonZero(out(inner)), 0);
+        QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
+    }
+
     void shakenFrame_data()
     {
         QTest::addColumn<int>("length");       // px the camera moved while exposing
@@ -445,25 +474,57 @@ private slots:
         const cv::Point at(60, 60);
         const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
         cv::Mat live = WithObject(plate, at, contrast);
-        // The shake: the light of each point spread along a line.
-        cv::Mat kernel = cv::Mat::zeros(length | 1, length | 1, CV_32F);
-        const double a = angle * CV_PI / 180.0, half = length / 2;
-        const cv::Point2d c(kernel.cols / 2, kernel.rows / 2), h(std::cos(a) * half, std::sin(a) * half);
-        cv::line(kernel, cv::Point(cvRound(c.x - h.x), cvRound(c.y - h.y)), cv::Point(cvRound(c.x + h.x), cvRound(c.y + h.y)),
-                 cv::Scalar(1.0));
-        kernel /= cv::sum(kernel)[0];
-        cv::filter2D(live, live, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REFLECT);
-        cv::Mat out = Judged(g, live, 85);
-        QVERIFY(!out.empty());
+        Shake(live, length, angle);
         // The shake brings in what lies beyond the picture's border.
-        const cv::Rect inner(4, 4, plate.cols - 8, plate.rows - 8);
-        int found = 0;
-        if (contrast != 0) {
-            found = cv::countNonZero(out(box));
-            out(box).setTo(0);
-        }
-        QCOMPARE(cv::countNonZero(out(inner)), 0);
-        QVERIFY2(found >= least, qPrintable(QString("%1 defect pixels").arg(found)));
+        FoundOnlyIn(Judged(g, live, 85), box, 4, contrast != 0 ? least : -1);
+    }
+
+    void softFrame_data()
+    {
+        QTest::addColumn<double>("focus");   // sigma of the lens's blur (0: in focus)
+        QTest::addColumn<int>("length");     // px the camera moved while exposing (0: still)
+        QTest::addColumn<double>("angle");   // which way, degrees
+        QTest::addColumn<int>("contrast");   // a 16 px object at (90, 80) (0: none)
+        QTest::newRow("clean, out of focus 1.5") << 1.5 << 0 << 0.0 << 0;
+        QTest::newRow("clean, out of focus 2.5") << 2.5 << 0 << 0.0 << 0;
+        QTest::newRow("clean, out of focus 3") << 3.0 << 0 << 0.0 << 0;
+        QTest::newRow("clean, out of focus 3.5") << 3.5 << 0 << 0.0 << 0;
+        QTest::newRow("clean, shaken 7 px at 0 degrees") << 0.0 << 7 << 0.0 << 0;
+        QTest::newRow("clean, shaken 9 px at 30 degrees") << 0.0 << 9 << 30.0 << 0;
+        QTest::newRow("clean, shaken 9 px at 100 degrees") << 0.0 << 9 << 100.0 << 0;
+        QTest::newRow("clean, shaken 11 px at 60 degrees") << 0.0 << 11 << 60.0 << 0;
+        QTest::newRow("clean, shaken 11 px at 135 degrees") << 0.0 << 11 << 135.0 << 0;
+        QTest::newRow("clean, shaken 5 px, out of focus 1.2") << 1.2 << 5 << 60.0 << 0;
+        QTest::newRow("dark object, out of focus 2.5") << 2.5 << 0 << 0.0 << -40;
+        QTest::newRow("bright object, out of focus 2.5") << 2.5 << 0 << 0.0 << 40;
+        QTest::newRow("dark object, shaken 9 px at 30 degrees") << 0.0 << 9 << 30.0 << -40;
+        QTest::newRow("bright object, shaken 7 px at 0 degrees") << 0.0 << 7 << 0.0 << 40;
+        QTest::newRow("dark object, out of focus 3.5") << 3.5 << 0 << 0.0 << -40;
+        QTest::newRow("bright object, shaken 11 px at 135 degrees") << 0.0 << 11 << 135.0 << 40;
+        QTest::newRow("dark object, in focus") << 0.0 << 0 << 0.0 << -40;
+    }
+    // A lens a little out of focus, or a camera shaken by the running
+    // machine, softens every edge of a mould of strong contrast far beyond
+    // what a pixel of misplacement does. Such a clean frame is no finding;
+    // a 16 px object on it, which no blur of the mould holds, still is.
+    void softFrame()
+    {
+        QFETCH(double, focus);
+        QFETCH(int, length);
+        QFETCH(double, angle);
+        QFETCH(int, contrast);
+        const cv::Mat plate = synth::Scene(240, 200, 5);
+        const GrayMatch g = TrainedOn(plate, 25, 60);
+        QVERIFY(g.IsValid());
+        const cv::Point at(90, 80);
+        const cv::Rect box(at.x - 12, at.y - 12, 25, 25);
+        cv::Mat live = WithObject(plate, at, contrast);
+        if (focus > 0)
+            cv::GaussianBlur(live, live, cv::Size(0, 0), focus, 0, cv::BORDER_REFLECT);
+        if (length > 0)
+            Shake(live, length, angle);
+        // The blur brings in what lies beyond the picture's border.
+        FoundOnlyIn(Judged(g, live, 86), box, 6, contrast != 0 ? 100 : -1);
     }
 
     void objectOnClippedGround_data()
