@@ -39,7 +39,9 @@
 #include "mvsdksim.h"
 #include "sidebysidejudging.h"
 #include "networksettingdialog.h"
+#include "operationrecord.h"
 #include "panelfixture.h"
+#include "resstatisticsparam.h"
 #include "widgetchangecamera.h"
 #include "wizardparawidget.h"
 
@@ -303,6 +305,10 @@ int main(int argc, char** argv)
     QDir::setCurrent(run.work);
     quietHandler = qInstallMessageHandler(countLines);
     panel::initProcess();
+    // As the panel runs: the verdicts never wait for the statistics or the
+    // record on the disk.
+    ResStatisticsParam::writeBehind = true;
+    OperationRecord::setWriteBehind(true);
 
     MoJuWizard* w = new MoJuWizard;
     if (numCamera != cameras) {
