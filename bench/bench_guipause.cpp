@@ -28,7 +28,7 @@
 // too, indented) that took MS or longer: when it began in the phase, its
 // wall time, the GUI thread's CPU time in it and its time waiting in the
 // run queue for a core (the rest it slept: on a lock, say), and each pause
-// of that length between the pulse's ticks.
+// of that length (two ticks at least) between the pulse's ticks.
 #include "benchrun.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
@@ -95,7 +95,9 @@ QElapsedTimer phaseClock;
 double traceMs = -1; // no tracing
 int phaseNo = 0;
 QList<TracedEvent> traced;
-constexpr int kMostTraced = 400;
+constexpr int kMostTraced = 400; // a phase
+constexpr int kPulseMs = 5;
+int tracedInPhase = 0;
 
 // The GUI thread's time on a core and its time waiting in the run queue
 // for one, in ms, from the kernel's scheduler statistics (zero where the
@@ -132,8 +134,9 @@ void countLines(QtMsgType type, const QMessageLogContext&, const QString& text)
 
 void trace(double atMs, double wallMs, const ThreadTimes& before, int depth, const QString& what)
 {
-    if (!current || traced.size() >= kMostTraced)
+    if (!current || tracedInPhase >= kMostTraced)
         return;
+    ++tracedInPhase;
     const ThreadTimes after = guiThreadTimes();
     traced.append({phaseNo, current->name, atMs, wallMs, after.cpuMs - before.cpuMs, after.queuedMs - before.queuedMs,
                    depth, what});
@@ -338,13 +341,15 @@ int main(int argc, char** argv)
         const qint64 now = clock.elapsed();
         if (current) {
             current->longestMs = qMax(current->longestMs, double(now - lastTick));
-            if (traceMs >= 0 && now - lastTick >= traceMs && traced.size() < kMostTraced)
+            if (traceMs >= 0 && now - lastTick >= qMax(traceMs, 2.0 * kPulseMs) && tracedInPhase < kMostTraced) {
+                ++tracedInPhase;
                 traced.append({phaseNo, current->name, phaseClock.nsecsElapsed() / 1e6 - (now - lastTick),
                                double(now - lastTick), -1, -1, 0, "a pause between the pulse's ticks"});
+            }
         }
         lastTick = now;
     });
-    pulse.start(5);
+    pulse.start(kPulseMs);
 
     // The machine: mould open for 300 ms every 2 s.
     QTimer machine;
@@ -369,6 +374,7 @@ int main(int argc, char** argv)
         lastTick = clock.elapsed();
         phaseClock.start();
         ++phaseNo;
+        tracedInPhase = 0;
         current = &p;
         QElapsedTimer t;
         t.start();
