@@ -23,7 +23,11 @@
 // runs this build that way first. --busy N keeps N other processes busy
 // (each a shell spinning on a core) from the start to the end, as other
 // work on the machine would: the pauses the GUI thread has when it must
-// share the cores; the load is printed with the table. --trace MS lists,
+// share the cores; the load is printed with the table. They run in this
+// program's session, so that under the kernel's autogroup scheduling they
+// share the panel's group and its share of the machine; with --apart each
+// runs in a session (a group) of its own, as programs started elsewhere on
+// the machine do. --trace MS lists,
 // per phase, every event of the GUI thread (those delivered inside another
 // too, indented) that took MS or longer: when it began in the phase, its
 // wall time, the GUI thread's CPU time in it and its time waiting in the
@@ -213,6 +217,23 @@ void traceCall(const QString& what, const std::function<void()>& call)
         trace(at, ms, before, 0, what);
 }
 
+// A process of other work on the machine, in this program's session or in
+// one of its own.
+class OtherWork : public QProcess {
+public:
+    explicit OtherWork(bool ownSession) : apart(ownSession) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        if (apart)
+            ::setsid();
+    }
+
+private:
+    bool apart;
+};
+
 // Runs the event loop until `until` holds or `ms` passed. The loop sleeps
 // between events, as the panel's own does: a GUI thread that polled for
 // events without end would always be runnable, and the scheduler would keep
@@ -247,6 +268,7 @@ int main(int argc, char** argv)
                               "build with --gui-waits)", "path"});
     args.addOption({"gui-waits", "the GUI thread waits for each stage judged side by side"});
     args.addOption({"busy", "other processes kept busy meanwhile, each spinning on a core", "n", "0"});
+    args.addOption({"apart", "the busy processes run in a session of their own, as programs started elsewhere do"});
     args.addOption({"trace", "every GUI-thread event of a phase that took this long or longer", "ms"});
     args.process(app);
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
@@ -261,11 +283,12 @@ int main(int argc, char** argv)
     const int busy = qMax(0, args.value("busy").toInt());
     QList<QProcess*> others;
     for (int i = 0; i < busy; ++i) {
-        others << new QProcess;
+        others << new OtherWork(args.isSet("apart"));
         others.last()->start("sh", {"-c", "while :; do :; done"});
     }
     if (busy)
-        std::printf("%d other processes kept busy\n", busy);
+        std::printf("%d other processes kept busy%s\n", busy,
+                    args.isSet("apart") ? ", each in a session of its own" : " in this program's session");
     if (args.isSet("before")) {
         QStringList same;
         const QStringList all = QCoreApplication::arguments().mid(1);
@@ -273,7 +296,8 @@ int main(int argc, char** argv)
             // The other build may not trace: only this one does.
             if (all[i] == "--before" || all[i] == "--busy" || all[i] == "--trace")
                 ++i;
-            else if (!all[i].startsWith("--before=") && !all[i].startsWith("--busy=") && !all[i].startsWith("--trace="))
+            else if (!all[i].startsWith("--before=") && !all[i].startsWith("--busy=") && !all[i].startsWith("--trace=")
+                     && all[i] != "--apart")
                 same << all[i];
         }
         QString before = args.value("before");
