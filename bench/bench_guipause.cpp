@@ -1,5 +1,5 @@
 // bench_guipause [--cameras N] [--size WxH] [--colour] [--phase-seconds S] [--shot FILE]
-//                [--before BENCH|gui-waits] [--gui-waits] [--busy N]
+//                [--before BENCH|gui-waits] [--gui-waits] [--busy N] [--trace MS]
 //
 // The main window in this process, on the stand-in cameras' synthetic mould
 // (50 defect regions a camera, the mould stage only, delay 0.5 s), guarding a
@@ -23,7 +23,16 @@
 // runs this build that way first. --busy N keeps N other processes busy
 // (each a shell spinning on a core) from the start to the end, as other
 // work on the machine would: the pauses the GUI thread has when it must
-// share the cores; the load is printed with the table.
+// share the cores; the load is printed with the table. They run in this
+// program's session, so that under the kernel's autogroup scheduling they
+// share the panel's group and its share of the machine; with --apart each
+// runs in a session (a group) of its own, as programs started elsewhere on
+// the machine do. --trace MS lists,
+// per phase, every event of the GUI thread (those delivered inside another
+// too, indented) that took MS or longer: when it began in the phase, its
+// wall time, the GUI thread's CPU time in it and its time waiting in the
+// run queue for a core (the rest it slept: on a lock, say), and each pause
+// of that length (two ticks at least) between the pulse's ticks.
 #include "benchrun.h"
 #include "controlport.h"
 #include "drawroiwidget.h"
@@ -34,7 +43,9 @@
 #include "mvsdksim.h"
 #include "sidebysidejudging.h"
 #include "networksettingdialog.h"
+#include "operationrecord.h"
 #include "panelfixture.h"
+#include "resstatisticsparam.h"
 #include "widgetchangecamera.h"
 #include "wizardparawidget.h"
 
@@ -45,7 +56,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <functional>
 
 namespace {
@@ -68,7 +82,48 @@ struct Phase {
     double closeMs = -1;
 };
 
+// An event of the GUI thread that took long.
+struct TracedEvent {
+    int phase = 0; // its number
+    QString phaseName;
+    double atMs = 0; // since the phase began
+    double wallMs = 0;
+    double cpuMs = 0; // the GUI thread's
+    double queuedMs = 0; // waiting for a core
+    int depth = 0;
+    QString what;
+};
+
 Phase* current = nullptr;
+QElapsedTimer phaseClock;
+double traceMs = -1; // no tracing
+int phaseNo = 0;
+QList<TracedEvent> traced;
+constexpr int kMostTraced = 400; // a phase
+constexpr int kPulseMs = 5;
+int tracedInPhase = 0;
+
+// The GUI thread's time on a core and its time waiting in the run queue
+// for one, in ms, from the kernel's scheduler statistics (zero where the
+// kernel keeps none).
+struct ThreadTimes {
+    double cpuMs = 0;
+    double queuedMs = 0;
+};
+
+ThreadTimes guiThreadTimes()
+{
+    static const int fd = ::open(QString("/proc/self/task/%1/schedstat").arg(::gettid()).toLatin1().constData(),
+                                 O_RDONLY | O_CLOEXEC);
+    char text[128] = {};
+    ThreadTimes t;
+    unsigned long long onCpu = 0, queued = 0;
+    if (fd >= 0 && ::pread(fd, text, sizeof text - 1, 0) > 0 && std::sscanf(text, "%llu %llu", &onCpu, &queued) == 2) {
+        t.cpuMs = onCpu / 1e6;
+        t.queuedMs = queued / 1e6;
+    }
+    return t;
+}
 QtMessageHandler quietHandler = nullptr;
 
 void countLines(QtMsgType type, const QMessageLogContext&, const QString& text)
@@ -79,6 +134,16 @@ void countLines(QtMsgType type, const QMessageLogContext&, const QString& text)
         ++current->staleNG;
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", qPrintable(text));
+}
+
+void trace(double atMs, double wallMs, const ThreadTimes& before, int depth, const QString& what)
+{
+    if (!current || tracedInPhase >= kMostTraced)
+        return;
+    ++tracedInPhase;
+    const ThreadTimes after = guiThreadTimes();
+    traced.append({phaseNo, current->name, atMs, wallMs, after.cpuMs - before.cpuMs, after.queuedMs - before.queuedMs,
+                   depth, what});
 }
 
 // Counts the repaints of each camera view.
@@ -103,28 +168,77 @@ public:
     using QApplication::QApplication;
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (depth > 0 || !current)
+        if (!current || (depth > 0 && traceMs < 0))
             return QApplication::notify(receiver, event);
-        ++depth;
+        const int level = depth++;
+        const double at = phaseClock.nsecsElapsed() / 1e6;
+        const ThreadTimes before = traceMs >= 0 ? guiThreadTimes() : ThreadTimes();
         QElapsedTimer t;
         t.start();
         const int type = event->type();
-        const QString what = QString("%1 (event %2)").arg(receiver->metaObject()->className()).arg(type);
+        // Named before the delivery: the receiver may be gone after it.
+        const QString what = describe(receiver, type);
         const bool done = QApplication::notify(receiver, event);
         const double ms = t.nsecsElapsed() / 1e6;
         --depth;
-        if (current && ms > current->longestEventMs) {
+        if (!current)
+            return done;
+        if (level == 0 && ms > current->longestEventMs) {
             current->longestEventMs = ms;
             current->longestEvent = what;
         }
+        if (traceMs >= 0 && ms >= traceMs)
+            trace(at, ms, before, level, what);
         return done;
     }
 
 private:
+    static QString describe(QObject* receiver, int type)
+    {
+        QString what = QString("%1 (event %2)").arg(receiver->metaObject()->className()).arg(type);
+        if (!receiver->objectName().isEmpty())
+            what += " " + receiver->objectName();
+        return what;
+    }
+
     int depth = 0;
 };
 
-// Runs `until` in the event loop until it holds or `ms` passed.
+// A call the bench makes itself, outside any event, traced as an event.
+void traceCall(const QString& what, const std::function<void()>& call)
+{
+    const double at = phaseClock.nsecsElapsed() / 1e6;
+    const ThreadTimes before = guiThreadTimes();
+    QElapsedTimer t;
+    t.start();
+    call();
+    const double ms = t.nsecsElapsed() / 1e6;
+    if (traceMs >= 0 && ms >= traceMs)
+        trace(at, ms, before, 0, what);
+}
+
+// A process of other work on the machine, in this program's session or in
+// one of its own.
+class OtherWork : public QProcess {
+public:
+    explicit OtherWork(bool ownSession) : apart(ownSession) {}
+
+protected:
+    void setupChildProcess() override
+    {
+        if (apart)
+            ::setsid();
+    }
+
+private:
+    bool apart;
+};
+
+// Runs the event loop until `until` holds or `ms` passed. The loop sleeps
+// between events, as the panel's own does: a GUI thread that polled for
+// events without end would always be runnable, and the scheduler would keep
+// it waiting behind every other busy thread (the pulse wakes it every 5 ms,
+// so `until` is still looked at that often).
 bool spin(int ms, const std::function<bool()>& until = {})
 {
     QElapsedTimer t;
@@ -132,7 +246,7 @@ bool spin(int ms, const std::function<bool()>& until = {})
     while (t.elapsed() < ms) {
         if (until && until())
             return true;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return !until;
 }
@@ -154,29 +268,36 @@ int main(int argc, char** argv)
                               "build with --gui-waits)", "path"});
     args.addOption({"gui-waits", "the GUI thread waits for each stage judged side by side"});
     args.addOption({"busy", "other processes kept busy meanwhile, each spinning on a core", "n", "0"});
+    args.addOption({"apart", "the busy processes run in a session of their own, as programs started elsewhere do"});
+    args.addOption({"trace", "every GUI-thread event of a phase that took this long or longer", "ms"});
     args.process(app);
     const int cameras = qBound(1, args.value("cameras").toInt(), 8);
     const QString size = args.value("size");
     const bool colour = args.isSet("colour");
     const int phaseMs = qMax(2, args.value("phase-seconds").toInt()) * 1000;
+    if (args.isSet("trace"))
+        traceMs = qMax(0.0, args.value("trace").toDouble());
     // The other work: started first (the other build measured with
     // --before shares it), each ended by its own process before this
     // program ends.
     const int busy = qMax(0, args.value("busy").toInt());
     QList<QProcess*> others;
     for (int i = 0; i < busy; ++i) {
-        others << new QProcess;
+        others << new OtherWork(args.isSet("apart"));
         others.last()->start("sh", {"-c", "while :; do :; done"});
     }
     if (busy)
-        std::printf("%d other processes kept busy\n", busy);
+        std::printf("%d other processes kept busy%s\n", busy,
+                    args.isSet("apart") ? ", each in a session of its own" : " in this program's session");
     if (args.isSet("before")) {
         QStringList same;
         const QStringList all = QCoreApplication::arguments().mid(1);
         for (int i = 0; i < all.size(); ++i) {
-            if (all[i] == "--before" || all[i] == "--busy")
+            // The other build may not trace: only this one does.
+            if (all[i] == "--before" || all[i] == "--busy" || all[i] == "--trace")
                 ++i;
-            else if (!all[i].startsWith("--before=") && !all[i].startsWith("--busy="))
+            else if (!all[i].startsWith("--before=") && !all[i].startsWith("--busy=") && !all[i].startsWith("--trace=")
+                     && all[i] != "--apart")
                 same << all[i];
         }
         QString before = args.value("before");
@@ -211,6 +332,10 @@ int main(int argc, char** argv)
     QDir::setCurrent(run.work);
     quietHandler = qInstallMessageHandler(countLines);
     panel::initProcess();
+    // As the panel runs: the verdicts never wait for the statistics or the
+    // record on the disk.
+    ResStatisticsParam::writeBehind = true;
+    OperationRecord::setWriteBehind(true);
 
     MoJuWizard* w = new MoJuWizard;
     if (numCamera != cameras) {
@@ -238,11 +363,17 @@ int main(int argc, char** argv)
     pulse.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pulse, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        if (current)
+        if (current) {
             current->longestMs = qMax(current->longestMs, double(now - lastTick));
+            if (traceMs >= 0 && now - lastTick >= qMax(traceMs, 2.0 * kPulseMs) && tracedInPhase < kMostTraced) {
+                ++tracedInPhase;
+                traced.append({phaseNo, current->name, phaseClock.nsecsElapsed() / 1e6 - (now - lastTick),
+                               double(now - lastTick), -1, -1, 0, "a pause between the pulse's ticks"});
+            }
+        }
         lastTick = now;
     });
-    pulse.start(5);
+    pulse.start(kPulseMs);
 
     // The machine: mould open for 300 ms every 2 s.
     QTimer machine;
@@ -265,6 +396,9 @@ int main(int argc, char** argv)
         p.name = name;
         p.paints.fill(0, numCamera);
         lastTick = clock.elapsed();
+        phaseClock.start();
+        ++phaseNo;
+        tracedInPhase = 0;
         current = &p;
         QElapsedTimer t;
         t.start();
@@ -315,10 +449,10 @@ int main(int argc, char** argv)
     }, [&] {
         // The door ends the alarm; the re-detection finds the mould clean.
         panel::setInputs(2);
-        w->Run();
+        traceCall("the door opened: the window's Run()", [w] { w->Run(); });
         spin(300);
         panel::setInputs(0);
-        w->Run();
+        traceCall("the door closed: the window's Run()", [w] { w->Run(); });
     }, false);
     const bool alarmEnded = alarmCame && w->screenState != ScreenState::Alarm;
     machine.stop();
@@ -347,6 +481,18 @@ int main(int argc, char** argv)
             std::printf("; opening %.0f ms, closing %.0f ms", p.openMs, p.closeMs);
         std::printf("\n");
     }
+    // Listed as they began: an event is traced when it ends, inner ones first.
+    std::stable_sort(traced.begin(), traced.end(), [](const TracedEvent& a, const TracedEvent& b) {
+        return a.phase != b.phase ? a.phase < b.phase : a.atMs < b.atMs;
+    });
+    for (const TracedEvent& e : traced)
+        if (e.cpuMs < 0)
+            std::printf("%-26s at %7.0f ms %*s%.1f ms: %s\n", qPrintable(e.phaseName), e.atMs, 2 * e.depth, "",
+                        e.wallMs, qPrintable(e.what));
+        else
+            std::printf("%-26s at %7.0f ms %*s%.1f ms (CPU %.1f, waiting for a core %.1f): %s\n",
+                        qPrintable(e.phaseName), e.atMs, 2 * e.depth, "", e.wallMs, e.cpuMs, e.queuedMs,
+                        qPrintable(e.what));
     std::printf("longest GUI-thread pause %.0f ms (goal <= 100 ms)%s\n", worst,
                 !alarmCame ? "; no NG alarm came" : alarmEnded ? "" : "; the alarm did not end");
     std::fflush(stdout);

@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QThreadPool>
+#include <atomic>
+#include <memory>
 
 SideBySideJudging::SideBySideJudging(QObject* parent, int workers)
     : owner(parent), pool(new QThreadPool(parent)), judged(new Slot[kCameras])
@@ -12,6 +14,8 @@ SideBySideJudging::SideBySideJudging(QObject* parent, int workers)
 SideBySideJudging::~SideBySideJudging()
 {
     abandon();
+    // A worker may still be telling its batch's end to the owner.
+    pool->waitForDone();
 }
 
 void SideBySideJudging::start(int stage, const QList<Job>& jobs, std::function<void()> next)
@@ -47,28 +51,34 @@ void SideBySideJudging::run(const QList<Job>& jobs, std::function<void()> next)
         runs.append({&slot, job});
     }
     started = runs.size();
-    left = started;
     if (runs.isEmpty()) {
         QMetaObject::invokeMethod(owner, [this, batch] { ended(batch); }, Qt::QueuedConnection);
         return;
     }
     // Each worker tells its end by the semaphore. Waiting on a task's future
-    // instead would run a task not begun yet on the waiting thread.
+    // instead would run a task not begun yet on the waiting thread. The
+    // batch's end is told by the last worker to let go, after every one has:
+    // told before, the owner's thread would wait there for a worker that
+    // had judged but not let go yet, and on a busy machine such a worker
+    // may wait long for a core.
+    const auto left = std::make_shared<std::atomic<int>>(started);
     for (const auto& run : runs) {
         Slot* slot = run.first;
         const Job job = run.second;
-        pool->start([this, slot, job, batch] {
+        pool->start([this, slot, job, batch, left] {
             if (beforeJudging)
                 beforeJudging(job.camera);
             {
                 EngineEffects::Collect collect(slot->effects);
                 job.judge();
             }
-            if (--left == 0)
-                QMetaObject::invokeMethod(owner, [this, batch] { ended(batch); }, Qt::QueuedConnection);
-            // Nothing of this object is touched after the release: a settle
-            // may go on at once.
+            QObject* const tell = owner;
+            // Nothing of this object is touched after the release (a settle
+            // may go on at once and begin another batch) but through the
+            // batch's own count; the destructor waits for the pool.
             endings.release();
+            if (--*left == 0)
+                QMetaObject::invokeMethod(tell, [this, batch] { ended(batch); }, Qt::QueuedConnection);
         });
     }
 }

@@ -16,7 +16,6 @@
 
 #include <QList>
 #include <QSemaphore>
-#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -91,7 +90,6 @@ private:
     std::unique_ptr<Slot[]> judged;
     QSemaphore endings;        // one release per worker that ended
     int started = 0;           // workers of the batch under way
-    std::atomic<int> left{0};  // of them still judging
     bool pending = false;
     bool insideSettle = false;
     int batchStage = -1;

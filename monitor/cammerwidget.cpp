@@ -359,7 +359,7 @@ void CammerWidget::showLive()
     liveShown = true;
     shownSerial = frameSerial;
     ++pictureVersion;
-    std::vector<uchar>().swap(displayFrame);
+    UninitialisedBytes().swap(displayFrame);
 }
 
 void CammerWidget::showPicture(const uchar* bytes, quint64 serial)
@@ -382,7 +382,7 @@ void CammerWidget::showNoPicture()
     liveShown = false;
     shownSerial = kOtherPicture;
     ++pictureVersion;
-    std::vector<uchar>().swap(displayFrame);
+    UninitialisedBytes().swap(displayFrame);
 }
 
 const uchar* CammerWidget::shownFrame() const

@@ -17,6 +17,7 @@
 #include "camerainfo.h"
 #include "cammerwidgetbase.h"
 #include "outlinedline.h"
+#include "uninitialisedbytes.h"
 
 #include <QImage>
 #include <QWidget>
@@ -256,8 +257,10 @@ public:
     // The picture shown: the live frame is shown straight from rawFrame (no
     // copy); any other picture (a template, an NG frame, a judged frame that
     // stays while the camera moves on) is put in displayFrame, which holds
-    // memory only while it is shown.
-    std::vector<uchar> displayFrame;    // frameBytes while it is shown, else empty
+    // memory only while it is shown. Its memory is new each time and always
+    // written whole (a picture copied in, or black), so it is not zeroed
+    // first: at the editor's opening every view takes a copy of its frame.
+    UninitialisedBytes displayFrame;    // frameBytes while it is shown, else empty
     // Serial of the raw frame shown; kOtherPicture when something else is
     // shown, which the next live frame replaces.
     static constexpr quint64 kOtherPicture = ~quint64(0);
