@@ -28,8 +28,10 @@ struct Pool {
 
 Pool& pool()
 {
-    static Pool p;
-    return p;
+    // Never destroyed: pictures held by other statics (the result slots)
+    // give their buffers back while the program ends.
+    static Pool* p = new Pool;
+    return *p;
 }
 
 // Called with the pool locked.
