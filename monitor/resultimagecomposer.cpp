@@ -6,6 +6,7 @@
 #include "orderedpool.h"
 #include "outlinedtext.h"
 #include "panelstyle.h"
+#include "picturememory.h"
 #include "regionlabel.h"
 #include "regionpen.h"
 #include "resultimagehandover.h"
@@ -140,19 +141,15 @@ void drawMarks(QImage& img, Marks& m)
         drawRegion(p, r, m, anchor);
 }
 
-// The frame copied into `img`, which is reused when it is the only holder
-// of a picture of this size, else replaced by a new one. A picture is a
-// frame's size (8 MB at 1920x1080): made anew for every verdict, each came
-// from the composer thread's own malloc arena and was freed by the writer
-// at its own pace, and the arena kept the high-water mark of those frees
-// for good. A slot's picture is free again once the writer has written it,
-// which it has by the slot's next verdict.
+// The frame copied into `img`, which is drawn over when it is the only
+// holder of a picture of this size (a verdict never queued), else replaced
+// by a new picture (picturememory.h: its memory goes back once written).
 void copyFrameInto(QImage& img, const uchar* src, int width, int height, bool colour)
 {
     // The picture is drawn on and saved 32-bit; a colour pixel's byte 0 is
     // its blue, as on the screen.
     if (!img.isDetached() || img.size() != QSize(width, height) || img.format() != QImage::Format_RGB32)
-        img = QImage(width, height, QImage::Format_RGB32);
+        img = PictureMemory::picture(width, height);
     cv::Mat out(height, width, CV_8UC4, img.bits(), size_t(img.bytesPerLine()));
     const cv::Mat in(height, width, colour ? CV_8UC(kColourPixelBytes) : CV_8UC1, const_cast<uchar*>(src));
     cv::cvtColor(in, out, colour ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA);

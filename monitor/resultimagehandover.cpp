@@ -12,10 +12,11 @@ namespace ResultImageHandover {
 namespace {
 
 QSize gSize[kMaxCameras];
-// The picture of the current verdict in each slot (null before the first).
-// Pictures are shared, not copied, between the slot, the queue and the
-// writer: a caption drawn on a slot's picture after it was queued detaches
-// it, so a queued picture never changes.
+// The picture of the current verdict in each slot (null before the first,
+// and again once the writer has taken it). Pictures are shared, not copied,
+// between the slot, the queue and the writer: a caption drawn on a slot's
+// picture after it was queued detaches it, so a queued picture never
+// changes.
 QImage gSlot[kMaxCameras][kMaxStages][2];
 // Region number noted with each slot's image when it was put, so that the file
 // name belongs to the image and not to whatever the stage holds at write time.
@@ -259,6 +260,15 @@ bool takeNext(int camera, int stage, Pending& out)
         return false;
     out = std::move(queue.front());
     queue.pop_front();
+    // The writer holds the picture now; a slot still holding the very same
+    // one (nothing drawn on it since) lets it go, so that its memory goes
+    // once written rather than waiting, a frame's size per slot, for the
+    // slot's next verdict.
+    for (int k = 0; k < 2; ++k) {
+        QImage& slot = gSlot[camera][stage][k];
+        if (out.has(k) && !slot.isNull() && slot.cacheKey() == out.image[k].cacheKey())
+            slot = QImage();
+    }
     syncFlags(camera, stage);
     return true;
 }

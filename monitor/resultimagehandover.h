@@ -68,8 +68,8 @@ bool put(int camera, int stage, int slot, const QImage& image);
 bool put(int camera, int stage, int slot, const QImage& image, int regionIndex);
 // Whether the slot holds a picture (and so memory).
 bool holds(int camera, int stage, int slot);
-// The slot's picture (cleared, all 0, before its first picture); a null
-// image when the camera's slots are not sized.
+// The slot's picture (cleared, all 0, before its first picture and once the
+// writer took it); a null image when the camera's slots are not sized.
 QImage get(int camera, int stage, int slot);
 // Takes the slot's picture out (null when it holds none), with its region
 // number, leaving it empty: drawn on and put back, it is not copied.
@@ -80,8 +80,9 @@ QImage take(int camera, int stage, int slot, int* regionIndex);
 void setPending(int camera, int stage, bool ng, bool ok);
 
 // Result-image thread: moves the oldest queued verdict of the stage into
-// `out` and clears the flags of the kinds no longer waiting. False when
-// nothing waits.
+// `out` and clears the flags of the kinds no longer waiting; a slot that
+// still holds a picture taken lets go of it (it then reads as cleared). False
+// when nothing waits.
 bool takeNext(int camera, int stage, Pending& out);
 
 // gFailIndex of the stage: 0 none, else the number (from 1) of the first NG region.

@@ -3,6 +3,7 @@
 #include "cammerwidgetbase.h"
 #include "main.h"
 #include "messagetable.h"
+#include "picturememory.h"
 #include "regionlabel.h"
 #include "resultimagecomposer.h"
 #include "resultimagehandover.h"
@@ -256,6 +257,30 @@ private slots:
             QVERIFY(RIH::takeNext(0, 1, writer));
             QCOMPARE(writer.image[RIH::kSlotNG], firstExpected);
         }
+    }
+
+    // A verdict's pictures hold memory only until the writer has taken and
+    // written them: no slot keeps a frame-sized picture between verdicts.
+    void memoryGoesOnceWritten()
+    {
+        { const QImage clear = PictureMemory::picture(480, 270); }
+        const qint64 base = PictureMemory::mappedBytes();
+        QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotNG, false));
+        QVERIFY(RIC::save(*view, 0, 1, RIH::kSlotOK, false));
+        RIC::setPending(0, 1, true, true);
+        RIC::finish();
+        QVERIFY(PictureMemory::mapped(RIH::get(0, 1, RIH::kSlotNG)));
+        QVERIFY(PictureMemory::mapped(RIH::get(0, 1, RIH::kSlotOK)));
+        QCOMPARE(PictureMemory::mappedBytes(), base + 4 * 480 * 270);
+        {
+            RIH::Pending writer;
+            QVERIFY(RIH::takeNext(0, 1, writer));
+            QVERIFY(writer.isPair());
+            QVERIFY(!RIH::holds(0, 1, RIH::kSlotNG));
+            QVERIFY(!RIH::holds(0, 1, RIH::kSlotOK));
+            QCOMPARE(PictureMemory::mappedBytes(), base + 4 * 480 * 270);
+        }
+        QCOMPARE(PictureMemory::mappedBytes(), base);
     }
 
     void captions_data()

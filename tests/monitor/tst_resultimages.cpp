@@ -270,6 +270,59 @@ private slots:
         QCOMPARE(RIH::get(1, 2, RIH::kSlotNG).pixel(3, 3), qRgb(200, 0, 0));
     }
 
+    // Once the writer has taken a verdict, a slot still holding that very
+    // picture lets it go: its memory goes once written instead of waiting,
+    // a frame's size per slot, for the slot's next verdict. A picture drawn
+    // on or put in the slot since the queuing stays.
+    void slotLetsGoOfATakenPicture_data()
+    {
+        QTest::addColumn<bool>("ng");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("since");  // "", "caption" or "next verdict"
+        QTest::newRow("lone NG") << true << false << "";
+        QTest::newRow("lone OK") << false << true << "";
+        QTest::newRow("re-detection pair") << true << true << "";
+        QTest::newRow("caption drawn since") << true << false << "caption";
+        QTest::newRow("next verdict since") << true << false << "next verdict";
+    }
+    void slotLetsGoOfATakenPicture()
+    {
+        QFETCH(bool, ng);
+        QFETCH(bool, ok);
+        QFETCH(QString, since);
+        if (ng)
+            QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(200, 0, 0))));
+        if (ok)
+            QVERIFY(RIH::put(0, 1, RIH::kSlotOK, picture(qRgb(0, 200, 0))));
+        RIH::setPending(0, 1, ng, ok);
+        QRgb kept = 0;
+        if (since == "caption") {
+            int region = 0;
+            QImage slot = RIH::take(0, 1, RIH::kSlotNG, &region);
+            slot.fill(qRgb(200, 0, 200));
+            QVERIFY(RIH::put(0, 1, RIH::kSlotNG, slot, region));
+            kept = qRgb(200, 0, 200);
+        } else if (since == "next verdict") {
+            QVERIFY(RIH::put(0, 1, RIH::kSlotNG, picture(qRgb(0, 0, 200))));
+            kept = qRgb(0, 0, 200);
+        }
+        RIH::Pending taken;
+        QVERIFY(RIH::takeNext(0, 1, taken));
+        QCOMPARE(taken.has(RIH::kSlotNG), ng);
+        QCOMPARE(taken.has(RIH::kSlotOK), ok);
+        if (ng)
+            QCOMPARE(taken.image[RIH::kSlotNG].pixel(3, 3), qRgb(200, 0, 0));
+        if (ok)
+            QCOMPARE(taken.image[RIH::kSlotOK].pixel(3, 3), qRgb(0, 200, 0));
+        QCOMPARE(RIH::holds(0, 1, RIH::kSlotNG), kept != 0);
+        QCOMPARE(RIH::get(0, 1, RIH::kSlotNG).pixel(3, 3), kept ? kept : qRgb(0, 0, 0));
+        QVERIFY(!RIH::holds(0, 1, RIH::kSlotOK));
+        QCOMPARE(RIH::get(0, 1, RIH::kSlotOK).pixel(3, 3), qRgb(0, 0, 0));
+        // The writer's picture is its own: nothing else holds its pixels.
+        for (int k = 0; k < 2; ++k)
+            QVERIFY(!taken.has(k) || taken.image[k].isDetached());
+    }
+
     void wrongSizeIsRefused()
     {
         QVERIFY(!RIH::put(0, 0, RIH::kSlotNG, picture(qRgb(1, 2, 3), 63, 48)));
