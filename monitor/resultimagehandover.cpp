@@ -142,6 +142,16 @@ int queuedPictures(int camera, int stage)
     return pictureCount(gQueue[camera][stage]);
 }
 
+bool anyQueueFull()
+{
+    QMutexLocker lock(mutex());
+    for (const auto& stages : gQueue)
+        for (const auto& queue : stages)
+            if (pictureCount(queue) >= kQueueDepth)
+                return true;
+    return false;
+}
+
 int droppedPictures()
 {
     QMutexLocker lock(mutex());

@@ -58,6 +58,9 @@ bool makeFolders(int camera);
 bool isPending(int camera, int stage, int slot);
 // Pictures waiting in the stage's queue (a pair counts two).
 int queuedPictures(int camera, int stage);
+// Whether any stage's queue is full (kQueueDepth pictures or more): its next
+// verdict would drop a lone OK picture.
+bool anyQueueFull();
 // Lone OK pictures dropped because a queue was full, since start-up.
 int droppedPictures();
 // Puts `image` (converted to 32-bit RGB when needed; it must have the

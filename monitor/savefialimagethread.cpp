@@ -24,10 +24,18 @@ SaveFialImageThread::~SaveFialImageThread()
     wait();
 }
 
-void SaveFialImageThread::pause(int ms, int camera, int stage)
+bool SaveFialImageThread::pacesNow() const
 {
-    // A backlog is written at once, so that the queue shrinks again.
-    if (!paced || RIH::queuedPictures(camera, stage) > RIH::kQueueDepth)
+    // A backlog is written at once, so that the queues shrink again: any
+    // full queue, not only the stage in hand, since the writer takes the
+    // stages one after another and a queue of lone OK pictures never grows
+    // beyond its depth (its next verdict drops the oldest instead).
+    return paced && !RIH::anyQueueFull();
+}
+
+void SaveFialImageThread::pause(int ms)
+{
+    if (!pacesNow())
         return;
     // Short steps, so that a requested stop is seen quickly.
     for (int left = ms; left > 0 && !isInterruptionRequested(); left -= 50)
@@ -114,7 +122,7 @@ int SaveFialImageThread::scanOnce()
                     qInfo("**********************SaveFialImageThread start****************************");
                     if (writeOne(i, j, k, pair, verdict.image[k], verdict.regionIndex[k]))
                         ++written;
-                    pause(k == RIH::kSlotNG && pair ? 1000 : 200, i, j);
+                    pause(k == RIH::kSlotNG && pair ? 1000 : 200);
                     qInfo("**********************SaveFialImageThread end****************************");
                 }
             }

@@ -10,7 +10,7 @@
 // re-detection pair (both slots queued together), which is filed with its NG
 // half so that the pair stays together; only that OK half is reported.
 // Each pass writes every verdict waiting in the stages' queues, oldest first;
-// while a queue holds more than it should, the writer does not pause.
+// while any queue is full, the writer does not pause.
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -34,6 +34,9 @@ public:
     // after the NG half of a pair, 200 ms after any other image, 100 ms
     // between passes. On by default.
     void setPaced(bool on) { paced = on; }
+    // Whether the writer pauses after the picture in hand: paced, and no
+    // stage's queue full.
+    bool pacesNow() const;
 
     // Keeps a folder to `limit` files once the picture `written` is in it:
     // the other "*.jpg" files, newest first, are deleted from position
@@ -53,7 +56,7 @@ protected:
 private:
     // Writes one picture of a taken verdict; true when the file was written.
     bool writeOne(int camera, int stage, int slot, bool pair, const QImage& image, int regionIndex);
-    void pause(int ms, int camera, int stage);
+    void pause(int ms);
 
     bool paced = true;
 };

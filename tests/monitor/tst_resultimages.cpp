@@ -220,6 +220,40 @@ private slots:
         QCOMPARE(RIH::queuedPictures(1, 0), 0);
     }
 
+    // A paced writer pauses after each picture only while no queue is full:
+    // the writer takes the stages in turn, and while it pauses over one
+    // stage's pictures a full queue of another drops its oldest OK pictures.
+    // Camera 2's stage 1 is queued with these verdicts ('O' OK, 'N' NG).
+    void writerPausesOnlyWithoutBacklog_data()
+    {
+        QTest::addColumn<QString>("verdicts");
+        QTest::addColumn<bool>("paces");
+        QTest::newRow("nothing waits") << "" << true;
+        QTest::newRow("a queue below its depth") << "OOO" << true;
+        QTest::newRow("a queue of lone OK pictures full") << "OOOOOO" << false;
+        QTest::newRow("NG pictures beyond the depth") << "NNNNN" << false;
+    }
+    void writerPausesOnlyWithoutBacklog()
+    {
+        QFETCH(QString, verdicts);
+        QFETCH(bool, paces);
+        for (int i = 0; i < verdicts.size() - RIH::kQueueDepth; ++i)
+            if (verdicts[i] == 'O')
+                QTest::ignoreMessage(QtWarningMsg, QRegularExpression("OK picture\\(s\\) dropped, the writer is behind"));
+        for (const QChar v : verdicts) {
+            const int slot = v == 'N' ? RIH::kSlotNG : RIH::kSlotOK;
+            QVERIFY(RIH::put(1, 0, slot, picture(qRgb(40, 40, 40))));
+            RIH::setPending(1, 0, v == 'N', v == 'O');
+        }
+        SaveFialImageThread writer;
+        QCOMPARE(writer.pacesNow(), paces);
+        writer.setPaced(false);
+        QVERIFY(!writer.pacesNow());
+        scan();
+        writer.setPaced(true);
+        QVERIFY(writer.pacesNow());
+    }
+
     // The window's end frees the buffers; a new window allocates afresh.
     void releaseAndAllocateAgain()
     {
