@@ -36,6 +36,11 @@ const std::vector<CatalogueScene>& Catalogue()
         {"metal-facade", Plasma("Grey", wide), wide, Half::Tuning, "clipping metal facade", kPlasma},
         {"evening-glow", Plasma("EveningGlow", square), square, Half::Tuning, "dusk, boats", kPlasma},
         {"blinds", "photo:/usr/share/backgrounds/mate/nature/Blinds.jpg", wide, Half::Tuning, "grooved leaf, colour", kMate},
+        {"stripes-dark", "photo:/usr/share/backgrounds/mate/desktop/MATE-Stripes-Dark.png", wide, Half::Tuning,
+         "grooved, dark, a bright mark", kMate},
+        {"grid-dark", "photo:/usr/share/backgrounds/gnome/grid-d.webp", square, Half::Tuning, "dark fine tiles", kGnome},
+        {"storm", "photo:/usr/share/backgrounds/mate/nature/Storm.jpg", wide, Half::Tuning, "dark sky over a road",
+         kMate},
         // Held out: judged for the decision, never tuned on.
         {"dark-wood", "photo:/usr/share/backgrounds/gnome/wood-d.webp", wide, Half::HeldOut, "grooved, dark", kGnome},
         {"truchet-dark", "photo:/usr/share/backgrounds/gnome/truchet-d.webp", square, Half::HeldOut, "wavy, clipping", kGnome},
