@@ -36,8 +36,11 @@ const std::vector<CatalogueScene>& Catalogue()
         {"metal-facade", Plasma("Grey", wide), wide, Half::Tuning, "clipping metal facade", kPlasma},
         {"evening-glow", Plasma("EveningGlow", square), square, Half::Tuning, "dusk, boats", kPlasma},
         {"blinds", "photo:/usr/share/backgrounds/mate/nature/Blinds.jpg", wide, Half::Tuning, "grooved leaf, colour", kMate},
-        {"stripes-dark", "photo:/usr/share/backgrounds/mate/desktop/MATE-Stripes-Dark.png", wide, Half::Tuning,
-         "grooved, dark, a bright mark", kMate},
+        // Its stripes lie in the alpha channel alone, which is dropped: a black mould.
+        {"black", "photo:/usr/share/backgrounds/mate/desktop/MATE-Stripes-Dark.png", wide, Half::Tuning, "black all over",
+         kMate},
+        {"milky-way", "photo:/usr/share/wallpapers/MilkyWay/contents/images/5120x2880.png", square, Half::Tuning,
+         "dark fine pattern, bright specks", kPlasma},
         {"grid-dark", "photo:/usr/share/backgrounds/gnome/grid-d.webp", square, Half::Tuning, "dark fine tiles", kGnome},
         {"storm", "photo:/usr/share/backgrounds/mate/nature/Storm.jpg", wide, Half::Tuning, "dark sky over a road",
          kMate},
