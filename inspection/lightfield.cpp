@@ -534,9 +534,9 @@ cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small)
 
 namespace {
 
-// Whether the frame reads the templates' black shadow above black over
-// most of it: there it shows its black level, with no bias from the
-// readings too dark to tell, which are few.
+// Whether the frame reads most of the templates' black shadow above black:
+// the shadow then shows the frame's black level, and the few readings too
+// dark to be told, which are left out, cannot lift it much.
 bool ShadowLifted(size_t lifted, size_t seen) { return lifted >= kLeastPoints && 2 * lifted >= seen; }
 
 // A frame whose black shadow reads lifted (mist, a risen black level)
