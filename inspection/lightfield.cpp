@@ -532,6 +532,30 @@ cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small)
     return out;
 }
 
+namespace {
+
+// Whether the frame reads most of the templates' black shadow above black:
+// the shadow then shows the frame's black level, and the few readings too
+// dark to be told, which are left out, cannot lift it much.
+bool ShadowLifted(size_t lifted, size_t seen) { return lifted >= kLeastPoints && 2 * lifted >= seen; }
+
+// A frame whose black shadow reads lifted (mist, a risen black level)
+// shows its black level there, and nothing of its gain or tone: the
+// straight light is fitted again with those points in, so that the offset
+// follows the lift wherever the shadow lies, even with little or nothing
+// lit beside it to measure the light on. The tones stay those the lit
+// points allow; a light with a tone is left to the caller.
+Light WithLiftedBlack(const Light& toned, const std::vector<LightPoint>& all, bool lifted, const Light& allowance)
+{
+    if (!lifted || !toned.untone.empty())
+        return toned;
+    Light straight = FitLight(all, Light(), allowance);
+    straight.tones = toned.tones;
+    return straight;
+}
+
+} // namespace
+
 Light LightField::Fit(const cv::Mat& frame) const
 {
     if (!IsValid() || frame.size() != size || frame.type() != CV_8UC1)
@@ -539,29 +563,33 @@ Light LightField::Fit(const cv::Mat& frame) const
     const cv::Mat reduced = ShrinkByArea(frame, reference.size());
     std::vector<LightPoint> points, shadow;
     points.reserve(size_t(reference.total() / (kStep * kStep)));
+    size_t shadowSeen = 0;
     for (int y = 0; y < reference.rows; y += kStep) {
         const float* r = reference.ptr<float>(y);
         const uchar* l = reduced.ptr<uchar>(y);
         const uchar* k = usable.ptr<uchar>(y);
         const float v = SideCoordinate(y, reference.rows);
-        for (int x = 0; x < reference.cols; x += kStep)
+        for (int x = 0; x < reference.cols; x += kStep) {
+            shadowSeen += k[x] == kShadow ? 1 : 0;
             if (k[x] && l[x] >= kLeastLevel && l[x] <= kMostLevel)
                 (k[x] == kLit ? points : shadow).push_back({r[x], float(l[x]), SideCoordinate(x, reference.cols), v});
+        }
     }
     const Light allowance{kFrameGain - 1.0, kFrameTilt, kFrameTilt, kFrameOffset,
                           kFrameBowl,       kFrameBowl, kFrameOffsetTilt, kFrameOffsetTilt};
-    const Light toned = FitToned(points, allowance);
     // The lifted shadows tell the slow correction the black level where
     // nothing else does.
     std::vector<LightPoint> all = points;
     all.insert(all.end(), shadow.begin(), shadow.end());
+    const bool lifted = ShadowLifted(shadow.size(), shadowSeen);
+    const Light toned = WithLiftedBlack(FitToned(points, allowance), all, lifted, allowance);
     if (toned.untone.empty())
         return WithSlowLight(all, toned);
     // Mist thickening and thinning over the frame bends the greys of a
     // scene whose bright and dark parts lie apart much as a gamma does: the
     // straight light with its slow correction is taken where it explains
     // the frame clearly better than the power.
-    const Light slow = WithSlowLight(all, FitLight(points, Light(), allowance));
+    const Light slow = WithSlowLight(all, FitLight(lifted ? all : points, Light(), allowance));
     if (!slow.slow.empty() && LinearDeparture(all, slow) < LinearDeparture(all, toned) * kPowerGain)
         return slow;
     return toned;

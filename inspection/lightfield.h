@@ -37,8 +37,11 @@
 // Where the templates are (nearly) black a frame's grey tells its black
 // level there, and nothing of its gain: where the frame reads such a
 // shadow lifted above black (mist, a risen black level), those points take
-// part in the slow correction alone, whose nodes over a broad shadow have
-// nothing else to go by.
+// part in the slow correction, whose nodes over a broad shadow have
+// nothing else to go by; where it reads most of the shadow so lifted, in
+// the straight light too, whose offset they then tell (a mould dark all
+// over has nothing else to tell it by). They never choose the camera's
+// tone: a shadow holds one grey.
 //
 // The fit (FitLight): least squares over points that are neither clipped
 // (nearly black or white, where the true grey is not known) nor on a strong

@@ -1184,6 +1184,16 @@ private slots:
         return m;
     }
 
+    // Twelve regions of 160 px over a 640 x 480 plate.
+    static std::vector<cv::Rect> TwelveRegions()
+    {
+        std::vector<cv::Rect> regions;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                regions.emplace_back(160 * x, 160 * y, 160, 160);
+        return regions;
+    }
+
     void patchyMist_data()
     {
         QTest::addColumn<double>("cut");     // the mean share of the haze's grey mixed in
@@ -1213,10 +1223,7 @@ private slots:
         QFETCH(int, stain);
         QFETCH(double, gamma);
         const cv::Mat plate = PatchyScene();
-        std::vector<cv::Rect> regions;
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x)
-                regions.emplace_back(160 * x, 160 * y, 160, 160);
+        const std::vector<cv::Rect> regions = TwelveRegions();
         std::vector<GrayMatch> models;
         LightField field;
         QVERIFY(TrainRegions(plate, regions, models, field, 40));
@@ -1246,6 +1253,19 @@ private slots:
         return synth::Noisy(grey, 2.0, 85);
     }
 
+    // A 640 x 480 plate trained in twelve regions of 160 px (samples from
+    // `trainSeed`), judged under patchy mist with a 16 px object at `at`
+    // (`stain` grey levels off; 0: none): only the object is found.
+    static void MistFindsOnlyObject(const cv::Mat& plate, uint64_t trainSeed, cv::Point at, int stain, double cut,
+                                    double haze, int seed)
+    {
+        const std::vector<cv::Rect> regions = TwelveRegions();
+        std::vector<GrayMatch> models;
+        LightField field;
+        QVERIFY(TrainRegions(plate, regions, models, field, trainSeed));
+        FoundOnlyObject(Misted(WithObject(plate, at, stain), cut, haze, seed), regions, models, field, at, stain);
+    }
+
     void mistOverBlack_data()
     {
         QTest::addColumn<double>("cut");     // the mean share of the haze's grey mixed in
@@ -1271,15 +1291,64 @@ private slots:
         QFETCH(int, stain);
         cv::Mat plate = PatchyScene();
         plate.rowRange(320, 480).setTo(0);
-        std::vector<cv::Rect> regions;
-        for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x)
-                regions.emplace_back(160 * x, 160 * y, 160, 160);
-        std::vector<GrayMatch> models;
-        LightField field;
-        QVERIFY(TrainRegions(plate, regions, models, field, 40));
-        const cv::Point at(250, 400);
-        FoundOnlyObject(Misted(WithObject(plate, at, stain), cut, haze, seed), regions, models, field, at, stain);
+        MistFindsOnlyObject(plate, 40, cv::Point(250, 400), stain, cut, haze, seed);
+    }
+
+    // Dark ground of three kinds: 0 black all over (every sample reads black),
+    // 1 black with a bright mark in one corner, 2 fine dark tiles a few grey
+    // levels apart (levels 4-30), on which a gain and a black level are hard
+    // to tell apart.
+    static cv::Mat DarkGround(int kind)
+    {
+        cv::Mat m(480, 640, CV_8UC1, cv::Scalar(0));
+        if (kind == 1)
+            cv::rectangle(m, cv::Rect(500, 30, 90, 60), cv::Scalar(210), cv::FILLED);
+        if (kind == 2) {
+            cv::Mat shapes;
+            synth::Scene(640, 480, 31).convertTo(shapes, CV_8U, 0.1, 4);
+            for (int y = 0; y < m.rows; ++y)
+                for (int x = 0; x < m.cols; ++x)
+                    m.at<uchar>(y, x) = cv::saturate_cast<uchar>(shapes.at<uchar>(y, x) + ((x / 6 + y / 6) % 2 ? 8 : 0));
+        }
+        cv::GaussianBlur(m, m, cv::Size(3, 3), 0.6);
+        return m;
+    }
+
+    void mistOverDarkGround_data()
+    {
+        QTest::addColumn<int>("ground");     // DarkGround's kind
+        QTest::addColumn<double>("cut");     // the mean share of the haze's grey mixed in
+        QTest::addColumn<double>("haze");    // the haze's grey
+        QTest::addColumn<int>("seed");       // where the haze thickens and thins
+        QTest::addColumn<int>("stain");      // a 16 px object at (250, 230), grey levels off (0: none)
+        QTest::newRow("black, 8 %, haze 175") << 0 << 0.08 << 175.0 << 1 << 0;
+        QTest::newRow("black, 12 %, haze 200") << 0 << 0.12 << 200.0 << 2 << 0;
+        QTest::newRow("black, 16 %, haze 215") << 0 << 0.16 << 215.0 << 3 << 0;
+        QTest::newRow("black, 20 %, haze 230") << 0 << 0.2 << 230.0 << 4 << 0;
+        QTest::newRow("black, bright object, 20 %, haze 230") << 0 << 0.2 << 230.0 << 4 << 60;
+        QTest::newRow("black, bright mark, 16 %, haze 200") << 1 << 0.16 << 200.0 << 5 << 0;
+        QTest::newRow("black, bright mark, 20 %, haze 230") << 1 << 0.2 << 230.0 << 6 << 0;
+        QTest::newRow("black, bright mark, bright object, 16 %") << 1 << 0.16 << 200.0 << 5 << 60;
+        QTest::newRow("dark tiles, 8 %, haze 200") << 2 << 0.08 << 200.0 << 7 << 0;
+        QTest::newRow("dark tiles, 16 %, haze 175") << 2 << 0.16 << 175.0 << 8 << 0;
+        QTest::newRow("dark tiles, 20 %, haze 230") << 2 << 0.2 << 230.0 << 9 << 0;
+        QTest::newRow("dark tiles, bright object, 20 %, haze 230") << 2 << 0.2 << 230.0 << 9 << 60;
+        QTest::newRow("black, no mist, bright object") << 0 << 0.0 << 200.0 << 1 << 60;
+        QTest::newRow("dark tiles, no mist, bright object") << 2 << 0.0 << 200.0 << 1 << 60;
+    }
+    // A mould that is dark all over: mist lifts its blacks by 14-46 levels
+    // and takes a share of what little contrast it has. The frame holds
+    // little or no grey to measure the gain on, and its lifted black tells
+    // the black level all the same. No region is a finding; an object under
+    // the mist is.
+    void mistOverDarkGround()
+    {
+        QFETCH(int, ground);
+        QFETCH(double, cut);
+        QFETCH(double, haze);
+        QFETCH(int, seed);
+        QFETCH(int, stain);
+        MistFindsOnlyObject(DarkGround(ground), 50, cv::Point(250, 230), stain, cut, haze, seed);
     }
 
     // A lamp that clips at white in every sample, beside a dark cable and

@@ -230,6 +230,59 @@ private slots:
                 QVERIFY2(found == 0, qPrintable(QString("region %1: %2 defect pixels").arg(j).arg(found)));
         }
     }
+
+    void liftedBlack_data()
+    {
+        QTest::addColumn<int>("ground");     // 0 black all over, 1 black with a bright mark, 2 the plate's lower half black
+        QTest::addColumn<double>("keep");    // the share of the templates' grey kept
+        QTest::addColumn<double>("lift");    // grey levels the black level rises by
+        QTest::newRow("black, unchanged") << 0 << 1.0 << 0.0;
+        QTest::newRow("black, lifted 20") << 0 << 0.9 << 20.0;
+        QTest::newRow("black, lifted 35") << 0 << 0.84 << 35.0;
+        QTest::newRow("black, lifted 46") << 0 << 0.8 << 46.0;
+        QTest::newRow("black with a mark, lifted 30") << 1 << 0.85 << 30.0;
+        QTest::newRow("black with a mark, lifted 46") << 1 << 0.8 << 46.0;
+        QTest::newRow("black with a mark, darker") << 1 << 0.9 << -8.0;
+        QTest::newRow("half black, lifted 40") << 2 << 0.82 << 40.0;
+        QTest::newRow("half black, brighter") << 2 << 1.1 << 0.0;
+    }
+    // A frame whose templates are (nearly) black all over or in a broad
+    // shadow, under a haze that lifts the blacks and takes a share of the
+    // contrast: the light read on the frame puts the shadow where the frame
+    // shows it, and the lit parts too, though the shadow holds no grey to
+    // measure a gain on.
+    void liftedBlack()
+    {
+        QFETCH(int, ground);
+        QFETCH(double, keep);
+        QFETCH(double, lift);
+        cv::Mat plate(360, 480, CV_8UC1, cv::Scalar(0));
+        if (ground == 1)
+            plate(cv::Rect(340, 20, 120, 90)).setTo(210);
+        if (ground == 2)
+            Plate().rowRange(0, 180).copyTo(plate.rowRange(0, 180));
+        LightField field;
+        for (uint64_t k = 0; k < 3; ++k)
+            field.Add(synth::Noisy(plate, 2.0, 60 + k));
+        field.Finish(cv::Mat());
+        cv::Mat live;
+        plate.convertTo(live, CV_8U, keep, lift);
+        live = synth::Noisy(live, 2.0, 70);
+        const Light light = field.Fit(live);
+        for (int y = 4; y < plate.rows; y += 40)
+            for (int x = 4; x < plate.cols; x += 40) {
+                const cv::Rect block(x, y, 8, 8);
+                const double reference = cv::mean(plate(block))[0], seen = cv::mean(live(block))[0];
+                if (seen < 8.0)
+                    continue;   // the frame clips here: nothing to read
+                const double u = SideCoordinate(x + 4, plate.cols), v = SideCoordinate(y + 4, plate.rows);
+                // In the light's linear greys, where it reads a tone.
+                const double linear = light.untone.empty() ? seen : double(light.untone[size_t(std::lround(seen))]);
+                const double said = light.GainAt(u, v) * reference + light.OffsetAt(u, v);
+                QVERIFY2(std::abs(said - linear) < 4.0, qPrintable(QString("at (%1, %2) the light says %3 for %4")
+                                                                     .arg(x).arg(y).arg(said).arg(linear)));
+            }
+    }
 };
 
 QTEST_GUILESS_MAIN(TstLightField)
