@@ -547,26 +547,33 @@ private slots:
         QTest::addColumn<double>("angle");   // which way, degrees
         QTest::addColumn<QPoint>("at");      // a 16 px object's centre, in the region (none: x < 0)
         QTest::addColumn<int>("contrast");
+        QTest::addColumn<double>("rise");    // the frame's gain rise from its left edge to its right (told), at most 1
         const QPoint none(-1, -1), left(9, 70), bottom(120, 131);
-        QTest::newRow("clean, out of focus 1.5") << 1.5 << 0 << 0.0 << none << 0;
-        QTest::newRow("clean, out of focus 2") << 2.0 << 0 << 0.0 << none << 0;
-        QTest::newRow("clean, out of focus 2.5") << 2.5 << 0 << 0.0 << none << 0;
-        QTest::newRow("clean, out of focus 3") << 3.0 << 0 << 0.0 << none << 0;
-        QTest::newRow("clean, shaken 7 px at 0 degrees") << 0.0 << 7 << 0.0 << none << 0;
-        QTest::newRow("clean, shaken 9 px at 90 degrees") << 0.0 << 9 << 90.0 << none << 0;
-        QTest::newRow("clean, shaken 11 px at 45 degrees") << 0.0 << 11 << 45.0 << none << 0;
-        QTest::newRow("dark object at the left border, out of focus 2.5") << 2.5 << 0 << 0.0 << left << -50;
-        QTest::newRow("bright object at the left border, out of focus 2.5") << 2.5 << 0 << 0.0 << left << 50;
+        QTest::newRow("clean, out of focus 1.5") << 1.5 << 0 << 0.0 << none << 0 << 0.0;
+        QTest::newRow("clean, out of focus 2") << 2.0 << 0 << 0.0 << none << 0 << 0.0;
+        QTest::newRow("clean, out of focus 2.5") << 2.5 << 0 << 0.0 << none << 0 << 0.0;
+        QTest::newRow("clean, out of focus 3") << 3.0 << 0 << 0.0 << none << 0 << 0.0;
+        QTest::newRow("clean, shaken 7 px at 0 degrees") << 0.0 << 7 << 0.0 << none << 0 << 0.0;
+        QTest::newRow("clean, shaken 9 px at 90 degrees") << 0.0 << 9 << 90.0 << none << 0 << 0.0;
+        QTest::newRow("clean, shaken 11 px at 45 degrees") << 0.0 << 11 << 45.0 << none << 0 << 0.0;
+        QTest::newRow("clean, out of focus 2.5, lit 30% less at the left") << 2.5 << 0 << 0.0 << none << 0 << 0.3;
+        QTest::newRow("clean, shaken 9 px at 90 degrees, lit 30% less at the right")
+            << 0.0 << 9 << 90.0 << none << 0 << -0.3;
+        QTest::newRow("dark object at the left border, out of focus 2.5") << 2.5 << 0 << 0.0 << left << -50 << 0.0;
+        QTest::newRow("bright object at the left border, out of focus 2.5") << 2.5 << 0 << 0.0 << left << 50 << 0.0;
         QTest::newRow("dark object at the bottom border, shaken 9 px at 90 degrees")
-            << 0.0 << 9 << 90.0 << bottom << -50;
+            << 0.0 << 9 << 90.0 << bottom << -50 << 0.0;
         QTest::newRow("bright object at the bottom border, shaken 7 px at 0 degrees")
-            << 0.0 << 7 << 0.0 << bottom << 50;
+            << 0.0 << 7 << 0.0 << bottom << 50 << 0.0;
+        QTest::newRow("dark object at the left border, out of focus 2.5, lit 30% less at the left")
+            << 2.5 << 0 << 0.0 << left << -50 << 0.3;
     }
     // A region is cut from its templates and from the frame: blurred, the
     // frame holds up to the region's border light from strong edges just
     // beyond it, as blurred samples do. A clean frame so blurred is no
     // finding up to the border; an object at the border, blurred the same
-    // way, is.
+    // way, is. The frame's light, told over the whole frame, holds about the
+    // region as within it.
     void softFrameBesideBorder()
     {
         QFETCH(double, focus);
@@ -574,6 +581,7 @@ private slots:
         QFETCH(double, angle);
         QFETCH(QPoint, at);
         QFETCH(int, contrast);
+        QFETCH(double, rise);
         const cv::Rect region(60, 60, 200, 140);
         const cv::Mat plate = FramedPlate(region);
         GrayMatch g;
@@ -589,10 +597,13 @@ private slots:
             cv::GaussianBlur(live, live, cv::Size(0, 0), focus, 0, cv::BORDER_REFLECT);
         if (length > 0)
             Shake(live, length, angle);
+        const Light frameLight(1.0 - std::abs(rise) / 2, rise / 2);
+        live = live.mul(frameLight.Gain(live.size()));
         cv::Mat grey, out;
         live.convertTo(grey, CV_8U);
         grey = synth::Noisy(grey, 2.0, 88);
-        QVERIFY(g.Match(grey(region), out));
+        const Light told = frameLight.In(region, plate.size());
+        QVERIFY(g.Match(grey(region), out, told));
         // Read back from its store, the model judges alike.
         QByteArray bytes;
         QDataStream written(&bytes, QIODevice::WriteOnly);
@@ -601,7 +612,7 @@ private slots:
         QDataStream read(bytes);
         QVERIFY(loaded.Read(read));
         cv::Mat again;
-        QVERIFY(loaded.Match(grey(region), again));
+        QVERIFY(loaded.Match(grey(region), again, told));
         QCOMPARE(cv::countNonZero(again != out), 0);
         cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
         const cv::Rect box = cv::Rect(centre.x - 12, centre.y - 12, 25, 25) - region.tl();
