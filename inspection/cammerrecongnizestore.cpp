@@ -30,7 +30,7 @@ constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
 // Raised whenever what a model writes, what training makes, or how the key
 // and the check are digested changes: a store of another format is trained
 // anew.
-constexpr quint32 kModelFormat = 8;
+constexpr quint32 kModelFormat = 9;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 using StageDigest::addInts;

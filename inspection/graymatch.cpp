@@ -452,6 +452,8 @@ void GrayMatch::Clear()
     edgeModel.clear();
     lightModel.clear();
     lightRange.clear();
+    ring.Clear();
+    trainedSensitivity = 0;
     samples = 0;
     created = false;
     valid = false;
@@ -498,6 +500,7 @@ bool GrayMatch::AddTemp(const cv::Mat& sample)
         cv::max(smoothMax, fixed, smoothMax);
         smoothSum += smooth;
     }
+    FoldRing(sample);
     ++samples;
     return true;
 }
@@ -510,37 +513,14 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     sensitivity = std::clamp(sensitivity, 0, 255);
     amplify = std::clamp(amplify, 0, 4);
 
-    cv::Mat spread, tolerance, lo, hi;
-    cv::subtract(rawMax, rawMin, spread, cv::noArray(), CV_16S);
-    spread.convertTo(tolerance, CV_16S, amplify, sensitivity);
-    tolerance = cv::max(tolerance, kNoiseFloor);
-    cv::subtract(erodedMin, tolerance, lo, cv::noArray(), CV_16S);
-    cv::add(dilatedMax, tolerance, hi, cv::noArray(), CV_16S);
-    lo.convertTo(lower, CV_8U);
-    hi.convertTo(upper, CV_8U);
-
+    PixelLimits(rawMin, rawMax, erodedMin, dilatedMax, sensitivity, amplify, lower, upper);
+    trainedSensitivity = sensitivity;
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
     patchAmplify = amplify;
     smoothMean = smoothSum / double(samples);
     edge = EdgeStrength(smoothMean);
 
-    // Where the samples clip, the true grey lies beyond the clipped end: no
-    // departure towards it can be measured there - within the one pixel of
-    // placement the envelope allows, and no farther. Beside a clipped area a
-    // pixel reads its true grey, and a change towards white next to a
-    // clipping lamp is as real as anywhere else.
-    cv::Mat samplesBlack, samplesWhite;
-    cv::compare(erodedMin, kClipLow, samplesBlack, cv::CMP_LE);
-    cv::compare(dilatedMax, kClipHigh, samplesWhite, cv::CMP_GE);
-    allowed.create(size, CV_8UC1);
-    for (int y = 0; y < size.height; ++y) {
-        const uchar* k = mask.ptr<uchar>(y);
-        const uchar* sb = samplesBlack.ptr<uchar>(y);
-        const uchar* sw = samplesWhite.ptr<uchar>(y);
-        uchar* a = allowed.ptr<uchar>(y);
-        for (int x = 0; x < size.width; ++x)
-            a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
-    }
+    allowed = AllowedBits(mask, erodedMin, dilatedMax);
     // The inspected pixels are one of the bits of what the samples allow.
     mask.release();
     erodedMin.release();
@@ -549,6 +529,41 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     PrepareJudging();
     valid = true;
     return true;
+}
+
+void GrayMatch::PixelLimits(const cv::Mat& low, const cv::Mat& high, const cv::Mat& eroded, const cv::Mat& dilated,
+                            int sensitivity, int amplify, cv::Mat& lower, cv::Mat& upper)
+{
+    cv::Mat spread, tolerance, lo, hi;
+    cv::subtract(high, low, spread, cv::noArray(), CV_16S);
+    spread.convertTo(tolerance, CV_16S, amplify, sensitivity);
+    tolerance = cv::max(tolerance, kNoiseFloor);
+    cv::subtract(eroded, tolerance, lo, cv::noArray(), CV_16S);
+    cv::add(dilated, tolerance, hi, cv::noArray(), CV_16S);
+    lo.convertTo(lower, CV_8U);
+    hi.convertTo(upper, CV_8U);
+}
+
+// Where the samples clip, the true grey lies beyond the clipped end: no
+// departure towards it can be measured there - within the one pixel of
+// placement the envelope allows, and no farther. Beside a clipped area a
+// pixel reads its true grey, and a change towards white next to a
+// clipping lamp is as real as anywhere else.
+cv::Mat GrayMatch::AllowedBits(const cv::Mat& inspected, const cv::Mat& eroded, const cv::Mat& dilated)
+{
+    cv::Mat samplesBlack, samplesWhite;
+    cv::compare(eroded, kClipLow, samplesBlack, cv::CMP_LE);
+    cv::compare(dilated, kClipHigh, samplesWhite, cv::CMP_GE);
+    cv::Mat bits(inspected.size(), CV_8UC1);
+    for (int y = 0; y < bits.rows; ++y) {
+        const uchar* k = inspected.ptr<uchar>(y);
+        const uchar* sb = samplesBlack.ptr<uchar>(y);
+        const uchar* sw = samplesWhite.ptr<uchar>(y);
+        uchar* a = bits.ptr<uchar>(y);
+        for (int x = 0; x < bits.cols; ++x)
+            a[x] = uchar((k[x] ? kInspected : 0) | (sb[x] ? 0 : kMayDarken) | (sw[x] ? 0 : kMayBrighten));
+    }
+    return bits;
 }
 
 GrayMatch GrayMatch::Softened(const cv::Mat& kernel) const
@@ -604,14 +619,111 @@ GrayMatch GrayMatch::Softened(const cv::Mat& kernel) const
 // the region's border (and the smoothing's beside it) the softened
 // judgement cannot tell, and a pixel there is a defect only where the
 // sharp judgement found one too.
-void GrayMatch::KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cv::Mat& out)
+void GrayMatch::KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, const RingSides& seen, cv::Mat& out)
 {
     const int reach = kernel.cols / 2 + 2;
+    const auto unseen = [reach](int side) { return std::max(0, reach - side); };
+    const int top = unseen(seen.top), left = unseen(seen.left);
+    const cv::Rect inner = cv::Rect(left, top, out.cols - left - unseen(seen.right), out.rows - top - unseen(seen.bottom))
+        & cv::Rect(cv::Point(), out.size());
+    if (inner.size() == out.size())
+        return;
     cv::Mat keep = sharp.clone();
-    const cv::Rect inner = cv::Rect(reach, reach, out.cols - 2 * reach, out.rows - 2 * reach) & cv::Rect(cv::Point(), out.size());
     if (!inner.empty())
         keep(inner).setTo(255);
     cv::bitwise_and(out, keep, out);
+}
+
+// How far beyond the region the samples are kept: as far as the widest
+// softening kernel reaches (and a little farther, for longer ones), so that
+// blurred, the samples hold what a blurred frame holds up to the region's
+// border. Within the border, the smoothing's reach, a picture smoothed over
+// the samples' surroundings differs from one smoothed over the region.
+constexpr int kRingReach = 12;
+constexpr int kRingInside = kSmoothRadius;
+
+void GrayMatch::FoldRing(const cv::Mat& sample)
+{
+    const RingSides sides = SidesAround(sample, kRingReach);
+    if (samples == 0)
+        ring.Start(size, sides, kRingInside);
+    // Samples that are not all cut alike from pictures of one size tell
+    // nothing about the region's surroundings together.
+    if (ring.IsEmpty() || sides != ring.Sides()) {
+        ring.Clear();
+        return;
+    }
+    // Smoothed over what lies beyond the ring too, as far as the picture
+    // reaches, as a frame's part is smoothed within the wide part.
+    const RingSides farther = SidesAround(sample, kRingReach + kSmoothRadius);
+    cv::Mat smooth, fixed;
+    Smooth(Widen(sample, farther), smooth);
+    const cv::Rect wide(farther.left - sides.left, farther.top - sides.top, ring.Wide().width, ring.Wide().height);
+    smooth(wide).convertTo(fixed, CV_16U, kFixed);
+    const cv::Mat raw = Widen(sample, sides);
+    ring.Fold(RegionRing::kRawMin, raw);
+    ring.Fold(RegionRing::kRawMax, raw);
+    ring.Fold(RegionRing::kSmoothMin, fixed);
+    ring.Fold(RegionRing::kSmoothMax, fixed);
+}
+
+namespace {
+
+// A region's light (over the region's u and v) as the light of a wide
+// picture about it (over the wide picture's), the region at `inner`.
+Light AboutRegion(const Light& l, cv::Size region, const cv::Rect& inner, cv::Size wide)
+{
+    // u of the region = k u' + u0, u' that of the wide picture.
+    const auto scale = [](int n, int w) { return n > 1 ? double(w - 1) / double(n - 1) : 0.0; };
+    const auto start = [](int n, int w, int at) { return n > 1 ? double(w - 1 - 2 * at) / double(n - 1) - 1.0 : 0.0; };
+    const double kx = scale(region.width, wide.width), ky = scale(region.height, wide.height);
+    const double ux = start(region.width, wide.width, inner.x), uy = start(region.height, wide.height, inner.y);
+    Light w(l.a + l.b * ux + l.c * uy + l.e * ux * ux + l.f * uy * uy, (l.b + 2.0 * l.e * ux) * kx,
+            (l.c + 2.0 * l.f * uy) * ky, l.d + l.g * ux + l.h * uy, l.e * kx * kx, l.f * ky * ky, l.g * kx, l.h * ky);
+    w.untone = l.untone;
+    w.slow = l.slow;
+    for (const Light& t : l.tones)
+        w.tones.push_back(AboutRegion(t, region, inner, wide));
+    return w;
+}
+
+} // namespace
+
+GrayMatch GrayMatch::Widened() const
+{
+    GrayMatch w;
+    w.size = ring.Wide();
+    w.samples = samples;
+    w.created = created;
+    w.valid = valid;
+    w.patchTolerance = patchTolerance;
+    w.patchAmplify = patchAmplify;
+    w.trainedSensitivity = trainedSensitivity;
+    w.rawMin = ring.Around(RegionRing::kRawMin, rawMin);
+    w.rawMax = ring.Around(RegionRing::kRawMax, rawMax);
+    w.smoothMin = ring.Around(RegionRing::kSmoothMin, smoothMin);
+    w.smoothMax = ring.Around(RegionRing::kSmoothMax, smoothMax);
+    const cv::Mat square = cv::getStructuringElement(cv::MORPH_RECT, cv::Size(3, 3));
+    cv::Mat eroded, dilated;
+    cv::erode(w.rawMin, eroded, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    cv::dilate(w.rawMax, dilated, square, cv::Point(-1, -1), 1, cv::BORDER_REPLICATE);
+    PixelLimits(w.rawMin, w.rawMax, eroded, dilated, trainedSensitivity, patchAmplify, w.lower, w.upper);
+    cv::Mat inspected = cv::Mat::zeros(w.size, CV_8UC1);
+    cv::bitwise_and(allowed, cv::Scalar(kInspected), inspected(ring.Inner()));
+    w.allowed = AllowedBits(inspected, eroded, dilated);
+    // About the region the mean sample is taken as the middle of the
+    // samples' smoothed range: it sets the blurred samples' light and
+    // edges, which a level or two there hardly moves.
+    cv::Mat middle;
+    cv::addWeighted(w.smoothMin, 0.5 * kUnfix, w.smoothMax, 0.5 * kUnfix, 0.0, middle, CV_32F);
+    const cv::Rect core = ring.Core();
+    if (!core.empty())
+        smoothMean(core - ring.Inner().tl()).copyTo(middle(core));
+    w.smoothMean = middle;
+    const RingSides& sides = ring.Sides();
+    cv::copyMakeBorder(edgeDirection, w.edgeDirection, sides.top, sides.bottom, sides.left, sides.right,
+                       cv::BORDER_REPLICATE);
+    return w;
 }
 
 cv::Mat GrayMatch::EdgeStrength(const cv::Mat& mean)
@@ -954,9 +1066,24 @@ void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& al
     const cv::Mat kernel = SofteningKernel(smoothMean, edgeSites, live);
     if (kernel.empty())
         return;
+    JudgeSoftened(j, kernel, expected, allowance);
+}
+
+void GrayMatch::JudgeSoftened(Judgement& j, const cv::Mat& kernel, const Light& expected, const Light& allowance) const
+{
     const cv::Mat sharp = j.out.clone();
-    Softened(kernel).Judge(j.part, j.out, expected, allowance, false);
-    KeepNearBorder(sharp, kernel, j.out);
+    RingSides seen;
+    if (!ring.IsEmpty() && SidesAround(j.part, kRingReach).Covers(ring.Sides())) {
+        const GrayMatch wide = Widened();
+        cv::Mat out;
+        wide.Softened(kernel).Judge(Widen(j.part, ring.Sides()), out,
+                                    AboutRegion(expected, size, ring.Inner(), wide.size), allowance, false);
+        out(ring.Inner()).copyTo(j.out);
+        seen = ring.Sides();
+    } else {
+        Softened(kernel).Judge(j.part, j.out, expected, allowance, false);
+    }
+    KeepNearBorder(sharp, kernel, seen, j.out);
 }
 
 // What the frame clips (a reading within noise of black or white): a
@@ -1241,6 +1368,8 @@ void GrayMatch::Write(QDataStream& s) const
     put(s, patchHigh);
     put(s, lightSites);
     put(s, edgeSites);
+    put(s, trainedSensitivity);
+    ring.Write(s);
     put(s, edgeDirection);
 }
 
@@ -1260,8 +1389,10 @@ bool GrayMatch::Read(QDataStream& s)
     get(s, g.patchHigh);
     get(s, g.lightSites);
     get(s, g.edgeSites);
+    get(s, g.trainedSensitivity);
+    const bool ringRead = g.ring.Read(s, g.size);
     get(s, g.edgeDirection);
-    if (s.status() != QDataStream::Ok || (g.valid && (!g.Judgeable() || !g.PreparedFits()))) {
+    if (!ringRead || s.status() != QDataStream::Ok || (g.valid && (!g.Judgeable() || !g.PreparedFits()))) {
         *this = GrayMatch();
         return false;
     }

@@ -111,7 +111,18 @@
 // only what judging reads and lets the rest of the folded samples go: a
 // trained model takes no more samples and is not trained again (Create it
 // anew for that).
+//
+// A frame out of focus or shaken is judged against the samples blurred the
+// same way (JudgeSofter). Within the blur's reach of the region's border it
+// holds light from beyond the region: where the samples are views of whole
+// pictures (as the engine cuts a region from its templates), the model keeps
+// a band of them about the region (regionring.h), and a part that is a view
+// of its frame is judged so up to its border, against the samples about the
+// region blurred in too. Samples or a part that are pictures of their own
+// show nothing beyond the region: there a pixel within the blur's reach of
+// the border is a defect only where the sharp judgement finds it too.
 #include "lightfield.h"
+#include "regionring.h"
 
 #include <opencv2/core.hpp>
 
@@ -173,10 +184,29 @@ private:
     // mean, and what cannot be told beside clipped samples grown by the
     // kernel's reach.
     GrayMatch Softened(const cv::Mat& kernel) const;
+    // Judges j's part against the samples blurred by `kernel`, over the
+    // region and as much about it as the ring keeps and the part's picture
+    // shows, so that the blur of what lies beyond the border is the
+    // samples' too.
+    void JudgeSoftened(Judgement& j, const cv::Mat& kernel, const Light& expected, const Light& allowance) const;
+    // The model widened by its ring: the region's pictures with the
+    // samples' about it (the ring's Wide() in size), inspected within the
+    // region alone, for Softened to blur.
+    GrayMatch Widened() const;
+    // Folds what a sample shows about the region into the ring.
+    void FoldRing(const cv::Mat& sample);
     // Within the kernel's reach of the region's border, where the blurred
-    // frame holds light from beyond the region, out keeps only what the
-    // sharp judgement found too.
-    static void KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cv::Mat& out);
+    // frame holds light from beyond the region that the softened
+    // judgement did not see (`seen`: how far it saw beyond each side), out
+    // keeps only what the sharp judgement found too.
+    static void KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, const RingSides& seen, cv::Mat& out);
+    // The pixel rule's limits from the samples' raw range and its eroded
+    // minimum and dilated maximum.
+    static void PixelLimits(const cv::Mat& low, const cv::Mat& high, const cv::Mat& eroded, const cv::Mat& dilated,
+                            int sensitivity, int amplify, cv::Mat& lower, cv::Mat& upper);
+    // What the samples allow at each pixel (the bits judging reads), from
+    // the inspected pixels and the eroded minimum and dilated maximum.
+    static cv::Mat AllowedBits(const cv::Mat& inspected, const cv::Mat& eroded, const cv::Mat& dilated);
     // The edge strength g (fixed point) of a mean smoothed sample.
     static cv::Mat EdgeStrength(const cv::Mat& mean);
     // Judge's steps, in its order, on one judgement's pictures and light.
@@ -232,6 +262,11 @@ private:
     std::vector<cv::Vec3f> edgeModel;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
+    int trainedSensitivity = 0;
+    // The samples about the region, for judging a blurred frame up to the
+    // region's border (see regionring.h); empty when the samples were
+    // pictures of their own.
+    RegionRing ring;
     int samples = 0;
     bool created = false;
     bool valid = false;

@@ -1,6 +1,7 @@
 #include "graymatch.h"
 #include "imagemove.h"
 #include "modelstream.h"
+#include "regionring.h"
 #include "synthscene.h"
 
 #include <QDataStream>
@@ -527,6 +528,149 @@ private slots:
         FoundOnlyIn(Judged(g, live, 86), box, 6, contrast != 0 ? 100 : -1);
     }
 
+    // A plate with a region cut from it whose border runs beside strong
+    // edges outside it: bright bars 3 px beyond each side, dark ground
+    // between them and the border.
+    static cv::Mat FramedPlate(const cv::Rect& region)
+    {
+        cv::Mat plate = synth::Scene(320, 260, 17);
+        const cv::Rect gap(region.x - 3, region.y - 3, region.width + 6, region.height + 6);
+        cv::rectangle(plate, gap - cv::Point(3, 3) + cv::Size(6, 6), cv::Scalar(235), 4);
+        cv::rectangle(plate, gap, cv::Scalar(30), 2);
+        return plate;
+    }
+
+    void softFrameBesideBorder_data()
+    {
+        QTest::addColumn<double>("focus");   // sigma of the lens's blur (0: in focus)
+        QTest::addColumn<int>("length");     // px the camera moved while exposing (0: still)
+        QTest::addColumn<double>("angle");   // which way, degrees
+        QTest::addColumn<QPoint>("at");      // a 16 px object's centre, in the region (none: x < 0)
+        QTest::addColumn<int>("contrast");
+        QTest::addColumn<double>("rise");    // the frame's gain rise from its left edge to its right (told), at most 1
+        QTest::addColumn<bool>("corner");    // the region in the picture's top left corner
+        const auto row = [](const char* name, double focus, int length, double angle, QPoint at, int contrast,
+                            double rise = 0.0, bool corner = false) {
+            QTest::newRow(name) << focus << length << angle << at << contrast << rise << corner;
+        };
+        const QPoint none(-1, -1), left(9, 70), bottom(120, 131);
+        row("clean, out of focus 1.5", 1.5, 0, 0.0, none, 0);
+        row("clean, out of focus 2", 2.0, 0, 0.0, none, 0);
+        row("clean, out of focus 2.5", 2.5, 0, 0.0, none, 0);
+        row("clean, out of focus 3", 3.0, 0, 0.0, none, 0);
+        row("clean, shaken 7 px at 0 degrees", 0.0, 7, 0.0, none, 0);
+        row("clean, shaken 9 px at 90 degrees", 0.0, 9, 90.0, none, 0);
+        row("clean, shaken 11 px at 45 degrees", 0.0, 11, 45.0, none, 0);
+        row("clean, out of focus 2.5, lit 30% less at the left", 2.5, 0, 0.0, none, 0, 0.3);
+        row("clean, shaken 9 px at 90 degrees, lit 30% less at the right", 0.0, 9, 90.0, none, 0, -0.3);
+        row("dark object at the left border, out of focus 2.5", 2.5, 0, 0.0, left, -50);
+        row("bright object at the left border, out of focus 2.5", 2.5, 0, 0.0, left, 50);
+        row("dark object at the bottom border, shaken 9 px at 90 degrees", 0.0, 9, 90.0, bottom, -50);
+        row("bright object at the bottom border, shaken 7 px at 0 degrees", 0.0, 7, 0.0, bottom, 50);
+        row("dark object at the left border, out of focus 2.5, lit 30% less at the left", 2.5, 0, 0.0, left, -50, 0.3);
+        row("in the corner, clean, out of focus 2.5", 2.5, 0, 0.0, none, 0, 0.0, true);
+        row("in the corner, clean, shaken 9 px at 45 degrees", 0.0, 9, 45.0, none, 0, 0.0, true);
+        row("in the corner, dark object at the bottom border, out of focus 2.5", 2.5, 0, 0.0, bottom, -50, 0.0, true);
+    }
+    // A region is cut from its templates and from the frame: blurred, the
+    // frame holds up to the region's border light from strong edges just
+    // beyond it, as blurred samples do. A clean frame so blurred is no
+    // finding up to the border; an object at the border, blurred the same
+    // way, is. The frame's light, told over the whole frame, holds about the
+    // region as within it. Beyond the picture's edge there is nothing to
+    // blur in: within the blur's reach of it a region judges as one cut
+    // from a picture of its own.
+    void softFrameBesideBorder()
+    {
+        QFETCH(double, focus);
+        QFETCH(int, length);
+        QFETCH(double, angle);
+        QFETCH(QPoint, at);
+        QFETCH(int, contrast);
+        QFETCH(double, rise);
+        QFETCH(bool, corner);
+        const cv::Rect region = corner ? cv::Rect(0, 0, 200, 140) : cv::Rect(60, 60, 200, 140);
+        const cv::Mat plate = FramedPlate(region);
+        GrayMatch g;
+        QVERIFY(g.Create(region.width, region.height, cv::Mat(), 0));
+        for (int k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, uint64_t(70 + k));
+            QVERIFY(g.AddTemp(sample(region)));
+        }
+        QVERIFY(g.Train(25, 1, 100, 150));
+        const cv::Point centre = cv::Point(at.x(), at.y()) + region.tl();
+        cv::Mat live = WithObject(plate, centre, at.x() >= 0 ? contrast : 0);
+        if (focus > 0)
+            cv::GaussianBlur(live, live, cv::Size(0, 0), focus, 0, cv::BORDER_REFLECT);
+        if (length > 0)
+            Shake(live, length, angle);
+        const Light frameLight(1.0 - std::abs(rise) / 2, rise / 2);
+        live = live.mul(frameLight.Gain(live.size()));
+        cv::Mat grey, out;
+        live.convertTo(grey, CV_8U);
+        grey = synth::Noisy(grey, 2.0, 88);
+        const Light told = frameLight.In(region, plate.size());
+        QVERIFY(g.Match(grey(region), out, told));
+        // Read back from its store, the model judges alike.
+        QByteArray bytes;
+        QDataStream written(&bytes, QIODevice::WriteOnly);
+        g.Write(written);
+        GrayMatch loaded;
+        QDataStream read(bytes);
+        QVERIFY(loaded.Read(read));
+        cv::Mat again;
+        QVERIFY(loaded.Match(grey(region), again, told));
+        QCOMPARE(cv::countNonZero(again != out), 0);
+        cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+        const cv::Rect box = cv::Rect(centre.x - 12, centre.y - 12, 25, 25) - region.tl();
+        if (corner) {
+            out.rowRange(0, 12).setTo(0);
+            out.colRange(0, 12).setTo(0);
+        }
+        FoundOnlyIn(out, box & cv::Rect(cv::Point(), region.size()), 0, at.x() >= 0 ? 100 : -1);
+    }
+
+    void storedRingChecked_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as written") << "none" << true;
+        QTest::newRow("read for another region") << "size" << false;
+        QTest::newRow("cut short") << "short" << false;
+    }
+    // What a model keeps about its region is read back only for the region
+    // it was kept for, and only whole.
+    void storedRingChecked()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, read);
+        const cv::Mat picture = synth::Scene(80, 60, 5);
+        const cv::Rect region(12, 12, 50, 40);
+        RegionRing ring;
+        ring.Start(region.size(), SidesAround(picture(region), 12), 4);
+        QVERIFY(!ring.IsEmpty());
+        const cv::Mat wide = Widen(picture(region), ring.Sides());
+        cv::Mat fixed;
+        wide.convertTo(fixed, CV_16U, 64);
+        for (RegionRing::Picture p : {RegionRing::kRawMin, RegionRing::kRawMax})
+            ring.Fold(p, wide);
+        for (RegionRing::Picture p : {RegionRing::kSmoothMin, RegionRing::kSmoothMax})
+            ring.Fold(p, fixed);
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        ring.Write(out);
+        if (change == "short")
+            bytes.chop(7);
+        RegionRing back;
+        QDataStream in(bytes);
+        QCOMPARE(back.Read(in, change == "size" ? cv::Size(51, 40) : region.size()), read);
+        QCOMPARE(back.IsEmpty(), !read);
+        if (read) {
+            const cv::Mat own = picture(region).clone();
+            QCOMPARE(cv::countNonZero(back.Around(RegionRing::kRawMin, own) != wide), 0);
+        }
+    }
+
     void objectOnClippedGround_data()
     {
         QTest::addColumn<int>("kind");        // 0 bar 4 px, 1 bar 6 px, 2 disc 12 px, 3 disc 17 px
@@ -865,6 +1009,8 @@ private slots:
         int amplify = 0, samples = 0;
         bool created = false, valid = false;
         std::vector<cv::Point> lightSites, edgeSites;
+        int sensitivity = 0;
+        RegionRing ring;
         get(in, size);
         for (cv::Mat& m : mats)
             get(in, m);
@@ -877,6 +1023,8 @@ private slots:
         get(in, patchHigh);
         get(in, lightSites);
         get(in, edgeSites);
+        get(in, sensitivity);
+        QVERIFY(ring.Read(in, size));
         get(in, directions);
         QVERIFY(in.status() == QDataStream::Ok && in.atEnd());
         QCOMPARE(patchLow.size(), size);
@@ -904,6 +1052,8 @@ private slots:
         put(out, patchHigh);
         put(out, lightSites);
         put(out, edgeSites);
+        put(out, sensitivity);
+        ring.Write(out);
         put(out, directions);
         if (change == "none")
             QCOMPARE(changed, bytes);
