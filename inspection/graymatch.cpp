@@ -4,6 +4,7 @@
 #include "orderstatistic.h"
 
 #include "regionmodelmask.h"
+#include "softenedpathtally.h"
 #include "softening.h"
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -13,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -452,6 +454,7 @@ void GrayMatch::Clear()
     edgeModel.clear();
     lightModel.clear();
     lightRange.clear();
+    softenedModels.Clear();
     samples = 0;
     created = false;
     valid = false;
@@ -522,7 +525,9 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
     patchAmplify = amplify;
     smoothMean = smoothSum / double(samples);
-    edge = EdgeStrength(smoothMean);
+    cv::Mat gx, gy;
+    MeanGradient(smoothMean, gx, gy);
+    edge = EdgeStrength(gx, gy);
 
     // Where the samples clip, the true grey lies beyond the clipped end: no
     // departure towards it can be measured there - within the one pixel of
@@ -546,7 +551,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     erodedMin.release();
     dilatedMax.release();
     smoothSum.release();
-    PrepareJudging();
+    PrepareJudging(gx, gy);
     valid = true;
     return true;
 }
@@ -614,21 +619,32 @@ void GrayMatch::KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cv::
     cv::bitwise_and(out, keep, out);
 }
 
-cv::Mat GrayMatch::EdgeStrength(const cv::Mat& mean)
+void GrayMatch::MeanGradient(const cv::Mat& mean, cv::Mat& gx, cv::Mat& gy)
 {
-    cv::Mat gx, gy, gradient, strength;
     cv::Sobel(mean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(mean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+}
+
+cv::Mat GrayMatch::EdgeStrength(const cv::Mat& mean)
+{
+    cv::Mat gx, gy;
+    MeanGradient(mean, gx, gy);
+    return EdgeStrength(gx, gy);
+}
+
+cv::Mat GrayMatch::EdgeStrength(const cv::Mat& gx, const cv::Mat& gy)
+{
+    cv::Mat gradient, strength;
     cv::magnitude(gx, gy, gradient);
     cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
     gradient.convertTo(strength, CV_16U, kFixed);
     return strength;
 }
 
-void GrayMatch::PrepareJudging()
+void GrayMatch::PrepareJudging(const cv::Mat& gx, const cv::Mat& gy)
 {
     PreparePatchLimits();
-    PrepareDirections();
+    PrepareDirections(gx, gy);
     lightSites = FindLightSites();
     edgeSites = FindEdgeSites();
     PrepareSiteModels();
@@ -679,11 +695,9 @@ std::vector<cv::Point> GrayMatch::FindLightSites() const
 // averaged over kDirectionReach. Where the edges about a pixel run in no one
 // direction (a corner, a junction, a knot of texture), any shake or shift
 // moves some of them: such a pixel takes the largest share of all.
-void GrayMatch::PrepareDirections()
+void GrayMatch::PrepareDirections(const cv::Mat& gx, const cv::Mat& gy)
 {
-    cv::Mat gx, gy, xx, xy, yy, cosine, sine, energy, angle, length;
-    cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::Mat xx, xy, yy, cosine, sine, energy, angle, length;
     cv::multiply(gx, gy, xy, 2.0);
     cv::multiply(gx, gx, xx);
     cv::multiply(gy, gy, yy);
@@ -791,8 +805,7 @@ GrayMatch::Reading GrayMatch::ReadingOf(const Judgement& j, const Light& expecte
     return {j.light, j.linear.toned.empty() ? nullptr : &expected.untone};
 }
 
-bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
-                      bool mayBeSofter) const
+bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const
 {
     if (!valid || part.type() != CV_8UC1 || part.size() != size) {
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
@@ -806,7 +819,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // is clearly less.
     if (!expected.tones.empty())
         TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
-    if (mayBeSofter && cv::countNonZero(out) > 0)
+    if (cv::countNonZero(out) > 0)
         JudgeSofter(j, expected, allowance);
     return true;
 }
@@ -948,15 +961,44 @@ void GrayMatch::MatchLight(Judgement& j, const Light& expected, const Light& all
 // or area, departs from them too.
 void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const
 {
+    const SoftenedPathTimer timer;
+    ++SoftenedPathTally::Here().looked;
     std::vector<float> live(edgeSites.size());
     for (size_t i = 0; i < edgeSites.size(); ++i)
         live[i] = j.smooth->At(edgeSites[i].y, edgeSites[i].x, SideCoordinate(edgeSites[i].y, size.height));
-    const cv::Mat kernel = SofteningKernel(smoothMean, edgeSites, live);
+    cv::Mat kernel;
+    {
+        const SoftenedPathTimer choosing(&SoftenedPathTally::choosingMs);
+        kernel = SofteningKernel(smoothMean, edgeSites, live);
+    }
     if (kernel.empty())
         return;
+    ++SoftenedPathTally::Here().softened;
+    const SoftenedModels::Model model = softenedModels.For(kernel, [this, &kernel] {
+        const SoftenedPathTimer building(&SoftenedPathTally::buildingMs);
+        ++SoftenedPathTally::Here().built;
+        return std::make_shared<const GrayMatch>(Softened(kernel));
+    });
     const cv::Mat sharp = j.out.clone();
-    Softened(kernel).Judge(j.part, j.out, expected, allowance, false);
-    KeepNearBorder(sharp, kernel, j.out);
+    model->JudgeSoftened(j.part, j.out, sharp, kernel, expected, allowance);
+}
+
+// As Judge judges without looking for blur, then what KeepNearBorder keeps.
+// The other tones' pass only clears pixels: where the softened judgement
+// keeps none beside the sharp one, it cannot change the outcome and is
+// left out.
+void GrayMatch::JudgeSoftened(const cv::Mat& part, cv::Mat& out, const cv::Mat& sharp, const cv::Mat& kernel,
+                              const Light& expected, const Light& allowance) const
+{
+    Judgement j(part, out, ThreadBuffers());
+    JudgeUnder(j, expected, allowance);
+    if (!expected.tones.empty()) {
+        cv::Mat kept = out.clone();
+        KeepNearBorder(sharp, kernel, kept);
+        if (cv::countNonZero(kept) > 0)
+            TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
+    }
+    KeepNearBorder(sharp, kernel, out);
 }
 
 // What the frame clips (a reading within noise of black or white): a

@@ -112,6 +112,7 @@
 // trained model takes no more samples and is not trained again (Create it
 // anew for that).
 #include "lightfield.h"
+#include "softenedmodels.h"
 
 #include <opencv2/core.hpp>
 
@@ -154,11 +155,10 @@ public:
     cv::Size Size() const { return size; }
 
 private:
-    // With `mayBeSofter`, a part with departures that is clearly softer than
-    // the samples (softening.h) is judged again against the samples softened
-    // the same way.
-    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
-               bool mayBeSofter = true) const;
+    // A part with departures that is clearly softer than the samples
+    // (softening.h) is judged again against the samples softened the same
+    // way.
+    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
     struct Judgement;
     void JudgeUnder(Judgement& j, const Light& expected, const Light& allowance) const;
     struct Reading;
@@ -177,8 +177,14 @@ private:
     // frame holds light from beyond the region, out keeps only what the
     // sharp judgement found too.
     static void KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cv::Mat& out);
-    // The edge strength g (fixed point) of a mean smoothed sample.
+    // A softened model's judgement of part, in place of the sharp one.
+    void JudgeSoftened(const cv::Mat& part, cv::Mat& out, const cv::Mat& sharp, const cv::Mat& kernel,
+                       const Light& expected, const Light& allowance) const;
+    // The edge strength g (fixed point) of a mean smoothed sample, or of
+    // its gradient (MeanGradient), which training reads twice.
     static cv::Mat EdgeStrength(const cv::Mat& mean);
+    static cv::Mat EdgeStrength(const cv::Mat& gx, const cv::Mat& gy);
+    static void MeanGradient(const cv::Mat& mean, cv::Mat& gx, cv::Mat& gy);
     // Judge's steps, in its order, on one judgement's pictures and light.
     void MatchLight(Judgement& j, const Light& expected, const Light& allowance) const;
     void TakeClippedAsMean(Judgement& j) const;
@@ -188,9 +194,9 @@ private:
     void CloseLattice(Judgement& j) const;
     // Derives what judging reads besides what training keeps; a store
     // holds all of it but what PrepareSiteModels looks up.
-    void PrepareJudging();
+    void PrepareJudging(const cv::Mat& gx, const cv::Mat& gy);
     void PreparePatchLimits();
-    void PrepareDirections();
+    void PrepareDirections(const cv::Mat& gx, const cv::Mat& gy);
     std::vector<cv::Point> FindLightSites() const;
     std::vector<cv::Point> FindEdgeSites() const;
     void PrepareSiteModels();
@@ -230,6 +236,9 @@ private:
     std::vector<LightPoint> lightModel;
     std::vector<cv::Vec2f> lightRange;   // the smoothed samples' range at each light site
     std::vector<cv::Vec3f> edgeModel;
+    // Judging a blurred frame builds the model softened by its blur
+    // (Softened); the last few are kept for the frames that follow.
+    SoftenedModels softenedModels;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
     int samples = 0;
