@@ -35,12 +35,6 @@ void SoftenedModels::Clear()
     kept.clear();
 }
 
-size_t SoftenedModels::Count() const
-{
-    const std::lock_guard<std::mutex> hold(lock);
-    return kept.size();
-}
-
 // Found, it is moved to the front.
 SoftenedModels::Model SoftenedModels::Find(const cv::Mat& kernel) const
 {

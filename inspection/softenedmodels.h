@@ -26,14 +26,13 @@ public:
 
     SoftenedModels() = default;
     // A copy or an assigned model is another model: it starts with none kept.
-    SoftenedModels(const SoftenedModels&) {}
+    SoftenedModels(const SoftenedModels&) noexcept {}
     SoftenedModels& operator=(const SoftenedModels&);
     ~SoftenedModels();
 
     // The model kept for `kernel`, or the one `build` makes, then kept.
     Model For(const cv::Mat& kernel, const std::function<Model()>& build) const;
     void Clear();
-    size_t Count() const;
 
 private:
     struct Kept {
