@@ -35,7 +35,10 @@
 // Without any of --half, --table, --scene, --grey, --main, --setups and --kind
 // the judging cost comes first: Run of one camera at 1920 x 1080 with 50
 // defect regions on frames with sensor noise (sigma 3), beside a lean
-// judgement of the same regions by bare OpenCV calls on the same frames.
+// judgement of the same regions by bare OpenCV calls on the same frames;
+// then Run on the same frames out of focus (Gaussian sigma 2) and shaken
+// (a 7 px line blur with a 2 px shift), with the share of it spent judging
+// regions again against softened samples.
 //
 // A few minutes for an engine change: --main --half held-out --table camera,
 // or --main --half tuning --table compound --repeats 1.
@@ -110,6 +113,7 @@
 #include "lightfield.h"
 #include "main.h"
 #include "mouldregions.h"
+#include "softenedpathtally.h"
 #include "wizardpara.h"
 
 #include <QCoreApplication>
@@ -532,6 +536,41 @@ double Median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// Run on frames of the same regions blurred by `blur` (the same noise),
+// and how much of it went to judging regions again against softened
+// samples: a sharp frame sends no region there, a blurred one many.
+void PrintBlurredCost(EngineRig& rig, const evalset::Scene& scene, const std::vector<cv::Rect>& regions, int frames,
+                      const char* name, const std::vector<evalset::Change>& blur)
+{
+    std::vector<double> run, softened, share, choosing, building;
+    SoftenedPathTally sum;
+    for (int k = 0; k < frames; ++k) {
+        evalset::FramePlan plan;
+        plan.perturbation = evalset::Perturbation::Compound;
+        plan.mix = blur;
+        plan.mix.push_back({evalset::Perturbation::Noise, 3});
+        plan.seed = 6000u + unsigned(k);
+        const evalset::Frame frame = evalset::Render(scene, regions, plan);
+        SoftenedPathTally::Take();
+        run.push_back(rig.RunMs(frame.image));
+        const SoftenedPathTally t = SoftenedPathTally::Take();
+        softened.push_back(t.ms);
+        choosing.push_back(t.choosingMs);
+        building.push_back(t.buildingMs);
+        share.push_back(run.back() > 0 ? 100.0 * t.ms / run.back() : 0.0);
+        sum.looked += t.looked;
+        sum.softened += t.softened;
+        sum.built += t.built;
+    }
+    std::printf("  %s, %d frames: Run median %.1f ms (least %.1f); softened path median %.1f ms, %.0f %% of Run "
+                "(median share); a frame %.1f regions looked at for blur, %.1f judged softened, %.1f models built\n",
+                name, frames, Median(run), *std::min_element(run.begin(), run.end()), Median(softened), Median(share),
+                double(sum.looked) / frames, double(sum.softened) / frames, double(sum.built) / frames);
+    std::printf("    of which choosing the kernel median %.1f ms, building softened models median %.1f ms\n",
+                Median(choosing), Median(building));
+    std::fflush(stdout);
+}
+
 // Run of one camera at 1920 x 1080 with 50 defect regions on frames with
 // sensor noise of sigma 3, beside the lean judgement of the same regions on
 // the same frames, interleaved so that both meet the same load.
@@ -577,6 +616,10 @@ void PrintJudgingCost(int frames)
                 b > 0 ? r / b : 0.0);
     std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms\n", Median(fit));
     std::fflush(stdout);
+    SoftenedPathTally::Take();
+    PrintBlurredCost(rig, scene, regions, frames, "soft focus (Gaussian sigma 2)", {{evalset::Perturbation::Blur, 2}});
+    PrintBlurredCost(rig, scene, regions, frames, "vibration (7 px line blur, 2 px shift)",
+                     {{evalset::Perturbation::Shift, 2}, {evalset::Perturbation::MotionBlur, 7}});
 }
 
 // Counts of one row of a table: wrong answers of how many.

@@ -4,6 +4,7 @@
 #include "orderstatistic.h"
 
 #include "regionmodelmask.h"
+#include "softenedpathtally.h"
 #include "softening.h"
 
 #include <opencv2/core/hal/intrin.hpp>
@@ -13,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <vector>
@@ -454,6 +456,7 @@ void GrayMatch::Clear()
     lightRange.clear();
     ring.Clear();
     trainedSensitivity = 0;
+    softenedModels.Clear();
     samples = 0;
     created = false;
     valid = false;
@@ -518,7 +521,9 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     patchTolerance = std::max(kPatchShare * sensitivity, kPatchNoiseFloor);
     patchAmplify = amplify;
     smoothMean = smoothSum / double(samples);
-    edge = EdgeStrength(smoothMean);
+    cv::Mat gx, gy;
+    MeanGradient(smoothMean, gx, gy);
+    edge = EdgeStrength(gx, gy);
 
     allowed = AllowedBits(mask, erodedMin, dilatedMax);
     // The inspected pixels are one of the bits of what the samples allow.
@@ -526,7 +531,7 @@ bool GrayMatch::Train(int sensitivity, int amplify, int, int)
     erodedMin.release();
     dilatedMax.release();
     smoothSum.release();
-    PrepareJudging();
+    PrepareJudging(gx, gy);
     valid = true;
     return true;
 }
@@ -726,21 +731,32 @@ GrayMatch GrayMatch::Widened() const
     return w;
 }
 
-cv::Mat GrayMatch::EdgeStrength(const cv::Mat& mean)
+void GrayMatch::MeanGradient(const cv::Mat& mean, cv::Mat& gx, cv::Mat& gy)
 {
-    cv::Mat gx, gy, gradient, strength;
     cv::Sobel(mean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
     cv::Sobel(mean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+}
+
+cv::Mat GrayMatch::EdgeStrength(const cv::Mat& mean)
+{
+    cv::Mat gx, gy;
+    MeanGradient(mean, gx, gy);
+    return EdgeStrength(gx, gy);
+}
+
+cv::Mat GrayMatch::EdgeStrength(const cv::Mat& gx, const cv::Mat& gy)
+{
+    cv::Mat gradient, strength;
     cv::magnitude(gx, gy, gradient);
     cv::dilate(gradient, gradient, cv::Mat(), cv::Point(-1, -1), 2, cv::BORDER_REPLICATE);
     gradient.convertTo(strength, CV_16U, kFixed);
     return strength;
 }
 
-void GrayMatch::PrepareJudging()
+void GrayMatch::PrepareJudging(const cv::Mat& gx, const cv::Mat& gy)
 {
     PreparePatchLimits();
-    PrepareDirections();
+    PrepareDirections(gx, gy);
     lightSites = FindLightSites();
     edgeSites = FindEdgeSites();
     PrepareSiteModels();
@@ -791,11 +807,9 @@ std::vector<cv::Point> GrayMatch::FindLightSites() const
 // averaged over kDirectionReach. Where the edges about a pixel run in no one
 // direction (a corner, a junction, a knot of texture), any shake or shift
 // moves some of them: such a pixel takes the largest share of all.
-void GrayMatch::PrepareDirections()
+void GrayMatch::PrepareDirections(const cv::Mat& gx, const cv::Mat& gy)
 {
-    cv::Mat gx, gy, xx, xy, yy, cosine, sine, energy, angle, length;
-    cv::Sobel(smoothMean, gx, CV_32F, 1, 0, 3, 0.125, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(smoothMean, gy, CV_32F, 0, 1, 3, 0.125, 0, cv::BORDER_REPLICATE);
+    cv::Mat xx, xy, yy, cosine, sine, energy, angle, length;
     cv::multiply(gx, gy, xy, 2.0);
     cv::multiply(gx, gx, xx);
     cv::multiply(gy, gy, yy);
@@ -903,8 +917,7 @@ GrayMatch::Reading GrayMatch::ReadingOf(const Judgement& j, const Light& expecte
     return {j.light, j.linear.toned.empty() ? nullptr : &expected.untone};
 }
 
-bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
-                      bool mayBeSofter) const
+bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const
 {
     if (!valid || part.type() != CV_8UC1 || part.size() != size) {
         out = cv::Mat::zeros(size.height > 0 ? size : part.size(), CV_8UC1);
@@ -918,7 +931,7 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // is clearly less.
     if (!expected.tones.empty())
         TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
-    if (mayBeSofter && cv::countNonZero(out) > 0)
+    if (cv::countNonZero(out) > 0)
         JudgeSofter(j, expected, allowance);
     return true;
 }
@@ -1060,30 +1073,56 @@ void GrayMatch::MatchLight(Judgement& j, const Light& expected, const Light& all
 // or area, departs from them too.
 void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const
 {
+    const SoftenedPathTimer timer;
+    ++SoftenedPathTally::Here().looked;
     std::vector<float> live(edgeSites.size());
     for (size_t i = 0; i < edgeSites.size(); ++i)
         live[i] = j.smooth->At(edgeSites[i].y, edgeSites[i].x, SideCoordinate(edgeSites[i].y, size.height));
-    const cv::Mat kernel = SofteningKernel(smoothMean, edgeSites, live);
+    cv::Mat kernel;
+    {
+        const SoftenedPathTimer choosing(&SoftenedPathTally::choosingMs);
+        kernel = SofteningKernel(smoothMean, edgeSites, live);
+    }
     if (kernel.empty())
         return;
-    JudgeSoftened(j, kernel, expected, allowance);
+    ++SoftenedPathTally::Here().softened;
+    // Where the part's picture shows what the ring keeps about the region,
+    // it is judged over the region and its ring, so that the blur of what
+    // lies beyond the border is the samples' too.
+    const bool wide = !ring.IsEmpty() && SidesAround(j.part, kRingReach).Covers(ring.Sides());
+    const SoftenedModels::Model model = softenedModels.For(kernel, wide, [this, &kernel, wide] {
+        const SoftenedPathTimer building(&SoftenedPathTally::buildingMs);
+        ++SoftenedPathTally::Here().built;
+        return std::make_shared<const GrayMatch>(wide ? Widened().Softened(kernel) : Softened(kernel));
+    });
+    const cv::Mat sharp = j.out.clone();
+    const RingSides seen = wide ? ring.Sides() : RingSides();
+    const cv::Rect inner = wide ? ring.Inner() : cv::Rect(cv::Point(), size);
+    // What the border rule keeps of a softened judgement over the model's picture.
+    const auto kept = [&sharp, &kernel, &seen, &inner](const cv::Mat& judged) {
+        cv::Mat out = judged(inner).clone();
+        KeepNearBorder(sharp, kernel, seen, out);
+        return out;
+    };
+    cv::Mat judged;
+    if (wide)
+        model->JudgeSoftened(Widen(j.part, seen), judged, AboutRegion(expected, size, inner, model->size), allowance,
+                             kept);
+    else
+        model->JudgeSoftened(j.part, judged, expected, allowance, kept);
+    kept(judged).copyTo(j.out);
 }
 
-void GrayMatch::JudgeSoftened(Judgement& j, const cv::Mat& kernel, const Light& expected, const Light& allowance) const
+// As Judge judges without looking for blur. The other tones' pass only
+// clears pixels: where the softened judgement keeps none beside the sharp
+// one (`kept`), it cannot change the outcome and is left out.
+void GrayMatch::JudgeSoftened(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
+                              const std::function<cv::Mat(const cv::Mat&)>& kept) const
 {
-    const cv::Mat sharp = j.out.clone();
-    RingSides seen;
-    if (!ring.IsEmpty() && SidesAround(j.part, kRingReach).Covers(ring.Sides())) {
-        const GrayMatch wide = Widened();
-        cv::Mat out;
-        wide.Softened(kernel).Judge(Widen(j.part, ring.Sides()), out,
-                                    AboutRegion(expected, size, ring.Inner(), wide.size), allowance, false);
-        out(ring.Inner()).copyTo(j.out);
-        seen = ring.Sides();
-    } else {
-        Softened(kernel).Judge(j.part, j.out, expected, allowance, false);
-    }
-    KeepNearBorder(sharp, kernel, seen, j.out);
+    Judgement j(part, out, ThreadBuffers());
+    JudgeUnder(j, expected, allowance);
+    if (!expected.tones.empty() && cv::countNonZero(kept(out)) > 0)
+        TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
 }
 
 // What the frame clips (a reading within noise of black or white): a

@@ -123,10 +123,12 @@
 // the border is a defect only where the sharp judgement finds it too.
 #include "lightfield.h"
 #include "regionring.h"
+#include "softenedmodels.h"
 
 #include <opencv2/core.hpp>
 
 #include <array>
+#include <functional>
 #include <vector>
 
 class QDataStream;
@@ -165,11 +167,10 @@ public:
     cv::Size Size() const { return size; }
 
 private:
-    // With `mayBeSofter`, a part with departures that is clearly softer than
-    // the samples (softening.h) is judged again against the samples softened
-    // the same way.
-    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
-               bool mayBeSofter = true) const;
+    // A part with departures that is clearly softer than the samples
+    // (softening.h) is judged again against the samples softened the same
+    // way.
+    bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
     struct Judgement;
     void JudgeUnder(Judgement& j, const Light& expected, const Light& allowance) const;
     struct Reading;
@@ -184,11 +185,11 @@ private:
     // mean, and what cannot be told beside clipped samples grown by the
     // kernel's reach.
     GrayMatch Softened(const cv::Mat& kernel) const;
-    // Judges j's part against the samples blurred by `kernel`, over the
-    // region and as much about it as the ring keeps and the part's picture
-    // shows, so that the blur of what lies beyond the border is the
-    // samples' too.
-    void JudgeSoftened(Judgement& j, const cv::Mat& kernel, const Light& expected, const Light& allowance) const;
+    // A softened model's judgement of part (the region's, or the region's
+    // widened by its ring on a model Widened), in place of the sharp one;
+    // `kept` is what the border rule keeps of such a judgement.
+    void JudgeSoftened(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
+                       const std::function<cv::Mat(const cv::Mat&)>& kept) const;
     // The model widened by its ring: the region's pictures with the
     // samples' about it (the ring's Wide() in size), inspected within the
     // region alone, for Softened to blur.
@@ -207,8 +208,11 @@ private:
     // What the samples allow at each pixel (the bits judging reads), from
     // the inspected pixels and the eroded minimum and dilated maximum.
     static cv::Mat AllowedBits(const cv::Mat& inspected, const cv::Mat& eroded, const cv::Mat& dilated);
-    // The edge strength g (fixed point) of a mean smoothed sample.
+    // The edge strength g (fixed point) of a mean smoothed sample, or of
+    // its gradient (MeanGradient), which training reads twice.
     static cv::Mat EdgeStrength(const cv::Mat& mean);
+    static cv::Mat EdgeStrength(const cv::Mat& gx, const cv::Mat& gy);
+    static void MeanGradient(const cv::Mat& mean, cv::Mat& gx, cv::Mat& gy);
     // Judge's steps, in its order, on one judgement's pictures and light.
     void MatchLight(Judgement& j, const Light& expected, const Light& allowance) const;
     void TakeClippedAsMean(Judgement& j) const;
@@ -218,9 +222,9 @@ private:
     void CloseLattice(Judgement& j) const;
     // Derives what judging reads besides what training keeps; a store
     // holds all of it but what PrepareSiteModels looks up.
-    void PrepareJudging();
+    void PrepareJudging(const cv::Mat& gx, const cv::Mat& gy);
     void PreparePatchLimits();
-    void PrepareDirections();
+    void PrepareDirections(const cv::Mat& gx, const cv::Mat& gy);
     std::vector<cv::Point> FindLightSites() const;
     std::vector<cv::Point> FindEdgeSites() const;
     void PrepareSiteModels();
@@ -260,6 +264,9 @@ private:
     std::vector<LightPoint> lightModel;
     std::vector<cv::Vec2f> lightRange;   // the smoothed samples' range at each light site
     std::vector<cv::Vec3f> edgeModel;
+    // Judging a blurred frame builds the model softened by its blur
+    // (Softened); the last few are kept for the frames that follow.
+    SoftenedModels softenedModels;
     double patchTolerance = 0;   // ts
     int patchAmplify = 0;
     int trainedSensitivity = 0;

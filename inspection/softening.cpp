@@ -104,16 +104,36 @@ const std::vector<Tapped>& Family()
 
 // The mean departure (each held at kFarLevels) of live from the reference
 // blurred by the taps, at the sites; the reference's border replicated.
+// Each site adds to the mean: once it reaches `enough` it is no less at the
+// end, and the rest of the sites are left out (the mean returned is then
+// at least `enough`, and no more exact).
 double Departure(const cv::Mat& reference, const std::vector<cv::Point>& sites, const std::vector<float>& live,
-                 const Tapped* taps)
+                 const Tapped* taps, double enough = HUGE_VAL)
 {
+    constexpr size_t kEveryFew = 32;
+    const double n = double(sites.size());
     double sum = 0;
     const int w = reference.cols - 1, h = reference.rows - 1;
+    // Where the taps stay within the reference, each is read at a fixed
+    // step from the site, with no border to replicate.
+    thread_local std::vector<ptrdiff_t> steps;
+    int reach = 0;
+    if (taps) {
+        steps.clear();
+        for (const cv::Point& o : taps->offsets) {
+            steps.push_back(ptrdiff_t(o.y) * ptrdiff_t(reference.step1()) + o.x);
+            reach = std::max({reach, std::abs(o.x), std::abs(o.y)});
+        }
+    }
     for (size_t i = 0; i < sites.size(); ++i) {
         const cv::Point q = sites[i];
         float blurred = 0;
         if (!taps) {
             blurred = reference.at<float>(q);
+        } else if (q.x >= reach && q.y >= reach && q.x + reach <= w && q.y + reach <= h) {
+            const float* at = reference.ptr<float>(q.y) + q.x;
+            for (size_t k = 0; k < steps.size(); ++k)
+                blurred += taps->weights[k] * at[steps[k]];
         } else {
             for (size_t k = 0; k < taps->offsets.size(); ++k) {
                 const cv::Point o = taps->offsets[k];
@@ -122,8 +142,10 @@ double Departure(const cv::Mat& reference, const std::vector<cv::Point>& sites, 
             }
         }
         sum += double(std::min(std::abs(live[i] - blurred), kFarLevels));
+        if (i % kEveryFew == kEveryFew - 1 && sum / n >= enough)
+            return sum / n;
     }
-    return sum / double(sites.size());
+    return sum / n;
 }
 
 } // namespace
@@ -140,7 +162,7 @@ cv::Mat SofteningKernel(const cv::Mat& reference, const std::vector<cv::Point>& 
     double best = sharp;
     const Tapped* chosen = nullptr;
     for (const Tapped& t : Family()) {
-        const double d = Departure(reference, sites, live, &t);
+        const double d = Departure(reference, sites, live, &t, best);
         if (d < best) {
             best = d;
             chosen = &t;

@@ -2,6 +2,7 @@
 #include "imagemove.h"
 #include "modelstream.h"
 #include "regionring.h"
+#include "softenedpathtally.h"
 #include "synthscene.h"
 
 #include <QDataStream>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <thread>
 #include <vector>
 
 // A slow drift of camera and lamp, and mist thicker to the right.
@@ -669,6 +671,129 @@ private slots:
             const cv::Mat own = picture(region).clone();
             QCOMPARE(cv::countNonZero(back.Around(RegionRing::kRawMin, own) != wide), 0);
         }
+    }
+
+    // The frame of a blur of the softening test's plate, with a dark object
+    // so that the judgement has something to find: "f2.5" out of focus by
+    // sigma 2.5, "s9/30" shaken 9 px at 30 degrees. The same name gives the
+    // same frame.
+    static cv::Mat BlurredFrame(const cv::Mat& plate, const QString& blur)
+    {
+        cv::Mat live = WithObject(plate, cv::Point(90, 80), -40);
+        if (blur.startsWith('f')) {
+            cv::GaussianBlur(live, live, cv::Size(0, 0), blur.mid(1).toDouble(), 0, cv::BORDER_REFLECT);
+        } else {
+            const QStringList way = blur.mid(1).split('/');
+            Shake(live, way[0].toInt(), way[1].toDouble());
+        }
+        cv::Mat grey;
+        live.convertTo(grey, CV_8U);
+        return synth::Noisy(grey, 2.0, uint64_t(qHash(blur)));
+    }
+
+    // `model` judges `frame` as a copy of it does, which keeps no softened
+    // model from before and so builds each anew; the softened models the
+    // judgement built.
+    static int JudgedAsAfresh(const GrayMatch& model, const cv::Mat& frame, const QString& name)
+    {
+        SoftenedPathTally::Take();
+        cv::Mat kept, fresh;
+        if (!model.Match(frame, kept))
+            return -1;
+        const SoftenedPathTally judged = SoftenedPathTally::Take();
+        const GrayMatch copy = model;
+        copy.Match(frame, fresh);
+        const SoftenedPathTally afresh = SoftenedPathTally::Take();
+        // Each frame is judged softened, by a model built anew for the copy.
+        if (judged.softened != 1 || afresh.built != 1)
+            qWarning("%s: judged softened %d, the copy built %d", qPrintable(name), judged.softened, afresh.built);
+        if (cv::countNonZero(kept) == 0 || cv::countNonZero(kept != fresh) != 0)
+            qWarning("%s: %d defect pixels, %d of them unlike a fresh judgement's", qPrintable(name),
+                     cv::countNonZero(kept), cv::countNonZero(kept != fresh));
+        const bool same = judged.softened == 1 && afresh.built == 1 && cv::countNonZero(kept) > 0
+            && cv::countNonZero(kept != fresh) == 0;
+        return same ? judged.built : -1;
+    }
+
+    void softenedModelsKept_data()
+    {
+        QTest::addColumn<QString>("blurs");    // the frames judged in turn
+        QTest::addColumn<QString>("builds");   // softened models each had to build
+        QTest::newRow("out of focus twice") << "f2.5 f2.5" << "1 0";
+        QTest::newRow("shaken twice") << "s9/30 s9/30" << "1 0";
+        QTest::newRow("focus, shake, focus") << "f2.5 s9/30 f2.5" << "1 1 0";
+        QTest::newRow("two shakes taking turns") << "s9/30 s11/135 s9/30 s11/135" << "1 1 0 0";
+        QTest::newRow("three blurs, then the first") << "f2.5 s9/30 s11/135 f2.5" << "1 1 1 1";
+        QTest::newRow("three blurs, then the last two") << "f2.5 s9/30 s11/135 s9/30 s11/135" << "1 1 1 0 0";
+        QTest::newRow("four blurs, each twice") << "f1.5 f1.5 s7/0 s7/0 f3.5 f3.5 s11/60 s11/60" << "1 0 1 0 1 0 1 0";
+    }
+    // A model softened by a blur is kept for the frames that follow: a
+    // frame judged against a kept one is judged as against one built anew,
+    // whatever blurs came between, and a blur seen last or the one before
+    // builds none.
+    void softenedModelsKept()
+    {
+        QFETCH(QString, blurs);
+        QFETCH(QString, builds);
+        const cv::Mat plate = synth::Scene(240, 200, 5);
+        const GrayMatch g = TrainedOn(plate, 25, 60);
+        QVERIFY(g.IsValid());
+        const QStringList frames = blurs.split(' ');
+        QStringList built;
+        for (const QString& blur : frames)
+            built << QString::number(JudgedAsAfresh(g, BlurredFrame(plate, blur), blur));
+        QCOMPARE(built.join(' '), builds);
+    }
+
+    // Threads judging one model at once, each its own turn of blurs, keep
+    // and share its softened models: every judgement is the fresh one.
+    void softenedModelsShared()
+    {
+        const cv::Mat plate = synth::Scene(240, 200, 5);
+        const GrayMatch g = TrainedOn(plate, 25, 60);
+        const QStringList blurs{"f2.5", "s9/30", "s11/135", "f1.5"};
+        std::vector<cv::Mat> frames, fresh;
+        for (const QString& blur : blurs) {
+            frames.push_back(BlurredFrame(plate, blur));
+            fresh.emplace_back();
+            GrayMatch(g).Match(frames.back(), fresh.back());
+        }
+        constexpr int kThreads = 4, kTurns = 6;
+        std::vector<int> unlike(kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int k = 0; k < kTurns * int(frames.size()); ++k) {
+                    const size_t f = size_t(k * (t + 1) + t) % frames.size();
+                    cv::Mat out;
+                    g.Match(frames[f], out);
+                    unlike[size_t(t)] += cv::countNonZero(out != fresh[f]);
+                }
+            });
+        for (std::thread& t : threads)
+            t.join();
+        QCOMPARE(std::vector<int>(kThreads, 0), unlike);
+    }
+
+    // A model assigned another, or read anew, judges as that one: nothing
+    // kept from its blurred frames before is used for the other's.
+    void softenedModelsGoWithTheirModel()
+    {
+        const cv::Mat plate = synth::Scene(240, 200, 5);
+        cv::Mat other;
+        cv::flip(plate, other, 1);
+        GrayMatch g = TrainedOn(plate, 25, 60);
+        QCOMPARE(JudgedAsAfresh(g, BlurredFrame(plate, "f2.5"), "first"), 1);
+        g = TrainedOn(other, 25, 60);
+        QCOMPARE(JudgedAsAfresh(g, BlurredFrame(other, "f2.5"), "assigned"), 1);
+        QByteArray bytes;
+        {
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            TrainedOn(plate, 25, 60).Write(out);
+        }
+        QDataStream in(bytes);
+        QVERIFY(g.Read(in));
+        QCOMPARE(JudgedAsAfresh(g, BlurredFrame(plate, "f2.5"), "read"), 1);
     }
 
     void objectOnClippedGround_data()
