@@ -281,8 +281,20 @@ private:
     void FrameNotAligned(int g, const QString& why);
     // The stage's fit over its judged area, from its first template.
     void BuildFit(int g);
+    // Where the pattern search missed (a dark or grooved mould, whose
+    // texture the search's coarse levels no longer hold, can draw it to the
+    // edge of its range): the pose at which the judged area lies on the
+    // template, in Find's terms, when the pattern scores at least its least
+    // match there, within the margin and the rotation range.
+    bool PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x, int& y,
+                      double& angle) const;
 
     QString notAligned[8];
+    // The homography the alignment warped the current frame of a stage by
+    // (raw frame to template); empty when the frame went on as it came.
+    // Positioning composes its move with it and resamples the raw frame
+    // once, and uses it up.
+    cv::Mat alignedBy[8];
     // A colour camera's frame as the alignment warped it (the view keeps no
     // aligned colour image); used while colourWarped, which each alignment
     // sets afresh.
