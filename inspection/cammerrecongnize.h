@@ -72,6 +72,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+
 class CammerSingleton;
 class CammerWidgetBase;
 class QDataStream;
@@ -286,6 +288,13 @@ private:
     // edge of its range): the pose at which the judged area lies on the
     // template, in Find's terms, when the pattern scores at least its least
     // match there, within the margin and the rotation range.
+    // The move of the raw frame to be judged, from the alignment's warp and
+    // positioning's move composed (raw frame to template): a homography
+    // that fits the frame better than no move can still fit it worse than a
+    // rigid move does, and positioning after it undoes only a rigid part.
+    // So the raw frame's own rigid fit, started from the composed map, is
+    // taken where it lays the judged area clearly closer and is allowed.
+    cv::Mat RawFrameMove(int g, const cv::Mat& composed, bool turn, const std::function<bool(const cv::Mat&)>& allowed);
     bool PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x, int& y,
                       double& angle) const;
 

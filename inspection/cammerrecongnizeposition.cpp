@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace CammerRecongParts;
@@ -180,6 +181,35 @@ void CammerRecong::BuildFit(int g)
     }
 }
 
+cv::Mat CammerRecong::RawFrameMove(int g, const cv::Mat& composed, bool turn,
+                                   const std::function<bool(const cv::Mat&)>& allowed)
+{
+    const FrameFit& fit = frameFit[g];
+    if (!fit.Valid())
+        return composed;
+    const FrameFit::Reduced raw = fit.Reduce(GreyOf(Frame(view->rawFrame)));
+    cv::Mat best = composed;
+    double bestFit = fit.Fit(raw, composed);
+    // From the rigid move that takes the middle of the frame where the
+    // composed map takes it, turned as it turns it there, the raw frame's
+    // own fit.
+    const cv::Point2d c(view->imageWidth / 2.0, view->imageHeight / 2.0);
+    std::vector<cv::Point2d> to;
+    cv::perspectiveTransform(std::vector<cv::Point2d>{c, c + cv::Point2d(100, 0)}, to, composed);
+    const double a = std::atan2(to[1].y - to[0].y, to[1].x - to[0].x);
+    cv::Mat m = Identity();
+    m.at<double>(0, 0) = std::cos(a);
+    m.at<double>(0, 1) = -std::sin(a);
+    m.at<double>(1, 0) = std::sin(a);
+    m.at<double>(1, 1) = std::cos(a);
+    m.at<double>(0, 2) = to[0].x - (std::cos(a) * c.x - std::sin(a) * c.y);
+    m.at<double>(1, 2) = to[0].y - (std::sin(a) * c.x + std::cos(a) * c.y);
+    if (fit.Refine(raw, m, turn ? FrameFit::Moves::ShiftTurn : FrameFit::Moves::Shift) && allowed(m)
+        && FrameFit::Better(fit.Fit(raw, m), bestFit))
+        best = m;
+    return best;
+}
+
 bool CammerRecong::PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x,
                                 int& y, double& angle) const
 {
@@ -297,17 +327,14 @@ void CammerRecong::ShapeMatch()
             // The pattern can be fooled (a grooved or wavy mould, a turn too
             // small for it to show): the frame is moved only where the move
             // lays the judged area closer onto the template than no move, and
-            // each finer estimate must fit better still. A warped frame is
-            // resampled whichever move is taken, so there the closest fit
-            // wins: a homography leaves a residue of a few tenths of a pixel
-            // that only the finer estimates take away.
+            // each finer estimate must fit better still.
             const FrameFit::Reduced reduced = fit.Reduce(aligned);
             double bestFit = fit.Fit(reduced, best);
             const auto consider = [&](const cv::Mat& m) {
                 if (!bounded(m))
                     return;
                 const double f = fit.Fit(reduced, m);
-                if (alignment.empty() ? FrameFit::Better(f, bestFit) : f > bestFit + FrameFit::kLeastGain) {
+                if (FrameFit::Better(f, bestFit)) {
                     best = m.clone();
                     bestFit = f;
                 }
@@ -346,7 +373,7 @@ void CammerRecong::ShapeMatch()
         else if (alignment.empty())
             Resample(source, inspect, best);
         else
-            Resample(Frame(view->rawFrame), inspect, best * alignment);
+            Resample(Frame(view->rawFrame), inspect, RawFrameMove(g, best * alignment, turn, bounded));
     } catch (const cv::Exception& e) {
         FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));
         copy();

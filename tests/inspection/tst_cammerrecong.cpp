@@ -1489,15 +1489,24 @@ private slots:
         QTest::addColumn<QPointF>("centre");
         QTest::addColumn<QPointF>("shift");
         QTest::addColumn<QString>("change");
+        QTest::addColumn<QRect>("alignment");   // the alignment region; empty: the default window
+        const QRect whole;
+        const QRect corner(40, 40, 400, 944);   // features from the left third only
         QTest::newRow("castings, 0.1 degrees about a corner, moved 8 px, darker")
-            << "castings" << 0.1 << QPointF(0, 0) << QPointF(8, -3) << "light";
+            << "castings" << 0.1 << QPointF(0, 0) << QPointF(8, -3) << "light" << whole;
         QTest::newRow("castings, -0.6 degrees about a low corner, moved 2 px, darker")
-            << "castings" << -0.6 << QPointF(200, 900) << QPointF(2, -1) << "light";
+            << "castings" << -0.6 << QPointF(200, 900) << QPointF(2, -1) << "light" << whole;
         QTest::newRow("castings, 0.3 degrees about a corner, moved 6 px, blurred")
-            << "castings" << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "blur";
+            << "castings" << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "blur" << whole;
         QTest::newRow("insert, 0.3 degrees about a corner, moved 6 px")
-            << "insert" << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "none";
-        QTest::newRow("steel, moved 5.5 px") << "steel" << 0.0 << QPointF(640, 512) << QPointF(5.5, 0) << "none";
+            << "insert" << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "none" << whole;
+        QTest::newRow("steel, moved 5.5 px") << "steel" << 0.0 << QPointF(640, 512) << QPointF(5.5, 0) << "none" << whole;
+        QTest::newRow("castings, features on the left, 0.4 degrees about the far corner, moved 3 px")
+            << "castings" << 0.4 << QPointF(1280, 1024) << QPointF(3, -2) << "none" << corner;
+        QTest::newRow("insert, features on the left, -0.5 degrees about the centre, moved 2 px, darker")
+            << "insert" << -0.5 << QPointF(640, 512) << QPointF(-2, 1) << "light" << corner;
+        QTest::newRow("castings, features on the left, moved 4.5 px, blurred")
+            << "castings" << 0.0 << QPointF(640, 512) << QPointF(4.5, 2.5) << "blur" << corner;
     }
     // With the alignment on, positioning still moves the frame after the
     // homography; warping the warped frame again softened it, and the judged
@@ -1511,12 +1520,15 @@ private slots:
         QFETCH(QPointF, centre);
         QFETCH(QPointF, shift);
         QFETCH(QString, change);
+        QFETCH(QRect, alignment);
         const int w = 1280, h = 1024;
         const evalset::Scene sc = evalset::MakeScene(scene.toStdString(), cv::Size(w, h), false);
         const cv::Mat frame = Knocked(sc.clean, angle, centre, shift, change);
         double off[2] = {0, 0};
         for (int homography : {0, 1}) {
             const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
+            if (!alignment.isEmpty())
+                AddRect(0, kAlgAlignment, cv::Rect(alignment.x(), alignment.y(), alignment.width(), alignment.height()));
             para.isHomography = homography;
             auto engine = Engine();
             frame.copyTo(Mat(view->rawFrame));
