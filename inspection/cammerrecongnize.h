@@ -292,9 +292,10 @@ private:
     // positioning's move composed (raw frame to template): a homography
     // that fits the frame better than no move can still fit it worse than a
     // rigid move does, and positioning after it undoes only a rigid part.
-    // So the raw frame's own rigid fit, started from the composed map, is
-    // taken where it lays the judged area clearly closer and is allowed.
-    cv::Mat RawFrameMove(int g, const cv::Mat& composed, bool turn, const std::function<bool(const cv::Mat&)>& allowed);
+    // So the raw frame's own rigid fit, started from the composed map,
+    // replaces it where it lays the judged area clearly closer and is
+    // allowed (true then).
+    bool RawFrameMove(int g, cv::Mat& composed, bool turn, const std::function<bool(const cv::Mat&)>& allowed);
     bool PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x, int& y,
                       double& angle) const;
 

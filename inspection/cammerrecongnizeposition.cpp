@@ -181,15 +181,12 @@ void CammerRecong::BuildFit(int g)
     }
 }
 
-cv::Mat CammerRecong::RawFrameMove(int g, const cv::Mat& composed, bool turn,
-                                   const std::function<bool(const cv::Mat&)>& allowed)
+bool CammerRecong::RawFrameMove(int g, cv::Mat& composed, bool turn, const std::function<bool(const cv::Mat&)>& allowed)
 {
     const FrameFit& fit = frameFit[g];
     if (!fit.Valid())
-        return composed;
+        return false;
     const FrameFit::Reduced raw = fit.Reduce(GreyOf(Frame(view->rawFrame)));
-    cv::Mat best = composed;
-    double bestFit = fit.Fit(raw, composed);
     // From the rigid move that takes the middle of the frame where the
     // composed map takes it, turned as it turns it there, the raw frame's
     // own fit.
@@ -204,10 +201,11 @@ cv::Mat CammerRecong::RawFrameMove(int g, const cv::Mat& composed, bool turn,
     m.at<double>(1, 1) = std::cos(a);
     m.at<double>(0, 2) = to[0].x - (std::cos(a) * c.x - std::sin(a) * c.y);
     m.at<double>(1, 2) = to[0].y - (std::sin(a) * c.x + std::cos(a) * c.y);
-    if (fit.Refine(raw, m, turn ? FrameFit::Moves::ShiftTurn : FrameFit::Moves::Shift) && allowed(m)
-        && FrameFit::Better(fit.Fit(raw, m), bestFit))
-        best = m;
-    return best;
+    if (!fit.Refine(raw, m, turn ? FrameFit::Moves::ShiftTurn : FrameFit::Moves::Shift) || !allowed(m)
+        || !FrameFit::Better(fit.Fit(raw, m), fit.Fit(raw, composed)))
+        return false;
+    composed = m;
+    return true;
 }
 
 bool CammerRecong::PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x,
@@ -368,12 +366,14 @@ void CammerRecong::ShapeMatch()
         // A move too small to be worth a resampling is left out, unless the
         // frame is resampled anyway.
         const bool none = cv::countNonZero(best != Identity()) == 0;
-        if (alignment.empty() ? (fit.Valid() ? fit.Reach(best, Identity()) < kStill : none) : none)
+        cv::Mat whole = alignment.empty() ? cv::Mat() : cv::Mat(best * alignment);
+        const bool rigid = !alignment.empty() && RawFrameMove(g, whole, turn, bounded);
+        if (alignment.empty() ? (fit.Valid() ? fit.Reach(best, Identity()) < kStill : none) : none && !rigid)
             copy();
         else if (alignment.empty())
             Resample(source, inspect, best);
         else
-            Resample(Frame(view->rawFrame), inspect, RawFrameMove(g, best * alignment, turn, bounded));
+            Resample(Frame(view->rawFrame), inspect, whole);
     } catch (const cv::Exception& e) {
         FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));
         copy();
