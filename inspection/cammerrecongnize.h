@@ -137,8 +137,11 @@ public:
     // fraction of a pixel and of a degree: a turn too small for the pattern
     // to show moves regions far from it by pixels. Of the frame as it is and
     // these moves, the one that lays the judged area closest onto the
-    // template is taken, within the search margin and the rotation range. A
-    // pattern not found makes the next Run of the stage NG (NotAligned).
+    // template is taken, within the search margin and the rotation range.
+    // After an alignment warp the move is composed with the homography and
+    // the raw frame resampled once. A pattern the search misses is looked
+    // for where the judged area lies on the template; a pattern not found
+    // there either makes the next Run of the stage NG (NotAligned).
     void ShapeMatch();
     // Why the current frame of a stage could not be aligned or positioned;
     // empty when it was, or when the stage does neither. HomoTransShape
