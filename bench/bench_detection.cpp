@@ -990,6 +990,12 @@ int main(int argc, char** argv)
                         Residuals& r = residuals[{run.group, c}];
                         r.px.push_back(o.residual);
                         r.worse += o.residual > o.rawResidual + 1.0 ? 1 : 0;
+                        // A frame moved farther off raises no alarm where the
+                        // regions are flat there: --alarms lists it all the same.
+                        if (listAlarms && o.residual > o.rawResidual + 1.0 && c != baselineColumn)
+                            std::printf("left farther off by %d: %s%s %s, %.1f px off (came %.1f px off)%s\n", c + 1,
+                                        sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(), o.residual,
+                                        o.rawResidual, o.ng ? ", judged NG" : "");
                     }
                     if (plan.kind == evalset::ObjectKind::OnClipped || plan.kind == evalset::ObjectKind::OnDimmed)
                         twins[{run.group, c, sceneKey, plan.seed}][plan.kind == evalset::ObjectKind::OnDimmed ? 1 : 0] =

@@ -72,6 +72,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+
 class CammerSingleton;
 class CammerWidgetBase;
 class QDataStream;
@@ -135,8 +137,11 @@ public:
     // fraction of a pixel and of a degree: a turn too small for the pattern
     // to show moves regions far from it by pixels. Of the frame as it is and
     // these moves, the one that lays the judged area closest onto the
-    // template is taken, within the search margin and the rotation range. A
-    // pattern not found makes the next Run of the stage NG (NotAligned).
+    // template is taken, within the search margin and the rotation range.
+    // After an alignment warp the move is composed with the homography and
+    // the raw frame resampled once. A pattern the search misses is looked
+    // for where the judged area lies on the template; a pattern not found
+    // there either makes the next Run of the stage NG (NotAligned).
     void ShapeMatch();
     // Why the current frame of a stage could not be aligned or positioned;
     // empty when it was, or when the stage does neither. HomoTransShape
@@ -281,8 +286,28 @@ private:
     void FrameNotAligned(int g, const QString& why);
     // The stage's fit over its judged area, from its first template.
     void BuildFit(int g);
+    // Where the pattern search missed (a dark or grooved mould, whose
+    // texture the search's coarse levels no longer hold, can draw it to the
+    // edge of its range): the pose at which the judged area lies on the
+    // template, in Find's terms, when the pattern scores at least its least
+    // match there, within the margin and the rotation range.
+    // The move of the raw frame to be judged, from the alignment's warp and
+    // positioning's move composed (raw frame to template): a homography
+    // that fits the frame better than no move can still fit it worse than a
+    // rigid move does, and positioning after it undoes only a rigid part.
+    // So the raw frame's own rigid fit, started from the composed map,
+    // replaces it where it lays the judged area clearly closer and is
+    // allowed (true then).
+    bool RawFrameMove(int g, cv::Mat& composed, bool turn, const std::function<bool(const cv::Mat&)>& allowed);
+    bool PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x, int& y,
+                      double& angle) const;
 
     QString notAligned[8];
+    // The homography the alignment warped the current frame of a stage by
+    // (raw frame to template); empty when the frame went on as it came.
+    // Positioning composes its move with it and resamples the raw frame
+    // once, and uses it up.
+    cv::Mat alignedBy[8];
     // A colour camera's frame as the alignment warped it (the view keeps no
     // aligned colour image); used while colourWarped, which each alignment
     // sets afresh.

@@ -79,6 +79,7 @@ bool CammerRecong::HomoTransShape(int g)
     if (!ValidStage(g) || !FrameReady())
         return true;
     notAligned[g].clear();
+    alignedBy[g].release();
     colourWarped = false;
     if (Field(&WizardPara::isHomography) != 0 && homo[g].templateKeypoints() > 0) {
         cv::Mat raw = Frame(view->rawFrame);
@@ -93,6 +94,7 @@ bool CammerRecong::HomoTransShape(int g)
                     alignedColour = aligned;
                 const FrameFit& fit = frameFit[g];
                 colourWarped = gisColor != 0;
+                alignedBy[g] = homo[g].lastHomography();
                 if (!fit.Valid())
                     return true;
                 const FrameFit::Reduced reduced = fit.Reduce(GreyOf(raw));
@@ -100,6 +102,7 @@ bool CammerRecong::HomoTransShape(int g)
                 const double warped = fit.Fit(reduced, homo[g].lastHomography());
                 if (FrameFit::Better(warped, as))
                     return true;
+                alignedBy[g].release();
                 colourWarped = false;
                 qInfo("camera %d stage %d: alignment fits the judged area no better than the frame (%.4f, %.4f); "
                       "frame used as it came",
@@ -109,6 +112,8 @@ bool CammerRecong::HomoTransShape(int g)
                       qPrintable(homo[g].lastReason()));
             }
         } catch (const cv::Exception& e) {
+            alignedBy[g].release();
+            colourWarped = false;
             qWarning("camera %d stage %d: alignment failed (%s); frame used as it came", view->cameraNo, g, e.what());
         }
     }

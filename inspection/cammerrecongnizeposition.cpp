@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace CammerRecongParts;
@@ -62,6 +63,19 @@ bool CloseOver(const cv::Mat& a, const cv::Mat& b, const cv::Rect& rect, double 
         if (cv::norm(pa[i] - pb[i]) > most)
             return false;
     return true;
+}
+
+// dst (src's size and type, written in place): src moved by map (3x3,
+// frame to template), by whole pixels where that is all the map does.
+void Resample(const cv::Mat& src, cv::Mat& dst, const cv::Mat& map)
+{
+    cv::Point shift;
+    if (WholeShift(map, shift))
+        MoveImage(src, dst, shift.x, shift.y);
+    else if (map.at<double>(2, 0) == 0.0 && map.at<double>(2, 1) == 0.0 && map.at<double>(2, 2) == 1.0)
+        cv::warpAffine(src, dst, map.rowRange(0, 2), src.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
+    else
+        cv::warpPerspective(src, dst, map, src.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT, cv::Scalar(0));
 }
 
 } // namespace
@@ -167,6 +181,65 @@ void CammerRecong::BuildFit(int g)
     }
 }
 
+bool CammerRecong::RawFrameMove(int g, cv::Mat& composed, bool turn, const std::function<bool(const cv::Mat&)>& allowed)
+{
+    const FrameFit& fit = frameFit[g];
+    if (!fit.Valid())
+        return false;
+    const FrameFit::Reduced raw = fit.Reduce(GreyOf(Frame(view->rawFrame)));
+    // From the rigid move that takes the middle of the frame where the
+    // composed map takes it, turned as it turns it there, the raw frame's
+    // own fit.
+    const cv::Point2d c(view->imageWidth / 2.0, view->imageHeight / 2.0);
+    std::vector<cv::Point2d> to;
+    cv::perspectiveTransform(std::vector<cv::Point2d>{c, c + cv::Point2d(100, 0)}, to, composed);
+    const double a = std::atan2(to[1].y - to[0].y, to[1].x - to[0].x);
+    cv::Mat m = Identity();
+    m.at<double>(0, 0) = std::cos(a);
+    m.at<double>(0, 1) = -std::sin(a);
+    m.at<double>(1, 0) = std::sin(a);
+    m.at<double>(1, 1) = std::cos(a);
+    m.at<double>(0, 2) = to[0].x - (std::cos(a) * c.x - std::sin(a) * c.y);
+    m.at<double>(1, 2) = to[0].y - (std::sin(a) * c.x + std::cos(a) * c.y);
+    if (!fit.Refine(raw, m, turn ? FrameFit::Moves::ShiftTurn : FrameFit::Moves::Shift) || !allowed(m)
+        || !FrameFit::Better(fit.Fit(raw, m), fit.Fit(raw, composed)))
+        return false;
+    composed = m;
+    return true;
+}
+
+bool CammerRecong::PatternByFit(int g, const cv::Mat& aligned, const cv::Mat& part, const cv::Rect& search, int& x,
+                                int& y, double& angle) const
+{
+    const FrameFit& fit = frameFit[g];
+    if (!fit.Valid() || part.empty())
+        return false;
+    const int range = Field(&WizardPara::searchAngle);
+    const bool turn = range >= 1 && range <= 180;
+    const FrameFit::Reduced reduced = fit.Reduce(aligned);
+    // The frame as it is, or where the judged area lies closer.
+    cv::Mat m = Identity();
+    if (!fit.Refine(reduced, m, turn ? FrameFit::Moves::ShiftTurn : FrameFit::Moves::Shift)
+        || !FrameFit::Better(fit.Fit(reduced, m), fit.Fit(reduced, Identity())))
+        m = Identity();
+    // The pose in the pattern search's terms: where the reference point
+    // lies in the search image, and the turn that takes it back.
+    std::vector<cv::Point2d> at;
+    cv::perspectiveTransform(std::vector<cv::Point2d>{cv::Point2d(modelX[g], modelY[g])}, at, cv::Mat(m.inv()));
+    const int fx = int(std::lround(modelX[g] - (at[0].x - search.x)));
+    const int fy = int(std::lround(modelY[g] - (at[0].y - search.y)));
+    const double turned = std::atan2(-m.at<double>(1, 0), m.at<double>(0, 0)) * 180.0 / CV_PI;
+    const int margin = Field(&WizardPara::searchMargin);
+    if (std::abs(fx - search.x) > margin || std::abs(fy - search.y) > margin || std::abs(turned) > (turn ? range : 0))
+        return false;
+    if (findShape[g].ScoreAt(part, fx, fy, turned) < findShape[g].MinScore())
+        return false;
+    x = fx;
+    y = fy;
+    angle = turned;
+    return true;
+}
+
 void CammerRecong::ShapeMatch()
 {
     if (!view || !FrameReady())
@@ -176,6 +249,14 @@ void CammerRecong::ShapeMatch()
     // is looked at: its grey.
     const cv::Mat source = AlignedFrame();
     cv::Mat inspect = Frame(view->inspectImage);
+    // Where the alignment warped the frame, a move found on the warped frame
+    // is composed with the alignment's warp and the raw frame resampled once:
+    // each bilinear pass softens fine texture, as a slight blur would.
+    cv::Mat alignment;
+    if (ValidStage(g)) {
+        alignment = alignedBy[g];
+        alignedBy[g].release();
+    }
     const auto copy = [&] { source.copyTo(inspect); };
     if (!ValidStage(g) || Field(&WizardPara::positionMode) == -1 || !findShape[g].IsValid()) {
         copy();
@@ -188,7 +269,15 @@ void CammerRecong::ShapeMatch()
         cv::Mat part = search.empty() ? cv::Mat() : aligned(search).clone();
         int x = 0, y = 0;
         double score = 0, angle = 0;
-        if (!findShape[g].Find(part, 0, &x, &y, &score, &angle)) {
+        const bool found = findShape[g].Find(part, 0, &x, &y, &score, &angle);
+        // The pattern is looked for within the margin around its place: a
+        // "match" farther off is something else.
+        const int margin = Field(&WizardPara::searchMargin);
+        const auto within = [&] { return std::abs(x - search.x) <= margin && std::abs(y - search.y) <= margin; };
+        if ((!found || !within()) && PatternByFit(g, aligned, part, search, x, y, angle))
+            qInfo("camera %d stage %d: positioning pattern found where the judged area lies on the template",
+                  view->cameraNo, g);
+        else if (!found) {
             FrameNotAligned(g, QStringLiteral("positioning pattern not found (score %1 of %2)")
                                    .arg(score, 0, 'f', 0)
                                    .arg(findShape[g].MinScore()));
@@ -196,10 +285,7 @@ void CammerRecong::ShapeMatch()
             return;
         }
         const int dx = x - search.x, dy = y - search.y;
-        // The pattern is looked for within the margin around its place: a
-        // "match" farther off is something else.
-        const int margin = Field(&WizardPara::searchMargin);
-        if (std::abs(dx) > margin || std::abs(dy) > margin) {
+        if (!within()) {
             FrameNotAligned(g, QStringLiteral("positioning pattern not found within %1 px (match %2 px, %3 px off)")
                                    .arg(margin)
                                    .arg(dx)
@@ -277,18 +363,17 @@ void CammerRecong::ShapeMatch()
             if (bounded(m) && findShape[g].WholeScoreAt(part, x, y, angle) > findShape[g].WholeScoreAt(part, search.x, search.y, 0.0))
                 best = m;
         }
-        cv::Point shift;
-        if (fit.Valid() ? fit.Reach(best, Identity()) < kStill : cv::countNonZero(best != Identity()) == 0) {
+        // A move too small to be worth a resampling is left out, unless the
+        // frame is resampled anyway.
+        const bool none = cv::countNonZero(best != Identity()) == 0;
+        cv::Mat whole = alignment.empty() ? cv::Mat() : cv::Mat(best * alignment);
+        const bool rigid = !alignment.empty() && RawFrameMove(g, whole, turn, bounded);
+        if (alignment.empty() ? (fit.Valid() ? fit.Reach(best, Identity()) < kStill : none) : none && !rigid)
             copy();
-        } else if (WholeShift(best, shift)) {
-            MoveImage(source, inspect, shift.x, shift.y);
-        } else if (best.at<double>(2, 0) == 0.0 && best.at<double>(2, 1) == 0.0) {
-            cv::warpAffine(source, inspect, best.rowRange(0, 2), source.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                           cv::Scalar(0));
-        } else {
-            cv::warpPerspective(source, inspect, best, source.size(), cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-                                cv::Scalar(0));
-        }
+        else if (alignment.empty())
+            Resample(source, inspect, best);
+        else
+            Resample(Frame(view->rawFrame), inspect, whole);
     } catch (const cv::Exception& e) {
         FrameNotAligned(g, QStringLiteral("positioning failed (%1)").arg(e.what()));
         copy();

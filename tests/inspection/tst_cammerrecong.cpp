@@ -1400,6 +1400,149 @@ private slots:
                  qPrintable(QString("mean grey difference over the regions %1, %2 unmoved").arg(after).arg(before)));
     }
 
+    // A board's grooves with grain, bent a little, at a share of its
+    // contrast (a dark or faint board keeps the sensor's noise).
+    static cv::Mat Board(int w, int h, double contrast)
+    {
+        cv::Mat board;
+        Grooves(w, h, 3).convertTo(board, CV_8U, contrast);
+        return board;
+    }
+    // The frame of a camera knocked on its mount: clean turned about centre
+    // and moved, then lit differently or blurred, with sensor noise.
+    static cv::Mat Knocked(const cv::Mat& clean, double angle, QPointF centre, QPointF shift, const QString& change)
+    {
+        cv::Mat frame = synth::Turned(clean, cv::Point2f(float(centre.x()), float(centre.y())), angle,
+                                      cv::Point2f(float(shift.x()), float(shift.y())));
+        if (change == "light")
+            frame.convertTo(frame, CV_8U, 0.9, 8);
+        else if (change == "blur")
+            cv::GaussianBlur(frame, frame, cv::Size(), 1.5);
+        return synth::Noisy(frame, 2.0, 17);
+    }
+
+    void patternMissedOnDarkBoard_data()
+    {
+        QTest::addColumn<double>("contrast");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("homography");
+        const QPointF middle(640, 512);
+        QTest::newRow("dark, 0.1 degrees about a corner, moved 8 px, blurred")
+            << 0.25 << 0.1 << QPointF(0, 0) << QPointF(8, -3) << "blur" << false;
+        QTest::newRow("dark, moved 5.5 px, blurred") << 0.25 << 0.0 << middle << QPointF(5.5, 0) << "blur" << false;
+        QTest::newRow("dark, 0.2 degrees, moved 0.5 px, blurred")
+            << 0.25 << 0.2 << middle << QPointF(0.4, 0.3) << "blur" << false;
+        QTest::newRow("faint, moved 5.5 px") << 0.12 << 0.0 << middle << QPointF(5.5, 0) << "none" << false;
+        QTest::newRow("faint, moved 5.5 px, darker") << 0.12 << 0.0 << middle << QPointF(5.5, 0) << "light" << false;
+        QTest::newRow("faint, 0.3 degrees about a corner, moved 6 px, blurred")
+            << 0.12 << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "blur" << false;
+        QTest::newRow("faint, 0.2 degrees, moved 0.5 px") << 0.12 << 0.2 << middle << QPointF(0.4, 0.3) << "none" << false;
+        QTest::newRow("dark, moved 5.5 px, blurred, alignment on")
+            << 0.25 << 0.0 << middle << QPointF(5.5, 0) << "blur" << true;
+        QTest::newRow("faint, moved 5.5 px, alignment on") << 0.12 << 0.0 << middle << QPointF(5.5, 0) << "none" << true;
+    }
+    // On a dark or faint grooved board the grooves are gone from the pattern
+    // search's coarse levels: its best "match" lies at the edge of its range
+    // or scores under the least match, and the stage went NG on a clean
+    // frame. Where the judged area, laid onto the template, puts the pattern
+    // at a place where it does score its least match, the pattern is found
+    // there: the frame is put back and judged OK.
+    void patternMissedOnDarkBoard()
+    {
+        QFETCH(double, contrast);
+        QFETCH(double, angle);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, shift);
+        QFETCH(QString, change);
+        QFETCH(bool, homography);
+        const int w = 1280, h = 1024;
+        const cv::Mat board = Board(w, h, contrast);
+        const std::vector<cv::Rect> regions =
+            OperatorStage(w, h, {synth::Noisy(board, 2.0, 40), synth::Noisy(board, 2.0, 41), synth::Noisy(board, 2.0, 42)});
+        para.isHomography = homography ? 1 : 0;
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        Knocked(board, angle, centre, shift, change).copyTo(Mat(view->rawFrame));
+        QVERIFY(engine->HomoTransShape(0));
+        engine->ShapeMatch();
+        QVERIFY2(engine->NotAligned(0).isEmpty(), qPrintable(engine->NotAligned(0)));
+        cv::Mat placed, wanted;
+        Mat(view->inspectImage).convertTo(placed, CV_32F);
+        board.convertTo(wanted, CV_32F);
+        // Faint grooves under noise tell a place to a pixel or so.
+        for (const cv::Rect& r : {regions[0], regions[2], regions[5], regions[7]}) {
+            const cv::Point2d off = cv::phaseCorrelate(wanted(r), placed(r));
+            QVERIFY2(cv::norm(off) < 1.0, qPrintable(QString("region at (%1, %2) misplaced by (%3, %4) px")
+                                                         .arg(r.x).arg(r.y).arg(off.x, 0, 'f', 2).arg(off.y, 0, 'f', 2)));
+        }
+        engine->Run(0);
+        QVERIFY(view->detectOK);
+    }
+
+    void alignedResampledOnce_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QRect>("alignment");   // the alignment region; empty: the default window
+        const QRect whole;
+        const QRect corner(40, 40, 400, 944);   // features from the left third only
+        QTest::newRow("castings, 0.1 degrees about a corner, moved 8 px, darker")
+            << "castings" << 0.1 << QPointF(0, 0) << QPointF(8, -3) << "light" << whole;
+        QTest::newRow("castings, -0.6 degrees about a low corner, moved 2 px, darker")
+            << "castings" << -0.6 << QPointF(200, 900) << QPointF(2, -1) << "light" << whole;
+        QTest::newRow("castings, 0.3 degrees about a corner, moved 6 px, blurred")
+            << "castings" << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "blur" << whole;
+        QTest::newRow("insert, 0.3 degrees about a corner, moved 6 px")
+            << "insert" << 0.3 << QPointF(1280, 0) << QPointF(-3, 5) << "none" << whole;
+        QTest::newRow("steel, moved 5.5 px") << "steel" << 0.0 << QPointF(640, 512) << QPointF(5.5, 0) << "none" << whole;
+        QTest::newRow("castings, features on the left, 0.4 degrees about the far corner, moved 3 px")
+            << "castings" << 0.4 << QPointF(1280, 1024) << QPointF(3, -2) << "none" << corner;
+        QTest::newRow("insert, features on the left, -0.5 degrees about the centre, moved 2 px, darker")
+            << "insert" << -0.5 << QPointF(640, 512) << QPointF(-2, 1) << "light" << corner;
+        QTest::newRow("castings, features on the left, moved 4.5 px, blurred")
+            << "castings" << 0.0 << QPointF(640, 512) << QPointF(4.5, 2.5) << "blur" << corner;
+    }
+    // With the alignment on, positioning still moves the frame after the
+    // homography; warping the warped frame again softened it, and the judged
+    // frame lay farther from the template than with positioning alone. The
+    // two moves are one resampling of the raw frame: the regions lie as close
+    // to the template as positioning alone lays them.
+    void alignedResampledOnce()
+    {
+        QFETCH(QString, scene);
+        QFETCH(double, angle);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, shift);
+        QFETCH(QString, change);
+        QFETCH(QRect, alignment);
+        const int w = 1280, h = 1024;
+        const evalset::Scene sc = evalset::MakeScene(scene.toStdString(), cv::Size(w, h), false);
+        const cv::Mat frame = Knocked(sc.clean, angle, centre, shift, change);
+        double off[2] = {0, 0};
+        for (int homography : {0, 1}) {
+            const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
+            if (!alignment.isEmpty())
+                AddRect(0, kAlgAlignment, cv::Rect(alignment.x(), alignment.y(), alignment.width(), alignment.height()));
+            para.isHomography = homography;
+            auto engine = Engine();
+            frame.copyTo(Mat(view->rawFrame));
+            QVERIFY(engine->HomoTransShape(0));
+            if (homography)
+                QVERIFY2(engine->homo[0].lastReason().isEmpty(), "the alignment was refused: no fixture for the fault");
+            engine->ShapeMatch();
+            QVERIFY(engine->NotAligned(0).isEmpty());
+            off[homography] = Off(Mat(view->inspectImage), sc.clean, regions);
+        }
+        QVERIFY2(off[1] <= off[0] + 0.1,
+                 qPrintable(QString("mean grey difference over the regions %1 aligned, %2 positioned alone").arg(off[1]).arg(off[0])));
+    }
+
     void refusedAlignment_data()
     {
         QTest::addColumn<bool>("object");
