@@ -47,6 +47,7 @@ constexpr double kMostShift = 1.0;
 constexpr double kLengthStep = 1.0, kSigmaStep = 0.3, kDegreeStep = 7.5, kShiftStep = 0.5;
 constexpr int kRefineLevels = 3;
 constexpr int kRefineRounds = 6;
+constexpr size_t kRefineSites = 250;
 constexpr double kLongestLine = 13, kWidestSpot = 3.6;
 // Where no kernel of the net takes away this share of the departure, the
 // frame departs for another cause (an object on a sharp frame): it is not
@@ -201,10 +202,20 @@ std::optional<Shape> Moved(Shape s, const Move& m, double size, double degrees, 
 
 // The family's kernel moved, by the move that lays the blurred reference
 // closest onto the frame, while one does; the steps halved when none does.
-// `departure` is the kernel's, and becomes the refined one's.
-Tapped Refined(const cv::Mat& reference, const std::vector<cv::Point>& sites, const std::vector<float>& live,
-               const Tapped& start, double& departure)
+// Told on an even share of the sites, at most kRefineSites: the search
+// tries many kernels, and its moves are told by far fewer points than a
+// blur from none.
+Tapped Refined(const cv::Mat& reference, const std::vector<cv::Point>& allSites, const std::vector<float>& allLive,
+               const Tapped& start)
 {
+    std::vector<cv::Point> sites;
+    std::vector<float> live;
+    const size_t stride = std::max<size_t>(1, allSites.size() / kRefineSites);
+    for (size_t i = 0; i < allSites.size(); i += stride) {
+        sites.push_back(allSites[i]);
+        live.push_back(allLive[i]);
+    }
+    double departure = Departure(reference, sites, live, &start);
     Tapped best = start;
     const bool line = start.shape.line;
     double size = line ? kLengthStep : kSigmaStep, degrees = kDegreeStep, shift = kShiftStep;
@@ -279,7 +290,8 @@ cv::Mat SofteningKernel(const cv::Mat& reference, const std::vector<cv::Point>& 
     }
     if (!chosen || best > kWorthRefining * sharp)
         return cv::Mat();
-    const Tapped refined = Refined(reference, sites, live, *chosen, best);
+    const Tapped refined = Refined(reference, sites, live, *chosen);
+    best = Departure(reference, sites, live, &refined);
     if (sharp - best < kLeastGain || best > kClearlyBetter * sharp)
         return cv::Mat();
     const double misplaced = MisplacedDeparture(reference, sites, live, sharp);
