@@ -53,10 +53,6 @@ constexpr double kLongestLine = 13, kWidestSpot = 3.6;
 // frame departs for another cause (an object on a sharp frame): it is not
 // refined. A net's kernel near the frame's blur takes away far more.
 constexpr double kWorthRefining = 0.9;
-// A frame only misplaced by a fraction of a pixel is the edge allowance's:
-// a blur must explain the frame clearly better than a mere shift of it,
-// tried in these steps within kMostShift.
-constexpr double kShiftGrid = 0.25;
 
 // One kernel of the family, as a line or a round spot, with its centre.
 struct Shape {
@@ -250,24 +246,6 @@ Tapped Refined(const cv::Mat& reference, const std::vector<cv::Point>& allSites,
     return best;
 }
 
-// The departure of the frame from the reference as it is, and only moved
-// by a fraction of a pixel: what a blur has to better.
-double MisplacedDeparture(const cv::Mat& reference, const std::vector<cv::Point>& sites,
-                          const std::vector<float>& live, double sharp)
-{
-    double least = sharp;
-    const int n = int(std::lround(kMostShift / kShiftGrid));
-    for (int i = -n; i <= n; ++i)
-        for (int j = -n; j <= n; ++j) {
-            if (i == 0 && j == 0)
-                continue;
-            // A shift alone: a line of no length, its light spread bilinearly.
-            const Tapped t = Taps(Shape{}, Line(1, 0, i * kShiftGrid, j * kShiftGrid));
-            least = std::min(least, Departure(reference, sites, live, &t));
-        }
-    return least;
-}
-
 } // namespace
 
 cv::Mat SofteningKernel(const cv::Mat& reference, const std::vector<cv::Point>& sites, const std::vector<float>& live)
@@ -290,12 +268,13 @@ cv::Mat SofteningKernel(const cv::Mat& reference, const std::vector<cv::Point>& 
     }
     if (!chosen || best > kWorthRefining * sharp)
         return cv::Mat();
+    // Refined on a share of the sites, the kernel may fit all of them a
+    // little worse than the net's own: the better of the two is taken.
     const Tapped refined = Refined(reference, sites, live, *chosen);
-    best = Departure(reference, sites, live, &refined);
+    const double departure = Departure(reference, sites, live, &refined);
+    const cv::Mat kernel = departure < best ? refined.kernel : chosen->kernel;
+    best = std::min(best, departure);
     if (sharp - best < kLeastGain || best > kClearlyBetter * sharp)
         return cv::Mat();
-    const double misplaced = MisplacedDeparture(reference, sites, live, sharp);
-    if (misplaced - best < kLeastGain || best > kClearlyBetter * misplaced)
-        return cv::Mat();
-    return refined.kernel;
+    return kernel;
 }

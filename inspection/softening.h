@@ -12,17 +12,16 @@
 // SofteningKernel tries a small family of such kernels (round spots of a few
 // sizes, lines of 3 to 11 px in twelve directions) on a reference picture
 // (the templates' mean, as the defect model keeps it) at sample points where
-// the reference has edges, and returns the one that lays the blurred
-// reference closest onto what the frame shows there, where it does so
-// clearly better than the reference as it is, or only moved by a fraction
-// of a pixel. The family is a coarse net: the kernel it chooses is then
-// refined in length or size, direction and centre (a shaken camera is seen
-// where it spent its exposure, and positioning puts a frame back by whole
-// pixels or a part of one), so that a shake of any length and direction,
-// its centre up to a pixel off, is laid as closely onto the frame as one
-// of the net's own. A foreign object covers a small share of the points
-// and, departing from every blur alike, does not choose the kernel; a
-// sharp frame keeps none.
+// the reference has edges, refines the one that lays the blurred reference
+// closest onto what the frame shows there, and returns it where it does so
+// clearly better than the reference as it is. The family is a coarse net:
+// its kernel is refined in length or size, direction and centre (a shaken
+// camera is seen where it spent its exposure, and positioning puts a frame
+// back by whole pixels or a part of one), so that a shake of any length and
+// direction, its centre up to a pixel off, is laid as closely onto the frame
+// as one of the net's own. A foreign object covers a small share of the
+// points and, departing from every blur alike, does not choose the kernel;
+// a sharp frame keeps none.
 #include <opencv2/core.hpp>
 
 #include <vector>
