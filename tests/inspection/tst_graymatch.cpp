@@ -796,6 +796,69 @@ private slots:
         QCOMPARE(JudgedAsAfresh(g, BlurredFrame(plate, "f2.5"), "read"), 1);
     }
 
+    // `live` as a camera sees the mould while it shakes: moved `shift` px
+    // off the templates and, while it exposes, travelling `length` px at
+    // `angle` degrees about there; then put back by whole pixels, as
+    // positioning puts a frame back, so that the fraction of a pixel stays.
+    static cv::Mat Vibrated(const cv::Mat& live, double length, double angle, cv::Point2d shift)
+    {
+        const double a = angle * CV_PI / 180.0;
+        const cv::Point2d way(std::cos(a), std::sin(a)), back(std::round(shift.x), std::round(shift.y));
+        const int steps = int(std::ceil(length * 4));
+        cv::Mat sum = cv::Mat::zeros(live.size(), CV_32F), moved;
+        for (int i = 0; i <= steps; ++i) {
+            const cv::Point2d at = shift - back + way * (length * (double(i) / steps - 0.5));
+            const cv::Mat m = (cv::Mat_<double>(2, 3) << 1, 0, at.x, 0, 1, at.y);
+            cv::warpAffine(live, moved, m, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+            sum += moved;
+        }
+        return sum / double(steps + 1);
+    }
+
+    void vibratedFrame_data()
+    {
+        QTest::addColumn<double>("length");    // px the camera travelled while exposing
+        QTest::addColumn<double>("angle");     // which way, degrees
+        QTest::addColumn<QPointF>("shift");    // where it was, px off the templates
+        QTest::addColumn<int>("contrast");     // a 16 px object at (90, 80) (0: none)
+        QTest::newRow("clean, 5 px at 20 degrees, 1.4 px off") << 5.0 << 20.0 << QPointF(1.3, 0.5) << 0;
+        QTest::newRow("clean, 7 px at 75 degrees, 2.3 px off") << 7.0 << 75.0 << QPointF(0.6, 2.2) << 0;
+        QTest::newRow("clean, 9 px at 20 degrees, 2.6 px off") << 9.0 << 20.0 << QPointF(2.45, 0.9) << 0;
+        QTest::newRow("clean, 9 px at 75 degrees, 1.7 px off") << 9.0 << 75.0 << QPointF(0.45, 1.65) << 0;
+        QTest::newRow("clean, 9 px at 115 degrees, 1 px off") << 9.0 << 115.0 << QPointF(-0.4, 0.9) << 0;
+        QTest::newRow("clean, 10 px at 48 degrees, 3 px off") << 10.0 << 48.0 << QPointF(2.0, 2.25) << 0;
+        QTest::newRow("clean, 11 px at 20 degrees, 2.8 px off") << 11.0 << 20.0 << QPointF(2.65, 0.95) << 0;
+        QTest::newRow("clean, 11 px at 160 degrees, 3 px off") << 11.0 << 160.0 << QPointF(-2.8, 1.05) << 0;
+        QTest::newRow("clean, 6 px at 75 degrees, 1.5 px across") << 6.0 << 75.0 << QPointF(1.45, -0.4) << 0;
+        QTest::newRow("dark object, 9 px at 20 degrees, 2.6 px off") << 9.0 << 20.0 << QPointF(2.45, 0.9) << -40;
+        QTest::newRow("bright object, 11 px at 75 degrees, 1.7 px off") << 11.0 << 75.0 << QPointF(0.45, 1.65) << 40;
+        QTest::newRow("dark object, 7 px at 160 degrees, 3 px off") << 7.0 << 160.0 << QPointF(-2.8, 1.05) << -40;
+        QTest::newRow("bright object, 5 px at 20 degrees, 1.4 px off") << 5.0 << 20.0 << QPointF(1.3, 0.5) << 40;
+        QTest::newRow("dark object, 10 px at 48 degrees, 3 px off") << 10.0 << 48.0 << QPointF(2.0, 2.25) << -40;
+    }
+    // A camera shaken by the running machine is seen a few pixels off and
+    // blurred along its way, in any direction and over any length, not only
+    // those a coarse family of kernels holds; positioning puts it back by
+    // whole pixels. Such a clean frame is no finding; a 16 px object on it
+    // still is.
+    void vibratedFrame()
+    {
+        QFETCH(double, length);
+        QFETCH(double, angle);
+        QFETCH(QPointF, shift);
+        QFETCH(int, contrast);
+        const cv::Mat plate = GroovedScene();
+        const GrayMatch g = TrainedOn(plate, 25, 60);
+        QVERIFY(g.IsValid());
+        // The object's light is spread along the way as well.
+        const cv::Point at(90, 80);
+        const int reach = 12 + int(length / 2);
+        const cv::Rect box(at.x - reach, at.y - reach, 2 * reach + 1, 2 * reach + 1);
+        const cv::Mat live = Vibrated(WithObject(plate, at, contrast), length, angle, cv::Point2d(shift.x(), shift.y()));
+        // The blur brings in what lies beyond the picture's border.
+        FoundOnlyIn(Judged(g, live, 87), box, int(length / 2) + 3, contrast != 0 ? 100 : -1);
+    }
+
     void objectOnClippedGround_data()
     {
         QTest::addColumn<int>("kind");        // 0 bar 4 px, 1 bar 6 px, 2 disc 12 px, 3 disc 17 px
