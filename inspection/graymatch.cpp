@@ -579,9 +579,14 @@ GrayMatch GrayMatch::Softened(const cv::Mat& kernel) const
     s.created = created;
     s.patchTolerance = patchTolerance;
     s.patchAmplify = patchAmplify;
-    const auto blur = [&kernel](const cv::Mat& m) {
+    // A shake's kernel is mostly empty: filtered by its taps alone, about
+    // the same middle, the sums are the same and far fewer.
+    const cv::Rect taps = cv::boundingRect(kernel != 0);
+    const cv::Mat used = kernel(taps);
+    const cv::Point anchor = cv::Point(kernel.cols / 2, kernel.rows / 2) - taps.tl();
+    const auto blur = [&used, &anchor](const cv::Mat& m) {
         cv::Mat b;
-        cv::filter2D(m, b, -1, kernel, cv::Point(-1, -1), 0, cv::BORDER_REPLICATE);
+        cv::filter2D(m, b, -1, used, anchor, 0, cv::BORDER_REPLICATE);
         return b;
     };
     s.rawMin = blur(rawMin);
