@@ -534,10 +534,12 @@ cv::Mat ShrinkByArea(const cv::Mat& grey, cv::Size small)
 
 namespace {
 
-// Whether the frame reads most of the templates' black shadow above black:
-// the shadow then shows the frame's black level, and the few readings too
-// dark to be told, which are left out, cannot lift it much.
-bool ShadowLifted(size_t lifted, size_t seen) { return lifted >= kLeastPoints && 2 * lifted >= seen; }
+// Whether the frame reads nearly all of the templates' black shadow above
+// black: mist lifts every black it lies over, and the shadow then shows the
+// frame's black level. A flat grey part lying over much of a black mould
+// lifts only what it covers; the black beside it, which cannot be seen to
+// darken, must not let the part pass as a black level.
+bool ShadowLifted(size_t lifted, size_t seen) { return lifted >= kLeastPoints && 10 * lifted >= 9 * seen; }
 
 // A frame whose black shadow reads lifted (mist, a risen black level)
 // shows its black level there, and nothing of its gain or tone: the

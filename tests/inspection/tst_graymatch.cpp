@@ -1689,6 +1689,49 @@ private slots:
         MistFindsOnlyObject(DarkGround(ground), 50, cv::Point(250, 230), stain, cut, haze, seed);
     }
 
+    void flatPartOnBlack_data()
+    {
+        QTest::addColumn<int>("grey");    // the part's grey on the black mould
+        QTest::addColumn<QRect>("part");  // where it lies on the 640 x 480 frame
+        QTest::addColumn<double>("cut");  // mist over all of it (0: none)
+        QTest::newRow("grey 40 over 70 %") << 40 << QRect(0, 0, 540, 400) << 0.0;
+        QTest::newRow("grey 40 over 55 %") << 40 << QRect(80, 80, 560, 300) << 0.0;
+        QTest::newRow("grey 50 over 85 %") << 50 << QRect(0, 0, 640, 410) << 0.0;
+        QTest::newRow("grey 35 over 70 %") << 35 << QRect(100, 0, 540, 400) << 0.0;
+        QTest::newRow("grey 50 over 70 %, mist 8 %") << 50 << QRect(0, 0, 540, 400) << 0.08;
+    }
+    // A flat dark-grey part left over much of a black mould lifts the black
+    // where it lies, as mist would, but not beside it: it is a finding, not
+    // the frame's black level.
+    void flatPartOnBlack()
+    {
+        QFETCH(int, grey);
+        QFETCH(QRect, part);
+        QFETCH(double, cut);
+        const cv::Mat plate = DarkGround(0);
+        const std::vector<cv::Rect> regions = TwelveRegions();
+        std::vector<GrayMatch> models;
+        LightField field;
+        QVERIFY(TrainRegions(plate, regions, models, field, 50));
+        cv::Mat live = plate.clone();
+        cv::rectangle(live, cv::Rect(part.x(), part.y(), part.width(), part.height()), cv::Scalar(grey), cv::FILLED);
+        if (cut > 0) {
+            live.convertTo(live, CV_32F);
+            live = Misted(live, cut, 200.0, 3);
+        } else {
+            live = synth::Noisy(live, 2.0, 99);
+        }
+        const Light light = field.Fit(live);
+        int most = 0;
+        for (size_t i = 0; i < models.size(); ++i) {
+            cv::Mat out;
+            QVERIFY(models[i].Match(live(regions[i]).clone(), out, light.In(regions[i], live.size())));
+            cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            most = std::max(most, cv::countNonZero(out));
+        }
+        QVERIFY2(most > 1000, qPrintable(QString("at most %1 defect pixels in a region").arg(most)));
+    }
+
     // A lamp that clips at white in every sample, beside a dark cable and
     // on a textured plate.
     static cv::Mat LampScene()
