@@ -1109,25 +1109,27 @@ void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& al
         KeepNearBorder(sharp, kernel, seen, out);
         return out;
     };
-    cv::Mat judged;
-    if (wide)
-        model->JudgeSoftened(Widen(j.part, seen), judged, AboutRegion(expected, size, inner, model->size), allowance,
-                             kept);
-    else
-        model->JudgeSoftened(j.part, judged, expected, allowance, kept);
-    kept(judged).copyTo(j.out);
+    const cv::Mat judged = wide ? model->JudgeSoftened(Widen(j.part, seen), AboutRegion(expected, size, inner, model->size),
+                                                       allowance, kept)
+                                : model->JudgeSoftened(j.part, expected, allowance, kept);
+    judged.copyTo(j.out);
 }
 
-// As Judge judges without looking for blur. The other tones' pass only
-// clears pixels: where the softened judgement keeps none beside the sharp
-// one (`kept`), it cannot change the outcome and is left out.
-void GrayMatch::JudgeSoftened(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
-                              const std::function<cv::Mat(const cv::Mat&)>& kept) const
+// As Judge judges without looking for blur, then what `kept` keeps of it.
+// The other tones' pass only clears pixels: where nothing is kept, it
+// cannot change the outcome and is left out.
+cv::Mat GrayMatch::JudgeSoftened(const cv::Mat& part, const Light& expected, const Light& allowance,
+                                 const std::function<cv::Mat(const cv::Mat&)>& kept) const
 {
+    cv::Mat out;
     Judgement j(part, out, ThreadBuffers());
     JudgeUnder(j, expected, allowance);
-    if (!expected.tones.empty() && cv::countNonZero(kept(out)) > 0)
+    cv::Mat result = kept(out);
+    if (!expected.tones.empty() && cv::countNonZero(result) > 0) {
         TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
+        result = kept(out);
+    }
+    return result;
 }
 
 // What the frame clips (a reading within noise of black or white): a

@@ -186,10 +186,10 @@ private:
     // kernel's reach.
     GrayMatch Softened(const cv::Mat& kernel) const;
     // A softened model's judgement of part (the region's, or the region's
-    // widened by its ring on a model Widened), in place of the sharp one;
-    // `kept` is what the border rule keeps of such a judgement.
-    void JudgeSoftened(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
-                       const std::function<cv::Mat(const cv::Mat&)>& kept) const;
+    // widened by its ring on a model Widened), in place of the sharp one:
+    // what `kept`, the border rule, keeps of it.
+    cv::Mat JudgeSoftened(const cv::Mat& part, const Light& expected, const Light& allowance,
+                          const std::function<cv::Mat(const cv::Mat&)>& kept) const;
     // The model widened by its ring: the region's pictures with the
     // samples' about it (the ring's Wide() in size), inspected within the
     // region alone, for Softened to blur.
