@@ -55,6 +55,16 @@ public:
     // Whether the edge of input j belongs to an opening already taken up.
     bool edgeTaken(int j) const { return edgeOpening(j) <= taken; }
 
+    // The IO thread's newest confirmed rise of input j began this opening:
+    // true when the cycle has not had it yet (each rise is handed over once).
+    bool takeRise(int j, qint64 opening)
+    {
+        if (j < 0 || j >= 8 || opening <= riseTaken[j])
+            return false;
+        riseTaken[j] = opening;
+        return true;
+    }
+
 private:
     bool inputsUnread = false;
     bool linkDown = false;
@@ -62,4 +72,5 @@ private:
     int unseen = 0;
     qint64 taken = 0;
     qint64 edgeAt[8] = {};
+    qint64 riseTaken[8] = {};
 };

@@ -18,7 +18,7 @@ bool OpeningInterlock::read(int board, qint64 nowMs)
         forgetChanges();
         return false;
     }
-    bool began = false;
+    int rose = 0;
     for (int j = 0; j < 8; ++j) {
         const int bit = 1 << j;
         if (!(cfg.startInputs & bit)) {
@@ -40,12 +40,17 @@ bool OpeningInterlock::read(int board, qint64 nowMs)
             continue;
         level ^= bit;
         changedAt[j] = -1;
-        began = began || on;
+        if (on)
+            rose |= bit;
     }
     last = now;
-    if (began)
-        ++count;
-    return began;
+    if (rose == 0)
+        return false;
+    ++count;
+    for (int j = 0; j < 8; ++j)
+        if ((rose >> j) & 1)
+            riseAt[j] = count;
+    return true;
 }
 
 int OpeningInterlock::risingInputs() const

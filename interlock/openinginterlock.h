@@ -63,6 +63,11 @@ public:
     int risingInputs() const;
     // The start inputs taken as active (confirmed levels).
     int activeInputs() const { return level & cfg.startInputs; }
+    // The opening begun by the newest confirmed rise of input j (0: none
+    // yet). The cycle starts one cycle for every such opening it has not
+    // started yet, whatever the input's level by then: an opening counted
+    // here holds the clamp, and only its own verdict may release it.
+    qint64 riseOpening(int j) const { return j >= 0 && j < 8 ? riseAt[j] : 0; }
     // Inputs were read since the start and the last interruption.
     bool fresh() const { return isFresh; }
     // Whether a word decided for opening decidedFor gets the holds.
@@ -85,4 +90,5 @@ private:
     // When input j was first seen away from its confirmed level, -1 while it
     // is at it.
     qint64 changedAt[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    qint64 riseAt[8] = {};
 };

@@ -34,6 +34,11 @@ using CycleAccess::para;
 
 void MoJuWizard::Run()
 {
+    // The IO thread's input changes arrive from the start on, and the
+    // start-up's questions run event loops before the window's timers and
+    // views exist.
+    if (!cycleReady)
+        return;
     if (judgingSideBySide()) {
         // A stage's cameras are judged on workers: the pass comes after
         // the verdict, as if the judging had been done in the pass before.
@@ -50,9 +55,9 @@ void MoJuWizard::Run()
     bool busy = stageDelayCounts();
     // Taken before the edges: inputs read by then are the board's.
     const bool inputsRead = io().inputsRead();
-    takeUnseenOpenings(busy, inputsRead);
+    const int unseen = takeUnseenOpenings(busy, inputsRead);
     // 3. Input edges, confirmed at once or after the confirmation time.
-    takeInputEdges(busy, inputsRead);
+    takeInputEdges(busy, inputsRead, unseen);
     // 4. Frames.
     for (int i = 0; i < numCamera; ++i)
         cammerWidget[i]->UpdateImage();
@@ -64,6 +69,7 @@ void MoJuWizard::Run()
     if (!camerasOK) {
         qInfo("all cameras deliver again");
         camerasOK = true;
+        keptResetLogged = false;
         gpWarnBox->hide();
     }
     // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
@@ -119,15 +125,24 @@ bool MoJuWizard::stageDelayCounts()
     return busy;
 }
 
-void MoJuWizard::takeInputEdges(bool busy, bool inputsRead)
+void MoJuWizard::takeInputEdges(bool busy, bool inputsRead, int unseen)
 {
     for (int j = 0; j < 8; ++j) {
         if (!io().IOInTrigger(j))
             continue;
+        // A cycle start the IO thread confirms is taken from its count
+        // (below), so that the cycle and the interlock agree on every
+        // opening; an input taken as new after an interruption rose unseen
+        // and is confirmed here, unless the IO thread now sees it rise.
+        if (risesConfirmedByInterlock(j) && !((unseen >> j) & 1 && !((io().risingRead >> j) & 1))) {
+            qInfo("input %d active: its cycle starts once the IO thread confirms the opening", j);
+            continue;
+        }
         qInfo("input %d active%s", j, busy ? " (a stage delay counts: not taken)" : "");
         if (!busy)
             takeEdge(j);
     }
+    takeConfirmedRises();
     // An opening whose edge was not taken (a delay counted, the link was
     // lost, the panel stalled) is held by the IO thread until it is judged.
     takeUpOpenings(busy);
@@ -161,8 +176,10 @@ void MoJuWizard::holdWhileCameraLost()
         confirmTimer[j]->stop();
         inConfirmed[j] = false;
     }
-    if (kept & (1 << 1) && (inConfirmed[1] || confirmTimer[1]->isActive()))
+    if (kept & (1 << 1) && (inConfirmed[1] || confirmTimer[1]->isActive()) && !keptResetLogged) {
+        keptResetLogged = true;
         qInfo("door reset during a camera loss: taken when the cameras are back");
+    }
     runTimer->start(500);
     camerasOK = false;
     io().updateThreadProtectTiming();
@@ -672,11 +689,17 @@ void MoJuWizard::showRunState()
 void MoJuWizard::StopDetect()
 {
     settleJudging();
+    const bool sampling = runState == RunState::Sampling;
     io().IOResetAllOut();
     if (para().isStopClamp == 1)
         io().IOSetOut(ControlPort::kClampHold, 1);
     io().IOFlashOut();
     SetStopDetect();
+    // A resample stopped half-way has replaced templates already: the
+    // detection started next judges on what is stored, not on the models
+    // of the templates that were deleted.
+    if (sampling)
+        rebuildAfterResample();
 }
 
 void MoJuWizard::SlotManualTrig(int stage)

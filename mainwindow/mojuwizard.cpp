@@ -218,6 +218,7 @@ MoJuWizard::MoJuWizard(QWidget* parent) : PanelWindow(nullptr)
     installEventFilter(this);
     gpWarnBox->hide();
 
+    cycleReady = true;
     runTimer->start(5);
     connect(gpControlIO, &ControlPort::sigIOChange, this, [this] { runTimer->start(1); }, Qt::QueuedConnection);
     checkDateTimer->start(60000);

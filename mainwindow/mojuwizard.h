@@ -177,6 +177,9 @@ public slots:
     void SlotManualTrig0() override { SlotManualTrig(0); }
     void SlotManualTrig1() override { SlotManualTrig(1); }
     void CheckArea(int Flag = 0);
+    // A resample ends without the region editor: every view's models are
+    // trained on the templates it took.
+    void rebuildAfterResample();
     void BackTrain() override;
     // Proposes a defect region where the first templates of stages 0 and 1
     // of the enlarged camera differ and appends it, selected, to `stage` of
@@ -234,6 +237,12 @@ public:
     bool channelNG[4] = {};
     bool noInputShown = false;
     bool camerasOK = true;
+    // The door reset kept over a camera loss was logged (once a loss).
+    bool keptResetLogged = false;
+    // The window is built: passes of the cycle may run. Until then the IO
+    // thread polls and holds the clamp while the start-up asks its questions,
+    // and its input changes reach a pass that does nothing.
+    bool cycleReady = false;
     // The stage whose models the next TimerShow rebuilds after an automatic
     // template update.
     int reshapeStage = 1;
@@ -303,7 +312,8 @@ private:
     void countPass();
     // Whether a stage delay counts (the pass is busy: no edge is taken).
     bool stageDelayCounts();
-    void takeInputEdges(bool busy, bool inputsRead);
+    // `unseen`: the inputs taken as just activated in this pass.
+    void takeInputEdges(bool busy, bool inputsRead, int unseen);
     void holdWhileCameraLost();
     void alarmPass();
     void recheckPass();
@@ -371,7 +381,18 @@ private:
     int openingInputs() const;
     int stageTriggerInputs() const;
     // In each pass, before the input edges (busy: a stage delay counts).
-    void takeUnseenOpenings(bool busy, bool inputsRead);
+    // The inputs taken as just activated in this pass.
+    int takeUnseenOpenings(bool busy, bool inputsRead);
+    // Whether the IO thread confirms input j's rises (a cycle-start input
+    // while the interlock counts openings): its cycle starts on them.
+    bool risesConfirmedByInterlock(int j) const;
+    // The openings begun by rises that the IO thread confirmed and the
+    // cycle has not started yet: each is started at the next pass that
+    // searches the inputs, whatever the input's level by then.
+    void takeConfirmedRises();
+    // A cycle start is confirmed or being confirmed for an opening not
+    // taken up yet.
+    bool cycleStartPending() const;
     // After the input edges: the clamp hold of the start is released when
     // no opening is under way; otherwise the opening's verdict releases it.
     void takeStartInputs();

@@ -412,9 +412,14 @@ void MoJuWizard::liftAlarm(int parity)
     showRunState();
     if (p.machineMode == MachineMode::Standard && !p.isSemiAuto) {
         // The mould stage of this cycle still has to be inspected: the next
-        // pass starts it with its own delay.
+        // pass starts it with its own delay. A camera lost during the alarm
+        // gave up the stages the cycle had due; the operator's reset, kept
+        // over the loss, goes on with this cycle all the same.
         forcedInput = 1;
         forcedStage = 1;
+        if (stageUsed(1))
+            for (int c = 0; c < numCamera; ++c)
+                waitMask[1] |= 1 << c;
     }
 }
 
@@ -531,9 +536,21 @@ void MoJuWizard::CheckArea(int Flag)
         drawROIWidget->Reset(false);
         gFromTrain = 1;
     } else {
+        // Nobody may adjust the areas: detection resumes at once, and judges
+        // with models trained on the templates just taken, as after the
+        // editor.
         runState = RunState::Detecting;
         showRunState();
+        rebuildAfterResample();
     }
+}
+
+void MoJuWizard::rebuildAfterResample()
+{
+    qInfo("resample ended: the models are trained on the new templates");
+    gisReTrain = false;
+    for (int i = 0; i < numCamera; ++i)
+        cammerWidget[i]->RebuildModels(-1);
 }
 
 void MoJuWizard::BackTrain()

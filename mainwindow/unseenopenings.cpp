@@ -125,10 +125,10 @@ void MoJuWizard::takeEdge(int j)
 {
     // An edge read before the inputs were read again after an interruption
     // belongs to no opening yet: the interlock's number of it comes with the
-    // first fresh inputs.
-    // A rise the IO thread still confirms begins the opening after its newest.
-    const qint64 opening = io().openingRead + ((io().risingRead >> j) & 1);
-    openingGuard.edge(j, io().freshRead ? opening : openingGuard.takenOpening());
+    // first fresh inputs. Never a number the interlock has not given yet: an
+    // interruption may take it, and a word decided for it would release the
+    // opening nobody saw.
+    openingGuard.edge(j, io().freshRead ? io().openingRead : openingGuard.takenOpening());
     confirmTimer[j]->stop();
     if (para().inConfirmTime > 0)
         confirmTimer[j]->start(para().inConfirmTime * 100);
@@ -138,14 +138,62 @@ void MoJuWizard::takeEdge(int j)
 
 bool MoJuWizard::openingTaken(int j) const
 {
-    return io().ioThread && openingGuard.edgeTaken(j);
+    return io().countsOpenings() && openingGuard.edgeTaken(j);
+}
+
+bool MoJuWizard::risesConfirmedByInterlock(int j) const
+{
+    return io().countsOpenings() && ((io().interlockConfig.startInputs >> j) & 1);
+}
+
+void MoJuWizard::takeConfirmedRises()
+{
+    if (!io().countsOpenings())
+        return;
+    io().readInputs();
+    for (int j = 0; j < 8; ++j) {
+        // Handed over once, whether or not the input starts a cycle in the
+        // mode of the moment: a rise of before a change of mode is no opening
+        // of the new one.
+        const qint64 rise = io().riseRead[j];
+        if (!openingGuard.takeRise(j, rise) || !risesConfirmedByInterlock(j))
+            continue;
+        // The interlock holds this opening from its confirmation on; the
+        // cycle starts for it even when the mould has closed since (a short
+        // opening, a pass held up): only its verdict may release it.
+        qInfo("input %d: opening %lld confirmed by the IO thread%s", j, rise,
+              io().IOState(0, j) ? "" : " (the input has fallen since)");
+        confirmTimer[j]->stop();
+        inConfirmed[j] = true;
+        openingGuard.edge(j, rise);
+    }
+}
+
+bool MoJuWizard::cycleStartPending() const
+{
+    const int starts = io().interlockConfig.startInputs;
+    for (int j = 0; j < 8; ++j) {
+        if (!((starts >> j) & 1))
+            continue;
+        if (confirmTimer[j]->isActive() || (inConfirmed[j] && !openingGuard.edgeTaken(j)))
+            return true;
+    }
+    return false;
 }
 
 void MoJuWizard::takeUpOpenings(bool busy)
 {
     const qint64 newest = io().openingRead;
-    if (!io().ioThread || busy || !io().freshRead || newest <= openingGuard.takenOpening())
+    if (!io().countsOpenings() || busy || !io().freshRead || newest <= openingGuard.takenOpening())
         return;
+    // A cycle start on its way takes the opening up itself, with a verdict
+    // on frames taken from its start on: it covers the newest opening.
+    if (cycleStartPending()) {
+        for (int j = 0; j < 8; ++j)
+            if (inConfirmed[j] && ((io().interlockConfig.startInputs >> j) & 1))
+                openingGuard.edge(j, qMax(newest, openingGuard.edgeOpening(j)));
+        return;
+    }
     const int active = io().dataIn & io().interlockConfig.startInputs;
     if (active == 0) {
         // The inputs read since show no opening under way: the words decided
@@ -160,11 +208,9 @@ void MoJuWizard::takeUpOpenings(bool busy)
     for (int j = 0; j < 8; ++j) {
         if (!((active >> j) & 1))
             continue;
-        if (inConfirmed[j] || confirmTimer[j]->isActive()) {
-            // The start under way covers the newest opening.
-            openingGuard.edge(j, newest);
+        // A rise the IO thread still confirms starts its cycle once confirmed.
+        if ((io().risingRead >> j) & 1)
             continue;
-        }
         qInfo("opening %lld: input %d was active all along; its cycle starts now", newest, j);
         takeEdge(j);
     }
@@ -181,12 +227,14 @@ int MoJuWizard::stageTriggerInputs() const
     return mask;
 }
 
-void MoJuWizard::takeUnseenOpenings(bool busy, bool inputsRead)
+int MoJuWizard::takeUnseenOpenings(bool busy, bool inputsRead)
 {
     if (openingGuard.pass(inputsRead))
         ioLinkBack();
-    if (const int unseen = openingGuard.takeUnseen(busy))
+    const int unseen = openingGuard.takeUnseen(busy);
+    if (unseen)
         io().forgetInputs(unseen);
+    return unseen;
 }
 
 void MoJuWizard::ioLinkBack()
@@ -221,7 +269,7 @@ void MoJuWizard::takeStartInputs()
     }
     // Anything that has held the mould since (a verdict, a snapshot, a
     // stage under way) keeps its hold.
-    bool counting = false;
+    bool counting = cycleStartPending();
     for (int u = 0; u < gDNum && u < 8; ++u)
         counting = counting || stageTimer[u]->isActive();
     if (runState != RunState::Detecting || screenState != ScreenState::Live || counting)

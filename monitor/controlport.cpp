@@ -144,10 +144,12 @@ void ControlPort::readInputs()
     {
         QMutexLocker lock(pMutexIO);
         dataIn = gDataIn;
-        if (ioThread) {
-            openingRead = ioThread->interlockLocked().opening();
-            freshRead = ioThread->interlockLocked().fresh();
-            risingRead = ioThread->interlockLocked().risingInputs();
+        if (const OpeningInterlock* il = ioThread ? &ioThread->interlockLocked() : detachedInterlock) {
+            openingRead = il->opening();
+            freshRead = il->fresh();
+            risingRead = il->risingInputs();
+            for (int j = 0; j < 8; ++j)
+                riseRead[j] = il->riseOpening(j);
         }
     }
     dataIn = OpeningInterlock::cycleInputs(dataIn, gpWPara ? gpWPara->in3Source : 0);
@@ -155,7 +157,9 @@ void ControlPort::readInputs()
 
 bool ControlPort::inputsRead() const
 {
-    return !ioThread || ioThread->inputsRead();
+    if (ioThread)
+        return ioThread->inputsRead();
+    return !detachedInterlock || detachedInterlock->fresh();
 }
 
 void ControlPort::forgetInputs(int mask)

@@ -94,6 +94,12 @@ public:
     // The start inputs whose rise the IO thread still confirms: the opening
     // they begin will be openingRead + 1.
     int risingRead = 0;
+    // Per input, the opening its newest confirmed rise began (0: none).
+    qint64 riseRead[8] = {};
+    // Whether openings are counted: a poller runs, or a test feeds an
+    // interlock of its own (detachedInterlock) in its place.
+    bool countsOpenings() const { return ioThread || detachedInterlock; }
+    const OpeningInterlock* detachedInterlock = nullptr;
 
     bool lastIn[8] = {};
     int dataOut = 0;

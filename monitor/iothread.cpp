@@ -339,7 +339,9 @@ int IOThread::takeReplies()
             fresh = false;
         }
     }
-    if (changed)
+    // An opening confirmed without a change of the word (the confirmation
+    // time ran out) is the cycle's news as much as the edge was.
+    if (changed || opened)
         emit sigIOChange();
     // The last reply tells what the board holds now.
     if (fresh && decoder.echoWord() != (want & IOReplyDecoder::kWordMask))

@@ -123,7 +123,7 @@ public:
     }
 
 signals:
-    // The input word in gDataIn changed.
+    // The input word in gDataIn changed, or the interlock confirmed an opening.
     void sigIOChange();
     // The board's health changed (a BoardHealth).
     void sigBoardHealth(int health);

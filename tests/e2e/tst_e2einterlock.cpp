@@ -468,13 +468,25 @@ private slots:
 
     // An NG alarm, then the camera goes away; the operator opens and shuts
     // the door (the re-detection's reset) while it is away, and takes the
-    // part out. The reset is taken once the camera is back: the mould is
-    // judged again on the camera's fresh frames and released.
+    // part out. The reset is taken once the camera is back: the stage is
+    // judged again on the camera's fresh frames and the alarm lifted; after
+    // a product stage's alarm the mould stage of that cycle follows with its
+    // own delay, as without the camera's loss, and releases the mould.
+    void doorResetWhileACameraIsAway_data()
+    {
+        QTest::addColumn<QStringList>("settings");
+        QTest::addColumn<int>("alarmWord");
+        QTest::newRow("mould stage") << QStringList{"isProductDetect=0", "D1=10", "reCheckNum=0"}
+                                     << (kRest | kClamp | kAlarm);
+        QTest::newRow("product stage") << QStringList{"isProductDetect=1", "D0=10", "D1=10", "reCheckNum=0"}
+                                       << (kRest | kClamp | kEjector | kAlarm);
+    }
     void doorResetWhileACameraIsAway()
     {
+        QFETCH(QStringList, settings);
+        QFETCH(int, alarmWord);
         PanelRun run;
-        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=10", "reCheckNum=0"})),
-                 qPrintable(run.error));
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, settings)), qPrintable(run.error));
         run.deferSchedules();
         // The part for the first 5 s; the camera away from 3 s to 8 s.
         QVERIFY2(run.start(kCamera + ",defect=0+5,drop=3+5", kRest), qPrintable(run.error));
@@ -482,7 +494,7 @@ private slots:
         QVERIFY(anchored.isValid());
         const double opened = run.input("set 0");
         QVERIFY(opened >= 0);
-        const double alarm = run.waitWord(kRest | kClamp | kAlarm, opened, 10000);
+        const double alarm = run.waitWord(alarmWord, opened, 10000);
         CHECK(alarm >= 0, opened);
         CHECK(anchored.msecsTo(QDateTime::currentDateTime()) < 3000, opened);
         QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);
@@ -496,6 +508,8 @@ private slots:
         const double released = run.waitWord(kRest, door, 15000);
         CHECK(released >= 0, opened);
         CHECK(run.clampHeld(opened, released), opened);
+        // Told once, not at every pass of the loss.
+        CHECK(run.log().count("door reset during a camera loss") <= 1, opened);
     }
 };
 

@@ -129,6 +129,21 @@ private slots:
             QCOMPARE(word & kAlarm, 0);
     }
 
+    // The safety door is shut at power-on (an input active): its change
+    // reaches the panel while the smart camera is opened, in that open's own
+    // event loop, before the window is built. The panel comes up and works.
+    void startWithAnInputActive()
+    {
+        SmartCamProcess cam;
+        QVERIFY(cam.start(cameraArgs()));
+        PanelRun run;
+        run.boardOptions = QStringList{"--inputs", "2"};
+        QVERIFY2(startPanel(run, {"isProductDetect=0", "D1=10"}), qPrintable(run.error));
+        run.watch(1000);
+        QVERIFY2(run.panel.state() == QProcess::Running, qPrintable(run.log().right(3000)));
+        QVERIFY2(run.cleanCycle(), qPrintable(run.story(0)));
+    }
+
     // A part left behind (the same camera that judged OK above, now showing
     // the part): clamp hold and alarm at the mould inspection, recorded
     // against the smart camera.

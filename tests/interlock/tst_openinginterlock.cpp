@@ -139,8 +139,9 @@ private slots:
         QCOMPARE(lock.apply(0x0F0, decided), held ? 0x0F1 : 0x0F0);
     }
 
-    // A rise still confirmed is told with the opening it will begin, so
-    // that the cycle, which confirms on its own timer, takes the same one.
+    // A rise still confirmed is told as rising, and once confirmed with the
+    // opening it began: the cycle starts one cycle for each such opening,
+    // whatever the input's level by then.
     void risingInputsBeforeTheirOpening()
     {
         OpeningInterlock lock;
@@ -155,14 +156,29 @@ private slots:
         QCOMPARE(lock.risingInputs(), 0x8);
         QCOMPARE(lock.activeInputs(), 0);
         QCOMPARE(lock.opening(), qint64(1));
+        QCOMPARE(lock.riseOpening(3), qint64(0));
         QVERIFY(lock.read(0x8, 110));
         QCOMPARE(lock.risingInputs(), 0);
         QCOMPARE(lock.activeInputs(), 0x8);
         QCOMPARE(lock.opening(), qint64(2));
+        QCOMPARE(lock.riseOpening(3), qint64(2));
+        QCOMPARE(lock.riseOpening(0), qint64(0));
         // A fall still confirmed leaves the input active.
         QVERIFY(!lock.read(0x0, 120));
         QCOMPARE(lock.activeInputs(), 0x8);
         QCOMPARE(lock.risingInputs(), 0);
+        // An interruption is an opening of no input; a rise of both inputs
+        // in one reply is one opening of each.
+        QVERIFY(!lock.read(0x0, 230));
+        QCOMPARE(lock.activeInputs(), 0);
+        QVERIFY(lock.interrupt());
+        QCOMPARE(lock.opening(), qint64(3));
+        QCOMPARE(lock.riseOpening(3), qint64(2));
+        QVERIFY(!lock.read(0x9, 300));
+        QVERIFY(lock.read(0x9, 400));
+        QCOMPARE(lock.opening(), qint64(4));
+        QCOMPARE(lock.riseOpening(0), qint64(4));
+        QCOMPARE(lock.riseOpening(3), qint64(4));
     }
 
     // The holds of a cycle start that also switches outputs off (ejector

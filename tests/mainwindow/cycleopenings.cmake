@@ -1,0 +1,1 @@
+mp_add_test(tst_cycleopenings SOURCES tst_cycleopenings.cpp ${PROJECT_SOURCE_DIR}/tests/support/fakecamera.h ${PROJECT_SOURCE_DIR}/tests/support/panelfixture.h ${PROJECT_SOURCE_DIR}/tests/support/cyclefixture.h LIBS mainwindow TIMEOUT 300)
