@@ -30,7 +30,8 @@ std::atomic<int> pendingSignal{0};
 void onSignal(int sig)
 {
     int expected = 0;
-    if (!pendingSignal.compare_exchange_strong(expected, sig)) {
+    // A hang-up is only told (see catchSignals): it is no first stop signal.
+    if (sig != SIGHUP && !pendingSignal.compare_exchange_strong(expected, sig)) {
         // The first one was never handled: the GUI thread does not run.
         ::signal(sig, SIG_DFL);
         ::raise(sig);
@@ -71,6 +72,12 @@ void catchSignals()
     sa.sa_flags = SA_RESTART;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    // A hang-up is no reason to stop guarding the mould: the terminal or the
+    // shell that started the panel went away. The kernel also sends it, with
+    // SIGCONT, to a stopped process whose process group lost its last parent
+    // outside (the command that started it ended while it was stopped); by
+    // its default action the panel ended then without a word.
+    sigaction(SIGHUP, &sa, nullptr);
 }
 
 void listen()
@@ -84,6 +91,10 @@ void listen()
     QObject::connect(notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
         (void)!::read(signalPipe[0], &byte, 1);
+        if (byte == SIGHUP) {
+            qWarning("signal %d (hang-up): ignored, the panel goes on", int(byte));
+            return;
+        }
         qWarning("signal %d: the panel stops", int(byte));
         end(0);
     });

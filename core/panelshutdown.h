@@ -7,7 +7,8 @@
 //
 // The ways out: Exit() from the settings, SIGINT and SIGTERM, and an exit()
 // called from elsewhere in the process (the display connection is lost: the
-// windowing system ends the process with exit()).
+// windowing system ends the process with exit()). SIGHUP is none: it is
+// logged and the panel goes on guarding.
 #include <functional>
 
 namespace PanelShutdown {
@@ -20,7 +21,7 @@ void setStopSteps(std::function<void()> steps);
 // by their default action (which would cut a file being written in half,
 // a stored model say); they are kept until the event loop can end the panel
 // in order. A second SIGINT or SIGTERM before the first was handled (a hung
-// GUI thread) ends the process at once.
+// GUI thread) ends the process at once. SIGHUP no longer ends it either.
 void catchSignals();
 
 // Once the application object exists: a signal caught (also one caught

@@ -127,30 +127,38 @@ void IOThread::raisePriority()
     // behind every other runnable thread of its core for a time slice or
     // more, so it takes a low real-time priority, above every normal thread
     // and below the system's own real-time work. It sleeps in every pass
-    // (waitPass), so it cannot starve the others. Its memory is locked so
-    // that a wake-up never waits for a page to come back from the disk.
-    // Where the system refuses either, it says so once and runs as before.
+    // (waitPass), so it cannot starve the others. Where the real-time class
+    // is refused (a user without the right), a lower nice value is the next
+    // best. Its memory is locked so that a wake-up never waits for a page to
+    // come back from the disk. What it got is said in one line, refused or not.
     const pid_t tid = pid_t(::syscall(SYS_gettid));
-    if (::setpriority(PRIO_PROCESS, id_t(tid), kNice) != 0)
-        qInfo("IO poller: nice %d not allowed: %s", kNice, strerror(errno));
     sched_param sp{};
     sp.sched_priority = kRealtimePriority;
     const int refused = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &sp);
     realtime = refused == 0;
-    if (realtime)
-        qInfo("IO poller: real-time thread (SCHED_FIFO priority %d)", kRealtimePriority);
-    else
-        qWarning("IO poller: the real-time class was refused (%s); it runs at the normal class%s", strerror(refused),
-                 ::getpriority(PRIO_PROCESS, id_t(tid)) == kNice ? " at nice -10" : "");
+    int niceRefused = 0;
+    if (!realtime && ::setpriority(PRIO_PROCESS, id_t(tid), kNice) != 0)
+        niceRefused = errno;
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, id_t(tid));
+    const bool niceKnown = errno == 0;
     // What is mapped now, the code and data the poller runs on, as far as
     // it is used: pages are locked as they are touched, so that reserved
     // but unused memory (thread stacks, heap arenas) costs nothing. Later
     // mappings (camera buffers, images) are left out on purpose: locking
     // them could make the panel's own allocations fail.
-    if (::mlockall(MCL_CURRENT | MCL_ONFAULT) == 0)
-        qInfo("IO poller: memory locked");
-    else
-        qWarning("IO poller: memory not locked (%s)", strerror(errno));
+    const int lockRefused = ::mlockall(MCL_CURRENT | MCL_ONFAULT) == 0 ? 0 : errno;
+    const QString memory = lockRefused == 0 ? QStringLiteral("memory locked")
+                                            : QStringLiteral("memory not locked (%1)").arg(strerror(lockRefused));
+    if (realtime) {
+        qInfo("IO poller: real-time thread (SCHED_FIFO priority %d), %s", kRealtimePriority, qPrintable(memory));
+        return;
+    }
+    const QString level = niceKnown ? QStringLiteral("nice %1").arg(nice) : QStringLiteral("an unknown nice value");
+    const QString niceToo =
+        niceRefused == 0 ? QString() : QStringLiteral(" (nice %1 refused too: %2)").arg(kNice).arg(strerror(niceRefused));
+    qWarning("IO poller: the real-time class was refused (%s); it runs at the normal class at %s%s, %s",
+             strerror(refused), qPrintable(level), qPrintable(niceToo), qPrintable(memory));
 }
 
 bool IOThread::realtimeGranted() const

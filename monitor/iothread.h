@@ -52,7 +52,8 @@ public:
     static constexpr qint64 kBoardQuietMs = 1000;
     // How often a board fault that lasts is logged again.
     static constexpr qint64 kFaultLogMs = 60000;
-    // The poller's nice value, when the system allows it (see raisePriority).
+    // The poller's nice value where the real-time class is refused and the
+    // system allows it (see raisePriority).
     static constexpr int kNice = -10;
     // Its real-time priority (SCHED_FIFO, 1..99), when the system allows it:
     // low, so that the system's own real-time threads still go first.

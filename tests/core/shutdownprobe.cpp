@@ -55,6 +55,7 @@ int main(int argc, char** argv)
         } else if (mode == "quit") {
             QCoreApplication::exit(5);
         }
+        // "wait": runs until a signal ends it.
     });
     PanelShutdown::end(QCoreApplication::exec());
 }

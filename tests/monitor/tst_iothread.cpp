@@ -11,6 +11,13 @@
 
 #include <QtTest>
 
+#include <memory>
+
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace {
 
 using Events = QList<IOBoardSimClient::Event>;
@@ -95,6 +102,45 @@ int lastInputEvent(const Events& e)
             return i;
     return -1;
 }
+
+// While it lives, the threads this thread starts may neither take the
+// real-time class nor lower their nice value nor lock memory, as for a user
+// without those rights (root included): the rights are dropped from this
+// thread's effective set, which a new thread inherits, and the limits that
+// would grant them without the rights are set to 0 for the process. Both
+// are put back at its end.
+class WithoutPriorityRights {
+public:
+    WithoutPriorityRights()
+    {
+        caps = ::syscall(SYS_capget, &header, data) == 0;
+        if (caps) {
+            __user_cap_data_struct lowered[2] = {data[0], data[1]};
+            for (int cap : {CAP_SYS_NICE, CAP_IPC_LOCK})
+                lowered[cap / 32].effective &= ~(1u << (cap % 32));
+            caps = ::syscall(SYS_capset, &header, lowered) == 0;
+        }
+        for (int i = 0; i < 3; ++i) {
+            ::getrlimit(kLimits[i], &saved[i]);
+            rlimit low = saved[i];
+            low.rlim_cur = 0;
+            ::setrlimit(kLimits[i], &low);
+        }
+    }
+    ~WithoutPriorityRights()
+    {
+        if (caps)
+            ::syscall(SYS_capset, &header, data);
+        for (int i = 0; i < 3; ++i)
+            ::setrlimit(kLimits[i], &saved[i]);
+    }
+private:
+    static constexpr decltype(RLIMIT_RTPRIO) kLimits[3] = {RLIMIT_RTPRIO, RLIMIT_NICE, RLIMIT_MEMLOCK};
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[2] = {};
+    bool caps = false;
+    rlimit saved[3] = {};
+};
 
 } // namespace
 
@@ -839,19 +885,44 @@ private slots:
         ComSetRetryInterval(3000);
     }
 
-    // The poller asks for the real-time class and says once whether it got
-    // it; refused, it runs all the same.
-    void realtimeClassIsToldOnce()
+    // The poller asks for the real-time class and says in one line what it
+    // got; refused (a user without the right), it runs all the same, at the
+    // normal class, and the line tells the nice value it has and the memory
+    // lock.
+    void priorityIsToldInOneLine_data()
     {
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("as this user may") << false;
+        QTest::newRow("without the rights to raise it") << true;
+    }
+    void priorityIsToldInOneLine()
+    {
+        QFETCH(bool, refused);
         log.start(true);
+        std::unique_ptr<WithoutPriorityRights> without;
+        if (refused)
+            without = std::make_unique<WithoutPriorityRights>();
         QVERIFY(startPort());
+        QTRY_COMPARE_WITH_TIMEOUT(LogCapture::count("IO poller:"), 1, 5000);
+        without.reset();
         QVERIFY(sim->command("set 0"));
         QTRY_COMPARE_WITH_TIMEOUT(inputWord(), 0x001, 5000);
-        const int granted = LogCapture::with("IO poller: real-time thread").size();
-        const int refused = LogCapture::with("IO poller: the real-time class was refused").size();
-        QCOMPARE(granted + refused, 1);
-        QCOMPARE(granted == 1, port->ioThread->realtimeGranted());
-        qInfo("real-time class %s here", granted ? "granted" : "refused");
+        const QStringList lines = LogCapture::texts("IO poller:");
+        QCOMPARE(lines.size(), 1);
+        const QString line = lines.first();
+        qInfo("%s", qPrintable(line));
+        const bool granted = line.startsWith("IO poller: real-time thread (SCHED_FIFO priority 10)");
+        QCOMPARE(granted, port->ioThread->realtimeGranted());
+        QVERIFY2(granted || line.startsWith("IO poller: the real-time class was refused ("), qPrintable(line));
+        QVERIFY2(line.contains(", memory locked") || line.contains(", memory not locked ("), qPrintable(line));
+        if (refused) {
+            QVERIFY(!granted);
+            QVERIFY2(QRegularExpression("; it runs at the normal class at nice -?\\d+ \\(nice -10 refused too: ")
+                         .match(line)
+                         .hasMatch(),
+                     qPrintable(line));
+            QVERIFY2(line.contains(", memory not locked ("), qPrintable(line));
+        }
     }
 
     // The port's own start: an unopened device is reported once; the thread
