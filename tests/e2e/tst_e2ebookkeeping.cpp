@@ -306,6 +306,80 @@ private slots:
         }
     }
 
+    // A thermal camera stand-in whose temperature region writes a row of
+    // "TemperatureData.db" with every verdict, on a disk that takes a second
+    // for each write of that file: the GUI thread never waits on the file
+    // (the stand-in's report of the delays it took stays empty), no verdict
+    // is held, the GUI watchdog never puts the safe word on the board, and
+    // every row is stored once the disk has taken it. (Each row was written
+    // on the GUI thread, inside the verdict, three syncs a row.)
+    void thermalRowsOnSlowDisk()
+    {
+        PanelRun run;
+        QVERIFY2(prepareCounting(run), qPrintable(run.error));
+        {
+            // One temperature region, limits 0..100 degrees, on the mould stage.
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-thermal");
+            db.setDatabaseName(run.work + "/PARAM.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            const QRect screen = QGuiApplication::primaryScreen()->geometry();
+            QVERIFY(q.exec("DELETE FROM cammer0 WHERE name='detect1' OR name LIKE 'ROI1-%'"));
+            QVERIFY(q.exec("INSERT INTO cammer0 VALUES('detect1','1 0 0 0 0 0 0 0 0')"));
+            QVERIFY(q.exec(QString("INSERT INTO cammer0 VALUES('ROI1-0','95 0 %1 9 1 0 0 %2 %3 %4 %5 ')")
+                               .arg(100 | (20 << 8))
+                               .arg(screen.width() / 4)
+                               .arg(screen.height() / 4)
+                               .arg(screen.width() * 3 / 4)
+                               .arg(screen.height() * 3 / 4)));
+        }
+        QSqlDatabase::removeDatabase("e2e-thermal");
+        const QString slowSwitch = run.work + "/../slow-disk-on", report = run.work + "/../gui-thread-waits";
+        run.extraEnv.insert("MOULDPANEL_HKSIM_LOCALIP", "10.0.1.9");
+        run.extraEnv.insert("MOULDPANEL_HKSIM_CAMERAS", "192.168.1.64,field=36.9");
+        run.extraEnv.insert("LD_PRELOAD", SLOWDISK);
+        run.extraEnv.insert("SLOWDISK_MATCH", "TemperatureData.db");
+        run.extraEnv.insert("SLOWDISK_MS", "1000");
+        run.extraEnv.insert("SLOWDISK_SWITCH", slowSwitch);
+        run.extraEnv.insert("SLOWDISK_REPORT", report);
+        QVERIFY2(run.start(QString(), kRest), qPrintable(run.error));
+        const auto rows = [&] {
+            int n = -1;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "e2e-rows");
+                db.setDatabaseName(run.work + "/TemperatureData.db");
+                QSqlQuery q(db.open() ? db : QSqlDatabase());
+                q.exec("PRAGMA busy_timeout = 5000");
+                if (q.exec("SELECT count(*) FROM camera1 WHERE D1T0 IS NOT NULL") && q.next())
+                    n = q.value(0).toInt();
+            }
+            QSqlDatabase::removeDatabase("e2e-rows");
+            return n;
+        };
+        // The first reading makes the history's store (and its file when
+        // missing) while the disk is quick; its row is stored.
+        QVERIFY2(run.cleanCycle(), qPrintable(run.story(run.startedAt)));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 1, 20000);
+
+        QFile on(slowSwitch);
+        QVERIFY(on.open(QIODevice::WriteOnly));
+        on.close();
+        const double slowFrom = run.board.commands(1).last().ms;
+        constexpr int kCycles = 4;
+        for (int i = 0; i < kCycles; ++i)
+            QVERIFY2(run.cleanCycle(), qPrintable(run.story(slowFrom)));
+        QTRY_COMPARE_WITH_TIMEOUT(rows(), 1 + kCycles, 120000);
+        QVERIFY(QFile::remove(slowSwitch));
+        QFile waits(report);
+        QVERIFY2(!waits.exists(), waits.open(QIODevice::ReadOnly) ? waits.readAll().constData() : "");
+        const QString log = run.log();
+        QVERIFY2(!log.contains("main thread silent"), qPrintable(log.right(3000)));
+        // Never the safe word (clamp and alarm together) after the slow disk began.
+        for (int word : run.words(slowFrom))
+            QVERIFY2((word & (kClamp | kAlarm)) != (kClamp | kAlarm), qPrintable(run.story(slowFrom)));
+        QCOMPARE(run.panel.state(), QProcess::Running);
+    }
+
     // The statistics day ends at 08:00 while another program holds the file
     // and the writer is behind: the verdict just after 08:00 counts in the
     // new day, the one just before in the ended day, and each lands in its
