@@ -9,7 +9,7 @@ PKGS=(cmake g++ make pkg-config
       fonts-wqy-microhei libbenchmark-dev
       libiberty-dev
       libxcb1-dev
-      xvfb xauth x11-apps imagemagick iproute2 util-linux
+      xvfb xauth x11-apps imagemagick iproute2 util-linux faketime
       plasma-workspace-wallpapers mate-backgrounds gnome-backgrounds)
 missing=()
 for p in "${PKGS[@]}"; do

@@ -12,7 +12,9 @@
 #include "resstatisticsparam.h"
 #include "skinpictures.h"
 #include "storagewarning.h"
+#include "temperaturechartdata.h"
 #include "warnbox.h"
+#include "writedelaywatch.h"
 
 #include "mapplication.h"
 
@@ -52,9 +54,11 @@ int main(int argc, char** argv)
         MApplication::_instance = new MApplication(argc, argv);
     PanelShutdown::setStopSteps(stopPanelThreads);
     PanelShutdown::listen();
-    // The verdicts never wait for the statistics or the record on the disk.
+    // The verdicts never wait for the statistics, the record or the
+    // temperature history on the disk.
     ResStatisticsParam::writeBehind = true;
     OperationRecord::setWriteBehind(true);
+    TemperatureChartData::writeBehind = true;
 
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
 
@@ -78,6 +82,15 @@ int main(int argc, char** argv)
         if (gpWarnBox) {
             gpWarnBox->setText(PanelStyle::message(Msg::DatabaseFailedToOpenPleaseRestart));
             // A notice already on screen shows the new text too.
+            gpWarnBox->update();
+            gpWarnBox->show();
+        }
+    });
+    // What waits in memory for a slow disk, and its end, on the same box.
+    WriteDelayWatch::setNotifier([](const QString& text) {
+        qWarning().noquote() << "shown to the operator:" << text;
+        if (gpWarnBox) {
+            gpWarnBox->setText(text);
             gpWarnBox->update();
             gpWarnBox->show();
         }

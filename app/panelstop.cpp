@@ -10,15 +10,27 @@
 #include "resstatisticsparam.h"
 #include "resultcounters.h"
 #include "savefialimagethread.h"
+#include "temperaturechartdata.h"
 
+#include <QDeadlineTimer>
 #include <QDebug>
+#include <QThread>
 #include <QThreadPool>
 
 namespace {
 // How long each thread is given; one that does not end is left to the end
 // of the process.
 constexpr int kWaitMs = 5000;
+// How long the stop keeps trying to store what the panel keeps (counters,
+// statistics, records, temperatures), all together: a backup program may
+// hold a file for a copy of it, and the stop outlasts that.
+constexpr int kStoreWaitMs = 20000;
 bool built = false;
+
+int left(const QDeadlineTimer& deadline)
+{
+    return int(qMax<qint64>(0, deadline.remainingTime()));
+}
 } // namespace
 
 void panelBuilt()
@@ -64,27 +76,42 @@ void stopPanelThreads()
     }
     // The counts of the last verdicts reach the disk; a stop during the
     // start-up, before the main window has read them, leaves the file alone
-    // instead of putting zeros over it.
+    // instead of putting zeros over it. Each writer keeps trying until the
+    // disk takes it or the stop's time for storing is over.
+    const QDeadlineTimer storing(kStoreWaitMs);
     if (built) {
         CountersWriter& counters = CountersWriter::panel();
         counters.post(ResultCounters::text());
-        if (counters.flush(kWaitMs))
+        bool saved = counters.flush(left(storing));
+        while (!saved && !storing.hasExpired()) {
+            QThread::msleep(50);
+            saved = counters.flush(left(storing));
+        }
+        if (saved)
             qInfo("stopped: counters saved");
         else
-            qWarning("the counters could not be saved within %d ms", kWaitMs);
+            qWarning("the counters could not be saved within %d ms: count.txt lacks the last counts %s", kStoreWaitMs,
+                     ResultCounters::text().constData());
     }
-    // What the bookkeeping writers keep: the counts and records the disk or
-    // another program's lock held back, and the last ones handed over.
+    // What the bookkeeping writers keep: the counts, records and rows the
+    // disk or another program's lock held back, and the last ones handed over.
     if (gpResStatisticsParam) {
-        if (gpResStatisticsParam->flush(kWaitMs))
+        if (gpResStatisticsParam->flush(left(storing)))
             qInfo("stopped: statistics saved");
         else
-            qWarning("the result statistics could not be saved within %d ms: %lld count(s) are lost", kWaitMs,
-                     gpResStatisticsParam->unsavedCounts());
+            qWarning("the result statistics could not be saved within %d ms: %lld count(s) are lost: %s", kStoreWaitMs,
+                     gpResStatisticsParam->unsavedCounts(), qPrintable(gpResStatisticsParam->unsavedDescription()));
     }
-    if (OperationRecord::flush(kWaitMs))
+    if (OperationRecord::flush(left(storing)))
         qInfo("stopped: records saved");
     else
-        qWarning("the operation record could not be saved within %d ms: %d record(s) are lost: %s", kWaitMs,
+        qWarning("the operation record could not be saved within %d ms: %d record(s) are lost: %s", kStoreWaitMs,
                  OperationRecord::keptCount(), qPrintable(OperationRecord::keptTexts().join(" | ")));
+    if (TemperatureChartData* temperatures = TemperatureChartData::instance) {
+        if (temperatures->flush(left(storing)))
+            qInfo("stopped: temperature history saved");
+        else
+            qWarning("the temperature history could not be saved within %d ms: %d row(s) are lost", kStoreWaitMs,
+                     temperatures->waitingRows());
+    }
 }

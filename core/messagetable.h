@@ -2,7 +2,7 @@
 #include "main.h"
 
 // Fills gaLanStr: message N in language L at N*4+L (0 Simplified Chinese,
-// 1 English, 2 Traditional Chinese, 3 Japanese), messages 0 to 616, in
+// 1 English, 2 Traditional Chinese, 3 Japanese), messages 0 to 621, in
 // ascending order, each language from its UTF-8 literal.
 void fillMessageTable();
 

@@ -2,6 +2,7 @@
 #include "mojuwizard.h"
 
 #include "counterswriter.h"
+#include "main.h"
 #include "operationrecord.h"
 #include "panelclock.h"
 #include "resstatisticsparam.h"
@@ -44,4 +45,14 @@ void MoJuWizard::CountWrite()
 {
     // The verdict does not wait on the disk.
     CountersWriter::panel().post(ResultCounters::text());
+    // The statistics store with their counts what "count.txt" holds, so that
+    // a start after a power cut can tell what they lack.
+    if (gpResStatisticsParam) {
+        int all[kMaxCameras], fail[kMaxCameras];
+        for (int c = 0; c < kMaxCameras; ++c) {
+            all[c] = gAllNum[c];
+            fail[c] = gFailNum[c];
+        }
+        gpResStatisticsParam->linkCounters(all, fail);
+    }
 }

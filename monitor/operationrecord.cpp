@@ -8,6 +8,7 @@
 #include "paramdatabases.h"
 #include "safesave.h"
 #include "temperaturechartdata.h"
+#include "writedelaywatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -49,8 +50,13 @@ bool prepare(QSqlDatabase& db, QString* why)
 DatabaseWriter& writer()
 {
     // Never destroyed: the stop steps flush it.
-    static DatabaseWriter* w = new DatabaseWriter(QString::fromLatin1(kRecordFile),
-                                                  QStringLiteral("operation record"), prepare);
+    static DatabaseWriter* w = [] {
+        auto* made = new DatabaseWriter(QString::fromLatin1(kRecordFile), QStringLiteral("operation record"), prepare);
+        WriteDelayWatch::instance().watch(
+            QStringLiteral("operation record"), Msg::OperationRecords, [made] { return made->oldestWaitMs(); },
+            [made] { return qint64(made->waiting()); });
+        return made;
+    }();
     return *w;
 }
 
@@ -114,14 +120,17 @@ bool insert(int accessLevel, const QString& text, const QTime& now)
         *why = text + ": " + q.lastError().text();
         return false;
     }, 0, time + " " + text);
-    return writeBehind || writer().flush(-1);
+    return writeBehind || writer().attemptNow();
 }
 
 bool writeKept()
 {
     if (writer().waiting() == 0)
         return true;
-    return writer().flush(writeBehind ? 0 : -1);
+    if (!writeBehind)
+        return writer().attemptNow();
+    writer().retryNow();
+    return false;
 }
 
 bool flush(int ms)

@@ -4,9 +4,29 @@
 
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSqlError>
 
 #include <atomic>
+
+namespace {
+
+// While someone flushes, a failed attempt is tried again after this pause
+// instead of the retry interval: short, yet no busy loop on a disk that
+// fails at once.
+constexpr unsigned long kHurriedRetryMs = 20;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+} // namespace
 
 DatabaseWriter::DatabaseWriter(const QString& database, const QString& purpose, Job whenOpened, int retryAfterMs)
     : file(database), what(purpose), onOpen(std::move(whenOpened)), retryMs(retryAfterMs)
@@ -29,13 +49,34 @@ DatabaseWriter::~DatabaseWriter()
 
 void DatabaseWriter::post(Job job, int key, const QString& label)
 {
+    Entry e;
+    e.job = std::move(job);
+    e.key = key;
+    e.label = label;
+    enqueue(std::move(e));
+}
+
+void DatabaseWriter::postFileStep(FileStep step, const QString& label)
+{
+    Entry e;
+    e.step = std::move(step);
+    e.label = label;
+    enqueue(std::move(e));
+}
+
+void DatabaseWriter::enqueue(Entry entry)
+{
+    entry.postedAt = monotonicMs();
     {
         QMutexLocker lock(&mutex);
-        // The last entry may be replaced unless it is the one under way.
-        if (key != 0 && !queue.isEmpty() && queue.last().key == key && !(busy && queue.size() == 1))
-            queue.last() = {std::move(job), key, label};
-        else
-            queue.append({std::move(job), key, label});
+        // The last entry may be replaced unless it is the one under way; what
+        // it held has waited since it was posted.
+        if (entry.key != 0 && !queue.isEmpty() && queue.last().key == entry.key && !(busy && queue.size() == 1)) {
+            entry.postedAt = queue.last().postedAt;
+            queue.last() = std::move(entry);
+        } else {
+            queue.append(std::move(entry));
+        }
         wake.wakeAll();
     }
     if (!isRunning() && !isFinished())
@@ -44,7 +85,23 @@ void DatabaseWriter::post(Job job, int key, const QString& label)
 
 bool DatabaseWriter::flush(int ms)
 {
-    QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
+    const QDeadlineTimer deadline = ms < 0 ? QDeadlineTimer(QDeadlineTimer::Forever) : QDeadlineTimer(ms);
+    QMutexLocker lock(&mutex);
+    if (queue.isEmpty())
+        return true;
+    if (!isRunning())
+        return false;
+    ++hurry;
+    wake.wakeAll();
+    while (!queue.isEmpty())
+        if (!done.wait(&mutex, deadline))
+            break;
+    --hurry;
+    return queue.isEmpty();
+}
+
+bool DatabaseWriter::attemptNow()
+{
     QMutexLocker lock(&mutex);
     if (queue.isEmpty())
         return true;
@@ -55,10 +112,15 @@ bool DatabaseWriter::flush(int ms)
     ++hurry;
     wake.wakeAll();
     while (!queue.isEmpty() && lastFailed < firstOwn)
-        if (!done.wait(&mutex, deadline))
-            break;
+        done.wait(&mutex);
     --hurry;
     return queue.isEmpty();
+}
+
+void DatabaseWriter::retryNow()
+{
+    QMutexLocker lock(&mutex);
+    wake.wakeAll();
 }
 
 int DatabaseWriter::waiting()
@@ -74,6 +136,12 @@ QStringList DatabaseWriter::waitingLabels()
     for (const Entry& e : qAsConst(queue))
         labels << e.label;
     return labels;
+}
+
+qint64 DatabaseWriter::oldestWaitMs()
+{
+    QMutexLocker lock(&mutex);
+    return queue.isEmpty() ? 0 : monotonicMs() - queue.first().postedAt;
 }
 
 bool DatabaseWriter::failing()
@@ -98,8 +166,12 @@ void DatabaseWriter::release()
     wake.wakeAll();
 }
 
-bool DatabaseWriter::attempt(QSqlDatabase& db, const Job& job, QString* why)
+bool DatabaseWriter::attempt(QSqlDatabase& db, const Entry& entry, QString* why)
 {
+    if (entry.step) {
+        db.close();
+        return entry.step(why);
+    }
     if (!db.isOpen()) {
         db.setDatabaseName(file);
         if (!db.open()) {
@@ -111,7 +183,7 @@ bool DatabaseWriter::attempt(QSqlDatabase& db, const Job& job, QString* why)
             return false;
         }
     }
-    return job(db, why);
+    return entry.job(db, why);
 }
 
 void DatabaseWriter::run()
@@ -126,14 +198,14 @@ void DatabaseWriter::run()
                 wake.wait(&mutex);
             if (queue.isEmpty() || held)
                 break;
-            const Job job = queue.first().job;
+            const Entry entry = queue.first();
             // A stop asked for before this attempt makes it the last; one
             // asked for while it ran still gets an attempt of its own.
             const bool last = stopping;
             busy = true;
             lock.unlock();
             QString why;
-            const bool ok = attempt(db, job, &why);
+            const bool ok = attempt(db, entry, &why);
             // A file moved or replaced meanwhile is opened afresh next time.
             if (!ok)
                 db.close();
@@ -161,8 +233,8 @@ void DatabaseWriter::run()
             lock.relock();
             if (last)
                 break;
-            if (hurry == 0 && !stopping)
-                wake.wait(&mutex, ulong(retryMs));
+            if (!stopping)
+                wake.wait(&mutex, hurry > 0 ? kHurriedRetryMs : ulong(retryMs));
         }
         db.close();
     }

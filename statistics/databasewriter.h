@@ -6,8 +6,11 @@
 // Work is posted as jobs and done in the order posted, on the writer's own
 // connection. A job that fails (the file held by another program, a disk that
 // will not take it) stays first and is tried again after the retry interval,
-// at once when someone flushes, until it succeeds: nothing posted is dropped
-// and nothing overtakes it. A job posted with a key replaces the waiting job
+// at once while someone flushes, until it succeeds: nothing posted is dropped
+// and nothing overtakes it. A file step (a day's file moved into the archive)
+// is a job too, run with the connection closed, in its place in the order:
+// what was posted before it goes into the file it moves, what is posted
+// after it into the fresh one. A job posted with a key replaces the waiting job
 // of the same key at the end of the queue: a newer whole state (all the
 // counts) makes the older one needless. The connection is closed whenever
 // the queue runs empty or an attempt fails, so that a file moved or replaced
@@ -39,13 +42,25 @@ public:
     // Queues `job` after what waits; the thread starts on the first post.
     // `label` names it in waitingLabels().
     void post(Job job, int key = 0, const QString& label = QString());
-    // Waits until everything posted is written (true), or until an attempt
-    // begun after this call failed, or `ms` passed (false; ms < 0: no
-    // limit). What waits stays queued either way.
+    // Queues a step on the file itself, run with the connection closed;
+    // false, with the reason in `why`, to be tried again.
+    using FileStep = std::function<bool(QString* why)>;
+    void postFileStep(FileStep step, const QString& label = QString());
+    // Keeps trying, without the retry interval, until everything posted is
+    // written (true) or `ms` passed (false; ms < 0: no limit). What waits
+    // stays queued either way.
     bool flush(int ms);
+    // Has the writer try at once and waits for that attempt: true when
+    // everything posted is written, false once an attempt begun after this
+    // call failed.
+    bool attemptNow();
+    // Has the writer try again at once, without waiting for it.
+    void retryNow();
     // The jobs not yet written, and their labels.
     int waiting();
     QStringList waitingLabels();
+    // How long the oldest job not yet written has waited (ms; 0 when none).
+    qint64 oldestWaitMs();
     // Whether the writer has failed since its last success.
     bool failing();
 
@@ -61,10 +76,13 @@ protected:
 private:
     struct Entry {
         Job job;
+        FileStep step; // instead of job
         int key = 0;
         QString label;
+        qint64 postedAt = 0; // monotonic ms; a replacing job keeps the older time
     };
-    bool attempt(QSqlDatabase& db, const Job& job, QString* why);
+    void enqueue(Entry entry);
+    bool attempt(QSqlDatabase& db, const Entry& entry, QString* why);
 
     const QString file;
     const QString what;

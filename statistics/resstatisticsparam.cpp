@@ -5,10 +5,10 @@
 #include "main.h"
 #include "panelclock.h"
 #include "safesave.h"
-#include "storagewarning.h"
 #include "statisticswidget.h"
 #include "warnbox.h"
 #include "panelstyle.h"
+#include "writedelaywatch.h"
 
 #include <QDebug>
 #include <QDir>
@@ -31,8 +31,6 @@ constexpr qint64 kDaySeconds = 86400;
 // A clock set back by at most this much (a time sync, a small correction)
 // keeps the statistics day instead of ending it.
 constexpr qint64 kSetBackTolerance = 3600;
-// After a failed archive, the next try waits this long.
-constexpr qint64 kArchiveRetrySeconds = 60;
 // How long a write waits for another program's lock on the file before the
 // writer gives the attempt up and tries again later.
 constexpr int kBusyWaitMs = 50;
@@ -68,17 +66,6 @@ QString archiveFolder()
     return QDir(kArchiveFolder).absolutePath();
 }
 
-// Every verdict counted in the cameras' stage records.
-qint64 verdicts(const CountAllCamera& count)
-{
-    qint64 n = 0;
-    for (const CountCamera& cam : count.cameraCounts)
-        for (const CountDetect& d : cam.detectCounts)
-            for (int h = 0; h < d.okList.size() && h < d.ngList.size(); ++h)
-                n += d.okList[h] + d.ngList[h];
-    return n;
-}
-
 } // namespace
 
 ResStatisticsParam::ResStatisticsParam()
@@ -90,18 +77,32 @@ ResStatisticsParam::ResStatisticsParam()
     resDb.setDatabaseName(kLiveFile);
     writer = std::make_unique<DatabaseWriter>(
         QString::fromLatin1(kLiveFile), QStringLiteral("result statistics"),
-        [](QSqlDatabase& db, QString*) {
+        [](QSqlDatabase& db, QString* why) {
             shortBusyWait(db);
-            return true;
+            return CountMark::prepare(db, why);
         });
-    if (openDatabase())
-        loadCount(liveCount, QSqlQuery(resDb));
-    loadedTotal = verdicts(liveCount);
     readTime();
+    int caughtUp = 0;
+    if (openDatabase()) {
+        loadCount(liveCount, QSqlQuery(resDb));
+        // Verdicts that reached "count.txt" but not this file before the end
+        // of the last run (a power cut while the writer was behind).
+        caughtUp = CountMark::catchUp(resDb, QStringLiteral("count.txt"), dayName, numCamera, liveCount);
+    }
+    ledger->begin(day, dayName, liveCount);
+    mark.begin(QStringLiteral("count.txt"));
+    if (caughtUp > 0)
+        save();
+    DatabaseWriter* w = writer.get();
+    const auto counts = ledger;
+    watchId = WriteDelayWatch::instance().watch(
+        QStringLiteral("result statistics"), Msg::ResultStatistics, [w] { return w->oldestWaitMs(); },
+        [counts] { return counts->unstored(); });
 }
 
 ResStatisticsParam::~ResStatisticsParam()
 {
+    WriteDelayWatch::instance().unwatch(watchId);
     writer.reset();
     resQuery = QSqlQuery();
     resDb.close();
@@ -149,10 +150,10 @@ QDate ResStatisticsParam::statisticsDate(const QDateTime& when)
     return when.time().hour() < 8 ? when.date().addDays(-1) : when.date();
 }
 
-bool ResStatisticsParam::writeTime()
+bool ResStatisticsParam::writeTime(quint32 start)
 {
     QString why;
-    if (SafeSave::write(QString::fromLatin1(kTimeFile), QByteArray::number(dayStart), &why))
+    if (SafeSave::write(QString::fromLatin1(kTimeFile), QByteArray::number(start), &why))
         return true;
     qWarning().noquote() << "result statistics:" << kTimeFile << "could not be written (" + why
                                 + "); the day start lives in memory only";
@@ -180,7 +181,7 @@ void ResStatisticsParam::readTime()
     }
     if (!valid) {
         dayStart = startOfDay(statisticsDate(PanelClock::now()));
-        writeTime();
+        writeTime(dayStart);
     }
     dayName = QDateTime::fromSecsSinceEpoch(dayStart).date().toString(QStringLiteral("yyyy-MM-dd"));
 }
@@ -193,18 +194,9 @@ void ResStatisticsParam::checkDate()
         return;
     if (elapsed < 0 && -elapsed <= kSetBackTolerance)
         return;
-    if (now.toSecsSinceEpoch() < archiveRetryAfter)
-        return;
     const QDate date = statisticsDate(now);
-    if (!NextDay(date.toString(QStringLiteral("yyyy-MM-dd")))) {
-        // Counts still on their way to the disk: tried again at the next verdict.
-        if (!dayWaitsForWriter)
-            archiveRetryAfter = now.toSecsSinceEpoch() + kArchiveRetrySeconds;
-        return;
-    }
-    archiveRetryAfter = 0;
     dayStart = startOfDay(date);
-    writeTime();
+    NextDay(date.toString(QStringLiteral("yyyy-MM-dd")));
     if (!StatisticsWidget::instance)
         StatisticsWidget::instance = new StatisticsWidget(nullptr);
     StatisticsWidget::instance->updateList();
@@ -212,36 +204,33 @@ void ResStatisticsParam::checkDate()
 
 bool ResStatisticsParam::NextDay(const QString& name)
 {
-    // Counts of the ended day that are not on disk yet would be lost with it:
-    // the file moves only once the writer has stored them all, and the
-    // writer waits meanwhile.
-    if (!writeBehind)
-        save();
-    if (!writer->holdIfIdle()) {
-        if (writeBehind && !dayWaitsForWriter)
-            qInfo("result statistics: the new day waits until the ended day's counts are written");
-        dayWaitsForWriter = writeBehind;
-        return false;
-    }
-    dayWaitsForWriter = false;
+    // The GUI thread's connection would keep the moved file open.
     resQuery = QSqlQuery();
     resDb.close();
-    const DatabaseArchive::Outcome out = DatabaseArchive::rotate(kLiveFile, kTemplateFile, archiveFolder(), dayName);
-    if (!out.archived) {
-        // The ended day's counts stay in the live file; counting goes on there
-        // and the archive is tried again later.
-        openDatabase();
-        writer->release();
-        return false;
-    }
+    // The ended day's counts are all with the writer (every verdict hands
+    // them over); the file moves after them, and the new day's counts follow
+    // into the fresh one. "restime.txt" names the new day only once its file
+    // is in place, so that a restart before never takes the ended day's
+    // counts for the new day's.
+    const QString ended = dayName;
+    const quint32 start = dayStart;
+    writer->postFileStep(
+        [ended, start](QString* why) {
+            const DatabaseArchive::Outcome out =
+                DatabaseArchive::rotate(kLiveFile, kTemplateFile, archiveFolder(), ended);
+            if (!out.archived || !out.freshInPlace) {
+                *why = out.archived ? QStringLiteral("no fresh copy of %1").arg(kTemplateFile)
+                                    : QStringLiteral("%1 of %2 could not be archived").arg(kLiveFile, ended);
+                return false;
+            }
+            writeTime(start);
+            return true;
+        },
+        QStringLiteral("day change after ") + ended);
     dayName = name;
     initStuCountAllCamera();
-    loadedTotal = 0;
-    storedTotal->store(-1);
-    openDatabase();
-    writer->release();
-    save();
-    return true;
+    ledger->begin(++day, dayName, liveCount);
+    return save();
 }
 
 int ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
@@ -253,6 +242,8 @@ int ResStatisticsParam::Add(int hour, bool ok, int camera, int stage)
     checkDate();
     CountDetect* r = record(liveCount, camera, stage);
     ++(ok ? r->okList : r->ngList)[hour];
+    if (camera < 8 && stage < 8)
+        mark.counted(camera, stage, ok);
     clcCount();
     save();
     if (!StatisticsWidget::instance)
@@ -399,31 +390,45 @@ bool ResStatisticsParam::save()
     // writer reads nothing of the GUI thread's.
     const CountAllCamera counts = liveCount;
     const int cameras = numCamera, stages = gDNum;
-    const auto stored = storedTotal;
+    const auto stored = ledger;
+    const int ofDay = day;
+    ledger->posted(ofDay, counts);
+    CountMark link = mark;
+    link.stamp(PanelClock::now());
     writer->post(
-        [counts, cameras, stages, stored](QSqlDatabase& db, QString* why) {
-            // One transaction for all rows: one disk commit per state instead
-            // of one per row.
+        [counts, cameras, stages, stored, ofDay, link](QSqlDatabase& db, QString* why) {
+            // One transaction for all rows and the link to "count.txt": one
+            // disk commit per state instead of one per row.
             const bool inTransaction = db.transaction();
             QSqlQuery query(db);
             const bool written = writeRows(counts, cameras, stages, query);
-            if (!written || (inTransaction && !db.commit())) {
-                *why = written ? db.lastError().text() : query.lastError().text();
+            QString markWhy;
+            const bool marked = written && link.write(db, &markWhy);
+            if (!marked || (inTransaction && !db.commit())) {
+                *why = !written ? query.lastError().text() : !marked ? markWhy : db.lastError().text();
                 db.rollback();
                 return false;
             }
-            stored->store(verdicts(counts));
+            stored->stored(ofDay, counts);
             return true;
         },
         kCountsKey);
-    return writeBehind || writer->flush(-1);
+    return writeBehind || writer->attemptNow();
 }
 
 bool ResStatisticsParam::saveKept()
 {
     if (writer->waiting() == 0)
         return true;
-    return writer->flush(writeBehind ? 0 : -1);
+    if (!writeBehind)
+        return writer->attemptNow();
+    writer->retryNow();
+    return false;
+}
+
+void ResStatisticsParam::linkCounters(const int all[CountMark::kCameras], const int fail[CountMark::kCameras])
+{
+    mark.linked(all, fail);
 }
 
 bool ResStatisticsParam::flush(int ms)
@@ -438,9 +443,12 @@ bool ResStatisticsParam::hasUnsaved()
 
 qint64 ResStatisticsParam::unsavedCounts() const
 {
-    // Nothing stored yet in this run: the file holds what it was read with.
-    const qint64 onDisk = storedTotal->load();
-    return writer->waiting() == 0 ? 0 : verdicts(liveCount) - (onDisk < 0 ? loadedTotal : onDisk);
+    return ledger->unstored();
+}
+
+QString ResStatisticsParam::unsavedDescription() const
+{
+    return ledger->describe();
 }
 
 bool ResStatisticsParam::saveCount(CountAllCamera count, QSqlQuery query)

@@ -10,12 +10,17 @@
 // since the epoch. When the day has run out the file goes into
 // "./ResStatistics/<day>.db" and a copy of "ResStatisticsNULL.db" takes its
 // place (DatabaseArchive: checked steps, never over an older archive).
+// The day change is a step of the writer, after the ended day's last counts
+// and before the new day's first: a verdict counts in the day it was given,
+// however far behind the disk is.
 //
 // One object for the whole run (gpResStatisticsParam), made by the main
 // window when statistics are on. GUI thread only; the day boundaries follow
 // PanelClock. The file is written by a DatabaseWriter: with writeBehind the
 // verdict never waits for it (the panel), else each save waits for its
 // attempt (tools, tests).
+#include "countledger.h"
+#include "countmark.h"
 #include "countrecords.h"
 #include "databasewriter.h"
 
@@ -24,7 +29,6 @@
 #include <QSqlQuery>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 class ResStatisticsParam {
@@ -43,8 +47,11 @@ public:
     // 86399 s since dayStart, or the clock set back by more than an hour
     // before it (a smaller step back, such as a time sync, keeps the day).
     void checkDate();
-    // Archives the day and starts `name` from zero. False, with the day's
-    // counts kept in place, when the archive could not be made.
+    // Starts `name` from zero and hands the writer the archive of the ended
+    // day (and the new day start for "restime.txt"), to be done after the
+    // ended day's counts are written. Without writeBehind it waits for that
+    // attempt: false when the archive could not be made yet (the writer
+    // keeps it, and the new day's counts after it, and tries again).
     bool NextDay(const QString& name);
     // Reads the day start from "restime.txt", or sets it up from the clock
     // (08:00 of today, or of yesterday before 08:00) when the file is missing
@@ -79,11 +86,17 @@ public:
     // True when every count is written; else hurries the writer and, without
     // writeBehind, waits for its attempt.
     bool saveKept();
-    // Waits up to `ms` for the writer to store every count (stop steps).
+    // "count.txt" is saved with these inspection counters (all and NG per
+    // camera): the next state stored carries the link (see CountMark).
+    void linkCounters(const int all[CountMark::kCameras], const int fail[CountMark::kCameras]);
+    // Keeps the writer trying for up to `ms` until every count is stored
+    // (stop steps).
     bool flush(int ms);
-    // Whether counts wait for the disk, and how many verdicts they hold.
+    // Whether counts wait for the disk, how many verdicts they hold, and
+    // which (CountLedger::describe).
     bool hasUnsaved();
     qint64 unsavedCounts() const;
+    QString unsavedDescription() const;
     static bool writeBehind;
     bool saveCount(CountAllCamera count, QSqlQuery query);
     bool saveCountCamera(CountCamera count, int camera, QSqlQuery query);
@@ -119,16 +132,17 @@ private:
     // copy of the template taken. False (and message 544 shown) when even that
     // cannot be used.
     bool openDatabase();
-    bool writeTime();
+    static bool writeTime(quint32 start);
     static quint32 startOfDay(const QDate& date);
     static QDate statisticsDate(const QDateTime& when);
 
-    qint64 archiveRetryAfter = 0;
-    bool dayWaitsForWriter = false; // the day change waits until the counts are written
     std::unique_ptr<DatabaseWriter> writer;
-    qint64 loadedTotal = 0;
-    // The verdicts of the last state the writer stored (set by the writer).
-    std::shared_ptr<std::atomic<qint64>> storedTotal = std::make_shared<std::atomic<qint64>>(-1);
+    // The counts handed over and stored, per day of this run (numbered by
+    // `day`); shared with the writer's jobs.
+    std::shared_ptr<CountLedger> ledger = std::make_shared<CountLedger>();
+    int day = 0;
+    int watchId = 0;
+    CountMark mark;
 };
 
 extern ResStatisticsParam* gpResStatisticsParam;

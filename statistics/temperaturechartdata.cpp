@@ -3,29 +3,97 @@
 #include "chart.h"
 #include "databasearchive.h"
 #include "databasecheck.h"
+#include "databasewriter.h"
 #include "enginesinks.h"
 #include "main.h"
 #include "panelclock.h"
+#include "panelstyle.h"
 #include "temperaturechartwidget.h"
+#include "writedelaywatch.h"
 
 #include <QDebug>
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
+#include <QSet>
 #include <cmath>
 
 TemperatureChartData* TemperatureChartData::instance = nullptr;
+bool TemperatureChartData::writeBehind = false;
 
 namespace {
 const char* const kConnection = "Temperature";
 const char* const kLiveFile = "TemperatureData.db";
 const char* const kTemplateFile = "TemperatureDataNULL.db";
+// How long a row waits for another program's lock on the file before the
+// writer gives the attempt up and tries again later.
+constexpr int kBusyWaitMs = 50;
+constexpr int kGuiBusyWaitMs = 200;
 
 int camerasInUse()
 {
     return qBound(0, numCamera, kMaxCameras);
+}
+
+// A failure the disk or another program's lock causes, which a later attempt
+// may not meet; any other (a statement the file can never take) would fail
+// for ever.
+bool passing(const QSqlError& e)
+{
+    switch (e.nativeErrorCode().toInt() & 0xff) {
+    case 5:  // busy
+    case 6:  // locked
+    case 8:  // read-only
+    case 10: // I/O error
+    case 13: // full
+    case 14: // cannot open
+        return true;
+    default:
+        return e.nativeErrorCode().isEmpty();
+    }
+}
+
+// Writes one row on the writer's connection: false (with the reason) when it
+// is to be tried again; true when it is written or can never be.
+bool writeRow(QSqlDatabase& db, int camera, int stage, const QVector<int>& regions, const QVector<long>& times,
+              const QVector<double>& temperatures, QString* why)
+{
+    const QString table = QStringLiteral("camera%1").arg(camera + 1);
+    QSqlQuery q(db);
+    // The columns of the table, none when it is absent; a locked file is told
+    // apart from a missing table.
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table))) {
+        *why = q.lastError().text();
+        return false;
+    }
+    QSet<QString> columns;
+    while (q.next())
+        columns.insert(q.value(1).toString());
+    q.finish();
+    if (columns.isEmpty())
+        return true;
+    QString names = QStringLiteral("insertTime,D%1Time").arg(stage);
+    QString values = QStringLiteral("%1,%1").arg(qlonglong(times.first()));
+    QStringList left;
+    for (int i = 0; i < regions.size(); ++i) {
+        const QString column = QStringLiteral("D%1T%2").arg(stage).arg(regions[i]);
+        if (!columns.contains(column) || !std::isfinite(temperatures[i])) {
+            left << QStringLiteral("%1=%2").arg(column).arg(temperatures[i]);
+            continue;
+        }
+        names += QLatin1Char(',') + column;
+        values += QLatin1Char(',') + QString::number(temperatures[i], 'g', 6);
+    }
+    if (!left.isEmpty())
+        qWarning().noquote() << "temperature history of" << table << "stores no column for" << left.join(' ');
+    if (q.exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, names, values)))
+        return true;
+    *why = q.lastError().text();
+    if (passing(q.lastError()))
+        return false;
+    qWarning().noquote() << "temperature history: row of" << table << "not stored:" << *why;
+    return true;
 }
 } // namespace
 
@@ -44,8 +112,23 @@ TemperatureChartData::TemperatureChartData() : dataDir(QStringLiteral("./Tempera
     dataBase = QSqlDatabase::contains(kConnection) ? QSqlDatabase::database(kConnection, false)
                                                    : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
     dataBase.setDatabaseName(kLiveFile);
+    // The charts read on the GUI thread: a file another program holds is
+    // left unread after a moment rather than waited for (the driver's own
+    // wait is seconds per table, and the GUI watchdog's is ten).
+    dataBase.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kGuiBusyWaitMs));
     currentDate = PanelClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    liveFileDay = currentDate;
     init();
+    writer = std::make_unique<DatabaseWriter>(QString::fromLatin1(kLiveFile), QStringLiteral("temperature history"),
+                                              [](QSqlDatabase& db, QString*) {
+                                                  QSqlQuery(db).exec(
+                                                      QStringLiteral("PRAGMA busy_timeout = %1").arg(kBusyWaitMs));
+                                                  return true;
+                                              });
+    DatabaseWriter* w = writer.get();
+    watchId = WriteDelayWatch::instance().watch(
+        QStringLiteral("temperature history"), Msg::TemperatureHistory, [w] { return w->oldestWaitMs(); },
+        [this] { return qint64(waitingRows()); });
 }
 
 void TemperatureChartData::repairLiveFile()
@@ -72,6 +155,8 @@ void TemperatureChartData::repairLiveFile()
 
 TemperatureChartData::~TemperatureChartData()
 {
+    WriteDelayWatch::instance().unwatch(watchId);
+    writer.reset();
     dataBase.close();
     dataBase = QSqlDatabase();
     QSqlDatabase::removeDatabase(kConnection);
@@ -124,36 +209,44 @@ void TemperatureChartData::insertDataBase(int camera, int stage, QVector<int> re
 {
     if (regions.isEmpty() || times.size() != regions.size() || temperatures.size() != regions.size())
         return;
-    const QString table = QStringLiteral("camera%1").arg(camera + 1);
-    dataBase.close();
-    dataBase.setDatabaseName(kLiveFile);
-    if (!dataBase.open()) {
-        qWarning().noquote() << "temperature history: row not stored," << kLiveFile
-                             << "cannot be opened:" << dataBase.lastError().text();
-        return;
-    }
-    if (!dataBase.tables().contains(table))
-        return;
-    const QSqlRecord columns = dataBase.record(table);
-    QString names = QStringLiteral("insertTime,D%1Time").arg(stage);
-    QString values = QStringLiteral("%1,%1").arg(qlonglong(times.first()));
-    QStringList left;
-    for (int i = 0; i < regions.size(); ++i) {
-        const QString column = QStringLiteral("D%1T%2").arg(stage).arg(regions[i]);
-        if (columns.indexOf(column) < 0 || !std::isfinite(temperatures[i])) {
-            left << QStringLiteral("%1=%2").arg(column).arg(temperatures[i]);
-            continue;
-        }
-        names += QLatin1Char(',') + column;
-        values += QLatin1Char(',') + QString::number(temperatures[i], 'g', 6);
-    }
-    if (!left.isEmpty())
-        qWarning().noquote() << "temperature history of" << table << "stores no column for" << left.join(' ');
-    QSqlQuery q(dataBase);
-    if (!q.exec(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(table, names, values)))
-        qWarning().noquote() << "temperature history: row not stored:" << q.lastError().text();
-    q.finish();
-    dataBase.close();
+    dropWritten();
+    const quint64 seq = ++lastSeq;
+    waiting.append({seq, liveFileDay, camera, stage, regions, times, temperatures});
+    const auto done = written;
+    writer->post(
+        [=](QSqlDatabase& db, QString* why) {
+            if (!writeRow(db, camera, stage, regions, times, temperatures, why))
+                return false;
+            done->store(seq);
+            return true;
+        },
+        0, QStringLiteral("camera%1 D%2 at %3").arg(camera + 1).arg(stage).arg(qlonglong(times.first())));
+    waitFor();
+}
+
+bool TemperatureChartData::waitFor()
+{
+    return writeBehind || writer->attemptNow();
+}
+
+bool TemperatureChartData::flush(int ms)
+{
+    return writer->flush(ms);
+}
+
+int TemperatureChartData::waitingRows()
+{
+    dropWritten();
+    return waiting.size();
+}
+
+void TemperatureChartData::dropWritten()
+{
+    const quint64 done = written->load();
+    while (!waiting.isEmpty() && waiting.first().seq <= done)
+        waiting.removeFirst();
+    for (auto it = archiving.begin(); it != archiving.end();)
+        it = it.value() <= done ? archiving.erase(it) : std::next(it);
 }
 
 void TemperatureChartData::insertData(int camera, QString key, QPointF point)
@@ -191,26 +284,60 @@ bool TemperatureChartData::chooseDay(const QString& day)
     }
     isToday = false;
     dataBase.close();
-    const QString file = QStringLiteral("%1//%2.db").arg(dataDir.absolutePath(), day);
+    dropWritten();
+    // A day whose archive step still waits is still in the live file.
+    const QString file = archiving.contains(day) ? QString::fromLatin1(kLiveFile)
+                                                 : QStringLiteral("%1//%2.db").arg(dataDir.absolutePath(), day);
     // Opening a missing file would make an empty one in the archive folder.
     if (!QFileInfo::exists(file)) {
         qWarning().noquote() << "temperature history of" << day << "is not there";
         return false;
     }
     dataBase.setDatabaseName(file);
-    return readData(dayData);
+    if (!readData(dayData))
+        return false;
+    // What the file holds, then the rows that still wait to go into it.
+    for (const WaitingRow& row : qAsConst(waiting)) {
+        if (row.day != day || row.camera < 0 || row.camera >= dayData.size())
+            continue;
+        for (int i = 0; i < row.regions.size(); ++i)
+            if (row.regions[i] >= 0 && row.regions[i] < 10 && std::isfinite(row.temperatures[i]))
+                dayData[row.camera][funcNumberToQString(row.stage, row.regions[i])].append(
+                    QPointF(double(row.times.first()), row.temperatures[i]));
+    }
+    return true;
 }
 
 void TemperatureChartData::moveDataBase(QString day)
 {
     dataBase.close();
     dataBase.setDatabaseName(kLiveFile);
-    const DatabaseArchive::Outcome out = DatabaseArchive::rotate(kLiveFile, kTemplateFile, dataDir.absolutePath(), day);
-    if (out.archived) {
-        if (!dataBase.open() || !dataBase.tables().contains(QStringLiteral("camera1")))
-            qWarning().noquote() << "temperature history: the fresh" << kLiveFile << "holds no tables";
-        dataBase.close();
-    }
+    // The rows handed over so far go into the file that moves; the archive
+    // waits for them, and the rows after it go into the fresh file.
+    dropWritten();
+    for (WaitingRow& row : waiting)
+        if (row.day == liveFileDay)
+            row.day = day;
+    const quint64 seq = ++lastSeq;
+    archiving.insert(day, seq);
+    const QString folder = dataDir.absolutePath();
+    const auto done = written;
+    writer->postFileStep(
+        [day, folder, done, seq](QString* why) {
+            const DatabaseArchive::Outcome out = DatabaseArchive::rotate(kLiveFile, kTemplateFile, folder, day);
+            if (!out.archived) {
+                *why = QStringLiteral("%1 of %2 could not be archived").arg(kLiveFile, day);
+                return false;
+            }
+            // Without a fresh copy the rows that follow find no table and
+            // are left out, as with a missing template at the start.
+            if (!out.freshInPlace)
+                qWarning().noquote() << "temperature history: the fresh" << kLiveFile << "holds no tables";
+            done->store(seq);
+            return true;
+        },
+        QStringLiteral("day change after ") + day);
+    waitFor();
     // The live charts span a day at most: older points go.
     const double oldest = double(PanelClock::now().toMSecsSinceEpoch() - kLiveSpanMs);
     for (CameraSeries& map : liveData)
@@ -219,6 +346,7 @@ void TemperatureChartData::moveDataBase(QString day)
             points.erase(points.begin(), keep);
         }
     currentDate = PanelClock::now().date().toString(QStringLiteral("yyyy-MM-dd"));
+    liveFileDay = currentDate;
     if (isToday)
         dayData = liveData;
 }

@@ -10,7 +10,8 @@
 namespace {
 
 constexpr int kFirst = 308;
-constexpr int kLast = 616;
+// The table as the panel came, then the messages added since.
+constexpr int kLast = 621;
 
 bool isFilled(int n)
 {

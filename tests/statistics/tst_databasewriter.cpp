@@ -1,14 +1,19 @@
 // The bookkeeping writer against a database another connection holds
 // locked: nothing posted meanwhile is dropped or reordered, a newer whole
-// state replaces an older one that waits, a flush is bounded, and the end
+// state replaces an older one that waits, a flush keeps trying until its
+// time is over, a file step runs in its place in the order, and the end
 // writes what waits.
 #include "databasewriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -35,6 +40,21 @@ bool prepare(QSqlDatabase& db, QString* why)
     return false;
 }
 
+// A step on the file that fails `failures` times, counting its attempts.
+struct FlakyStep {
+    std::shared_ptr<std::atomic<int>> attempts = std::make_shared<std::atomic<int>>(0);
+    DatabaseWriter::FileStep step(int failures) const
+    {
+        const auto n = attempts;
+        return [n, failures](QString* why) {
+            if (++*n > failures) // a negative count never lets it pass
+                return failures >= 0;
+            *why = QStringLiteral("attempt %1 refused").arg(n->load());
+            return false;
+        };
+    }
+};
+
 } // namespace
 
 class TstDatabaseWriter : public QObject {
@@ -42,12 +62,12 @@ class TstDatabaseWriter : public QObject {
     QTemporaryDir dir;
     QString oldCwd;
 
-    QStringList rows()
+    QStringList rows(const QString& file = "w.db")
     {
         QStringList out;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "peek");
-            db.setDatabaseName("w.db");
+            db.setDatabaseName(file);
             if (db.open()) {
                 QSqlQuery q("SELECT v FROM t", db);
                 while (q.next())
@@ -85,6 +105,7 @@ private slots:
         QVERIFY(dir.isValid());
         QDir::setCurrent(dir.path());
         QFile::remove("w.db");
+        QFile::remove("archive.db");
     }
     void cleanup() { QDir::setCurrent(oldCwd); }
 
@@ -103,7 +124,8 @@ private slots:
         lockFile();
         for (int i = 0; i < 5; ++i)
             writer.post(insertRow(QString::number(i)));
-        QVERIFY(!writer.flush(5000));
+        QVERIFY(!writer.attemptNow());
+        QVERIFY(!writer.flush(300));
         QCOMPARE(writer.waiting(), 5);
         QVERIFY(writer.failing());
         QVERIFY(!writer.holdIfIdle());
@@ -140,7 +162,7 @@ private slots:
             DatabaseWriter writer("w.db", "test rows", prepare, 60000);
             lockFile();
             writer.post(insertRow("kept"));
-            QVERIFY(!writer.flush(5000));
+            QVERIFY(!writer.flush(300));
             unlock();
         }
         QCOMPARE(rows(), QStringList{"kept"});
@@ -152,6 +174,91 @@ private slots:
         writer.release();
         QVERIFY(writer.flush(10000));
         QCOMPARE(rows(), (QStringList{"kept", "after the hold"}));
+    }
+
+    // A flush keeps trying until everything is written or its time is over;
+    // it used to give up at the first failed attempt after the call, so that
+    // a stop promised seconds and waited milliseconds.
+    void flushKeepsTrying_data()
+    {
+        QTest::addColumn<int>("failures");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("written at the first attempt") << 0 << true;
+        QTest::newRow("written at the sixth") << 5 << true;
+        QTest::newRow("never written: bounded") << -1 << false;
+    }
+    void flushKeepsTrying()
+    {
+        QFETCH(int, failures);
+        QFETCH(bool, written);
+        // A retry interval far beyond the flush: only the flush's own
+        // hurried retries can write it.
+        DatabaseWriter writer("w.db", "test rows", prepare, 600000);
+        const FlakyStep flaky;
+        writer.postFileStep(flaky.step(failures), "flaky step");
+        writer.post(insertRow("after the step"));
+        QCOMPARE(writer.flush(written ? 20000 : 400), written);
+        QCOMPARE(writer.waiting(), written ? 0 : 2);
+        if (written) {
+            QCOMPARE(flaky.attempts->load(), failures + 1);
+            QCOMPARE(rows(), QStringList{"after the step"});
+        } else {
+            QVERIFY2(flaky.attempts->load() > 2, qPrintable(QString::number(flaky.attempts->load())));
+            QCOMPARE(writer.waitingLabels(), (QStringList{"flaky step", QString()}));
+        }
+    }
+
+    // One attempt, waited for: what a caller that must know at once uses.
+    void attemptNowWaitsForOneAttempt()
+    {
+        DatabaseWriter writer("w.db", "test rows", prepare, 600000);
+        const FlakyStep flaky;
+        writer.postFileStep(flaky.step(1));
+        QVERIFY(!writer.attemptNow());
+        QVERIFY(writer.attemptNow());
+        QCOMPARE(flaky.attempts->load(), 2);
+    }
+
+    // A file step runs with the connection closed, after the rows posted
+    // before it and before those posted after it: a day's file moved away
+    // takes that day's rows, and the next day's go into the fresh file.
+    void fileStepInItsPlace()
+    {
+        DatabaseWriter writer("w.db", "test rows", prepare, 100);
+        lockFile();
+        writer.post(insertRow("day 1"));
+        writer.postFileStep([](QString* why) {
+            if (QFile::rename("w.db", "archive.db"))
+                return true;
+            *why = "not moved";
+            return false;
+        });
+        writer.post(insertRow("day 2"));
+        QCOMPARE(writer.waiting(), 3);
+        unlock();
+        QVERIFY(writer.flush(20000));
+        QCOMPARE(rows(), QStringList{"day 2"});
+        QCOMPARE(rows("archive.db"), QStringList{"day 1"});
+    }
+
+    // How long the oldest unwritten job has waited: 0 when nothing waits; a
+    // newer state that replaces a waiting one keeps the older one's time.
+    void oldestWait()
+    {
+        DatabaseWriter writer("w.db", "test rows", prepare, 100);
+        QCOMPARE(writer.oldestWaitMs(), qint64(0));
+        lockFile();
+        writer.post(insertRow("state 0"), 1);
+        QTRY_VERIFY_WITH_TIMEOUT(writer.oldestWaitMs() >= 300, 10000);
+        const qint64 before = writer.oldestWaitMs();
+        writer.post(insertRow("state 1"), 1);
+        QVERIFY(writer.oldestWaitMs() >= before);
+        unlock();
+        QVERIFY(writer.flush(20000));
+        QCOMPARE(writer.oldestWaitMs(), qint64(0));
+        // The newest state is written last (the older one only when it was
+        // under way as the newer came).
+        QCOMPARE(rows().last(), QString("state 1"));
     }
 };
 

@@ -249,8 +249,10 @@ private slots:
         QCOMPARE(stats->getCount(WholeDay, true, 0, 0), 2);
     }
 
-    // The archive cannot be made: the day's counts stay in the live file and
-    // counting goes on; the archive is made once it can be.
+    // The archive cannot be made: the ended day's counts stay in the live
+    // file, the new day's wait with the writer (the operator is told), and
+    // both are filed in their own day once the archive can be made. (The new
+    // day's verdicts used to be counted in the ended day.)
     void failedArchiveKeepsTheCounts()
     {
         stats->Add(10, false, 0, 0);
@@ -259,9 +261,10 @@ private slots:
         fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(9, 0));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression("could not be archived"));
         stats->Add(9, true, 0, 0);
-        QCOMPARE(stats->dayName, QString("2024-05-02"));
+        QCOMPARE(stats->dayName, QString("2024-05-03"));
         QCOMPARE(row("ResStatistics.db", "C0_D0").second.value(10), QString("1"));
-        QCOMPARE(row("ResStatistics.db", "C0_D0").first.value(9), QString("1"));
+        QCOMPARE(row("ResStatistics.db", "C0_D0").first.value(9), QString("0"));
+        QCOMPARE(stats->unsavedDescription(), QString("2024-05-03 C0_D0 09:00 1 OK 0 NG"));
 
         QVERIFY(QFile::remove("ResStatistics"));
         QVERIFY(QDir().mkpath("ResStatistics"));
@@ -269,7 +272,9 @@ private slots:
         stats->Add(9, true, 0, 0);
         QCOMPARE(stats->dayName, QString("2024-05-03"));
         QCOMPARE(row("ResStatistics/2024-05-02.db", "C0_D0").second.value(10), QString("1"));
-        QCOMPARE(row("ResStatistics.db", "C0_D0").first.value(9), QString("1"));
+        QCOMPARE(row("ResStatistics/2024-05-02.db", "C0_D0").first.value(9), QString("0"));
+        QCOMPARE(row("ResStatistics.db", "C0_D0").first.value(9), QString("2"));
+        QCOMPARE(row("ResStatistics.db", "C0_D0").second.value(10), QString("0"));
     }
 
     // A damaged statistics file is set aside and a fresh copy taken; the
@@ -302,8 +307,10 @@ private slots:
     }
 
     // Written behind the verdicts, as the panel does: a file held by another
-    // program keeps the counts with the writer, and the day change waits
-    // until they are on the disk before the file moves.
+    // program keeps the counts with the writer. A day change meanwhile
+    // starts the new day at once: the ended day's counts go into its
+    // archive once the disk takes them, the new day's into the fresh file.
+    // (The new day's first verdict used to be counted in the ended day.)
     void heldFileWrittenBehind()
     {
         ResStatisticsParam::writeBehind = true;
@@ -319,23 +326,102 @@ private slots:
             // The day has ended, but its counts are not on the disk yet.
             fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(9, 0));
             QCOMPARE(stats->Add(9, false, 0, 1), 1);
-            QCOMPARE(stats->dayName, QString("2024-05-02"));
+            QCOMPARE(stats->dayName, QString("2024-05-03"));
+            QCOMPARE(stats->unsavedCounts(), qint64(4));
+            QCOMPARE(stats->unsavedDescription(),
+                     QString("2024-05-02 C0_D1 10:00 3 OK 0 NG; 2024-05-03 C0_D1 09:00 0 OK 1 NG"));
             QVERIFY(QDir("ResStatistics").isEmpty());
+            // The new day is not on the disk either: a restart now would
+            // still find the ended day's start.
+            QCOMPARE(readFile("restime.txt"), QByteArray::number(epoch(QDate(2024, 5, 2), QTime(8, 0))));
             QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
             other.close();
         }
         QSqlDatabase::removeDatabase("other");
-        QVERIFY(stats->flush(10000));
+        QVERIFY(stats->flush(20000));
         QCOMPARE(stats->unsavedCounts(), qint64(0));
-        QCOMPARE(row("ResStatistics.db", "C0_D1").first.value(10), QString("3"));
-        QCOMPARE(row("ResStatistics.db", "C0_D1").second.value(9), QString("1"));
-        // Now the day moves on, with every count of the ended one archived.
-        QCOMPARE(stats->Add(9, true, 0, 1), 1);
-        ResStatisticsParam::writeBehind = false;
-        QCOMPARE(stats->dayName, QString("2024-05-03"));
-        QVERIFY(stats->flush(10000));
+        QCOMPARE(stats->unsavedDescription(), QString());
         QCOMPARE(row("ResStatistics/2024-05-02.db", "C0_D1").first.value(10), QString("3"));
+        QCOMPARE(row("ResStatistics/2024-05-02.db", "C0_D1").second.value(9), QString("0"));
+        QCOMPARE(row("ResStatistics.db", "C0_D1").second.value(9), QString("1"));
+        QCOMPARE(row("ResStatistics.db", "C0_D1").first.value(10), QString("0"));
+        QCOMPARE(readFile("restime.txt"), QByteArray::number(epoch(QDate(2024, 5, 3), QTime(8, 0))));
+        ResStatisticsParam::writeBehind = false;
+        QCOMPARE(stats->Add(9, true, 0, 1), 1);
         QCOMPARE(row("ResStatistics.db", "C0_D1").first.value(9), QString("1"));
+        QCOMPARE(QDir("ResStatistics").entryList({"*.db"}), QStringList{"2024-05-02.db"});
+    }
+
+    // After a power cut with counts still waiting, the start compares the
+    // statistics with "count.txt" (saved with the inspection counters after
+    // each mould stage): missing OK verdicts of one stage within the hour of
+    // the last stored state are caught up; others are named in the log.
+    void catchUpFromCountFile_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QTime>("countWritten");
+        QTest::addColumn<int>("okAt10");
+        QTest::addColumn<int>("ngAt10");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("nothing lost") << false << true << QTime(10, 30) << 5 << 0 << "every verdict counted in count.txt is stored";
+        QTest::newRow("OK verdicts of the hour") << true << true << QTime(10, 30) << 5 << 0 << "3 OK verdict(s) of camera 0 counted in count.txt but not stored before the end of the last run are caught up in C0_D1 at 10:00 of 2024-05-02";
+        QTest::newRow("NG verdicts") << true << false << QTime(10, 30) << 2 << 0 << "count.txt counts 3 more of camera 0 (3 NG) than the statistics stored";
+        QTest::newRow("count.txt written in a later hour") << true << true << QTime(11, 5) << 2 << 0 << "count.txt counts 3 more of camera 0 (0 NG) than the statistics stored";
+    }
+    void catchUpFromCountFile()
+    {
+        QFETCH(bool, lost);
+        QFETCH(bool, ok);
+        QFETCH(QTime, countWritten);
+        QFETCH(int, okAt10);
+        QFETCH(int, ngAt10);
+        QFETCH(QString, said);
+        const auto countFile = [](int all, int fail, const QTime& at) {
+            writeFile("count.txt", QString("%1 %2 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ").arg(all).arg(fail).toLatin1());
+            QFile f("count.txt");
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime(QDate(2024, 5, 2), at), QFileDevice::FileModificationTime));
+        };
+        // Two verdicts stored, as "count.txt" then held them.
+        stats->Add(10, true, 0, 1);
+        stats->Add(10, true, 0, 1);
+        const int two[8] = {2}, none[8] = {};
+        stats->linkCounters(two, none);
+        countFile(2, 0, QTime(10, 0));
+
+        ResStatisticsParam::writeBehind = true;
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+            other.setDatabaseName("ResStatistics.db");
+            QVERIFY(other.open());
+            if (lost)
+                QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            for (int i = 0; i < 3; ++i)
+                stats->Add(10, ok, 0, 1);
+            const int all[8] = {5}, fail[8] = {ok ? 0 : 3};
+            stats->linkCounters(all, fail);
+            QVERIFY(stats->flush(lost ? 0 : 20000) != lost);
+            countFile(5, ok ? 0 : 3, countWritten);
+            // The end of the run as a power cut makes it: what waits is gone.
+            delete stats;
+            stats = nullptr;
+            if (lost)
+                QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+        ResStatisticsParam::writeBehind = false;
+        fakeNow() = QDateTime(QDate(2024, 5, 2), QTime(11, 30));
+        QTest::ignoreMessage(lost ? QtWarningMsg : QtInfoMsg, QRegularExpression(QRegularExpression::escape(said)));
+        restart();
+        stats->setFindCount();
+        QCOMPARE(stats->getRes(WholeDay, true, 0, 1)[10], okAt10);
+        QCOMPARE(stats->getRes(WholeDay, false, 0, 1)[10], ngAt10 + (ok ? 0 : lost ? 0 : 3));
+        // What was caught up is stored at once.
+        restart();
+        stats->setFindCount();
+        QCOMPARE(stats->getRes(WholeDay, true, 0, 1)[10], okAt10);
     }
 
     // Midnight is inside a statistics day: hours 0-7 count in its night.

@@ -77,6 +77,7 @@ private slots:
 
     void cleanup()
     {
+        TemperatureChartData::writeBehind = false;
         delete store;
         store = nullptr;
         TemperatureChartData::instance = nullptr;
@@ -226,6 +227,46 @@ private slots:
         choose("2024-04-30");
         QCOMPARE(store->getData(0, "D0_T1").size(), 1);
         QVERIFY(!QFile::exists("TemperatureData/2024-04-30.db"));
+    }
+
+    // The rows go through a writer, as the statistics do, so that the
+    // verdict never waits for the disk (it used to write each row itself):
+    // a file held by another program keeps them waiting, in order; the
+    // chosen day shows what its file holds plus what waits for it; the day's
+    // archive takes them once the disk does, and the next day's rows go into
+    // the fresh file.
+    void rowsWaitForAHeldFile()
+    {
+        TemperatureChartData::writeBehind = true;
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "other");
+        {
+            other.setDatabaseName("TemperatureData.db");
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("BEGIN EXCLUSIVE"));
+            store->insertDataBase(0, 0, {1}, {1000}, {30});
+            store->insertDataBase(0, 0, {1, 2}, {2000, 2000}, {31, 41});
+            QCOMPARE(store->waitingRows(), 2);
+            fakeNow() = QDateTime(QDate(2024, 5, 3), QTime(0, 1));
+            store->moveDataBase("2024-05-02");
+            store->insertDataBase(0, 0, {1}, {3000}, {32});
+            QCOMPARE(store->waitingRows(), 3);
+            choose("2024-05-02");
+            QVERIFY(!store->isToday);
+            QCOMPARE(store->getData(0, "D0_T1"), (QList<QPointF>{QPointF(1000, 30), QPointF(2000, 31)}));
+            QCOMPARE(store->getData(0, "D0_T2"), QList<QPointF>{QPointF(2000, 41)});
+            QVERIFY(QSqlQuery(other).exec("ROLLBACK"));
+            other.close();
+        }
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("other");
+        QVERIFY(store->flush(20000));
+        QCOMPARE(store->waitingRows(), 0);
+        QCOMPARE(rows("TemperatureData/2024-05-02.db", 0),
+                 (QStringList{row(1000, 0, {{1, "30"}}), row(2000, 0, {{1, "31"}, {2, "41"}})}));
+        QCOMPARE(rows("TemperatureData.db", 0), QStringList{row(3000, 0, {{1, "32"}})});
+        // Read back from the archive alone now: each point once.
+        choose("2024-05-02");
+        QCOMPARE(store->getData(0, "D0_T1"), (QList<QPointF>{QPointF(1000, 30), QPointF(2000, 31)}));
     }
 };
 

@@ -69,6 +69,8 @@ private slots:
 
     void cleanup()
     {
+        qunsetenv("SLOWDISK_MATCH");
+        TemperatureChartData::writeBehind = false;
         engineSinks() = EngineSinks();
         view.reset();
         delete TemperatureChartWidget::instance;
@@ -129,6 +131,51 @@ private slots:
                 QCOMPARE(q.value(0).toLongLong(), qint64(p.x()));
                 QCOMPARE(q.value(1).toLongLong(), qint64(p.x()));
                 QCOMPARE(q.value(2).toDouble(), p.y());
+            }
+            QVERIFY(!q.next());
+        }
+        QSqlDatabase::removeDatabase("check");
+    }
+
+    // A disk that takes a while for every write of the history, as a busy
+    // panel's flash disk does: the verdict hands each stage's row to the
+    // writer and goes on, so the GUI thread never waits on the file (it used
+    // to write each row itself, inside the verdict, three syncs a row, and a
+    // few such rows passed the GUI watchdog's 10 s), and every row is stored,
+    // in order, once the disk has taken them.
+    void slowDiskNeverHoldsTheVerdict()
+    {
+        if (!qEnvironmentVariable("LD_PRELOAD").contains("slowdisk"))
+            QSKIP("needs the slow-disk shim preloaded, as CTest runs this test");
+        TemperatureChartData::writeBehind = true;
+        TemperatureChartData::get(); // its file is made before the disk turns slow
+        const QString report = dir.filePath("gui-thread-waits");
+        qputenv("SLOWDISK_REPORT", report.toLocal8Bit());
+        qputenv("SLOWDISK_MS", "200");
+        qputenv("SLOWDISK_MATCH", "TemperatureData.db");
+        CammerRecong engine(view->savedStore.get(), view.get());
+        QList<qint64> times;
+        for (int i = 0; i < 4; ++i) {
+            fakeNow() = fakeNow().addSecs(1);
+            times << ms(fakeNow());
+            view->readings[{0, 0}] = 3000 + 100 * i;
+            engine.Run(0);
+            QVERIFY(view->detectOK);
+        }
+        QVERIFY(TemperatureChartData::get()->waitingRows() > 0);
+        QVERIFY(TemperatureChartData::get()->flush(120000));
+        qunsetenv("SLOWDISK_MATCH");
+        QVERIFY2(!QFile::exists(report), readFile(report).constData());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "check");
+            db.setDatabaseName("TemperatureData.db");
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec("select insertTime, D0T0 from camera1 order by rowid"));
+            for (int i = 0; i < 4; ++i) {
+                QVERIFY(q.next());
+                QCOMPARE(q.value(0).toLongLong(), times[i]);
+                QCOMPARE(q.value(1).toDouble(), 30.0 + i);
             }
             QVERIFY(!q.next());
         }

@@ -1,0 +1,1 @@
+mp_add_test(tst_writedelaywatch SOURCES tst_writedelaywatch.cpp LIBS statistics)
