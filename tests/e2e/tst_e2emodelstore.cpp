@@ -35,7 +35,7 @@ class TstE2EModelStore : public QObject {
         QTRY_VERIFY2_WITH_TIMEOUT(run.records().count("Camera 2Alarm") == alarms + 1,
                                   qPrintable("records: " + run.records().join(" | ") + "\n" + run.log().right(3000)),
                                   10000);
-        QVERIFY(!run.records().contains("Camera 1Alarm"));
+        QVERIFY(!run.records().contains("Camera 1 Alarm"));
         QVERIFY(run.input("clear 0") >= 0);
     }
 
