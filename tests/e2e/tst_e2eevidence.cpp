@@ -137,7 +137,7 @@ private slots:
         QVERIFY(held);
         QVERIFY(named);
         if (fault == "stall")
-            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2 Alarm"), 10000);
     }
 };
 
