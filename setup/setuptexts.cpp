@@ -28,7 +28,7 @@ QString text(Text t)
          "資料匯出失敗！\nUSB隨身碟上不完整的副本\n%1 未能刪除，\n面板檔案未改變。",
          "エクスポートに失敗しました。\n不完全なコピー %1 が\nUSBメモリに残っています。\nパネルのファイルは変わっていません。"},
         {"程序更新失败：\n无法把更新包复制到面板。\n面板未改变，不会重启。",
-         "Updating the program failed:\r\nthe package could not be copied onto the panel.\r\nNothing was changed, no restart.",
+         "Updating the program failed:\r\nthe package could not be copied.\r\nNothing was changed, no restart.",
          "程式更新失敗：\n無法將更新包複製到面板。\n面板未改變，不會重新開機。",
          "プログラムを更新できませんでした。\n更新パッケージをコピーできません。\n何も変更せず、再起動しません。"},
         {"模拟相机运行中，\n不能调整相机顺序！", "Simulated cameras stand in, \r\nthe order cannot be changed!",
