@@ -3,7 +3,10 @@
 # prepared working folder (see tools/demo/run-demo.sh for the arguments).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${BUILD_DIR:-$here/build}
+# A build folder of its own: the test command builds build/ with other
+# options (warnings as errors), and sharing one folder would rebuild
+# everything at each switch between the two.
+build=${DEMO_BUILD_DIR:-$here/build-demo}
 
 # Ctrl-C, SIGTERM or SIGHUP during the installation or the build end it too,
 # not only this script (the panel's part, run-demo.sh, does the same).
@@ -37,7 +40,7 @@ targets=(mouldpanel workdir_template ioboard-sim mouldsetup smartcam-sim)
 say "installing the Debian packages that are missing (if any)"
 step bash "$here/.ci/deps.sh"
 say "configuring $build as RelWithDebInfo"
-# Warnings stay warnings here, even in a build folder the test command used.
+# Warnings stay warnings here: a newer compiler never stops the demo.
 step cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMP_WERROR=OFF >/dev/null
 say "building ${targets[*]}"
 step cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"

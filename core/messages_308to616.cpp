@@ -1,8 +1,8 @@
 #include "main.h"
 #include "messagetable.h"
 
-// Messages 308 to 616, then those added since (617 on). One call per message,
-// ascending; numbers not listed (321, 322, 530-539, 578) stay empty on purpose.
+// Messages 308 to 616. One call per message, ascending; numbers not listed
+// (321, 322, 530-539, 578) stay empty on purpose.
 void fillMessages308to616()
 {
     setMessage(308, "已登录", "Logged", "已登入", "ログイン中");
@@ -301,11 +301,4 @@ void fillMessages308to616()
     setMessage(614, "名称：", "name:", "名稱：", "名前：");
     setMessage(615, "版本库", "version Library", "版本庫", "バージョンライブラリ");
     setMessage(616, "确定要清除\n计数吗？", "Are you sure you want to clear\r\n the count", "確定要清除\n計數嗎？", "カウントを\nクリアしますか？");
-    // Something kept for the disk waits in memory (a slow disk): told once
-    // when it has waited too long, and again when it is written.
-    setMessage(617, "%1 已超过 %2 秒未写入磁盘：%3 项只保存在内存中，断电将丢失。", "%1 not written to the disk for over %2 s: %3 item(s) held in memory only, lost if the power fails.", "%1 已超過 %2 秒未寫入磁碟：%3 項只保存在記憶體中，斷電將遺失。", "%1 が %2 秒以上ディスクに書き込まれていません：%3 件はメモリにのみ保持され、停電すると失われます。");
-    setMessage(618, "%1 已写入磁盘，没有丢失。", "%1 written to the disk again: nothing was lost.", "%1 已寫入磁碟，沒有遺失。", "%1 はディスクに書き込まれました。失われたものはありません。");
-    setMessage(619, "结果统计", "Result statistics", "結果統計", "結果統計");
-    setMessage(620, "操作记录", "Operation records", "操作記錄", "操作記録");
-    setMessage(621, "温度记录", "Temperature history", "溫度記錄", "温度履歴");
 }

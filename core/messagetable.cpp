@@ -4,4 +4,5 @@ void fillMessageTable()
 {
     fillMessages000to307();
     fillMessages308to616();
+    fillMessages617on();
 }

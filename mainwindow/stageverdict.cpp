@@ -15,6 +15,7 @@
 #include "originalframes.h"
 #include "cycleaccess.h"
 #include "network.h"
+#include "operationrecord.h"
 #include "paneldevices.h"
 #include "panelclock.h"
 #include "panelstyle.h"
@@ -381,13 +382,11 @@ void MoJuWizard::enterAlarm()
     recheckPending = 0;
     LEDOnOff(6, 0);
     LEDOnOff(7, 1);
-    QString text;
+    QList<int> ng;
     for (int k = 0; k < numCamera; ++k)
         if (!cammerWidget[k]->detectOK)
-            text += message(Msg::Camera151).arg(k + 1);
-    text.chop(1);
-    text += message(Msg::Alarm152);
-    InsertRecord(text);
+            ng << k;
+    InsertRecord(OperationRecord::alarmText(ng));
 }
 
 void MoJuWizard::liftAlarm(int parity)

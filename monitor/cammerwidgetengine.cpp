@@ -1,6 +1,8 @@
 // The view's inspection engine.
 #include "cammerwidget.h"
+
 #include "main.h"
+#include "panelstyle.h"
 #include "panelwindow.h"
 #include "resultimagecomposer.h"
 #include "warnbox.h"
@@ -147,12 +149,9 @@ void CammerWidget::warnNoJudgingRegion(int stage)
         return;
     noRegionWarned[stage] = true;
     noRegionWarnedCycle[stage] = cycle;
-    const QString text = QStringLiteral("Camera %1, stage %2: no region to judge, the stage is NG")
-                             .arg(cameraNo + 1)
-                             .arg(stage + 1);
-    qWarning().noquote() << text;
+    qWarning("Camera %d, stage %d: no region to judge, the stage is NG", cameraNo + 1, stage + 1);
     if (gpWarnBox) {
-        gpWarnBox->setText(text);
+        gpWarnBox->setText(PanelStyle::message(Msg::CameraStageNoRegionToJudgeThe).arg(cameraNo + 1).arg(stage + 1));
         gpWarnBox->show();
     }
 }

@@ -17,6 +17,7 @@
 #include "panelwindow.h"
 #include "recordpictures.h"
 #include "regionlabel.h"
+#include "statuslayout.h"
 #include "templatelegend.h"
 #include "viewscaler.h"
 #include "wizardpara.h"
@@ -514,26 +515,27 @@ void CammerWidget::paintStatus(QPainter& p, int stage, const QString& selectedLa
     QColor pen;
     QString state;
     runState(win, false, &pen, &state);
-    p.setPen(pen);
-    fullScreenText(p, statusLines[0], winSW, winSH, 5, 40, 45,
-                   message(Msg::Cam).arg(cameraNo + 1).arg(stageName(stage), state));
+    const QString title = message(Msg::Cam).arg(cameraNo + 1).arg(stageName(stage), state);
+    QString countdown;
     for (int s = 0; s < gDNum && s < kStages; ++s) {
         if (win->stageTimer[s] && win->stageTimer[s]->isActive()) {
             if (win->countdown[s] > 0.02f)
-                fullScreenText(p, statusLines[1], winSW, winSH, 525, 40, 45,
-                               QString::number(double(win->countdown[s]), 'g', 3));
+                countdown = QString::number(double(win->countdown[s]), 'g', 3);
             break;
         }
     }
+    const QString third = templ ? message(Msg::Templates).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel)
+                                : message(Msg::NGTotalFPS).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps);
+    const StatusLayout::Places at =
+        StatusLayout::places(title, countdown, templ ? StatusLayout::kTemplatesX : StatusLayout::kCountersX);
+    p.setPen(pen);
+    fullScreenText(p, statusLines[0], winSW, winSH, at.title, 40, StatusLayout::kTitlePixels, title);
+    if (!countdown.isEmpty())
+        fullScreenText(p, statusLines[1], winSW, winSH, at.countdown, 40, StatusLayout::kCountdownPixels, countdown);
     p.setPen(Qt::green);
-    if (templ) {
-        fullScreenText(p, statusLines[2], winSW, winSH, 850, 40, 40,
-                       message(Msg::Templates).arg(templateShown + 1).arg(templateCount[stage]).arg(selectedLabel));
+    fullScreenText(p, statusLines[2], winSW, winSH, at.third, 40, StatusLayout::kThirdPixels, third);
+    if (templ)
         fullScreenText(p, statusLines[3], winSW, winSH, 5, 85, 40, gTempTime);
-    } else {
-        fullScreenText(p, statusLines[2], winSW, winSH, 750, 40, 40,
-                       message(Msg::NGTotalFPS).arg(gFailNum[cameraNo]).arg(gAllNum[cameraNo]).arg(fps));
-    }
 }
 
 void CammerWidget::paintShapeInProgress(QPainter& p)

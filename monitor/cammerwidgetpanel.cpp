@@ -9,6 +9,7 @@
 #include "main.h"
 #include "panelstyle.h"
 #include "panelwindow.h"
+#include "regionpanelplace.h"
 #include "regionparams.h"
 #include "slider.h"
 #include "wizardpara.h"
@@ -133,36 +134,30 @@ void CammerWidget::ShowHideROIPara()
     const int func = e.roiFunc[g][j];
     const bool kernel = p.isRegionKernel != 0;
 
-    // Below the region when it fits, else above, else as low as it fits.
+    // The rows the panel shows: the sliders of the algorithm and the button
+    // row (with the region kernel, always three sliders above the buttons).
+    const auto shownSliders = RegionParams::sliders(func, 0, 0, 0, false, kernel);
+    const int extra = int(shownSliders[1].shown) + int(shownSliders[2].shown);
+    const int rows = kernel ? 4 : 2 + extra;
     const QRect box = e.RegionImageRect(g, j);
-    const float top = float(box.top()) * showScaleY;
-    const float bottom = float(box.bottom() + 1) * showScaleY;
-    const int h = kernel ? 204 : 102;
-    int y;
-    if (int(bottom) + h < gShowH - 70)
-        y = int(bottom) + 5;
-    else if (h < int(top))
-        y = int(top) - h;
-    else
-        y = gShowH - 70 - h;
+    const QRect onScreen(QPoint(int(float(box.left()) * showScaleX), int(float(box.top()) * showScaleY)),
+                         QPoint(int(float(box.right() + 1) * showScaleX) - 1, int(float(box.bottom() + 1) * showScaleY) - 1));
+    const RegionPanelPlace::Place place = RegionPanelPlace::place(onScreen, rows, gShowH);
+    const int y = place.panelTop;
 
     const int sliderWidth = gShowW / 2 + 424 - 400 + 1;
+    const int pitch = RegionPanelPlace::kRowPitch;
     SliderSensitivity->setGeometry(400, y, sliderWidth, 45);
-    int row = y + 50;
+    int row = y + pitch;
     if (kernel) {
-        SliderArea->setGeometry(400, y + 50, sliderWidth, 45);
-        SliderMinWH->setGeometry(400, y + 100, sliderWidth, 45);
-        row = y + 150;
+        SliderArea->setGeometry(400, y + pitch, sliderWidth, 45);
+        SliderMinWH->setGeometry(400, y + 2 * pitch, sliderWidth, 45);
+        row = y + 3 * pitch;
     } else {
-        // The two further sliders, when the algorithm shows them, go below
-        // the button row, or above the first slider when that would reach
-        // the move buttons.
-        SliderArea->setGeometry(400, row + 50, sliderWidth, 45);
-        SliderMinWH->setGeometry(400, row + 100, sliderWidth, 45);
-        if (row + 145 > gShowH - 85) {
-            SliderArea->move(400, y - 100);
-            SliderMinWH->move(400, y - 50);
-        }
+        // The further sliders, when the algorithm shows them, go below the
+        // button row; the place has room for them.
+        SliderArea->setGeometry(400, row + pitch, sliderWidth, 45);
+        SliderMinWH->setGeometry(400, row + pitch * (shownSliders[1].shown ? 2 : 1), sliderWidth, 45);
     }
     const bool japanese = gLan == 3;
     const int wide = japanese ? 60 : 0;
@@ -182,7 +177,7 @@ void CammerWidget::ShowHideROIPara()
     rangeSliders();
 
     BtnFunc->setText(PanelStyle::message(RegionParams::funcCaption(func)));
-    const int moveTop = gShowH - 80;
+    const int moveTop = place.movesTop;
     BtnMoveT->setGeometry(300, moveTop, 200, 75);
     BtnMoveB->setGeometry(510, moveTop, 200, 75);
     BtnMoveL->setGeometry(720, moveTop, 200, 75);
@@ -198,10 +193,9 @@ void CammerWidget::ShowHideROIPara()
         for (QWidget* w : params)
             w->hide();
     } else {
-        const auto ranges = RegionParams::sliders(func, 0, 0, 0, false, kernel);
-        SliderSensitivity->setVisible(ranges[0].shown);
-        SliderArea->setVisible(ranges[1].shown);
-        SliderMinWH->setVisible(ranges[2].shown);
+        SliderSensitivity->setVisible(shownSliders[0].shown);
+        SliderArea->setVisible(shownSliders[1].shown);
+        SliderMinWH->setVisible(shownSliders[2].shown);
         const bool choosable = RegionParams::otherThanDefect(p);
         BtnFunc->setVisible(choosable);
         LabelFunc->setVisible(choosable);

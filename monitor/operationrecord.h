@@ -7,6 +7,7 @@
 // writeBehind the caller never waits for the disk (the panel), else each
 // insert waits for its attempt (tools, tests).
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QTime>
@@ -16,6 +17,10 @@ namespace OperationRecord {
 // The access level as a word of the current language: "Advanced" (2),
 // "Primary" (1), "Unlogged" (0).
 QString levelWord(int accessLevel);
+
+// The record of an NG alarm in the current language: the NG cameras
+// (numbers from 0) and the alarm word, "Camera 1 Camera 2 Alarm".
+QString alarmText(const QList<int>& cameras);
 
 // Appends one record: forwards {"recordtime", "recordpassword", "remarks"}
 // to the monitoring client, then hands the row to the writer, which inserts

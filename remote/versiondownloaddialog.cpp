@@ -43,7 +43,12 @@ VersionDownloadDialog::VersionDownloadDialog(QWidget* parent) : QDialog(parent)
     exitButton->setGeometry(W - 155, 5, 150, 50);
     connect(exitButton, &QPushButton::clicked, this, &VersionDownloadDialog::acceptDialog);
 
-    walk();
+    if (serverAddress().isEmpty()) {
+        qWarning("update listing not read: no update server is set (%s)", kServerFile);
+        networkOk = false;
+    } else {
+        walk();
+    }
 
     headings = dirNames;
 

@@ -11,8 +11,11 @@
 //     auto* dialog = new VersionDownloadDialog(mainWindow); // reads the listing
 //     if (dialog->networkOk) dialog->exec(); else warn "网络异常无法访问";
 //
-// The server's address: MOULDPANEL_UPDATE_SERVER, else "127.0.0.1". The
-// folders "/root" and "/root/bin-AOI" go through PanelProcess::platformPath.
+// The server's address: the first line of "updateserver.txt" in the working
+// folder (a host name or an IPv4 address), or MOULDPANEL_UPDATE_SERVER, which
+// takes precedence off the panel. Without one nothing is fetched and
+// networkOk is false; its opener tells the operator that no server is set.
+// The folders "/root" and "/root/bin-AOI" go through PanelProcess::platformPath.
 //
 // The walk is bounded, however large the server's listings: it takes at most
 // maxNames names (packages and folders followed) and runs at most walkLimitMs;
@@ -76,6 +79,10 @@ public:
     // for any other name, or one with characters beyond letters, digits and
     // "._+-" (the name reaches a URL).
     static QString installerName(const QString& packageName);
+    // The file in the working folder that names the download server.
+    static constexpr char kServerFile[] = "updateserver.txt";
+    // The configured address, empty when none is set (or it is not a host
+    // name or address: logged).
     static QString serverAddress();
     static QString listingRoot();
     // The largest package accepted (bytes).

@@ -6,6 +6,8 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTextCodec>
 
 #include "httpfetch.h"
@@ -44,8 +46,21 @@ int VersionDownloadDialog::walkLimitMs = 15000;
 
 QString VersionDownloadDialog::serverAddress()
 {
-    const QString configured = QString::fromLocal8Bit(qgetenv("MOULDPANEL_UPDATE_SERVER"));
-    return configured.isEmpty() ? QStringLiteral("127.0.0.1") : configured;
+    // Off the panel a test or the demo names its own server; the panel
+    // keeps its address in the working folder.
+    QString configured = QString::fromLocal8Bit(qgetenv("MOULDPANEL_UPDATE_SERVER")).trimmed();
+    if (configured.isEmpty()) {
+        QFile file(QString::fromLatin1(kServerFile));
+        if (file.open(QIODevice::ReadOnly | QIODevice::Text))
+            configured = QString::fromUtf8(file.readLine(256)).trimmed();
+    }
+    // A host name or an address, nothing that would change the URL around it.
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9]([A-Za-z0-9.-]{0,252})$"));
+    if (!configured.isEmpty() && !host.match(configured).hasMatch()) {
+        qWarning().noquote() << "update server address not taken:" << configured;
+        return QString();
+    }
+    return configured;
 }
 
 QString VersionDownloadDialog::listingRoot()

@@ -39,6 +39,8 @@ ParaGroupPanel::ParaGroupPanel(WizardParaWidget* s) : QObject(s), screen(s)
     BtnGroupBackup = button(182, "BtnGroupBackup", 115);
     BtnGroupRestore = button(183, "BtnGroupRestore", 180);
     BtnGroupDelete = button(184, "BtnGroupDelete", 245);
+    // The keyboard of the name leaves the group's controls in reach.
+    EditGroupName->setPadKeepsClear({ComBoxParaGroup, BtnGroupBackup, BtnGroupRestore, BtnGroupDelete});
     connect(BtnGroupBackup, &QPushButton::clicked, this, &ParaGroupPanel::SlotParaGroupBackup);
     connect(BtnGroupRestore, &QPushButton::clicked, this, &ParaGroupPanel::SlotParaGroupRestore);
     connect(BtnGroupDelete, &QPushButton::clicked, this, &ParaGroupPanel::SlotParaGroupDelete);

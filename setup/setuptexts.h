@@ -15,7 +15,7 @@ enum Text {
     GroupNotRestorable,    // a restore could not be prepared or done; %1 the reason
     ExportFailed,          // what the copy wrote is removed again
     ExportFailedCopyLeft,  // %1 the folder on the disk that could not be removed
-    UpdateFailed,          // %1 the reason
+    UpdateFailed,          // the package could not be placed (the reason is for the log)
     SimulatedCamerasKept,  // no reassignment while simulated cameras stand in
 };
 

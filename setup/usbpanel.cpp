@@ -124,8 +124,10 @@ void UsbPanel::SlotUpdateApp()
     StopWTD();
     QString why;
     if (!UsbTransfer::placePackage(chosen, packageFile, &why)) {
+        // The reason, with its paths, is for the log; the operator is told
+        // what it means.
         qWarning().noquote() << "update: cannot place" << chosen << "as" << packageFile << ":" << why;
-        warn(SetupTexts::text(SetupTexts::UpdateFailed).arg(why));
+        warn(SetupTexts::text(SetupTexts::UpdateFailed));
         return;
     }
     if (gpWin)

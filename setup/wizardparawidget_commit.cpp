@@ -24,11 +24,9 @@
 
 using PanelStyle::message;
 
-// The message table has no text for a failed save; the panel names it plainly.
 QString WizardParaWidget::saveFailedText()
 {
-    return gLan == 0 || gLan == 2 ? QString::fromUtf8("系统参数保存失败，\r\n参数未改变！")
-                                  : QStringLiteral("Saving the system parameters failed,\r\nnothing was changed!");
+    return message(Msg::SavingTheSystemParametersFailedNothingWas);
 }
 
 void WizardParaWidget::afterCommit(const WizardPara& before)

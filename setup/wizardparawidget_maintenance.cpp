@@ -38,16 +38,10 @@ namespace {
 constexpr char kFactoryPackage[] = "paraGroup/default/20clearsh.tar.gz";
 constexpr char kQueuedPackage[] = "/root/bin-AOI/newupdate.tar.gz";
 
-// The message table has no texts for a factory package that is missing or
-// could not be queued; the panel names them plainly.
+// A factory package that is missing or could not be queued.
 QString factoryFailedText(bool missing)
 {
-    const bool chinese = gLan == 0 || gLan == 2;
-    if (missing)
-        return chinese ? QString::fromUtf8("出厂设置文件不存在，\r\n系统未改变！")
-                       : QStringLiteral("The factory set is missing,\r\nnothing was changed!");
-    return chinese ? QString::fromUtf8("出厂设置文件复制失败，\r\n系统未改变！")
-                   : QStringLiteral("The factory set could not be copied,\r\nnothing was changed!");
+    return message(missing ? Msg::TheFactorySetIsMissingNothingWas : Msg::TheFactorySetCouldNotBeCopied);
 }
 
 } // namespace
@@ -213,6 +207,15 @@ void WizardParaWidget::SlotToNetwork()
 
 void WizardParaWidget::SlotToVerion()
 {
+    // Without a server the listing cannot be read: the operator is told
+    // what is missing, not that the network is down.
+    if (VersionDownloadDialog::serverAddress().isEmpty()) {
+        if (gpWarnBox) {
+            gpWarnBox->setText(message(Msg::NoUpdateServerIsSetWriteIts));
+            gpWarnBox->exec();
+        }
+        return;
+    }
     BtnVersion->setEnabled(false);
     // Its construction reads the download server's listing.
     std::unique_ptr<VersionDownloadDialog> dialog(

@@ -16,21 +16,22 @@ void frame(QPainter& p, QWidget* box)
     p.drawRect(0, 0, box->width() - 1, box->height() - 1);
 }
 
-namespace {
-
-// Wrapped lines keep clear of the box's white frame.
-QRect inner(const QRect& textRect)
+// Wrapped lines keep clear of the box's white frame (5 px): 20 px from the
+// sides and 10 px from the top (text rectangles are in the box's coordinates).
+QRect textArea(const QRect& textRect)
 {
-    return textRect.adjusted(10, 0, -10, 0);
+    QRect r = textRect.adjusted(20, 0, -20, 0);
+    if (r.top() < 10)
+        r.setTop(10);
+    return r;
 }
-
-} // namespace
 
 int fontSize(const QString& text, const QRect& textRect, int align)
 {
-    const QRect area = inner(textRect);
+    const QRect area = textArea(textRect);
+    const QString drawn = TextFit::joined(text);
     int size = 40;
-    while (size > kSmallestSize && !TextFit::fits(text, PanelStyle::font(size), area, align | Qt::TextWordWrap))
+    while (size > kSmallestSize && !TextFit::fits(drawn, PanelStyle::font(size), area, align | Qt::TextWordWrap))
         size -= 2;
     return size;
 }
@@ -41,7 +42,7 @@ void paint(QWidget* box, const QString& text, const QRect& textRect, int align)
     PanelStyle::drawBackground(p, box->rect());
     p.setPen(Qt::red);
     p.setFont(PanelStyle::font(fontSize(text, textRect, align)));
-    p.drawText(inner(textRect), align | Qt::TextWordWrap, text);
+    p.drawText(textArea(textRect), align | Qt::TextWordWrap, TextFit::joined(text));
     frame(p, box);
 }
 

@@ -175,6 +175,22 @@ bool Edit::event(QEvent* e)
     return QLineEdit::event(e);
 }
 
+void Edit::setPadKeepsClear(const QList<QWidget*>& controls)
+{
+    m_keptClear.clear();
+    for (QWidget* c : controls)
+        m_keptClear << c;
+}
+
+QList<QWidget*> Edit::padKeepsClear() const
+{
+    QList<QWidget*> out;
+    for (const QPointer<QWidget>& c : m_keptClear)
+        if (c)
+            out << c;
+    return out;
+}
+
 void Edit::openPad()
 {
     // A read-only field is shown, not typed into.

@@ -3,6 +3,8 @@
 // shared numeric keypad (gpNumPad) or, with flag 0x2, the character keyboard
 // (gpNumCharPad) next to it; the pad's keys then act on it.
 #include <QLineEdit>
+#include <QList>
+#include <QPointer>
 
 class Edit : public QLineEdit {
     Q_OBJECT
@@ -40,6 +42,11 @@ public:
 
     // Places and shows the pad this field asks for (as a touch release does).
     void openPad();
+    // Controls the operator needs while typing into this field (a group
+    // name's Backup, Restore and Delete): the pad opens where it covers none
+    // of them.
+    void setPadKeepsClear(const QList<QWidget*>& controls);
+    QList<QWidget*> padKeepsClear() const;
 
     // An entry typed on a pad: the digits are shown as typed, and the range
     // is applied once, when the entry ends (confirm, leaving the field, or
@@ -66,6 +73,7 @@ protected:
     virtual void applyEntry();
 
 private:
+    QList<QPointer<QWidget>> m_keptClear;
     int m_flags;
     int m_min = -1;
     int m_max = -1;

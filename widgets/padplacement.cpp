@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QVector>
 
 namespace PadPlacement {
 
@@ -43,6 +44,37 @@ QPoint outside(const QDialog* dialog, const QWidget* field, const QSize& pad)
         if (screen.contains(QRect(p, pad)))
             return p;
     return QPoint(-1, -1);
+}
+
+// The place inside the container nearest to `preferred` where the pad covers
+// none of `kept` (rectangles in the container's coordinates); `preferred`
+// when it covers none already or no place does.
+QPoint nearestClear(const QWidget* container, const QVector<QRect>& kept, const QSize& size, const QPoint& preferred)
+{
+    const auto coversAny = [&kept](const QRect& area) {
+        for (const QRect& r : kept)
+            if (r.intersects(area))
+                return true;
+        return false;
+    };
+    if (!coversAny(QRect(preferred, size)))
+        return preferred;
+    constexpr int kStep = 5;
+    QPoint best = preferred;
+    qint64 bestDistance = -1;
+    for (int y = 0; y + size.height() <= container->height(); y += kStep) {
+        for (int x = 0; x + size.width() <= container->width(); x += kStep) {
+            const qint64 dx = x - preferred.x(), dy = y - preferred.y();
+            const qint64 distance = dx * dx + dy * dy;
+            if (bestDistance >= 0 && distance >= bestDistance)
+                continue;
+            if (!coversAny(QRect(QPoint(x, y), size))) {
+                best = QPoint(x, y);
+                bestDistance = distance;
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -92,6 +124,24 @@ bool place(QWidget* field, int flags, QWidget* pad)
                     return true;
                 }
             }
+        }
+    } else if (const Edit* edit = qobject_cast<const Edit*>(field)) {
+        // The controls the field's screen needs while the field is typed
+        // into stay in sight, and so does the field.
+        const QList<QWidget*> keep = edit->padKeepsClear();
+        if (!keep.isEmpty()) {
+            QVector<QRect> kept{QRect(field->mapTo(container, QPoint(0, 0)), field->size())};
+            for (const QWidget* c : keep)
+                if (c->isVisible() && container->isAncestorOf(c))
+                    kept << QRect(c->mapTo(container, QPoint(0, 0)), c->size());
+            QVector<QRect> controls = kept.mid(1);
+            // Only a place that hides one of them is given up.
+            const QRect here(at, pad->size());
+            bool hides = false;
+            for (const QRect& r : controls)
+                hides = hides || r.intersects(here);
+            if (hides)
+                at = nearestClear(container, kept, pad->size(), at);
         }
     }
     pad->setParent(container);

@@ -22,6 +22,8 @@ QString asDrawn(const QString& text)
     return t;
 }
 
+constexpr ushort kJoiner = 0x2060; // WORD JOINER: no break on either side, no width
+
 // Katakana, with the prolonged sound mark and the half-width forms: a word
 // written in them is read as one and is not broken.
 bool isKatakana(QChar c)
@@ -29,6 +31,12 @@ bool isKatakana(QChar c)
     const ushort u = c.unicode();
     return (u >= 0x30A1 && u <= 0x30FA) || u == 0x30FC || (u >= 0x31F0 && u <= 0x31FF) ||
            (u >= 0xFF66 && u <= 0xFF9F);
+}
+
+bool isHiragana(QChar c)
+{
+    const ushort u = c.unicode();
+    return u >= 0x3041 && u <= 0x309F;
 }
 
 bool isLatinWordChar(QChar c)
@@ -43,15 +51,53 @@ bool isClosing(QChar c)
     return marks.contains(c);
 }
 
-bool badBreak(QChar before, QChar after)
+bool isOpening(QChar c)
 {
-    return (isKatakana(before) && isKatakana(after)) || (isLatinWordChar(before) && isLatinWordChar(after));
+    static const QString marks = QStringLiteral("(（「『[【《〈");
+    return marks.contains(c);
+}
+
+// Japanese is written without blanks; a reader takes it in phrases: a word
+// of kanji, katakana or Latin letters with the kana that inflect it and the
+// particles after it ("失敗しました。", "（応答なし）。"). A line may end only
+// where such a phrase ends: after kana or a closing mark, before anything
+// but kana or a closing mark.
+bool phraseEnds(QChar before, QChar after)
+{
+    if (before.isSpace() || after.isSpace())
+        return true;
+    if (isKatakana(before) && isKatakana(after))
+        return false;
+    if (isClosing(after) || isHiragana(after) || isOpening(before))
+        return false;
+    return isHiragana(before) || isClosing(before);
+}
+
+bool hasKana(const QString& text)
+{
+    for (QChar c : text)
+        if (isHiragana(c) || (isKatakana(c) && c.unicode() != 0x30FC))
+            return true;
+    return false;
+}
+
+bool badBreak(QChar before, QChar after, bool japanese)
+{
+    return (isKatakana(before) && isKatakana(after)) || (isLatinWordChar(before) && isLatinWordChar(after)) ||
+           (japanese && !phraseEnds(before, after));
+}
+
+QString withoutJoiners(const QString& text)
+{
+    QString t = text;
+    t.remove(QChar(kJoiner));
+    return t;
 }
 
 // One character, with nothing but closing marks after it.
 bool isWidow(const QString& line)
 {
-    const QString t = line.trimmed();
+    const QString t = withoutJoiners(line).trimmed();
     int end = t.size();
     while (end > 0 && isClosing(t[end - 1]))
         --end;
@@ -83,17 +129,19 @@ bool fits(const QString& text, const QFont& font, const QRect& box, int flags)
         return false;
     if (!(flags & Qt::TextWordWrap))
         return true;
+    const bool japanese = hasKana(text);
     const QStringList all = lines(text, font, box.width(), true);
     for (int i = 0; i + 1 < all.size(); ++i) {
-        const QString& line = all[i];
+        const QString line = withoutJoiners(all[i]);
         if (line.endsWith(QChar::LineSeparator))
             continue; // the text's own line end
-        const QString next = all[i + 1].trimmed();
+        const QString next = withoutJoiners(all[i + 1]).trimmed();
         if (line.isEmpty() || next.isEmpty())
             continue;
-        if (!line.back().isSpace() && badBreak(line.back(), next.front()))
+        if (!line.back().isSpace() && badBreak(line.back(), next.front(), japanese))
             return false;
-        if (i + 2 == all.size() && isWidow(next))
+        // The next line ends its paragraph (or the text): not one character alone.
+        if ((i + 2 == all.size() || all[i + 1].endsWith(QChar::LineSeparator)) && isWidow(next))
             return false;
     }
     return true;
@@ -114,6 +162,21 @@ QFont fitted(const QString& text, const QFont& font, const QRect& box, int flags
 int pixelSize(const QString& text, const QRect& box, int flags, int largest, int smallest)
 {
     return fitted(text, PanelStyle::font(largest), box, flags, smallest).pixelSize();
+}
+
+QString joined(const QString& text)
+{
+    if (!hasKana(text))
+        return text;
+    QString out;
+    out.reserve(text.size() * 2);
+    for (int i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (i + 1 < text.size() && text[i + 1] != QChar(kJoiner) && text[i] != QChar(kJoiner) &&
+            !phraseEnds(text[i], text[i + 1]))
+            out += QChar(kJoiner);
+    }
+    return out;
 }
 
 } // namespace TextFit

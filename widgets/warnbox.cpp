@@ -21,7 +21,7 @@ WarnBox::WarnBox(QWidget* parent) : QDialog(parent)
     // The shared box exists before the language is known: its button reads
     // English until a caller relabels it.
     m_confirm = new ColorButton(PanelStyle::message(Msg::Confirm, 1), this, 3);
-    m_confirm->setFixedSize(220, 100);
+    m_confirm->setFixedSize(220, kButtonHeight);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -42,9 +42,17 @@ int WarnBox::exec()
     return QDialog::exec();
 }
 
+QRect WarnBox::textRect(const QSize& box)
+{
+    // The button sits below 20/23 of the room the layout leaves it; the text
+    // ends 10 px above it.
+    const int buttonTop = (box.height() - kButtonHeight) * 20 / 23;
+    return QRect(0, 5, box.width(), buttonTop - 10 - 5);
+}
+
 void WarnBox::paintEvent(QPaintEvent*)
 {
-    BoxPainting::paint(this, m_text, QRect(0, 5, width(), height() * 2 / 3), Qt::AlignCenter);
+    BoxPainting::paint(this, m_text, textRect(size()), Qt::AlignCenter);
 }
 
 void WarnBox::showEvent(QShowEvent* e)

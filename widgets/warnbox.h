@@ -15,6 +15,9 @@ public:
     QString text() const { return m_text; }
     void setButtonText(const QString& text);
     ColorButton* confirmButton() const { return m_confirm; }
+    // Where a box of this size writes its text: above the button, clear of it.
+    static QRect textRect(const QSize& box);
+    static constexpr int kButtonHeight = 100;
 
     // A box still shown as a notice is shown anew: only a fresh show makes
     // it modal, raises it and paints its new text.

@@ -125,6 +125,12 @@ private slots:
         }
         // The source position is the file's base name and the line; without one ":0".
         QCOMPARE(head().match(l[5]).captured(4) + ":" + head().match(l[5]).captured(5), QString("probe.cpp:42"));
+        // The panel's own log calls (qInfo and the like) carry theirs, in
+        // this release build too: the build defines QT_MESSAGELOGCONTEXT.
+        for (int i : {2, 3, 4, 6}) {
+            QCOMPARE(head().match(l[i]).captured(4), QString("logprobe.cpp"));
+            QVERIFY2(head().match(l[i]).captured(5).toInt() > 0, qPrintable(l[i]));
+        }
         QVERIFY(!l.join('\n').contains("dbg"));
         // The banner's time is that of the first line written to the file.
         QCOMPARE(l[1].section(' ', -1), head().match(l[2]).captured(3));

@@ -10,8 +10,7 @@
 namespace {
 
 constexpr int kFirst = 308;
-// The table as the panel came, then the messages added since.
-constexpr int kLast = 621;
+constexpr int kLast = 616;
 
 bool isFilled(int n)
 {
@@ -92,10 +91,12 @@ private slots:
         }
     }
 
+    // The gaps of this range stay empty (past it, tst_messages_617on checks
+    // that nothing follows the panel's own messages).
     void unfilledAreEmpty()
     {
-        for (int n = kFirst; n < kLanStrSize / 4; ++n) {
-            if (n <= kLast && isFilled(n))
+        for (int n = kFirst; n <= kLast; ++n) {
+            if (isFilled(n))
                 continue;
             for (int lan = 0; lan < 4; ++lan)
                 QVERIFY2(text(n, lan).isEmpty(), qPrintable(QString("message %1 language %2").arg(n).arg(lan)));

@@ -89,7 +89,7 @@ private slots:
         }
         const double ng = run.waitWord(PanelWords::rest | PanelWords::clamp | PanelWords::alarm, hold, 10000);
         QVERIFY2(ng >= 0, qPrintable(run.log().right(3000)));
-        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1 Alarm"), 10000);
         QVERIFY(run.records().contains("REG RUN ERROR = 0, 1, -10"));
         QVERIFY2(run.log().contains("Camera 1, stage 2: " + why), qPrintable(run.log().right(3000)));
         // Nothing released from the cycle start on.

@@ -55,13 +55,13 @@ private slots:
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
         QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
         QVERIFY(alarm - t0 >= 1450);
-        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2 Alarm"), 10000);
         // The door shut asks for a re-detection, which still sees the part;
         // the door opening then clears only the alarm: the mould stays held.
         const int inspections = run.log().count("RunAlgorithm start");
         QVERIFY(run.input("set 1") >= 0);
         QTRY_VERIFY_WITH_TIMEOUT(run.log().count("RunAlgorithm start") > inspections, 10000);
-        QVERIFY(run.records().contains("Camera 2Alarm"));
+        QVERIFY(run.records().contains("Camera 2 Alarm"));
         const double door = run.input("clear 1");
         QVERIFY(run.waitWord(kRest | kClamp, door, 5000) >= 0);
     }

@@ -70,7 +70,7 @@ private slots:
         QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
         QVERIFY(alarm - t0 >= 450);
         QVERIFY2(keeps(run.words(hold), held), qPrintable(run.log().right(3000)));
-        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1 Alarm"), 10000);
         const QString log = run.log();
         QCOMPARE(log.count("RunAlgorithm start"), inspections);
         QCOMPARE(log.count(QString("Camera 1, stage %1: no region to judge, the stage is NG").arg(stage)), 1);
@@ -137,7 +137,7 @@ private slots:
         QVERIFY(held);
         QVERIFY(named);
         if (fault == "stall")
-            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2Alarm"), 10000);
+            QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 2 Alarm"), 10000);
     }
 };
 

@@ -26,16 +26,16 @@ class TstE2EModelStore : public QObject {
     // One mould inspection: the part left is an alarm of camera 2 alone.
     void inspectTheMould(PanelRun& run)
     {
-        const int alarms = run.records().count("Camera 2Alarm");
+        const int alarms = run.records().count("Camera 2 Alarm");
         const double t0 = run.input("set 0");
         QVERIFY(t0 >= 0);
         QVERIFY2(run.waitWord(kRest | kClamp | kAlarm, t0, 15000) >= 0, qPrintable(run.log().right(3000)));
         // A frame that came too late holds its camera as well: the record
         // and the log then say which, and why.
-        QTRY_VERIFY2_WITH_TIMEOUT(run.records().count("Camera 2Alarm") == alarms + 1,
+        QTRY_VERIFY2_WITH_TIMEOUT(run.records().count("Camera 2 Alarm") == alarms + 1,
                                   qPrintable("records: " + run.records().join(" | ") + "\n" + run.log().right(3000)),
                                   10000);
-        QVERIFY(!run.records().contains("Camera 1Alarm"));
+        QVERIFY(!run.records().contains("Camera 1 Alarm"));
         QVERIFY(run.input("clear 0") >= 0);
     }
 

@@ -54,7 +54,7 @@ private slots:
         QVERIFY(t0 >= 0);
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
         QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
-        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1 Alarm"), 10000);
 
         // The door shuts when the part is gone (5.0 s into the cycle, 3 s
         // before it comes back).

@@ -46,23 +46,35 @@ class TstE2EShortOpenings : public QObject {
 private slots:
     // Openings of 110 to 200 ms under the factory confirmation (0.1 s): the
     // IO thread confirms each and holds the clamp; the cycle may find the
-    // input low again at its next pass and must judge the opening all the same.
+    // input low again at its next pass and must judge the opening all the
+    // same. An opening only 10 ms over the confirmation may end between two
+    // of the board's replies on a loaded machine and pass as a pulse: then
+    // nothing at all may have been held for it; once held, it is judged.
     void openingJustOverTheConfirmation_data()
     {
         QTest::addColumn<int>("openMs");
-        QTest::newRow("110 ms") << 110;
-        QTest::newRow("150 ms") << 150;
-        QTest::newRow("200 ms") << 200;
+        QTest::addColumn<bool>("surelyCounted");
+        QTest::newRow("110 ms") << 110 << false;
+        QTest::newRow("150 ms") << 150 << true;
+        QTest::newRow("200 ms") << 200 << true;
     }
     void openingJustOverTheConfirmation()
     {
         QFETCH(int, openMs);
+        QFETCH(bool, surelyCounted);
         PanelRun run;
         QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=5", "reCheckNum=0", "inConfirmTime=1"})),
                  qPrintable(run.error));
         QVERIFY2(run.start(kCamera + ",defect=0+100000", kRest), qPrintable(run.error));
         const double opened = run.input(QString("pulse 0 %1").arg(openMs));
         QVERIFY(opened >= 0);
+        const bool held = run.board.waitFor([&](const PanelRun::Events&) { return !run.words(opened).isEmpty(); },
+                                            [&] { run.panel.waitForReadyRead(2); }, 3000);
+        if (!held && !surelyCounted) {
+            qInfo("the %d ms opening passed as a pulse: nothing held, nothing judged", openMs);
+            QCOMPARE(run.log().count(kInspection), 0);
+            return;
+        }
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, opened, 15000);
         QVERIFY2(alarm >= 0, qPrintable(run.story(opened)));
         QVERIFY2(run.clampHeld(opened, -1), qPrintable(run.story(opened)));

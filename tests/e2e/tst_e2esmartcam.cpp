@@ -159,7 +159,7 @@ private slots:
         const double alarm = run.waitWord(kRest | kClamp | kAlarm, t0, 10000);
         QVERIFY2(alarm >= 0, qPrintable(run.log().right(3000)));
         QVERIFY(alarm - t0 >= 1450);
-        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1Alarm"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.records().contains("Camera 1 Alarm"), 10000);
     }
 
     // A smart camera that works and has nothing to tell writes no line a

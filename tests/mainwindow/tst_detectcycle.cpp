@@ -522,8 +522,8 @@ private slots:
         QSqlQuery q(QSqlDatabase::database("dbRecord"));
         QVERIFY(q.exec("SELECT remarks FROM RECORD ORDER BY rowid DESC LIMIT 1"));
         QVERIFY(q.next());
-        // "Camera %1 " per NG camera, its last character dropped, then "Alarm".
-        QCOMPARE(q.value(0).toString(), QString("Camera 2Alarm"));
+        // "Camera %1 " per NG camera, then "Alarm" (the blank kept before a Latin word).
+        QCOMPARE(q.value(0).toString(), QString("Camera 2 Alarm"));
         QCOMPARE(w->cammerWidget[1]->ngHistoryCount[1], 1);
         play("okall in1 =000 ss=1");
         QVERIFY(!w->drawROIWidget->isVisibleTo(w));

@@ -4,6 +4,12 @@
 // tst_mainwindowviews: one program for all took longer than its limit on a
 // busy machine.)
 #include "mainwindowparts.h"
+#include "combobox.h"
+#include "keypadtarget.h"
+#include "numcharinput.h"
+#include "paragrouppanel.h"
+#include "touchguard.h"
+
 
 using namespace partsfixture;
 
@@ -14,6 +20,55 @@ private slots:
     void initTestCase() { startProcess(); }
     void init() { openFolder(); }
     void cleanup() { closeWindow(); }
+
+    // The keyboard of the parameter group's name opens where it covers
+    // neither the field nor the group's list, Backup, Restore and Delete:
+    // they stay within reach while the name is typed. A picture of it
+    // is left in <build>/screenshots for a person to look at.
+    void groupNameKeyboardLeavesTheButtonsFree_data()
+    {
+        QTest::addColumn<int>("lan");
+        QTest::newRow("Chinese") << 0;
+        QTest::newRow("English") << 1;
+        QTest::newRow("Traditional Chinese") << 2;
+        QTest::newRow("Japanese") << 3;
+    }
+    void groupNameKeyboardLeavesTheButtonsFree()
+    {
+        QFETCH(int, lan);
+        build(1, {}, lan);
+        QCOMPARE(gLan, lan);
+        WizardParaWidget* s = w->wizardParaWidget;
+        w->SlotSystemPara();
+        w->accessLevel = AccessLevel::Administrator;
+        QVERIFY(s->isVisible());
+        QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
+        QCOMPARE(s->curPage, 4);
+        ParaGroupPanel* g = s->paraGroups;
+        QVERIFY(g->BtnGroupBackup->isVisible());
+        // The operator's touch: the field becomes the keys' target (what its
+        // focus gives it) and its release opens the keyboard.
+        QTRY_VERIFY_WITH_TIMEOUT(TouchGuard::quiet(), 5000);
+        KeypadTarget::set(g->EditGroupName);
+        QTest::mouseClick(g->EditGroupName, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(gpNumCharPad->isVisible(), 5000);
+        QCOMPARE(gpNumCharPad->parentWidget(), static_cast<QWidget*>(s));
+        const QRect pad = gpNumCharPad->geometry();
+        QVERIFY(s->rect().contains(pad));
+        QVERIFY(!pad.intersects(g->EditGroupName->geometry()));
+        QStringList covered;
+        for (QWidget* c : {static_cast<QWidget*>(g->ComBoxParaGroup), static_cast<QWidget*>(g->BtnGroupBackup),
+                           static_cast<QWidget*>(g->BtnGroupRestore), static_cast<QWidget*>(g->BtnGroupDelete)}) {
+            QVERIFY(c->isVisible());
+            if (pad.intersects(c->geometry()))
+                covered << c->objectName();
+        }
+        QDir().mkpath(QStringLiteral(MP_BINARY_DIR "/screenshots"));
+        QApplication::processEvents();
+        QVERIFY(s->grab().save(QString(MP_BINARY_DIR "/screenshots/group-name-keyboard-%1.png").arg(lan)));
+        QVERIFY2(covered.isEmpty(), qPrintable(covered.join(", ")));
+        gpNumCharPad->hide();
+    }
 
     // The keypad opened from the login box covers none of its buttons, stays
     // on the display, and its keys type and submit the entry.

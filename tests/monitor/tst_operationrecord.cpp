@@ -108,6 +108,30 @@ private slots:
 
     // What is stored is what is forwarded, quotes and all, and the report
     // comes first.
+    // The alarm's record reads as a sentence of its language: a blank
+    // between the cameras and before a Latin alarm word, none before a
+    // Chinese or Japanese one.
+    void alarmText_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QList<int>>("cameras");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("English, one camera") << 1 << QList<int>{0} << "Camera 1 Alarm";
+        QTest::newRow("English, two cameras") << 1 << QList<int>{0, 2} << "Camera 1 Camera 3 Alarm";
+        QTest::newRow("Simplified Chinese") << 0 << QList<int>{1} << QString::fromUtf8("相机2报警");
+        QTest::newRow("Traditional Chinese, two cameras") << 2 << QList<int>{0, 1}
+                                                          << QString::fromUtf8("相機1 相機2報警");
+        QTest::newRow("Japanese") << 3 << QList<int>{0} << QString::fromUtf8("カメラ1アラーム");
+    }
+    void alarmText()
+    {
+        QFETCH(int, language);
+        QFETCH(QList<int>, cameras);
+        QFETCH(QString, text);
+        gLan = language;
+        QCOMPARE(OperationRecord::alarmText(cameras), text);
+    }
+
     void insertStoresAndForwards_data()
     {
         QTest::addColumn<int>("level");

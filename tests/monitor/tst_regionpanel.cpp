@@ -6,7 +6,10 @@
 #include "panelfixture.h"
 #include "regionfixture.h"
 #include "panelstyle.h"
+#include "regionlabel.h"
+#include "regionpanelplace.h"
 #include "slider.h"
+#include "warnbox.h"
 
 #include <QLabel>
 #include <QtTest>
@@ -199,6 +202,27 @@ private slots:
         QVERIFY(!shown(v->SliderSensitivity));
     }
 
+    // A stage without a region that judges is told in the operator's
+    // language, with the camera and stage numbers in their places.
+    void noJudgingRegionIsToldInTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        for (int lan = 0; lan < 4; ++lan)
+            QTest::addRow("%d", lan) << lan;
+    }
+    void noJudgingRegionIsToldInTheLanguage()
+    {
+        QFETCH(int, language);
+        gLan = language;
+        v->warnNoJudgingRegion(1);
+        QCOMPARE(gpWarnBox->text(), PanelStyle::message(Msg::CameraStageNoRegionToJudgeThe).arg(1).arg(2));
+        QVERIFY(gpWarnBox->text().contains(QLatin1Char('2')));
+        if (language != 1)
+            QVERIFY(!gpWarnBox->text().contains(QStringLiteral("region")));
+        gpWarnBox->hide();
+        gLan = 1;
+    }
+
     void placement_data()
     {
         QTest::addColumn<QRect>("region");
@@ -223,11 +247,68 @@ private slots:
         if (below)
             QCOMPARE(v->SliderSensitivity->y(), bottom + 5);
         else
-            QCOMPARE(v->SliderSensitivity->y(), top - 204);
+            QCOMPARE(v->SliderSensitivity->y(), top - 5 - RegionPanelPlace::panelHeight(4));
         QCOMPARE(v->BtnSub10->geometry().right(), rowEnd);
         QCOMPARE(v->BtnAdd10->text(), QStringLiteral("Y -1"));
         QCOMPARE(v->BtnObject->text(), PanelStyle::message(Msg::TLPoint));
         QCOMPARE(v->BtnMoveT->geometry(), QRect(300, gShowH - 80, 200, 75));
+    }
+
+    // Wherever the region lies (along the bottom edge, where the move
+    // buttons are, included) and whichever sliders its algorithm shows, no
+    // control of its panel covers it, and the controls stay on the screen
+    // without covering each other.
+    void panelNeverCoversItsRegion_data()
+    {
+        // On a screen of 1920 x 1080; the test scales the rows to the one it has.
+        QTest::addColumn<QRect>("region");
+        QTest::newRow("middle") << QRect(500, 400, 300, 200);
+        QTest::newRow("top edge") << QRect(500, 0, 300, 120);
+        QTest::newRow("bottom edge, wide") << QRect(200, 960, 1400, 110);
+        QTest::newRow("bottom edge, under the move buttons") << QRect(600, 1010, 300, 65);
+        QTest::newRow("bottom edge, tall") << QRect(500, 760, 300, 310);
+        QTest::newRow("just above the move buttons") << QRect(450, 820, 500, 170);
+    }
+    void panelNeverCoversItsRegion()
+    {
+        QFETCH(QRect, region);
+        // Rows that reach the bottom edge keep their distance from it.
+        const int fromBottom = 1080 - region.bottom();
+        region = QRect(region.x() * gShowW / 1920, region.y() * gShowH / 1080, region.width() * gShowW / 1920,
+                       region.height() * gShowH / 1080);
+        if (fromBottom < 80)
+            region.moveBottom(gShowH - fromBottom);
+        for (int kernel : {1, 0}) {
+            gpWPara->isRegionKernel = kernel;
+            for (int func : {RegionLabel::kDefect, RegionLabel::kSpot, 2, 4, 5, RegionLabel::kSimilarity, 7, 8}) {
+                v->editStore->roiNum[0] = 0;
+                const int j = addRect(v, 0, region, func, 45, 300, 3);
+                select(0, j);
+                const QRect box = v->editStore->RegionImageRect(0, j);
+                const QRect onScreen(QPoint(int(box.left() * v->showScaleX), int(box.top() * v->showScaleY)),
+                                     QPoint(int((box.right() + 1) * v->showScaleX) - 1,
+                                            int((box.bottom() + 1) * v->showScaleY) - 1));
+                QList<QWidget*> controls{v->SliderSensitivity, v->SliderArea, v->SliderMinWH, v->LabelFunc,
+                                         v->BtnFunc, v->BtnParaShow, v->ComBoxOutN, v->BtnNextROI, v->BtnObject,
+                                         v->BtnAdd10, v->BtnAdd1, v->BtnSub1, v->BtnSub10, v->BtnMoveT,
+                                         v->BtnMoveB, v->BtnMoveL, v->BtnMoveR, v->BtnMoveAll};
+                const QString what = QString("kernel %1, algorithm %2: control ").arg(kernel).arg(func);
+                QList<int> shownControls;
+                for (int c = 0; c < controls.size(); ++c) {
+                    if (!shown(controls[c]))
+                        continue;
+                    shownControls << c;
+                    const QRect r = controls[c]->geometry();
+                    QVERIFY2(!r.intersects(onScreen), qPrintable(what + QString::number(c) + " covers the region"));
+                    QVERIFY2(r.top() >= 0 && r.bottom() < gShowH,
+                             qPrintable(what + QString::number(c) + " is off the screen"));
+                }
+                for (int a : shownControls)
+                    for (int b : shownControls)
+                        QVERIFY2(a >= b || !controls[a]->geometry().intersects(controls[b]->geometry()),
+                                 qPrintable(what + QString("%1 and %2 overlap").arg(a).arg(b)));
+            }
+        }
     }
 };
 

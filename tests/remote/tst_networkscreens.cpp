@@ -89,7 +89,9 @@ private slots:
             server.waitForReadyRead(200);
         QVERIFY(server.readLine().startsWith("listening"));
         VersionDownloadDialog::listingWaitMs = 60000; // however busy the machine
+        qputenv("MOULDPANEL_UPDATE_SERVER", "127.0.0.1");
         VersionDownloadDialog dialog;
+        qunsetenv("MOULDPANEL_UPDATE_SERVER");
         server.terminate();
         server.waitForFinished(5000);
         QVERIFY(dialog.networkOk);

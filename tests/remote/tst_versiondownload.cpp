@@ -134,7 +134,8 @@ private slots:
         QVERIFY(root.isValid() && serve.isValid());
         qputenv("MOULDPANEL_ROOT", root.path().toLocal8Bit());
         qunsetenv("MOULDPANEL_ON_PANEL");
-        qunsetenv("MOULDPANEL_UPDATE_SERVER");
+        // The fake server on loopback; the variable names it off the panel.
+        qputenv("MOULDPANEL_UPDATE_SERVER", "127.0.0.1");
         fillMessageTable();
         gShowW = 1920;
         gShowH = 1080;
@@ -161,6 +162,57 @@ private slots:
         VersionDownloadDialog::listingWaitMs = 60000;
         VersionDownloadDialog::walkLimitMs = 600000;
         resetPanel();
+    }
+
+    // Where the download server's address comes from: the first line of
+    // "updateserver.txt" in the working folder, the variable before it (off
+    // the panel); an address that would change the URL around it is not
+    // taken. Without one nothing is fetched and the network counts as not
+    // reachable.
+    void serverAddress_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("file"); // null: no file
+        QTest::addColumn<QString>("address");
+        QTest::newRow("none") << QByteArray() << QByteArray() << QString();
+        QTest::newRow("file") << QByteArray() << QByteArray("updates.example.net\nsecond line\n")
+                              << "updates.example.net";
+        QTest::newRow("file, blanks around") << QByteArray() << QByteArray("  10.1.2.3 \r\n") << "10.1.2.3";
+        QTest::newRow("variable before the file") << QByteArray("127.0.0.1") << QByteArray("10.1.2.3\n")
+                                                  << "127.0.0.1";
+        QTest::newRow("empty file") << QByteArray() << QByteArray("") << QString();
+        QTest::newRow("path in the file") << QByteArray() << QByteArray("evil.example/x?y\n") << QString();
+        QTest::newRow("port in the file") << QByteArray() << QByteArray("10.1.2.3:80\n") << QString();
+        QTest::newRow("credentials in the file") << QByteArray() << QByteArray("a@b\n") << QString();
+    }
+    void serverAddress()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, file);
+        QFETCH(QString, address);
+        QTemporaryDir work;
+        const QString old = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        if (!file.isNull())
+            writeFile(VersionDownloadDialog::kServerFile, file);
+        if (variable.isEmpty())
+            qunsetenv("MOULDPANEL_UPDATE_SERVER");
+        else
+            qputenv("MOULDPANEL_UPDATE_SERVER", variable);
+        const QString found = VersionDownloadDialog::serverAddress();
+        const QString listing = VersionDownloadDialog::listingRoot();
+        bool fetched = false;
+        if (address.isEmpty()) {
+            // Nothing is fetched: the dialog finds the network not reachable.
+            VersionDownloadDialog dialog;
+            fetched = dialog.networkOk || !dialog.headings.isEmpty();
+        }
+        qputenv("MOULDPANEL_UPDATE_SERVER", "127.0.0.1");
+        QDir::setCurrent(old);
+        QCOMPARE(found, address);
+        QVERIFY(!fetched);
+        if (!address.isEmpty())
+            QCOMPARE(listing, "http://" + address + ":10440/monitor/");
     }
 
     void listingGroupsAndPages()

@@ -215,6 +215,53 @@ private slots:
         QVERIFY(!v->BtnMoveT->isHidden());
         QVERIFY(painted(save(name)));
     }
+
+    // A region drawn along the bottom edge, where the move buttons stand:
+    // its panel and the move buttons go above it, in the four languages.
+    void panelOfARegionAtTheBottomEdge_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Chinese") << 0;
+        QTest::newRow("English") << 1;
+        QTest::newRow("Traditional Chinese") << 2;
+        QTest::newRow("Japanese") << 3;
+    }
+    void panelOfARegionAtTheBottomEdge()
+    {
+        QFETCH(int, language);
+        open(language);
+        CammerWidget* v = w->cammerWidget[0];
+        DrawROIWidget* e = w->drawROIWidget;
+        const int W = v->width(), H = v->height();
+        QTest::mouseClick(e->btnDrawRect, Qt::LeftButton);
+        sendTouch(v, QEvent::MouseButtonPress, QPoint(W / 4, H - 110), Qt::LeftButton);
+        sendTouch(v, QEvent::MouseMove, QPoint(W / 2, H - 8), Qt::LeftButton);
+        sendTouch(v, QEvent::MouseButtonRelease, QPoint(W / 2, H - 8), Qt::NoButton);
+        QVERIFY(!v->BtnMoveT->isHidden());
+        QVERIFY(v->BtnMoveT->y() < H / 2);
+        QVERIFY(painted(save(QString("editor-panel-bottom-edge-%1.png").arg(language))));
+    }
+
+    // The title of a camera resampling while a stage's delay counts down:
+    // the countdown stands after the title, in the four languages.
+    void resamplingTitleWithCountdown_data() { panelOfARegionAtTheBottomEdge_data(); }
+    void resamplingTitleWithCountdown()
+    {
+        QFETCH(int, language);
+        open(language);
+        w->drawROIWidget->hide();
+        w->runState = RunState::Sampling;
+        gSource = EditorSource::Closed;
+        w->screenState = ScreenState::Live;
+        w->showCamera = 0;
+        w->ChangeCammer();
+        w->countdown[0] = 2.5f;
+        w->stageTimer[0]->start(60000);
+        w->cammerWidget[0]->update();
+        const QImage image = save(QString("title-resampling-countdown-%1.png").arg(language));
+        w->stageTimer[0]->stop();
+        QVERIFY(painted(image));
+    }
 };
 
 QTEST_MAIN(TstEditorScreenshots)

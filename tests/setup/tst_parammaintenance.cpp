@@ -315,6 +315,9 @@ private slots:
         QCOMPARE(commands(), restarts ? QStringList{"reboot"} : QStringList());
         QCOMPARE(databasesClosed(), restarts);
         QCOMPARE(asked.size(), restarts ? 1 : 2); // a failure is told
+        if (!restarts)
+            QCOMPARE(asked.value(1), PanelStyle::message(packaged ? Msg::TheFactorySetCouldNotBeCopied
+                                                                  : Msg::TheFactorySetIsMissingNothingWas));
         QFile q(queued);
         if (restarts) {
             QVERIFY(q.open(QIODevice::ReadOnly));

@@ -115,7 +115,6 @@ private slots:
     {
         initProcess();
         qunsetenv("MOULDPANEL_ON_PANEL");
-        qunsetenv("MOULDPANEL_UPDATE_SERVER");
         QVERIFY(app());
         QVERIFY(serve.isValid());
         writeFile(serve.filePath("monitor/A/V17.0.5.tar.gz"), "package");
@@ -213,6 +212,8 @@ private slots:
         QTest::newRow("nothing listens") << "none" << true << QStringList();
         QTest::newRow("server silent, warning confirmed") << "silent" << true << QStringList();
         QTest::newRow("server silent, warning dismissed") << "silent" << false << QStringList();
+        QTest::newRow("no server set") << "unset" << true << QStringList();
+        QTest::newRow("server named in the working folder") << "file" << true << QStringList{"A", "B"};
     }
     void version()
     {
@@ -225,7 +226,15 @@ private slots:
             QVERIFY2(silent.listen(QHostAddress::LocalHost, 10440), qPrintable(silent.errorString()));
             VersionDownloadDialog::listingWaitMs = 1000;
         }
-        if (peer == "listing")
+        // The panel's own server: the address in the working folder, the
+        // variable (off the panel) taking precedence.
+        if (peer == "unset" || peer == "file")
+            qunsetenv("MOULDPANEL_UPDATE_SERVER");
+        else
+            qputenv("MOULDPANEL_UPDATE_SERVER", "127.0.0.1");
+        if (peer == "file")
+            writeFile(VersionDownloadDialog::kServerFile, "127.0.0.1\n");
+        if (peer == "listing" || peer == "file")
             QVERIFY(startServer());
         open();
         QTest::mouseClick(s->BtnToAdvance, Qt::LeftButton);
@@ -260,12 +269,18 @@ private slots:
             }
         }});
         QTest::mouseClick(s->BtnVersion, Qt::LeftButton);
+        qunsetenv("MOULDPANEL_UPDATE_SERVER");
         QVERIFY(!strayDialog);
-        const bool listed = peer != "silent";
-        QCOMPARE(kind, listed ? QString("browser") : QString::fromUtf8("网络异常无法访问"));
+        const bool listed = peer != "silent" && peer != "unset";
+        if (peer == "unset")
+            QCOMPARE(kind, PanelStyle::message(Msg::NoUpdateServerIsSetWriteIts));
+        else
+            QCOMPARE(kind, listed ? QString("browser") : QString::fromUtf8("网络异常无法访问"));
         QCOMPARE(seenHeadings, headings);
         QVERIFY(modal);
-        QVERIFY(!buttonWhileOpen);
+        // While the listing is read or shown the button waits; the note that
+        // no server is set comes before anything is read.
+        QCOMPARE(buttonWhileOpen, peer == "unset");
         QVERIFY(s->BtnVersion->isEnabled());
         QVERIFY(w->findChildren<VersionDownloadDialog*>().isEmpty());
         if (listed)
@@ -291,6 +306,7 @@ private slots:
         QVERIFY(startServer());
         stop();
         start(1, {}, [language](Folder& f) { f.editParams([](WizardPara&) {}, language); });
+        writeFile(VersionDownloadDialog::kServerFile, "127.0.0.1\n");
         layNetwork();
         QCOMPARE(gLan, language);
         open();

@@ -305,8 +305,11 @@ private slots:
         QCOMPARE(shown.size(), boxes);
         if (boxes)
             QCOMPARE(shown.first(), PanelStyle::message(Msg::WhetherToUpdateTheProgram));
-        if (boxes == 2)
-            QVERIFY(shown[1].startsWith(SetupTexts::text(SetupTexts::UpdateFailed).section('%', 0, 0)));
+        if (boxes == 2) {
+            // What it means for the operator; the reason with its USB path is the log's.
+            QCOMPARE(shown[1], SetupTexts::text(SetupTexts::UpdateFailed));
+            QVERIFY(!shown[1].contains(usb->path()));
+        }
         for (const char* p : {"newupdate.tar.gz", "newupdate.tar.xz", "newupdate.rar"})
             QVERIFY(!QFileInfo::exists(p));
         QVERIFY(commands().isEmpty());

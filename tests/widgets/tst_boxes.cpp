@@ -109,7 +109,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, smaller);
-        const QRect area(0, 5, 750, 370 * 2 / 3); // the warning box's text area
+        const QRect area = WarnBox::textRect(QSize(750, 370)); // the warning box's text area
         const int size = BoxPainting::fontSize(text, area, Qt::AlignCenter);
         QCOMPARE(size < 40, smaller);
         QVERIFY(size >= 20);

@@ -14,10 +14,14 @@
 #include "editip.h"
 #include "fittedtextdelegate.h"
 #include "histogram.h"
+#include "ioboardnotice.h"
+#include "iothread.h"
 #include "panelstyle.h"
 #include "recordpage.h"
+#include "setuptexts.h"
 #include "templatelegend.h"
 #include "textfit.h"
+#include "warnbox.h"
 #include "wizardparawidget.h"
 
 #include <QFontMetrics>
@@ -45,7 +49,7 @@ private slots:
     {
         QTest::addColumn<QRect>("area");
         QTest::addColumn<int>("align");
-        QTest::newRow("warning box") << QRect(0, 5, 750, 370 * 2 / 3) << int(Qt::AlignCenter);
+        QTest::newRow("warning box") << WarnBox::textRect(QSize(750, 370)) << int(Qt::AlignCenter);
         QTest::newRow("choice box") << QRect(0, 0, 750, 370 / 2 - 50)
                                     << int(Qt::AlignHCenter | Qt::AlignVCenter | Qt::AlignBottom);
     }
@@ -56,19 +60,43 @@ private slots:
         const char* languages[] = {"Simplified Chinese", "English", "Traditional Chinese", "Japanese"};
         QStringList cut;
         int checked = 0;
-        for (int i = 0; i < kLanStrSize; ++i) {
-            const QString text = gaLanStr[i];
-            if (text.trimmed().isEmpty())
-                continue;
+        const auto check = [&](const QString& what, int lan, const QString& text) {
             ++checked;
             const int size = BoxPainting::fontSize(text, area, align);
-            // The box keeps its lines 10 px clear of each side.
-            const QRect inner = area.adjusted(10, 0, -10, 0);
+            // As the box draws it: Japanese phrases held together, the lines
+            // clear of the frame.
             if (size < BoxPainting::kSmallestSize ||
-                !TextFit::fits(text, PanelStyle::font(size), inner, align | Qt::TextWordWrap))
-                cut << QString("message %1 (%2) at %3 px: %4").arg(i / 4).arg(languages[i % 4]).arg(size).arg(text);
-        }
+                !TextFit::fits(TextFit::joined(text), PanelStyle::font(size), BoxPainting::textArea(area),
+                               align | Qt::TextWordWrap))
+                cut << QString("%1 (%2) at %3 px: %4").arg(what, languages[lan]).arg(size).arg(text);
+        };
+        for (int i = 0; i < kLanStrSize; ++i)
+            if (!gaLanStr[i].trimmed().isEmpty())
+                check(QString("message %1").arg(i / 4), i % 4, gaLanStr[i]);
         QVERIFY(checked > 2000);
+        // The boxes' texts that the setup screens and the IO board notice keep
+        // beside the table, with their arguments as they come.
+        const QList<QPair<SetupTexts::Text, QString>> setup{
+            {SetupTexts::GroupNameNotAllowed, {}},
+            {SetupTexts::FactoryGroupKept, {}},
+            {SetupTexts::GroupInUseKept, {}},
+            {SetupTexts::GroupCopyFailed, "cannot write paraGroup/mould-A/PARAM.db"},
+            {SetupTexts::GroupNotRestorable, "paraGroup/mould-A/PARAM.db is missing"},
+            {SetupTexts::ExportFailed, {}},
+            {SetupTexts::ExportFailedCopyLeft, "2026-12-15_06.34.30"},
+            {SetupTexts::UpdateFailed, {}},
+            {SetupTexts::SimulatedCamerasKept, {}},
+        };
+        for (int lan = 0; lan < 4; ++lan) {
+            gLan = lan;
+            for (const auto& t : setup) {
+                const QString text = SetupTexts::text(t.first);
+                check(QString("setup text %1").arg(t.first), lan, t.second.isEmpty() ? text : text.arg(t.second));
+            }
+            for (int health : {int(IOThread::kBoardSilent), int(IOThread::kBoardIgnoresOutputs)})
+                check(QString("IO board notice %1").arg(health), lan, IOBoardNotice::text(health));
+        }
+        gLan = 1;
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
@@ -234,8 +262,9 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join('\n')));
     }
 
-    // The layout the fit relies on: a katakana word or a lone last character
-    // is a bad break, a break between other Japanese words is not.
+    // The layout the fit relies on: a katakana word, a Japanese phrase broken
+    // or a lone last character of a paragraph is a bad break, a break
+    // between phrases is not.
     void japaneseBreaks_data()
     {
         QTest::addColumn<QString>("text");
@@ -244,7 +273,12 @@ private slots:
         QTest::newRow("katakana word broken") << QString("シャットダウン") << 6 * 20 << false;
         QTest::newRow("katakana word whole") << QString("シャットダウン") << 7 * 20 + 2 << true;
         QTest::newRow("lone question mark line") << QString("設定を保存しますか？") << 8 * 20 + 2 << false;
-        QTest::newRow("between words") << QString("設定を保存しますか？") << 6 * 20 + 2 << true;
+        QTest::newRow("phrase broken") << QString("設定を保存しますか？") << 6 * 20 + 2 << false;
+        QTest::newRow("between phrases") << TextFit::joined("設定を保存しますか？") << 7 * 20 + 2 << true;
+        QTest::newRow("lone character ending a paragraph")
+            << QString("接続が切れました（応答なし）。\nボードを確認してください！") << 13 * 20 + 2 << false;
+        QTest::newRow("phrases held, first paragraph")
+            << TextFit::joined("接続が切れました（応答なし）。\nボードを確認してください！") << 13 * 20 + 2 << true;
     }
     void japaneseBreaks()
     {
@@ -254,6 +288,126 @@ private slots:
         const QFont font = PanelStyle::font(20);
         const QRect box(0, 0, width, 200);
         QCOMPARE(TextFit::fits(text, font, box, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), fits);
+    }
+
+    // Drawn as the boxes draw them (joined), the phrases the operator reads
+    // as one stay on one line at every width they fit, and no line is a
+    // phrase's tail ("し）。", "した。").
+    void japanesePhrasesStayWhole_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("phrases");
+        gLan = 3;
+        QTest::newRow("IO board lost") << IOBoardNotice::text(IOThread::kBoardSilent)
+                                       << QStringList{"IOボードとの", "切れました", "（応答なし）。", "確認してください！"};
+        QTest::newRow("export failed") << SetupTexts::text(SetupTexts::ExportFailed)
+                                       << QStringList{"失敗しました。", "削除しました。", "変わっていません。"};
+        QTest::newRow("update failed") << SetupTexts::text(SetupTexts::UpdateFailed)
+                                       << QStringList{"更新できませんでした。", "コピーできません。"};
+        gLan = 1;
+    }
+    void japanesePhrasesStayWhole()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, phrases);
+        const QFont font = PanelStyle::font(40);
+        const QFontMetrics metrics(font);
+        for (int width = 200; width <= 730; width += 10) {
+            QStringList lines = TextFit::lines(TextFit::joined(text), font, width, true);
+            for (QString& l : lines)
+                l = l.remove(QChar(0x2060)).trimmed();
+            for (const QString& phrase : phrases) {
+                if (metrics.horizontalAdvance(phrase) > width)
+                    continue;
+                bool whole = false;
+                for (const QString& l : lines)
+                    whole = whole || l.contains(phrase);
+                QVERIFY2(whole, qPrintable(QString("%1 px: %2 broken in %3").arg(width).arg(phrase, lines.join(" | "))));
+            }
+        }
+    }
+
+    // A text the box wraps never touches the frame: its lines keep 20 px
+    // from the sides and 10 px from the top; in the warning box they end
+    // above its button.
+    void boxTextKeepsClearOfTheFrame_data()
+    {
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("warning box") << WarnBox::textRect(QSize(750, 370));
+        QTest::newRow("choice box") << QRect(0, 0, 750, 370 / 2 - 50);
+    }
+    void boxTextKeepsClearOfTheFrame()
+    {
+        QFETCH(QRect, area);
+        const QRect inner = BoxPainting::textArea(area);
+        QVERIFY(inner.left() >= area.left() + 20);
+        QVERIFY(inner.right() <= area.right() - 20);
+        QVERIFY(inner.top() >= 10);
+        WarnBox box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        QVERIFY(WarnBox::textRect(box.size()).bottom() + 10 <= box.confirmButton()->geometry().top());
+        box.hide();
+        gLan = 3;
+        const QString text = SetupTexts::text(SetupTexts::ExportFailed);
+        gLan = 1;
+        const int size = BoxPainting::fontSize(text, area, Qt::AlignCenter);
+        const QRect used = QFontMetrics(PanelStyle::font(size))
+                               .boundingRect(inner, Qt::AlignCenter | Qt::TextWordWrap, TextFit::joined(text));
+        QVERIFY2(inner.contains(used), qPrintable(QString("%1 px").arg(size)));
+    }
+
+    // Pictures of the warning boxes whose texts changed, in the four
+    // languages, for a person to look at (<build>/screenshots; run under
+    // Xvfb at 1920x1080 to see them as the panel does). The check only makes
+    // sure the text was painted inside the frame.
+    void changedBoxesPictured()
+    {
+        QDir().mkpath(QStringLiteral(MP_BINARY_DIR "/screenshots"));
+        const char* codes[] = {"zh", "en", "tw", "ja"};
+        for (int lan = 0; lan < 4; ++lan) {
+            gLan = lan;
+            const QList<QPair<QString, QString>> boxes{
+                {"update-failed", SetupTexts::text(SetupTexts::UpdateFailed)},
+                {"export-failed", SetupTexts::text(SetupTexts::ExportFailed)},
+                {"export-failed-copy-left", SetupTexts::text(SetupTexts::ExportFailedCopyLeft).arg("2026-12-15_06.34.30")},
+                {"io-board-lost", IOBoardNotice::text(IOThread::kBoardSilent)},
+                {"no-region-to-judge", PanelStyle::message(Msg::CameraStageNoRegionToJudgeThe).arg(1).arg(2)},
+                {"factory-missing", PanelStyle::message(Msg::TheFactorySetIsMissingNothingWas)},
+                {"factory-not-copied", PanelStyle::message(Msg::TheFactorySetCouldNotBeCopied)},
+                {"save-failed", PanelStyle::message(Msg::SavingTheSystemParametersFailedNothingWas)},
+                {"no-update-server", PanelStyle::message(Msg::NoUpdateServerIsSetWriteIts)},
+            };
+            for (const auto& b : boxes) {
+                WarnBox box;
+                box.setText(b.second);
+                box.show();
+                QVERIFY(QTest::qWaitForWindowExposed(&box));
+                const QImage image = box.grab().toImage();
+                QVERIFY(image.save(QString(MP_BINARY_DIR "/screenshots/box-%1-%2.png").arg(b.first, codes[lan])));
+                // Red text inside, nothing red on the frame's rim.
+                bool red = false, rimRed = false;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        const bool isRed = c.red() > 200 && c.green() < 80 && c.blue() < 80;
+                        red = red || isRed;
+                        if (isRed && (x < 12 || y < 12 || x >= image.width() - 12))
+                            rimRed = true;
+                    }
+                // Nothing red within 12 px of the frame or on the button.
+                const QRect button = box.confirmButton()->geometry();
+                for (int y = 0; y < image.height() && !rimRed; ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor c = image.pixelColor(x, y);
+                        if (c.red() > 200 && c.green() < 80 && c.blue() < 80 && button.contains(x, y))
+                            rimRed = true;
+                    }
+                QVERIFY2(red && !rimRed, qPrintable(b.first + " " + codes[lan]));
+                box.hide();
+            }
+        }
+        gLan = 1;
     }
 };
 

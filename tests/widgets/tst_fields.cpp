@@ -319,6 +319,36 @@ private slots:
         QCOMPARE(shown->pos(), pad);
     }
 
+    // A field that names the controls it is used with keeps them in sight:
+    // where its pad would hide one, the pad takes the nearest place that
+    // hides neither them nor the field; otherwise it opens where it would.
+    void padKeepsNamedControlsClear_data()
+    {
+        QTest::addColumn<QRect>("control");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("below the field") << QRect(100, 160, 150, 60) << true;
+        QTest::newRow("beside the pad's place") << QRect(300, 100, 150, 50) << false;
+    }
+    void padKeepsNamedControlsClear()
+    {
+        QFETCH(QRect, control);
+        QFETCH(bool, moved);
+        Edit e(6, root);
+        e.setGeometry(100, 100, 150, 50);
+        QPushButton button("Restore", root);
+        button.setGeometry(control);
+        e.setPadKeepsClear({&button});
+        e.show();
+        button.show();
+        touch(&e);
+        QVERIFY(gpNumCharPad->isVisible());
+        const QRect pad = gpNumCharPad->geometry();
+        QVERIFY(!pad.intersects(button.geometry()));
+        QVERIFY(!pad.intersects(e.geometry()));
+        QVERIFY(root->rect().contains(pad));
+        QCOMPARE(pad.topLeft() != QPoint(100, 155), moved);
+    }
+
     // A pad opened from a dialog covers none of the dialog's buttons: it goes
     // above the field when that is free, else outside the dialog.
     void padInDialogAvoidsButtons_data()

@@ -17,12 +17,13 @@
 # same synthetic mould; it becomes the panel's third camera. A fresh folder is
 # then set up for three cameras.
 #
-# BUILD_DIR names the build tree (default: build/ in the repository),
+# BUILD_DIR names the build tree (default: build-demo/ in the repository,
+# where .ci/demo.sh builds),
 # MP_DEMO_SHOT_SECONDS the screenshot interval (default 5).
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
-build=${BUILD_DIR:-$here/build}
+build=${BUILD_DIR:-$here/build-demo}
 interval=${MP_DEMO_SHOT_SECONDS:-5}
 fresh=0
 smartcam=0
