@@ -1,4 +1,5 @@
 #include "controlport.h"
+#include "heaptrimmer.h"
 #include "logmanager.h"
 #include "main.h"
 #include "messagetable.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     // A stop during the start-up ends it in order too: a model being stored
     // is never cut in half.
     PanelShutdown::catchSignals();
+    HeapTrimmer::mapLargeBlocksApart();
 #if defined(__x86_64__) || defined(__i386__)
     (void)iopl(3);
 #endif
@@ -111,6 +113,9 @@ int main(int argc, char** argv)
 
     gpControlIO->InitIOThread();
     gpWin->showFullScreen();
+    // What production frees, the allocator gives back (the start gave back
+    // its own when judging was prepared).
+    HeapTrimmer::panel().start(QThread::LowestPriority);
 
     // Last, so that its exit hook runs before the destructors of everything
     // made during the start-up.

@@ -3,6 +3,7 @@
 #include "cammerwidget.h"
 #include "controlport.h"
 #include "counterswriter.h"
+#include "heaptrimmer.h"
 #include "main.h"
 #include "operationrecord.h"
 #include "panelwindow.h"
@@ -40,6 +41,8 @@ void panelBuilt()
 
 void stopPanelThreads()
 {
+    if (!HeapTrimmer::panel().finish(kWaitMs))
+        qWarning("the heap trimmer did not stop within %d ms", kWaitMs);
     if (gpControlIO) {
         if (gpControlIO->stopIOThread(kWaitMs)) {
             qInfo("stopped: IO thread");

@@ -122,6 +122,9 @@ int SaveFialImageThread::scanOnce()
                     qInfo("**********************SaveFialImageThread start****************************");
                     if (writeOne(i, j, k, pair, verdict.image[k], verdict.regionIndex[k]))
                         ++written;
+                    // Written or not, the picture is done with: its memory
+                    // goes back now rather than after the pause.
+                    verdict.image[k] = QImage();
                     pause(k == RIH::kSlotNG && pair ? 1000 : 200);
                     qInfo("**********************SaveFialImageThread end****************************");
                 }

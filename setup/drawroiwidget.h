@@ -12,8 +12,10 @@
 #include <QFutureWatcher>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class CammerWidget;
 class ColorButton;
@@ -173,6 +175,19 @@ private:
     void browse(int step);
     // The slot a new template replaces in a full library.
     int replacedSlot(CammerWidget* v, int stage) const;
+    // SlotAddTemp's steps, in their order.
+    static bool mayAddTemplate(bool alarm, const CammerWidget* v, PasswordDialog*& dlg);
+    static QPointer<CammerWidget> holdNewestFrame(CammerWidget* v, int stage, std::vector<uchar>& frame);
+    int newTemplateSlot(CammerWidget* v, int stage, bool grows) const;
+    static bool storeTemplate(CammerWidget* v, int stage, int slot, const std::vector<uchar>& source);
+    void templateAdded(CammerWidget* v, int stage, int slot, bool grows, bool live);
+    // SlotSaveData's steps, in their order.
+    static bool regionsEdited(const CammerWidget* v);
+    bool anyRegionEdits() const;
+    static bool askToSaveRegions();
+    bool saveRegions(int camera, bool sharedStages);
+    static void tellRegionsNotSaved();
+    void retrainMarked();
 
     QVBoxLayout* column;
     QFuture<std::shared_ptr<StagePictures>> pictureLoad;

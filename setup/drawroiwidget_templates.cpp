@@ -146,24 +146,9 @@ void DrawROIWidget::SlotAddTemp()
 {
     static PasswordDialog* dlg = nullptr;
     PanelWindow* w = panelWindow();
-    const WizardPara& p = *gpWPara;
     const bool alarm = w->screenState == ScreenState::Alarm;
     CammerWidget* v = shownView();
-    if (alarm && gSource == EditorSource::Live) {
-        if (!v || v->detectOK) {
-            warn(107);
-            return;
-        }
-        if (!gisSafeDoorOpen && p.isDoorClearAlarm) {
-            warn(195);
-            return;
-        }
-    }
-    if (gTempNum < 2) {
-        warn(258);
-        return;
-    }
-    if (!granted(p.isPswAddTemp && !p.isPswUsed, dlg))
+    if (!mayAddTemplate(alarm, v, dlg))
         return;
     const bool live = alarm && gSource == EditorSource::Live;
     const int s = live ? w->curStage : w->editDetect;
@@ -172,16 +157,8 @@ void DrawROIWidget::SlotAddTemp()
     // stays on the view until the answer and is the one stored.
     std::vector<uchar> liveFrame;
     QPointer<CammerWidget> kept;
-    if (live && v && s >= 0 && s < v->allocatedStages()) {
-        v->UpdateImage();
-        liveFrame = v->alignedNewestFrame(s);
-        if (liveFrame.size() == size_t(v->frameBytes)) {
-            v->showPicture(liveFrame.data());
-            v->pictureKept = true;
-            kept = v;
-            v->update();
-        }
-    }
+    if (live)
+        kept = holdNewestFrame(v, s, liveFrame);
     const auto release = qScopeGuard([&kept] {
         if (kept)
             kept->pictureKept = false;
@@ -197,23 +174,75 @@ void DrawROIWidget::SlotAddTemp()
     if (!v || !offered || s < 0 || s >= v->allocatedStages())
         return;
 
-    // The slot: the lowest free one, or the oldest template file's. Which
-    // slots are free is known only once the stage's files are read.
+    // Which slots are free is known only once the stage's files are read.
     v->useStage(s);
-    int k = -1;
     const bool grows = v->templateCount[s] < gTempNum;
-    if (grows) {
-        for (int i = 1; i < std::min(gTempNum, v->templateSlotCount()); ++i)
-            if (!v->templateValid[s][size_t(i)]) {
-                k = i;
-                break;
-            }
-    } else {
-        k = replacedSlot(v, s);
-    }
+    const int k = newTemplateSlot(v, s, grows);
     if (k <= 0 || k >= v->templateSlotCount())
         return;
-    const std::vector<uchar>& source = live ? liveFrame : v->ngHistory[w->editDetect][v->ngHistoryIndex];
+    if (!storeTemplate(v, s, k, live ? liveFrame : v->ngHistory[w->editDetect][v->ngHistoryIndex])) {
+        warn(1);
+        return;
+    }
+    templateAdded(v, s, k, grows, live);
+}
+
+// Refused, the operator is told why: an alarm frame is added only from a
+// camera that alarmed, with the door open where the door clears the alarm,
+// and only where the library holds more than the first template; then the
+// access the action needs.
+bool DrawROIWidget::mayAddTemplate(bool alarm, const CammerWidget* v, PasswordDialog*& dlg)
+{
+    const WizardPara& p = *gpWPara;
+    if (alarm && gSource == EditorSource::Live) {
+        if (!v || v->detectOK) {
+            warn(107);
+            return false;
+        }
+        if (!gisSafeDoorOpen && p.isDoorClearAlarm) {
+            warn(195);
+            return false;
+        }
+    }
+    if (gTempNum < 2) {
+        warn(258);
+        return false;
+    }
+    return granted(p.isPswAddTemp && !p.isPswUsed, dlg);
+}
+
+// The view's newest frame of the stage, aligned, into `frame` and shown on
+// the view, which keeps it; the view, or null when it has no such frame.
+QPointer<CammerWidget> DrawROIWidget::holdNewestFrame(CammerWidget* v, int s, std::vector<uchar>& frame)
+{
+    if (!v || s < 0 || s >= v->allocatedStages())
+        return nullptr;
+    v->UpdateImage();
+    frame = v->alignedNewestFrame(s);
+    if (frame.size() != size_t(v->frameBytes))
+        return nullptr;
+    v->showPicture(frame.data());
+    v->pictureKept = true;
+    v->update();
+    return v;
+}
+
+// The slot: the lowest free one while the library `grows`, else the oldest
+// template file's.
+int DrawROIWidget::newTemplateSlot(CammerWidget* v, int s, bool grows) const
+{
+    if (!grows)
+        return replacedSlot(v, s);
+    for (int i = 1; i < std::min(gTempNum, v->templateSlotCount()); ++i)
+        if (!v->templateValid[s][size_t(i)])
+            return i;
+    return -1;
+}
+
+// `source` (a frame, or zeros when it is short) into slot k and its file;
+// not on disk, the library stays as it was and false is returned.
+bool DrawROIWidget::storeTemplate(CammerWidget* v, int s, int k, const std::vector<uchar>& source)
+{
     const bool hadMemory = v->templateSlot(s, k) != nullptr;
     std::vector<uchar> before;
     if (hadMemory)
@@ -223,16 +252,21 @@ void DrawROIWidget::SlotAddTemp()
         std::memcpy(slot, source.data(), size_t(v->frameBytes));
     else
         std::memset(slot, 0, size_t(v->frameBytes));
-    if (!v->SaveTemplate(s, k)) {
-        // Not on disk: the library stays as it was and nothing is reported
-        // as added.
-        if (hadMemory)
-            std::memcpy(slot, before.data(), before.size());
-        else
-            v->releaseTemplateSlot(s, k);
-        warn(1);
-        return;
-    }
+    if (v->SaveTemplate(s, k))
+        return true;
+    if (hadMemory)
+        std::memcpy(slot, before.data(), before.size());
+    else
+        v->releaseTemplateSlot(s, k);
+    return false;
+}
+
+// The library counts the new template, the record and the monitoring
+// client are told; an alarm frame retrains the stage at once and judges it
+// again, a recent NG frame marks the camera for retraining.
+void DrawROIWidget::templateAdded(CammerWidget* v, int s, int k, bool grows, bool live)
+{
+    PanelWindow* w = panelWindow();
     if (grows) {
         v->templateValid[s][size_t(k)] = 1;
         v->templateCount[s] += 1;

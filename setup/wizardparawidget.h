@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+class CammerRecong;
+class CammerWidget;
 class CheckBox;
 class ColorButton;
 class ComboBox;
@@ -145,8 +147,23 @@ protected:
 private:
     void WizardParaInit();
     void readBack();
-    // What takes effect at once after a commit over `before`.
+    // Confirm's steps, in their order.
+    void leaveAdministrator();
+    static bool anyJudging(const WizardPara& p);
+    bool settleEdits();
+    void dropEdits();
+    bool commitEdits(const WizardPara& before);
+    // What takes effect at once after a commit over `before`, in its steps.
     void afterCommit(const WizardPara& before);
+    void applyToCameras(const WizardPara& before);
+    void rebuildModels(const WizardPara& before);
+    bool shareRegions();
+    void tellRestartNeeded(const WizardPara& before);
+    void refreshIndexButtons(const WizardPara& before);
+    // The camera views the commit reaches, and each judged stage's engine.
+    CammerWidget* view(int camera) const;
+    static int viewCount();
+    void eachJudgedStage(const std::function<void(CammerRecong*, int)>& f) const;
     void loadCameraBoxes();
     // Ends a running measurement on its camera without taking its result:
     // the camera gets the values of the parameters in force again.

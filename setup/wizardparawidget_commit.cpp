@@ -29,58 +29,68 @@ QString WizardParaWidget::saveFailedText()
     return message(Msg::SavingTheSystemParametersFailedNothingWas);
 }
 
-void WizardParaWidget::afterCommit(const WizardPara& before)
+CammerWidget* WizardParaWidget::view(int camera) const
+{
+    return win ? win->cammerWidget[camera] : nullptr;
+}
+
+int WizardParaWidget::viewCount()
+{
+    return qMin(numCamera, kMaxCameras);
+}
+
+void WizardParaWidget::eachJudgedStage(const std::function<void(CammerRecong*, int)>& f) const
 {
     const WizardPara& now = *gpWPara;
-    const int views = qMin(numCamera, kMaxCameras);
-    auto view = [this](int c) { return win ? win->cammerWidget[c] : nullptr; };
+    for (int c = 0; c < viewCount(); ++c) {
+        CammerWidget* v = view(c);
+        if (!v || !v->recong)
+            continue;
+        for (int s = 0; s < gDNum && s < kMaxStages; ++s)
+            if (now.isDetectUsed[s])
+                f(v->recong, s);
+    }
+}
+
+void WizardParaWidget::afterCommit(const WizardPara& before)
+{
+    applyToCameras(before);
+    rebuildModels(before);
+    tellRestartNeeded(before);
+    refreshIndexButtons(before);
+}
+
+// The trigger and the speed reach the cameras at once.
+void WizardParaWidget::applyToCameras(const WizardPara& before)
+{
+    const WizardPara& now = *gpWPara;
     if (now.isExtTrigger != before.isExtTrigger)
-        for (int c = 0; c < views; ++c)
+        for (int c = 0; c < viewCount(); ++c)
             if (CammerWidget* v = view(c))
                 v->CameraChangeTrig(false);
     if (now.cameraSpeed != before.cameraSpeed && win)
         win->CameraSetSpeed();
+}
 
+// The search shapes of a changed positioning, and the models of changed
+// stage sharing or amplification, are made again for every judged stage.
+void WizardParaWidget::rebuildModels(const WizardPara& before)
+{
+    const WizardPara& now = *gpWPara;
     const bool pos = now.positionMode != before.positionMode || now.searchAngle != before.searchAngle;
     const bool sub = now.subMode != before.subMode;
     const bool mar = now.searchMargin != before.searchMargin;
     const bool prod = now.isProductDetect != before.isProductDetect;
     const bool same = now.isSamePara != before.isSamePara;
     const bool amp = now.amplify != before.amplify;
-    auto eachStage = [&](const std::function<void(CammerRecong*, int)>& f) {
-        for (int c = 0; c < views; ++c) {
-            CammerWidget* v = view(c);
-            if (!v || !v->recong)
-                continue;
-            for (int s = 0; s < gDNum && s < kMaxStages; ++s)
-                if (now.isDetectUsed[s])
-                    f(v->recong, s);
-        }
-    };
     if (pos || sub || mar)
-        eachStage([](CammerRecong* r, int s) {
+        eachJudgedStage([](CammerRecong* r, int s) {
             r->CreateShape(s);
             r->CreateHomoShape(s);
         });
     if (prod || same || sub) {
-        // Stages that share their parameters take the regions of their
-        // partner now, in memory and in the view's region table.
-        const bool shared = now.isSamePara
-                            && (now.machineMode == MachineMode::TwoColour || now.machineMode == MachineMode::Turntable || now.isProductDetect);
-        bool regionsLost = false;
-        for (int c = 0; c < views && shared; ++c) {
-            CammerWidget* v = view(c);
-            if (!v || !v->savedStore)
-                continue;
-            v->CopyPara();
-            if (v->editStore) {
-                v->editStore->AssignFrom(*v->savedStore);
-                v->BackMask();
-            }
-            if (!v->savedStore->SaveDatatoFile())
-                regionsLost = true;
-        }
-        eachStage([pos, mar](CammerRecong* r, int s) {
+        const bool regionsLost = !shareRegions();
+        eachJudgedStage([pos, mar](CammerRecong* r, int s) {
             if (!pos && !mar)
                 r->CreateShape(s);
             r->VarTrain(s);
@@ -88,8 +98,37 @@ void WizardParaWidget::afterCommit(const WizardPara& before)
         if (regionsLost)
             warn(1);
     } else if (amp)
-        eachStage([](CammerRecong* r, int s) { r->VarTrain(s); });
+        eachJudgedStage([](CammerRecong* r, int s) { r->VarTrain(s); });
+}
 
+// Stages that share their parameters take the regions of their partner now,
+// in memory and in the view's region table; false when a camera's regions
+// could not be written.
+bool WizardParaWidget::shareRegions()
+{
+    const WizardPara& now = *gpWPara;
+    const bool shared = now.isSamePara
+                        && (now.machineMode == MachineMode::TwoColour || now.machineMode == MachineMode::Turntable || now.isProductDetect);
+    bool written = true;
+    for (int c = 0; c < viewCount() && shared; ++c) {
+        CammerWidget* v = view(c);
+        if (!v || !v->savedStore)
+            continue;
+        v->CopyPara();
+        if (v->editStore) {
+            v->editStore->AssignFrom(*v->savedStore);
+            v->BackMask();
+        }
+        if (!v->savedStore->SaveDatatoFile())
+            written = false;
+    }
+    return written;
+}
+
+// What takes effect only at the next start is told.
+void WizardParaWidget::tellRestartNeeded(const WizardPara& before)
+{
+    const WizardPara& now = *gpWPara;
     if (now.tempNum != before.tempNum || now.picNumNG != before.picNumNG || now.picNumOK != before.picNumOK)
         warn(276);
     if (now.comNo != before.comNo || now.isColorMode != before.isColorMode || now.isGrayNotHue != before.isGrayNotHue
@@ -97,13 +136,18 @@ void WizardParaWidget::afterCommit(const WizardPara& before)
         warn(309);
     if (now.newMachineMode != before.machineMode)
         warn(277);
+}
 
-    if (win && win->indexButton) {
-        if (now.isSnapButton != before.isSnapButton || prod)
-            win->indexButton->ShowHide(0);
-        if (now.isTempButton != before.isTempButton || prod)
-            win->indexButton->ShowHide(0);
-    }
+void WizardParaWidget::refreshIndexButtons(const WizardPara& before)
+{
+    const WizardPara& now = *gpWPara;
+    if (!win || !win->indexButton)
+        return;
+    const bool prod = now.isProductDetect != before.isProductDetect;
+    if (now.isSnapButton != before.isSnapButton || prod)
+        win->indexButton->ShowHide(0);
+    if (now.isTempButton != before.isTempButton || prod)
+        win->indexButton->ShowHide(0);
 }
 
 void WizardParaWidget::ChangePwd()
@@ -211,73 +255,101 @@ void WizardParaWidget::readBack()
 
 void WizardParaWidget::accept()
 {
-    WizardPara& work = *gpWParaBak;
-    WizardPara& live = *gpWPara;
-    if (win) {
-        if (win->accessLevel == AccessLevel::Administrator)
-            win->accessLevel = live.isPswUsed ? AccessLevel::Operator : AccessLevel::None;
-        win->isSaveOriginal = CBoxSaveOriginal->value() != 0;
-    }
+    leaveAdministrator();
     readBack();
-    if (!(work.isDefectUsed || work.isSpotUsed || work.isWhiteUsed || work.isWhiteNumUsed || work.isBlackUsed
-          || work.isSimilarUsed || work.isTempUsed)) {
+    if (!anyJudging(*gpWParaBak)) {
         warn(232);
         return;
     }
-
-    const int views = qMin(numCamera, kMaxCameras);
-    if (std::memcmp(&work, &live, sizeof(WizardPara)) != 0) {
-        const WizardPara before = live;
-        int answer = 0;
-        if (gpChooseBox) {
-            gpChooseBox->setText(message(Msg::WhetherToSaveTheSystemParameter));
-            answer = gpChooseBox->exec();
-        }
-        if (answer != 1) {
-            // The views still read the working copy while the screen shows,
-            // so the restore reaches the cameras before the screen hides.
-            const WizardPara edited = work;
-            work = live;
-            for (int c = 0; c < views; ++c) {
-                CammerWidget* v = win ? win->cammerWidget[c] : nullptr;
-                if (!v)
-                    continue;
-                if (edited.exposeTime[c] != live.exposeTime[c])
-                    v->SetExposeTime();
-                if (edited.adjustPlus[c] != live.adjustPlus[c])
-                    v->SetAdjustPlus();
-                if (edited.sharp[c] != live.sharp[c])
-                    v->SetSharp();
-                if (edited.contrast[c] != live.contrast[c])
-                    v->SetContrast();
-                if (edited.gamma[c] != live.gamma[c])
-                    v->SetGamma();
-                // Shading was applied to every camera when its box changed.
-                if (edited.isWDR != live.isWDR)
-                    v->SetWDR();
-            }
-        } else {
-            const QString record = ParamChangeRecord::text(live, work);
-            int station = win ? win->mouldSelect : 1;
-            if (!ParamCommit::commit(live, work, station)) {
-                // Nothing was stored and nothing runs differently; the edits
-                // stay on the screen so that the operator can try again.
-                if (gpWarnBox) {
-                    gpWarnBox->setText(saveFailedText());
-                    gpWarnBox->exec();
-                }
-                return;
-            }
-            if (win) {
-                win->mouldSelect = station;
-                win->InsertRecord(record);
-            }
-            afterCommit(before);
-        }
-    }
+    if (std::memcmp(gpWParaBak, gpWPara, sizeof(WizardPara)) != 0 && !settleEdits())
+        return;
     hide();
-    if (win)
-        for (int c = 0; c < views; ++c)
-            if (win->cammerWidget[c])
-                win->cammerWidget[c]->update();
+    for (int c = 0; c < viewCount(); ++c)
+        if (CammerWidget* v = view(c))
+            v->update();
+}
+
+// Confirm ends the administrator's level; the original-frame choice is the
+// window's, not a parameter.
+void WizardParaWidget::leaveAdministrator()
+{
+    if (!win)
+        return;
+    if (win->accessLevel == AccessLevel::Administrator)
+        win->accessLevel = gpWPara->isPswUsed ? AccessLevel::Operator : AccessLevel::None;
+    win->isSaveOriginal = CBoxSaveOriginal->value() != 0;
+}
+
+bool WizardParaWidget::anyJudging(const WizardPara& p)
+{
+    return p.isDefectUsed || p.isSpotUsed || p.isWhiteUsed || p.isWhiteNumUsed || p.isBlackUsed || p.isSimilarUsed
+           || p.isTempUsed;
+}
+
+// The operator is asked whether to save the edits: declined, they are
+// dropped; saved, they are committed. False when the save failed and the
+// screen stays.
+bool WizardParaWidget::settleEdits()
+{
+    const WizardPara before = *gpWPara;
+    int answer = 0;
+    if (gpChooseBox) {
+        gpChooseBox->setText(message(Msg::WhetherToSaveTheSystemParameter));
+        answer = gpChooseBox->exec();
+    }
+    if (answer != 1) {
+        dropEdits();
+        return true;
+    }
+    return commitEdits(before);
+}
+
+// The views still read the working copy while the screen shows, so the
+// restore reaches the cameras before the screen hides.
+void WizardParaWidget::dropEdits()
+{
+    WizardPara& work = *gpWParaBak;
+    const WizardPara& live = *gpWPara;
+    const WizardPara edited = work;
+    work = live;
+    for (int c = 0; c < viewCount(); ++c) {
+        CammerWidget* v = view(c);
+        if (!v)
+            continue;
+        if (edited.exposeTime[c] != live.exposeTime[c])
+            v->SetExposeTime();
+        if (edited.adjustPlus[c] != live.adjustPlus[c])
+            v->SetAdjustPlus();
+        if (edited.sharp[c] != live.sharp[c])
+            v->SetSharp();
+        if (edited.contrast[c] != live.contrast[c])
+            v->SetContrast();
+        if (edited.gamma[c] != live.gamma[c])
+            v->SetGamma();
+        // Shading was applied to every camera when its box changed.
+        if (edited.isWDR != live.isWDR)
+            v->SetWDR();
+    }
+}
+
+// Recorded, stored and applied; false when nothing could be stored: nothing
+// runs differently, and the edits stay on the screen so that the operator
+// can try again.
+bool WizardParaWidget::commitEdits(const WizardPara& before)
+{
+    const QString record = ParamChangeRecord::text(*gpWPara, *gpWParaBak);
+    int station = win ? win->mouldSelect : 1;
+    if (!ParamCommit::commit(*gpWPara, *gpWParaBak, station)) {
+        if (gpWarnBox) {
+            gpWarnBox->setText(saveFailedText());
+            gpWarnBox->exec();
+        }
+        return false;
+    }
+    if (win) {
+        win->mouldSelect = station;
+        win->InsertRecord(record);
+    }
+    afterCommit(before);
+    return true;
 }

@@ -1,11 +1,13 @@
 // The setup screens reach the main window only through its small interface:
 // none of their files includes the main window's own header, so the monitor
 // and setup layers do not include each other.
+#include "layercheck.h"
+
 #include <QDir>
 #include <QFile>
-#include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QtTest>
 
 class TestSetupLayer : public QObject {
@@ -51,8 +53,8 @@ private slots:
                 forbidden.insert(h);
         }
         QStringList offenders;
-        for (const Include& i : includesOf(folder)) {
-            QVERIFY2(i.header != kUnreadable, qPrintable(i.file));
+        for (const LayerCheck::Include& i : LayerCheck(QStringLiteral(MP_SOURCE_DIR)).includesOf(folder)) {
+            QVERIFY2(i.header != LayerCheck::kUnreadable, qPrintable(i.file));
             if (forbidden.contains(i.header.section('/', -1)))
                 offenders << i.file + "->" + i.header;
         }
@@ -65,124 +67,102 @@ private slots:
     void everyFolderKeepsItsLayer_data()
     {
         QTest::addColumn<QString>("folder");
-        QTest::addColumn<QStringList>("allowed");
-        const QMap<QString, QStringList> table = layerTable();
-        QCOMPARE(table.size(), 13);
-        for (auto it = table.begin(); it != table.end(); ++it)
-            QTest::newRow(qPrintable(it.key())) << it.key() << it.value();
+        const LayerCheck check(QStringLiteral(MP_SOURCE_DIR));
+        QCOMPARE(check.table().size(), 13);
+        for (const QString& folder : check.table().keys())
+            QTest::newRow(qPrintable(folder)) << folder;
     }
 
     void everyFolderKeepsItsLayer()
     {
         QFETCH(QString, folder);
-        QFETCH(QStringList, allowed);
-        const QMap<QString, QStringList> table = layerTable();
-        // Which folder each header lives in; a name found in two folders is
-        // left out (the include path decides), as are Qt's, OpenCV's and generated ones.
-        QMap<QString, QString> home;
-        QSet<QString> twice;
-        for (const QString& f : table.keys()) {
-            for (const QString& h : QDir(QStringLiteral(MP_SOURCE_DIR "/") + f).entryList({"*.h"}, QDir::Files)) {
-                if (home.contains(h))
-                    twice.insert(h);
-                home.insert(h, f);
-            }
-        }
-        QStringList offenders;
-        for (const Include& i : includesOf(folder)) {
-            QVERIFY2(i.header != kUnreadable, qPrintable(i.file));
-            const QString header = i.header.section('/', -1);
-            const QString from = home.value(header);
-            if (from.isEmpty() || twice.contains(header) || from == folder)
-                continue;
-            if (!allowed.contains(from))
-                offenders << i.file + "->" + from + "/" + header;
-        }
-        QVERIFY2(offenders.isEmpty(), qPrintable(offenders.join(' ')));
-        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
+        const LayerCheck check(QStringLiteral(MP_SOURCE_DIR));
+        QVERIFY(QFile::exists(QStringLiteral(MP_SOURCE_DIR "/") + folder + "/CMakeLists.txt"));
+        const QStringList offences = check.includeOffences(folder) + check.linkOffences(folder);
+        QVERIFY2(offences.isEmpty(), qPrintable(offences.join(' ')));
+    }
 
-        QFile cmake(dir.filePath("CMakeLists.txt"));
-        QVERIFY(cmake.open(QIODevice::ReadOnly));
-        const QString lists = QString::fromUtf8(cmake.readAll());
-        const QRegularExpression library(QStringLiteral("mp_add_library\\(\\s*%1\\b([^)]*)\\)").arg(folder));
-        const QRegularExpressionMatch m = library.match(lists);
-        QVERIFY2(m.hasMatch(), qPrintable(folder));
-        QStringList linked;
-        for (const QString& word : m.captured(1).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts))
-            if (table.contains(word) && word != folder && !allowed.contains(word))
-                linked << word;
-        QVERIFY2(linked.isEmpty(), qPrintable(folder + " links " + linked.join(' ')));
+    // The check itself, on a tree of the README's table and the folders'
+    // own CMake lists with one header each, and one line planted in it: each
+    // way a folder can reach above or beside itself is refused, with the
+    // file and the folder named, and what the table allows passes.
+    void refusesWhatIsPlanted_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("offence"); // empty: none
+
+        QTest::newRow("nothing planted") << "core/clean.cpp" << "#include \"corehere.h\"" << "";
+        QTest::newRow("allowed, angle brackets") << "setup/ok.cpp" << "#include <monitorhere.h>" << "";
+        QTest::newRow("allowed link") << "setup/CMakeLists.txt" << "target_link_libraries(setup PRIVATE cameras)" << "";
+        QTest::newRow("commented link") << "core/CMakeLists.txt" << "# target_link_libraries(core PRIVATE monitor)" << "";
+        QTest::newRow("another project's path") << "inspection/o.cpp" << "#include <sys/monitorhere.h>" << "";
+        QTest::newRow("quoted include from above") << "inspection/a.cpp" << "#include \"monitorhere.h\""
+                                                   << "inspection/a.cpp->monitor/monitorhere.h";
+        QTest::newRow("angle include from above") << "inspection/a.cpp" << "#include <monitorhere.h>"
+                                                  << "inspection/a.cpp->monitor/monitorhere.h";
+        QTest::newRow("angle include by the folder's path") << "setup/b.h" << "#  include <mainwindow/mainwindowhere.h>"
+                                                            << "setup/b.h->mainwindow/mainwindowhere.h";
+        QTest::newRow("relative path") << "cameras/c.cpp" << "#include \"../monitor/monitorhere.h\""
+                                       << "cameras/c.cpp->monitor/monitorhere.h";
+        QTest::newRow("header of a subfolder") << "core/d.cpp" << "#include \"deep.h\""
+                                               << "core/d.cpp->monitor/deep.h";
+        QTest::newRow("include beside, same layer") << "widgets/e.cpp" << "#include <inspectionhere.h>"
+                                                    << "widgets/e.cpp->inspection/inspectionhere.h";
+        QTest::newRow("file in a subfolder") << "platform/sdk/f.cpp" << "#include \"corehere.h\""
+                                             << "platform/sdk/f.cpp->core/corehere.h";
+        QTest::newRow("library's LIBS") << "interlock/CMakeLists.txt" << "mp_add_library(interlock LIBS core widgets)"
+                                        << "interlock/CMakeLists.txt: links widgets";
+        QTest::newRow("target_link_libraries") << "inspection/CMakeLists.txt"
+                                               << "target_link_libraries(inspection PRIVATE statistics)"
+                                               << "inspection/CMakeLists.txt: links statistics";
+        QTest::newRow("over lines, in an expression")
+            << "widgets/CMakeLists.txt" << "target_link_libraries(widgets\n  PUBLIC\n    $<BUILD_INTERFACE:setup>)"
+            << "widgets/CMakeLists.txt: links setup";
+        QTest::newRow("link_libraries") << "messaging/CMakeLists.txt" << "link_libraries(remote)"
+                                        << "messaging/CMakeLists.txt: links remote";
+        QTest::newRow("subfolder's lists") << "platform/sdk/CMakeLists.txt" << "target_link_libraries(sdk PRIVATE core)"
+                                           << "platform/sdk/CMakeLists.txt: links core";
+        QTest::newRow("a topic file") << "statistics/extra.cmake" << "target_link_libraries(statistics PUBLIC cameras)"
+                                      << "statistics/extra.cmake: links cameras";
+        QTest::newRow("include path") << "monitor/CMakeLists.txt"
+                                      << "target_include_directories(monitor PRIVATE ${PROJECT_SOURCE_DIR}/setup)"
+                                      << "monitor/CMakeLists.txt: includes from setup";
+    }
+
+    void refusesWhatIsPlanted()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, planted);
+        QFETCH(QString, offence);
+        QTemporaryDir tree;
+        QVERIFY(tree.isValid());
+        QVERIFY(QFile::copy(QStringLiteral(MP_SOURCE_DIR "/README.md"), tree.filePath("README.md")));
+        const QStringList folders = LayerCheck(QStringLiteral(MP_SOURCE_DIR)).table().keys();
+        for (const QString& f : folders) {
+            QVERIFY(QDir(tree.path()).mkpath(f));
+            QVERIFY(QFile::copy(QStringLiteral(MP_SOURCE_DIR "/") + f + "/CMakeLists.txt",
+                                tree.filePath(f + "/CMakeLists.txt")));
+            QVERIFY(write(tree.filePath(f + '/' + f + "here.h"), "#pragma once\n"));
+        }
+        QVERIFY(QDir(tree.path()).mkpath("monitor/sub"));
+        QVERIFY(write(tree.filePath("monitor/sub/deep.h"), "#pragma once\n"));
+        QVERIFY(LayerCheck(tree.path()).offences().isEmpty());
+
+        QVERIFY(QDir(tree.path()).mkpath(QFileInfo(file).path()));
+        QVERIFY(write(tree.filePath(file), planted.toUtf8() + '\n', QIODevice::Append));
+        const QStringList offences = LayerCheck(tree.path()).offences();
+        if (offence.isEmpty())
+            QVERIFY2(offences.isEmpty(), qPrintable(offences.join(' ')));
+        else
+            QCOMPARE(offences, QStringList{offence});
     }
 
 private:
-    struct Include {
-        QString file;   // in the folder
-        QString header; // as the quoted include names it
-    };
-    // Every quoted include of the folder's sources; a file that cannot be
-    // read is named with kUnreadable, which the checks refuse.
-    static constexpr const char* kUnreadable = "<unreadable>";
-    static QList<Include> includesOf(const QString& folder)
+    static bool write(const QString& path, const QByteArray& text, QIODevice::OpenMode mode = QIODevice::WriteOnly)
     {
-        static const QRegularExpression include(QStringLiteral("^\\s*#\\s*include\\s*\"([^\"]+)\""),
-                                                QRegularExpression::MultilineOption);
-        QDir dir(QStringLiteral(MP_SOURCE_DIR "/") + folder);
-        QList<Include> found;
-        for (const QString& name : dir.entryList({"*.h", "*.cpp"}, QDir::Files)) {
-            QFile f(dir.filePath(name));
-            if (!f.open(QIODevice::ReadOnly)) {
-                found << Include{name, QString::fromLatin1(kUnreadable)};
-                continue;
-            }
-            auto it = include.globalMatch(QString::fromUtf8(f.readAll()));
-            while (it.hasNext())
-                found << Include{name, it.next().captured(1)};
-        }
-        return found;
-    }
-
-    // The README's layer table: each folder and the folders it may use.
-    static QMap<QString, QStringList> layerTable()
-    {
-        QFile readme(QStringLiteral(MP_SOURCE_DIR "/README.md"));
-        if (!readme.open(QIODevice::ReadOnly))
-            return {};
-        const QRegularExpression row(QStringLiteral("^\\| (\\d+) \\| (.*) \\| (.*) \\|$"),
-                                     QRegularExpression::MultilineOption);
-        const QRegularExpression quoted(QStringLiteral("`([a-z]+)`"));
-        const QRegularExpression layers(QStringLiteral("layers 1-(\\d+)"));
-        QMap<int, QStringList> byLayer;
-        QMap<QString, QPair<int, QString>> rows;
-        auto it = row.globalMatch(QString::fromUtf8(readme.readAll()));
-        while (it.hasNext()) {
-            const QRegularExpressionMatch r = it.next();
-            const int layer = r.captured(1).toInt();
-            // Only the names at the head of each entry: the explanations in
-            // brackets name no folder.
-            for (const QString& entry : r.captured(2).split(QStringLiteral(", `"))) {
-                const QRegularExpressionMatch q = quoted.match(entry.startsWith('`') ? entry : '`' + entry);
-                if (q.hasMatch()) {
-                    byLayer[layer] << q.captured(1);
-                    rows.insert(q.captured(1), {layer, r.captured(3)});
-                }
-            }
-        }
-        QMap<QString, QStringList> table;
-        for (auto r = rows.begin(); r != rows.end(); ++r) {
-            QStringList allowed;
-            const QString rule = r.value().second;
-            const QRegularExpressionMatch l = layers.match(rule);
-            if (l.hasMatch()) {
-                for (int k = 1; k <= l.captured(1).toInt(); ++k)
-                    allowed << byLayer.value(k);
-            } else {
-                auto q = quoted.globalMatch(rule);
-                while (q.hasNext())
-                    allowed << q.next().captured(1);
-            }
-            table.insert(r.key(), allowed);
-        }
-        return table;
+        QFile f(path);
+        return f.open(mode | QIODevice::WriteOnly) && f.write(text) == text.size();
     }
 };
 

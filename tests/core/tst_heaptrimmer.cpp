@@ -1,0 +1,119 @@
+// The heap trimmer gives back what a thread's arena holds free, trims on its
+// period and stops at once when asked.
+#include "heaptrimmer.h"
+
+#include <QFile>
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Resident bytes of this process.
+qint64 resident()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> cols = f.readAll().split(' ');
+    return cols.size() > 1 ? cols[1].toLongLong() * sysconf(_SC_PAGESIZE) : -1;
+}
+
+// Where every block is shown, so that the compiler keeps each allocation
+// and its writes.
+void* volatile seen = nullptr;
+
+} // namespace
+
+class TestHeapTrimmer : public QObject {
+    Q_OBJECT
+private slots:
+    // Another thread's blocks, each below the size the allocator maps on
+    // its own, freed but for the last: their memory lies free in the middle
+    // of that thread's arena, resident until a trim gives it back.
+    void givesBackWhatAnArenaHoldsFree()
+    {
+#ifndef __GLIBC__
+        QSKIP("a trim does nothing off glibc");
+#endif
+        constexpr size_t kBlock = 64 * 1024;
+        constexpr int kBlocks = 512; // 32 MB
+        void* pinned = nullptr;
+        std::thread([&pinned] {
+            std::vector<char*> blocks;
+            for (int i = 0; i < kBlocks; ++i) {
+                blocks.push_back(static_cast<char*>(std::malloc(kBlock)));
+                std::memset(blocks.back(), 1, kBlock);
+                seen = blocks.back();
+            }
+            pinned = std::malloc(kBlock);
+            for (char* b : blocks)
+                std::free(b);
+        }).join();
+        const qint64 before = resident();
+        QVERIFY(before > 0);
+        HeapTrimmer::trimNow();
+        const qint64 after = resident();
+        std::free(pinned);
+        QVERIFY2(before - after >= qint64(kBlock) * kBlocks * 3 / 4,
+                 qPrintable(QString("resident %1 MB before the trim, %2 MB after").arg(before >> 20).arg(after >> 20)));
+    }
+
+    // Two frame-sized blocks after a larger one was freed, the first freed
+    // while the second is in use: left to itself the allocator would have
+    // raised its bound to the larger block and taken both from the thread's
+    // arena, where the first stays resident once freed.
+    void largeBlocksGoBackWhenFreed()
+    {
+#ifndef __GLIBC__
+        QSKIP("the allocator's bound is glibc's");
+#endif
+        HeapTrimmer::mapLargeBlocksApart();
+        constexpr size_t kFrame = 6 << 20;
+        qint64 inUse = 0, firstFreed = 0;
+        std::thread([&inUse, &firstFreed] {
+            void* larger = std::malloc(2 * kFrame);
+            std::memset(larger, 1, 2 * kFrame);
+            seen = larger;
+            std::free(larger);
+            void* first = std::malloc(kFrame);
+            void* second = std::malloc(kFrame);
+            std::memset(first, 1, kFrame);
+            std::memset(second, 1, kFrame);
+            seen = first;
+            seen = second;
+            inUse = resident();
+            std::free(first);
+            firstFreed = resident();
+            std::free(second);
+        }).join();
+        QVERIFY2(inUse - firstFreed >= qint64(kFrame) * 3 / 4,
+                 qPrintable(QString("resident %1 MB in use, %2 MB once the first was freed").arg(inUse >> 20).arg(firstFreed >> 20)));
+    }
+
+    void trimsOnItsPeriodAndStops()
+    {
+        HeapTrimmer trimmer(20);
+        trimmer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(trimmer.trims() >= 2, 10000);
+        QVERIFY(trimmer.finish(5000));
+        QVERIFY(trimmer.isFinished());
+    }
+
+    // A long period does not hold up the stop.
+    void stopsWithinItsStep()
+    {
+        HeapTrimmer trimmer(HeapTrimmer::kPeriodMs * 100);
+        trimmer.start();
+        QTRY_VERIFY_WITH_TIMEOUT(trimmer.isRunning(), 5000);
+        QVERIFY(trimmer.finish(5000));
+        QCOMPARE(trimmer.trims(), 0);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHeapTrimmer)
+#include "tst_heaptrimmer.moc"
