@@ -37,7 +37,6 @@ int main(int argc, char** argv)
     // A stop during the start-up ends it in order too: a model being stored
     // is never cut in half.
     PanelShutdown::catchSignals();
-    HeapTrimmer::mapLargeBlocksApart();
 #if defined(__x86_64__) || defined(__i386__)
     (void)iopl(3);
 #endif

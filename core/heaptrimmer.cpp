@@ -37,13 +37,6 @@ void HeapTrimmer::trimNow()
 #endif
 }
 
-void HeapTrimmer::mapLargeBlocksApart()
-{
-#ifdef __GLIBC__
-    mallopt(M_MMAP_THRESHOLD, kOwnMappingBytes);
-#endif
-}
-
 void HeapTrimmer::run()
 {
     while (!isInterruptionRequested()) {

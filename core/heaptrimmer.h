@@ -30,15 +30,6 @@ public:
 
     // One trim now, on the calling thread.
     static void trimNow();
-    // Blocks of kOwnMappingBytes and more (frames, result pictures, judging's
-    // frame-sized temporaries) get a mapping of their own, given back when
-    // they are freed. Left to itself, glibc raises this bound to the largest
-    // block freed so far (up to 32 MB); from then on frame-sized blocks come
-    // from the arena of the thread that takes them, and every judging thread
-    // keeps a frame-sized hole or more for good. Called first in main, before
-    // any other thread runs.
-    static constexpr int kOwnMappingBytes = 1 << 20;
-    static void mapLargeBlocksApart();
 
 protected:
     void run() override;

@@ -63,38 +63,6 @@ private slots:
                  qPrintable(QString("resident %1 MB before the trim, %2 MB after").arg(before >> 20).arg(after >> 20)));
     }
 
-    // Two frame-sized blocks after a larger one was freed, the first freed
-    // while the second is in use: left to itself the allocator would have
-    // raised its bound to the larger block and taken both from the thread's
-    // arena, where the first stays resident once freed.
-    void largeBlocksGoBackWhenFreed()
-    {
-#ifndef __GLIBC__
-        QSKIP("the allocator's bound is glibc's");
-#endif
-        HeapTrimmer::mapLargeBlocksApart();
-        constexpr size_t kFrame = 6 << 20;
-        qint64 inUse = 0, firstFreed = 0;
-        std::thread([&inUse, &firstFreed] {
-            void* larger = std::malloc(2 * kFrame);
-            std::memset(larger, 1, 2 * kFrame);
-            seen = larger;
-            std::free(larger);
-            void* first = std::malloc(kFrame);
-            void* second = std::malloc(kFrame);
-            std::memset(first, 1, kFrame);
-            std::memset(second, 1, kFrame);
-            seen = first;
-            seen = second;
-            inUse = resident();
-            std::free(first);
-            firstFreed = resident();
-            std::free(second);
-        }).join();
-        QVERIFY2(inUse - firstFreed >= qint64(kFrame) * 3 / 4,
-                 qPrintable(QString("resident %1 MB in use, %2 MB once the first was freed").arg(inUse >> 20).arg(firstFreed >> 20)));
-    }
-
     void trimsOnItsPeriodAndStops()
     {
         HeapTrimmer trimmer(20);
