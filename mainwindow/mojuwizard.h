@@ -21,6 +21,7 @@
 #include "engineeffects.h"
 #include "framefreshness.h"
 #include "holddecision.h"
+#include "lostcameranotice.h"
 #include "openingguard.h"
 #include "panelwindow.h"
 
@@ -234,6 +235,8 @@ public:
     bool channelNG[4] = {};
     bool noInputShown = false;
     bool camerasOK = true;
+    // The box about lost cameras, told once per loss.
+    LostCameraNotice lostNotice;
     // The stage whose models the next TimerShow rebuilds after an automatic
     // template update.
     int reshapeStage = 1;
