@@ -10,6 +10,7 @@
 #include "panelstyle.h"
 #include "paragroups.h"
 #include "process.h"
+#include "restartquestion.h"
 #include "setuptexts.h"
 #include "warnbox.h"
 #include "wizardpara.h"
@@ -153,7 +154,7 @@ void ParaGroupPanel::SlotParaGroupRestore()
     const int index = ComBoxParaGroup->currentIndex();
     if (index < 0)
         return;
-    if (!ask(285))
+    if (RestartQuestion::ask(screen, message(Msg::BeSureToRestoreThisParameterGroup)) != RestartQuestion::kYes)
         return;
     QString why;
     if (!ParaGroups::stageRestore(name, &why)) {
