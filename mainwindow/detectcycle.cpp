@@ -9,6 +9,7 @@
 #include "drawroiwidget.h"
 #include "holddecision.h"
 #include "indexbutton.h"
+#include "lostcameranotice.h"
 #include "iothread.h"
 #include "main.h"
 #include "mojuwizard.h"
@@ -70,8 +71,10 @@ void MoJuWizard::Run()
         qInfo("all cameras deliver again");
         camerasOK = true;
         keptResetLogged = false;
-        gpWarnBox->hide();
+        lostNotice.allBack();
     }
+    // Every camera delivers: the clamp hold a loss kept is the cycle's again.
+    io().keepClampHeld(false);
     // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
     // "Back" input) asks for a re-detection.
     if (screenState == ScreenState::Alarm) {
@@ -155,10 +158,9 @@ void MoJuWizard::holdWhileCameraLost()
     if (camerasOK)
         qWarning("a camera is unavailable: clamp hold on, detection waits for all cameras");
     tR = 0;
-    io().IOSetOut(ControlPort::kClampHold, 1);
+    io().keepClampHeld(true);
     io().IOFlashOut();
-    gpWarnBox->setText(message(Msg::WarningTheCameraIsUnavailablePleaseCheck));
-    gpWarnBox->show();
+    lostNotice.report(LostCameraNotice::gone(cammerWidget, numCamera));
     noInputTimer->stop();
     // A lost camera cannot vouch for the mould: the cycle under way is
     // given up (its delays would otherwise run out and judge the last
@@ -599,11 +601,10 @@ void MoJuWizard::LostCamera()
     settleJudging();
     abandonStages();
     if (runState != RunState::Stopped) {
-        io().IOSetOut(ControlPort::kClampHold, 1);
+        io().keepClampHeld(true);
         io().IOFlashOut();
     }
-    gpWarnBox->setText(message(Msg::WarningTheCameraIsUnavailablePleaseCheck));
-    gpWarnBox->show();
+    lostNotice.report(LostCameraNotice::gone(cammerWidget, numCamera));
 }
 
 bool MoJuWizard::CameraCheck()
@@ -622,7 +623,7 @@ void MoJuWizard::CameraRestart()
             v->isAlive = v->camera->CameraRestart();
     }
     if (CameraCheck()) {
-        gpWarnBox->hide();
+        lostNotice.allBack();
         fpsTimer->start(1000);
     }
 }

@@ -21,6 +21,7 @@
 #include "engineeffects.h"
 #include "framefreshness.h"
 #include "holddecision.h"
+#include "lostcameranotice.h"
 #include "openingguard.h"
 #include "panelwindow.h"
 
@@ -243,6 +244,8 @@ public:
     // thread polls and holds the clamp while the start-up asks its questions,
     // and its input changes reach a pass that does nothing.
     bool cycleReady = false;
+    // The box about lost cameras, told once per loss.
+    LostCameraNotice lostNotice;
     // The stage whose models the next TimerShow rebuilds after an automatic
     // template update.
     int reshapeStage = 1;

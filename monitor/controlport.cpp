@@ -78,7 +78,16 @@ int ControlPort::withOutput(int word, int out, int on)
 
 void ControlPort::IOSetOut(int out, int on)
 {
+    if (out == kClampHold && clampHeldKept)
+        on = 1;
     dataOut = withOutput(dataOut, out, on);
+}
+
+void ControlPort::keepClampHeld(bool keep)
+{
+    clampHeldKept = keep;
+    if (keep)
+        IOSetOut(kClampHold, 1);
 }
 
 void ControlPort::IOResetAllOut()

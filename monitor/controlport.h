@@ -47,6 +47,12 @@ public:
     // Sets output `out` (0..8) to on (non-zero) or off, through its polarity;
     // with the mirror setting pointing at it, output 3 takes the same level.
     void IOSetOut(int out, int on);
+    // While kept, the clamp hold is on whatever the cycle sets: a camera that
+    // is gone cannot vouch for the mould, and a verdict decided meanwhile
+    // (the alarm's editor ending the alarm, a re-check) must not release it,
+    // not even until the next cycle pass holds it again. Keeping it sets it.
+    void keepClampHeld(bool keep);
+    bool clampKept() const { return clampHeldKept; }
     // Every output 0..8 off.
     void IOResetAllOut();
     // Publishes the working word; sigIOChange when it differs from the word
@@ -103,6 +109,7 @@ public:
 
     bool lastIn[8] = {};
     int dataOut = 0;
+    bool clampHeldKept = false;
     int dataIn = 0;
     IOThread* ioThread = nullptr;
 

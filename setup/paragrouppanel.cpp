@@ -4,12 +4,16 @@
 #include "colorbutton.h"
 #include "combobox.h"
 #include "edit.h"
+#include "iostatus.h"
 #include "main.h"
 #include "mojuwizardbase.h"
 #include "numcharinput.h"
 #include "panelstyle.h"
+#include "panelwindow.h"
+#include "panelwidesettings.h"
 #include "paragroups.h"
 #include "process.h"
+#include "restartquestion.h"
 #include "setuptexts.h"
 #include "warnbox.h"
 #include "wizardpara.h"
@@ -105,6 +109,15 @@ void ParaGroupPanel::setCurrentGroup(int index)
         qWarning() << "parameter groups: cannot write the current group" << index;
 }
 
+void ParaGroupPanel::groupsChanged()
+{
+    // The lamp strip names the current group by its place in the list of
+    // groups: it reads the list again with each change, so that it never
+    // looks up a new place in an old list.
+    if (auto* w = qobject_cast<PanelWindow*>(gpWin); w && w->ioStatusWidget)
+        w->ioStatusWidget->refreshGroups();
+}
+
 void ParaGroupPanel::restart()
 {
     if (gpWin)
@@ -147,6 +160,7 @@ void ParaGroupPanel::SlotParaGroupBackup()
     const int index = ComBoxParaGroup->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive);
     ComBoxParaGroup->setCurrentIndex(index);
     setCurrentGroup(index);
+    groupsChanged();
 }
 
 void ParaGroupPanel::SlotParaGroupRestore()
@@ -155,10 +169,15 @@ void ParaGroupPanel::SlotParaGroupRestore()
     const int index = ComBoxParaGroup->currentIndex();
     if (index < 0)
         return;
-    if (!ask(285))
+    if (RestartQuestion::ask(screen, message(Msg::BeSureToRestoreThisParameterGroup)) != RestartQuestion::kYes)
         return;
     QString why;
-    if (!ParaGroups::stageRestore(name, &why)) {
+    // The group brings its mould back, not the panel as it was set when the
+    // group was saved: the panel's own settings (the language first) stay.
+    const bool staged = ParaGroups::stageRestore(name, &why)
+        && (!gpWPara || PanelWideSettings::carryInto(ParaGroups::stagedParamFile(), *gpWPara, gLan, &why));
+    if (!staged) {
+        ParaGroups::dropRestore();
         qWarning().noquote() << "parameter group restore:" << why;
         warn(SetupTexts::text(SetupTexts::GroupNotRestorable).arg(why));
         return;
@@ -210,4 +229,5 @@ void ParaGroupPanel::SlotParaGroupDelete()
     const int removedAt = groups.indexOf(name);
     if (current > removedAt && removedAt >= 0)
         setCurrentGroup(current - 1);
+    groupsChanged();
 }

@@ -46,6 +46,8 @@ private:
     void warn(const QString& text);
     // The current group: live and working copy, and "sysadd.txt".
     void setCurrentGroup(int index);
+    // The groups or the current one changed: the lamp strip reads them anew.
+    void groupsChanged();
     void restart();
 
     WizardParaWidget* screen;

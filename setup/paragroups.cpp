@@ -202,6 +202,11 @@ void dropRestore()
     FileTree::remove(kStaging);
 }
 
+QString stagedParamFile()
+{
+    return QDir(kStaging).filePath(kParamFile);
+}
+
 bool remove(const QString& name, const QString& inUse, QString* error)
 {
     QString path;

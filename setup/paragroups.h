@@ -45,6 +45,8 @@ bool stageRestore(const QString& name, QString* error = nullptr);
 bool commitRestore(int cameras, int stages, QString* error = nullptr);
 // Drops a staged restore.
 void dropRestore();
+// The "PARAM.db" of the staged restore, for changes before it is committed.
+QString stagedParamFile();
 
 // Deletes group `name`. Refused for "default", for `inUse` (the current
 // group) and for names that are not valid.

@@ -7,6 +7,7 @@
 #include "panelstyle.h"
 #include "paneldevices.h"
 #include "process.h"
+#include "restartquestion.h"
 #include "setuptexts.h"
 #include "usbtransfer.h"
 #include "warnbox.h"
@@ -114,7 +115,7 @@ void UsbPanel::SlotUpdateApp()
     const QString chosen = chooseFile ? chooseFile(screen, disk) : QString();
     if (chosen.size() <= 2)
         return;
-    if (!ask(323))
+    if (RestartQuestion::ask(screen, message(323)) != RestartQuestion::kYes)
         return;
     const QString packageFile = UsbTransfer::packageName(chosen);
     if (packageFile.isEmpty()) {

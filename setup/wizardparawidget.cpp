@@ -1,6 +1,7 @@
 #include "wizardparawidget.h"
 
 #include "checkbox.h"
+#include "closedwithscreen.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "edit.h"
@@ -337,7 +338,7 @@ bool WizardParaWidget::enterGuardedPage(int page)
 {
     if (curPage == page)
         return false;
-    if (!win || !win->CheckRoot())
+    if (!rootAskedHere())
         return false;
     // The login box runs its own event loop while the cycle goes on: an NG
     // alarm raised meanwhile has closed this screen and owns the panel now.
@@ -346,6 +347,15 @@ bool WizardParaWidget::enterGuardedPage(int page)
     curPage = page;
     DoChangePage();
     return true;
+}
+
+bool WizardParaWidget::rootAskedHere()
+{
+    if (!win)
+        return false;
+    const ClosedWithScreen interrupted(this, gpPasswordBox, QDialog::Rejected);
+    const bool granted = win->CheckRoot();
+    return granted && !interrupted.closed();
 }
 
 void WizardParaWidget::SlotToIO()

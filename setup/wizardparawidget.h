@@ -173,8 +173,15 @@ private:
     // Switches to an administrator page once the level is held; false when
     // refused or when an NG alarm came while the login was open.
     bool enterGuardedPage(int page);
+    // The administrator level, asked on this screen. The login waits in its
+    // own event loop while the cycle goes on: an NG alarm that takes this
+    // screen away cancels it (what was typed is not submitted).
+    bool rootAskedHere();
     void warn(int message);
     bool ask(const QString& question);
+    // A question whose YES restarts, powers off or ends the panel, on this
+    // screen (RestartQuestion): true for YES only.
+    bool askRestart(const QString& question);
     void record(int message);
     // Saves the live record; false when it could not be stored.
     bool saveLive();

@@ -4,6 +4,7 @@
 // the databases are closed before each restart, power-off or exit.
 #include "wizardparawidget.h"
 
+#include "iostatus.h"
 #include "iowidget.h"
 
 #include "choosebox.h"
@@ -20,6 +21,7 @@
 #include "panelwindow.h"
 #include "panelstyle.h"
 #include "process.h"
+#include "restartquestion.h"
 #include "resultcounters.h"
 #include "versiondownloaddialog.h"
 #include "warnbox.h"
@@ -54,6 +56,11 @@ bool WizardParaWidget::ask(const QString& question)
     return gpChooseBox->exec() == 1;
 }
 
+bool WizardParaWidget::askRestart(const QString& question)
+{
+    return RestartQuestion::ask(this, question) == RestartQuestion::kYes;
+}
+
 void WizardParaWidget::record(int n)
 {
     if (win)
@@ -74,13 +81,21 @@ void WizardParaWidget::restartHost(const QString& command)
 
 void WizardParaWidget::SlotShutDown()
 {
-    if (!ask(message(Msg::BeSureToTurnOffThePower)))
+    if (!askRestart(message(Msg::BeSureToTurnOffThePower)))
         return;
     accept();
     saveLive();
     record(292);
     // Asked before the databases close: nothing may reopen them in between.
-    const bool restart = ask(message(Msg::WhetherToRestartTheSystem));
+    // The commit has closed this screen: the question stands on the main
+    // screen, whose lamp strip an NG alarm takes away too; an alarm then
+    // leaves the panel running, neither restarted nor off.
+    const int answer = RestartQuestion::ask(win ? win->ioStatusWidget : nullptr, message(Msg::WhetherToRestartTheSystem));
+    if (answer == RestartQuestion::kNotAnswered) {
+        qWarning("power action given up: an NG alarm came before restart or power-off was chosen");
+        return;
+    }
+    const bool restart = answer == RestartQuestion::kYes;
     StopWTD();
     restartHost(restart ? QStringLiteral("reboot") : QStringLiteral("init 0"));
 }
@@ -89,7 +104,7 @@ void WizardParaWidget::SlotChangeLan(int index)
 {
     if (index == gLan || index < 0 || index >= ComBoxLanguage->count())
         return;
-    if (!ask(message(Msg::SwitchLanguageThenRestart)))
+    if (!askRestart(message(Msg::SwitchLanguageThenRestart)))
         return;
     const int old = gLan;
     record(319);
@@ -115,7 +130,7 @@ void WizardParaWidget::SlotModifyTime()
     modifyTimeWidget->editDateTime->ShowDateTime();
     if (modifyTimeWidget->exec() != 1)
         return;
-    if (!ask(message(Msg::ModifyTheTimeAndRestart)))
+    if (!askRestart(message(Msg::ModifyTheTimeAndRestart)))
         return;
     modifyTimeWidget->editDateTime->setSysDateTime();
     accept();
@@ -137,7 +152,7 @@ void WizardParaWidget::SlotCalibration()
 
 void WizardParaWidget::SlotRestoreFactorySet()
 {
-    if (!ask(message(Msg::RestoreFactorySet) + "?"))
+    if (!askRestart(message(Msg::RestoreFactorySet) + "?"))
         return;
     const QString queued = PanelProcess::platformPath(kQueuedPackage);
     const QFileInfo factoryPackage(kFactoryPackage);
@@ -164,7 +179,7 @@ void WizardParaWidget::SlotRestoreFactorySet()
 
 void WizardParaWidget::SlotExit()
 {
-    if (!ask(message(Msg::BeSureToExitTheMonitorSystem)))
+    if (!askRestart(message(Msg::BeSureToExitTheMonitorSystem)))
         return;
     record(295);
     accept();
@@ -236,11 +251,11 @@ void WizardParaWidget::SlotToVerion()
 
 void WizardParaWidget::SlotClearRecord()
 {
-    if (!win || !win->CheckRoot())
+    if (!rootAskedHere())
         return;
     if (!ask(message(Msg::BeSureToClearTheSystemOperation)))
         return;
-    if (!win->CheckRoot())
+    if (!rootAskedHere())
         return;
     OperationRecord::clear();
     record(298);

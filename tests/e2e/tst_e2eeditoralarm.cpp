@@ -28,7 +28,7 @@
 class TstE2EEditorAlarm : public QObject {
     Q_OBJECT
 
-    QString here;
+    AlarmStart::Session session;
 
     // Pixels of two grey frames of camera 2 that differ by more than noise.
     static int differing(const QImage& a, const QImage& b)
@@ -40,6 +40,20 @@ class TstE2EEditorAlarm : public QObject {
         return n;
     }
 
+    // Waits until view v holds a frame of its own camera whose making began
+    // after `sinceMs` (the cameras' clock). The frame serial counts the
+    // frames of every view, so it cannot tell this camera's frames; and a
+    // frame is stamped when the camera has made it, so the first one
+    // stamped after the moment may have been begun before it: the one after
+    // it was not.
+    static bool frameBegunAfter(const CammerWidget* v, qint64 sinceMs)
+    {
+        if (!QTest::qWaitFor([&] { return v->frameAtMs > sinceMs; }, 10000))
+            return false;
+        const quint64 first = v->frameSerial;
+        return QTest::qWaitFor([&] { return v->frameSerial != first; }, 10000);
+    }
+
     static QImage viewImage(const CammerWidget* v, const uchar* bytes)
     {
         const bool colour = v->frameBytes == 4 * v->imageWidth * v->imageHeight;
@@ -48,17 +62,8 @@ class TstE2EEditorAlarm : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        panel::initProcess();
-        panel::initCameraLocks();
-        here = QDir::currentPath();
-    }
-    void cleanup()
-    {
-        QDir::setCurrent(here);
-        MvSim_SetDefect("E2E2", -1);
-    }
+    void initTestCase() { session.begin(); }
+    void cleanup() { session.end(); }
 
     void alarmEndedFromTheEditor_data()
     {
@@ -158,10 +163,10 @@ private slots:
         QTest::keyClick(e->comboCamera, Qt::Key_Up);
         QCOMPARE(w->showCamera, 1);
 
-        // The part falls out; the view has taken clean frames since.
+        // The part falls out; the view has taken a frame of camera 2 made
+        // without it since.
         QCOMPARE(MvSim_SetDefect("E2E2", 0), 0);
-        const quint64 judged = v->frameSerial;
-        QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= judged + 3, 10000);
+        QVERIFY(frameBegunAfter(v, CammerWidget::clockMs()));
         QVERIFY(w->screenState == ScreenState::Alarm);
 
         const QString folder = QString("%1/cammer2%2/").arg(run.work).arg(stage + 1);
@@ -170,16 +175,15 @@ private slots:
         v->useStage(stage); // read to count its templates
         const int slot = v->templateCount[stage];
         QImage shown, shownLater;
-        int framesTaken = 0;
+        bool framesTaken = false;
         QString asked;
         const auto answer = [&](QDialog* box) {
             shown = viewImage(v, v->shownFrame());
             asked = static_cast<ChooseBox*>(box)->text();
             panel::saveShot(w, box, QString("addastemp-question-view-lan%1").arg(language));
-            // Frames keep coming while the question waits; the view stays.
-            const quint64 askedAt = v->frameSerial;
-            QTRY_VERIFY_WITH_TIMEOUT(v->frameSerial >= askedAt + 2, 10000);
-            framesTaken = int(v->frameSerial - askedAt);
+            // Frames of camera 2 keep coming while the question waits; the
+            // view stays.
+            framesTaken = frameBegunAfter(v, CammerWidget::clockMs());
             shownLater = viewImage(v, v->shownFrame());
             box->accept();
         };
@@ -188,7 +192,7 @@ private slots:
         QCOMPARE(waiting->left(), 0);
         delete waiting;
         QCOMPARE(asked, PanelStyle::message(Msg::BeSureToAddToTheTemplate));
-        QVERIFY(framesTaken >= 2);
+        QVERIFY(framesTaken);
         QCOMPARE(shownLater, shown);
 
         const QImage added(folder + QString("template%1.bmp").arg(slot));

@@ -43,7 +43,8 @@ private slots:
     {
         QTest::addColumn<QVector<int>>("polarity"); // outputs 0..8
         QTest::addColumn<int>("mirror");
-        QTest::addColumn<QVector<int>>("calls");    // pairs: output, on; -1 = reset all
+        // pairs: output, on; -1 = reset all; -2 / -4 = keep the clamp held / no longer
+        QTest::addColumn<QVector<int>>("calls");
         QTest::addColumn<int>("word");
         const QVector<int> plain(9, 0);
         QVector<int> alarmInverted = plain;
@@ -67,6 +68,11 @@ private slots:
         QTest::newRow("mirror of inverted alarm, alarm off") << alarmInverted << 3 << QVector<int>{2, 0} << 0x00C;
         QTest::newRow("ninth output") << plain << 0 << QVector<int>{8, 1} << 0x100;
         QTest::newRow("outputs beyond 8 ignored") << plain << 0 << QVector<int>{9, 1, -3, 1} << 0x000;
+        QTest::newRow("keeping the clamp held sets it") << plain << 0 << QVector<int>{-2} << 0x001;
+        QTest::newRow("a kept clamp outlives its release and a reset") << plain << 0 << QVector<int>{-2, 0, 0, 1, 1, -1} << 0x001;
+        QTest::newRow("a kept clamp by its polarity") << clampInverted << 0 << QVector<int>{-2, 0, 0} << 0x000;
+        QTest::newRow("no longer kept, the clamp is released") << plain << 0 << QVector<int>{-2, -4, 0, 0} << 0x000;
+        QTest::newRow("keeping holds the clamp alone") << plain << 0 << QVector<int>{-2, 1, 1, 1, 0} << 0x001;
     }
     void outputWord()
     {
@@ -80,6 +86,10 @@ private slots:
         for (int i = 0; i < calls.size(); ++i) {
             if (calls[i] == -1) {
                 port->IOResetAllOut();
+                continue;
+            }
+            if (calls[i] == -2 || calls[i] == -4) {
+                port->keepClampHeld(calls[i] == -2);
                 continue;
             }
             port->IOSetOut(calls[i], calls[i + 1]);

@@ -3,14 +3,18 @@
 // and the Advanced page's controls driven by touch on a whole main window.
 #include "paramscreenfixture.h"
 #include "setupfiles.h"
+#include "shots.h"
 #include "panelstyle.h"
 #include "modalanswers.h"
 #include "colorbutton.h"
 #include "combobox.h"
 #include "edit.h"
+#include "iostatus.h"
 #include "paragrouppanel.h"
 #include "paragroups.h"
 #include "paramdatabases.h"
+#include "paramrows.h"
+#include "paramstore.h"
 #include "setuptexts.h"
 #include "warnbox.h"
 #include "wizardparawidget.h"
@@ -50,6 +54,70 @@ void database(const QString& path, const QString& tag)
     }
     QSqlDatabase::removeDatabase("groupfixture");
 }
+
+// The value a stored position (a field number; kLanguage; kPassword for the
+// operator password, compared as its number) has in the "PARAM.db" at `path`,
+// or sets it there.
+constexpr int kPassword = -100;
+int storedValue(const QString& path, int position)
+{
+    int value = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "groupfixture");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            WizardPara p;
+            int language = 1;
+            ParamStore::load(p, db, language);
+            value = position == ParamRows::kLanguage ? language
+                    : position == kPassword          ? p.passwordText().toInt()
+                                                     : p.field(position);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("groupfixture");
+    return value;
+}
+void setStored(const QString& path, int position, int value)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "groupfixture");
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        WizardPara p;
+        int language = 1;
+        ParamStore::load(p, db, language);
+        if (position == ParamRows::kLanguage)
+            language = value;
+        else if (position == kPassword)
+            QVERIFY(p.setPasswordText(QString::number(value)));
+        else
+            p.setField(position, value);
+        QVERIFY(ParamStore::save(p, db, language));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("groupfixture");
+}
+// The tag row of a database made by database().
+QString tagOf(const QString& path)
+{
+    QString tag;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "groupfixture");
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec("SELECT value FROM sysparam WHERE name='tag'");
+            if (q.next())
+                tag = q.value(0).toString();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase("groupfixture");
+    return tag;
+}
+
+#define FIELD(member) int(offsetof(WizardPara, member) / sizeof(int32_t))
 
 } // namespace
 
@@ -323,10 +391,86 @@ private slots:
         answerModals({true}, &asked);
         QTest::mouseClick(g->BtnGroupRestore, Qt::LeftButton);
         QCOMPARE(asked, QStringList({PanelStyle::message(Msg::BeSureToRestoreThisParameterGroup)}));
-        QCOMPARE(readFile("PARAM.db"), group);
+        // The group's own rows came back; the panel's own settings were
+        // written beside them (restoreKeepsThePanelsOwnSettings).
+        QCOMPARE(tagOf("PARAM.db"), QString("group"));
+        QCOMPARE(storedValue("PARAM.db", ParamRows::kLanguage), gLan);
         QCOMPARE(gpWPara->paraGroupIndex, 1);
         QCOMPARE(records().last(), QString("Restore the parameter group to moldA"));
         QCOMPARE(commands(), QStringList({"reboot"}));
+    }
+
+    // A group brings its mould back, not the panel as it was set when the
+    // group was saved: each setting either comes from the group (the
+    // mould's) or stays as the running panel has it (the panel's own).
+    void restoreKeepsThePanelsOwnSettings_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("groupValue");
+        QTest::addColumn<bool>("panelWide");
+        QTest::newRow("language") << int(ParamRows::kLanguage) << 3 << true;
+        QTest::newRow("operator password") << kPassword << 4321 << true;
+        QTest::newRow("passwords in use") << FIELD(isPswUsed) << 1 << true;
+        QTest::newRow("Don't Detect protected") << FIELD(isPswNoDetect) << 1 << true;
+        QTest::newRow("logout time") << FIELD(logoutTime) << 77 << true;
+        QTest::newRow("clamp output initial state") << FIELD(outPolarity[0]) << 1 << true;
+        QTest::newRow("output 4 used for") << FIELD(mirrorOutput) << 2 << true;
+        QTest::newRow("IO board port") << FIELD(comNo) << 3 << true;
+        QTest::newRow("screen-off time") << FIELD(lcdOffTime) << 900 << true;
+        QTest::newRow("result statistics") << FIELD(isStatistics) << 1 << true;
+        QTest::newRow("mould stage delay") << FIELD(trigInDelay[1]) << 77 << false;
+        QTest::newRow("exposure of camera 1") << FIELD(exposeTime[0]) << 33 << false;
+        QTest::newRow("defect area") << FIELD(defectArea) << 123 << false;
+        QTest::newRow("re-detections") << FIELD(reCheckNum) << 4 << false;
+    }
+    void restoreKeepsThePanelsOwnSettings()
+    {
+        QFETCH(int, position);
+        QFETCH(int, groupValue);
+        QFETCH(bool, panelWide);
+        QVERIFY(ParaGroups::backup("moldA", numCamera, gDNum));
+        const int live = storedValue("PARAM.db", position);
+        QVERIFY(live != groupValue);
+        setStored("paraGroup/moldA/PARAM.db", position, groupValue);
+        QCOMPARE(storedValue("paraGroup/moldA/PARAM.db", position), groupValue);
+        const QByteArray group = readFile("paraGroup/moldA/PARAM.db");
+        g->ParaGroupUpdateList();
+        openAdvanced();
+        g->ComBoxParaGroup->setCurrentIndex(1);
+        answerModals({true});
+        QTest::mouseClick(g->BtnGroupRestore, Qt::LeftButton);
+        QCOMPARE(commands(), QStringList({"reboot"}));
+        QCOMPARE(storedValue("PARAM.db", position), panelWide ? live : groupValue);
+        // The group itself is as it was saved.
+        QCOMPARE(readFile("paraGroup/moldA/PARAM.db"), group);
+    }
+
+    // The lamp strip names the group in use after every change of the
+    // groups: a new one made by Backup at once, and still the same one
+    // after a group before it in the list was deleted.
+    void stripNamesTheGroupInUse()
+    {
+        QVERIFY(ParaGroups::backup("moldA", numCamera, gDNum));
+        QVERIFY(ParaGroups::backup("moldC", numCamera, gDNum));
+        gpWPara->paraGroupIndex = 2; // moldC in use, as the strip read it
+        w->ioStatusWidget->refreshGroups();
+        QCOMPARE(w->ioStatusWidget->currentState().group, QString("moldC"));
+        g->ParaGroupUpdateList();
+        openAdvanced();
+        g->EditGroupName->setText("moldB");
+        answerModals({true, true});
+        QTest::mouseClick(g->BtnGroupBackup, Qt::LeftButton);
+        QCOMPARE(gpWPara->paraGroupIndex, 2);
+        QCOMPARE(w->ioStatusWidget->currentState().group, QString("moldB"));
+        saveShot(w->ioStatusWidget, QString("strip-new-group-lan%1").arg(gLan));
+
+        openAdvanced();
+        g->ComBoxParaGroup->setCurrentIndex(g->ComBoxParaGroup->findText("moldA"));
+        answerModals({true});
+        QTest::mouseClick(g->BtnGroupDelete, Qt::LeftButton);
+        QVERIFY(!QFileInfo::exists("paraGroup/moldA"));
+        QCOMPARE(gpWPara->paraGroupIndex, 1);
+        QCOMPARE(w->ioStatusWidget->currentState().group, QString("moldB"));
     }
 
     void restoreDeclinedChangesNothing()

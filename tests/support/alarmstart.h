@@ -98,6 +98,30 @@ inline void raise(PanelRun& run, MoJuWizard* w, double& raised)
     QCOMPARE(w->resultState[1][w->curStage], 3);
 }
 
+// What a test program of such runs needs once (initTestCase: begin) and
+// after each test (cleanup: end): the process's locks and message table,
+// and the folder it started in, to which it returns.
+struct Session {
+    QString home;
+    void begin()
+    {
+        panel::initProcess();
+        panel::initCameraLocks();
+        home = QDir::currentPath();
+    }
+    void end()
+    {
+        QDir::setCurrent(home);
+        MvSim_SetDefect("E2E2", -1);
+    }
+};
+
+// Destroys a run's window when the test function ends, however it ends.
+struct WindowCloser {
+    MoJuWizard*& w;
+    ~WindowCloser() { panel::destroyWindow(w); }
+};
+
 // Both of the above.
 inline void toAlarm(PanelRun& run, MoJuWizard*& w, double& raised, int language = 1)
 {
