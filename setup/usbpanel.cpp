@@ -115,7 +115,7 @@ void UsbPanel::SlotUpdateApp()
     const QString chosen = chooseFile ? chooseFile(screen, disk) : QString();
     if (chosen.size() <= 2)
         return;
-    if (RestartQuestion::ask(screen, message(323)) != RestartQuestion::kYes)
+    if (RestartQuestion::ask(screen, message(Msg::WhetherToUpdateTheProgram)) != RestartQuestion::kYes)
         return;
     const QString packageFile = UsbTransfer::packageName(chosen);
     if (packageFile.isEmpty()) {
