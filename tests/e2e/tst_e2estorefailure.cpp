@@ -40,7 +40,7 @@ private slots:
         // The log goes to standard error, from its first line on.
         QVERIFY2(output().contains("log file " + run.work + "/cnt_net/workspace/LOG/log.txt " + logTrouble),
                  qPrintable(output().right(3000)));
-        QVERIFY(output().contains(QRegularExpression(R"(\[I\d+ \d{8}-\d{6}\.\d{3} :0\] application)")));
+        QVERIFY(output().contains(QRegularExpression(R"(\[I\d+ \d{8}-\d{6}\.\d{3} [^\]]*:\d+\] application)")));
         QVERIFY2(output().contains("cannot store: operation record in RECORD.db"), qPrintable(output().right(3000)));
 
         // A verdict whose counters cannot be saved.

@@ -921,7 +921,11 @@ private slots:
                          .match(line)
                          .hasMatch(),
                      qPrintable(line));
+#ifndef __SANITIZE_THREAD__
+            // ThreadSanitizer's runtime intercepts mlockall: it locks nothing
+            // and reports success whatever the limits.
             QVERIFY2(line.contains(", memory not locked ("), qPrintable(line));
+#endif
         }
     }
 
