@@ -25,7 +25,8 @@
 //   --setups N,... judge only these engine set-ups (column numbers below); the baseline
 //                  always judges the grey frames
 //   --kind K,...   only the frames of the named changes and object kinds, as the tables
-//                  name them ("mist", "turn+shift", "compound", "left part", ...)
+//                  name them ("mist", "turn+shift", "compound", "left part", ...); a change
+//                  keeps the objects under it too
 //   --misses       list every NG frame an engine set-up passed, with the values of the
 //                  regions under its object and whether any was seen below the alarm area
 //   --alarms       list every OK frame an engine set-up failed, with the failed regions
@@ -54,6 +55,9 @@
 //
 // Frames (tools/evalset/evalset.h): OK frames with one change at graded
 // strength (light, tone, mist, drift, noise, blur, movement, compression);
+// OK frames under light with a shape (rolling-shutter banding, soft shadows,
+// white balance, smooth light fields at several scales), each a kind of its
+// own in the summary;
 // OK frames with random mixes of two to four changes at shop-floor
 // strengths; a camera knocked on its mount (turns of 0.1-0.6 degrees about
 // points anywhere, shifts of 0-8 px) and vibration blur with a shift; NG
@@ -61,8 +65,9 @@
 // on clipped ground and its dimmed twin, parts left behind as a person sees
 // them (irregular outline, own shading, a highlight, a soft shadow), a core
 // not retracted (a block of the scene displaced), a missing feature (a patch
-// replaced by its smoothed surroundings), and objects under each kind of
-// change and under mixes.
+// replaced by its smoothed surroundings), flash films (a step of 6-12 levels
+// over 40-90 px, also beside a soft shadow's edge), and objects under each
+// kind of change (light with a shape too) and under mixes.
 //
 // The engine is set up as an operator would: the factory parameters of
 // tools/mkworkdir, the three templates, 24 defect regions in a grid as
@@ -919,6 +924,8 @@ int main(int argc, char** argv)
             plans.emplace_back(p, kObjects);
         for (const evalset::FramePlan& p : evalset::CompoundPlans(std::max(1, compoundCount / 2), 600000, kRegions))
             plans.emplace_back(p, kObjects);
+        for (const evalset::FramePlan& p : evalset::LightPlans(kRegions, okRepeats))
+            plans.emplace_back(p, p.ng() ? kObjects : kSingle);
         plans.erase(std::remove_if(plans.begin(), plans.end(),
                                    [&](const std::pair<evalset::FramePlan, Family>& p) {
                                        if (!families.contains(kFamilyNames[p.second]))
@@ -927,9 +934,10 @@ int main(int argc, char** argv)
                                        if (quick && p.first.ng() && p.first.perturbation != evalset::Perturbation::None
                                            && p.first.seed % 5 != 0)
                                            return true;
-                                       return !onlyKinds.isEmpty()
-                                           && !onlyKinds.contains(p.first.ng() ? evalset::ObjectKindName(p.first.kind)
-                                                                               : evalset::PerturbationName(p.first.perturbation));
+                                       // An object is kept by its kind or by the change it lies under.
+                                       const QString change = evalset::PerturbationName(p.first.perturbation);
+                                       return !onlyKinds.isEmpty() && !onlyKinds.contains(change)
+                                           && !(p.first.ng() && onlyKinds.contains(evalset::ObjectKindName(p.first.kind)));
                                    }),
                     plans.end());
         const QString sceneKey = QString("%1 %2x%3").arg(QString::fromStdString(sc.name)).arg(sc.size.width).arg(sc.size.height);

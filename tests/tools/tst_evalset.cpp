@@ -362,6 +362,149 @@ private slots:
 
     // The held-out half shares no scene and no picture with the tuning half,
     // and each half holds every kind of ground the engine must stand.
+    void lightHasItsShape_data()
+    {
+        QTest::addColumn<int>("perturbation");
+        QTest::addColumn<double>("strength");
+        QTest::addColumn<bool>("colour");
+        QTest::addColumn<unsigned>("seed");
+        using P = evalset::Perturbation;
+        QTest::newRow("banding 3 %") << int(P::Banding) << 0.03 << false << 11u;
+        QTest::newRow("banding 8 %") << int(P::Banding) << 0.08 << false << 12u;
+        QTest::newRow("soft shadow 10 %") << int(P::SoftShadow) << 0.1 << false << 13u;
+        QTest::newRow("soft shadow 30 %") << int(P::SoftShadow) << 0.3 << false << 14u;
+        QTest::newRow("soft shadow 20 %, another") << int(P::SoftShadow) << 0.2 << false << 15u;
+        QTest::newRow("white balance 8 % colour") << int(P::WhiteBalance) << 0.08 << true << 16u;
+        QTest::newRow("white balance 8 % grey") << int(P::WhiteBalance) << 0.08 << false << 17u;
+        QTest::newRow("light field, frame") << int(P::LightField) << 1.0 << false << 18u;
+        QTest::newRow("light field, region") << int(P::LightField) << 0.15 << false << 19u;
+    }
+    // Light with a shape is what it says, measured as the gain of the frame
+    // over its clean twin (the same sensor noise) on flat ground: bands of
+    // 1 +- strength, 2-6 a frame; a shadow over 10-30 % of the frame, as
+    // deep as its strength, its edge soft over 40-80 px; red and blue gains
+    // within the strength; a smooth field within 0.88-1.12.
+    void lightHasItsShape()
+    {
+        QFETCH(int, perturbation);
+        QFETCH(double, strength);
+        QFETCH(bool, colour);
+        QFETCH(unsigned, seed);
+        const cv::Size size(960, 540);
+        evalset::Scene scene;
+        scene.clean = cv::Mat(size, colour ? CV_8UC3 : CV_8UC1, cv::Scalar(150, 140, 130));
+        scene.templates = {scene.clean};
+        evalset::FramePlan plan, clean;
+        plan.perturbation = evalset::Perturbation(perturbation);
+        plan.strength = strength;
+        plan.seed = clean.seed = seed;
+        const cv::Mat lit = evalset::Render(scene, {}, plan).image, unlit = evalset::Render(scene, {}, clean).image;
+        cv::Mat a, b, gain;
+        cv::GaussianBlur(lit, a, cv::Size(0, 0), 4);
+        cv::GaussianBlur(unlit, b, cv::Size(0, 0), 4);
+        a.convertTo(a, CV_32F);
+        b.convertTo(b, CV_32F);
+        cv::divide(a, b, gain);
+        const cv::Rect inner(8, 8, size.width - 16, size.height - 16);
+        double lo = 0, hi = 0;
+        cv::minMaxLoc(gain.reshape(1)(inner), &lo, &hi);
+        const QString seen = QString("gain %1..%2").arg(lo).arg(hi);
+        using P = evalset::Perturbation;
+        switch (P(perturbation)) {
+        case P::Banding: {
+            cv::Mat rows;
+            cv::reduce(gain.reshape(1)(inner), rows, 1, cv::REDUCE_AVG, CV_64F);
+            // Sign changes about 1, with a little hysteresis against noise.
+            int crossings = 0, side = 0;
+            for (int y = 0; y < rows.rows; ++y) {
+                const double g = rows.at<double>(y) - 1.0;
+                const int now = g > strength / 4 ? 1 : g < -strength / 4 ? -1 : side;
+                crossings += side != 0 && now != side ? 1 : 0;
+                side = now;
+            }
+            QVERIFY2(lo > 1 - strength - 0.01 && hi < 1 + strength + 0.01 && hi - lo > 1.6 * strength, qPrintable(seen));
+            QVERIFY2(crossings >= 3 && crossings <= 12, qPrintable(QString("%1 crossings").arg(crossings)));
+            break;
+        }
+        case P::SoftShadow: {
+            const double share = cv::mean(gain < 1 - strength / 2)[0] / 255.0;
+            QVERIFY2(share > 0.07 && share < 0.33, qPrintable(QString("share %1").arg(share)));
+            QVERIFY2(lo > 1 - strength - 0.02 && lo < 1 - 0.85 * strength && hi < 1.02, qPrintable(seen));
+            // A step blurred to go from 10 to 90 % over w px is at most
+            // about strength / w steep; measured on a broader scale, where
+            // the grey levels' steps do not show.
+            cv::Mat broad, gx, gy, slope;
+            cv::GaussianBlur(gain, broad, cv::Size(0, 0), 8);
+            cv::Sobel(broad, gx, CV_32F, 1, 0, 3, 0.125);
+            cv::Sobel(broad, gy, CV_32F, 0, 1, 3, 0.125);
+            cv::magnitude(gx, gy, slope);
+            double steepest = 0;
+            cv::minMaxLoc(slope(inner), nullptr, &steepest);
+            QVERIFY2(steepest < strength / 36 && steepest > strength / 100, qPrintable(QString("slope %1").arg(steepest)));
+            break;
+        }
+        case P::WhiteBalance: {
+            const cv::Scalar l = cv::mean(lit), u = cv::mean(unlit);
+            for (int ch = 0; ch < lit.channels(); ++ch)
+                QVERIFY2(std::abs(l[ch] / u[ch] - 1) <= strength + 0.01, qPrintable(QString("channel %1").arg(ch)));
+            if (colour)
+                QVERIFY(std::abs(l[1] - u[1]) < 0.5 && (std::abs(l[0] - u[0]) > 0.5 || std::abs(l[2] - u[2]) > 0.5));
+            break;
+        }
+        default:
+            QVERIFY2(lo > 0.86 && hi < 1.14 && hi - lo > 0.03, qPrintable(seen));
+        }
+    }
+
+    // A flash film is a step of 6-12 levels where the plan puts it, and under
+    // a soft shadow the shadow's edge passes beside it.
+    void flashFilmBesideShadow_data()
+    {
+        QTest::addColumn<bool>("shadow");
+        QTest::addColumn<int>("size");
+        QTest::newRow("40 px, no shadow") << false << 40;
+        QTest::newRow("90 px, no shadow") << false << 90;
+        for (unsigned k = 0; k < 4; ++k)
+            QTest::newRow(qPrintable(QString("%1 px beside a shadow").arg(40 + 15 * k))) << true << int(40 + 15 * k);
+    }
+    void flashFilmBesideShadow()
+    {
+        QFETCH(bool, shadow);
+        QFETCH(int, size);
+        const cv::Size frameSize(960, 540);
+        evalset::Scene scene;
+        scene.clean = cv::Mat(frameSize, CV_8UC1, cv::Scalar(200));
+        scene.templates = {scene.clean};
+        const auto regions = Regions(frameSize);
+        evalset::FramePlan plan;
+        plan.kind = evalset::ObjectKind::FlashFilm;
+        plan.objectSize = size;
+        plan.region = 7;
+        plan.seed = 41u + unsigned(size);
+        if (shadow) {
+            plan.perturbation = evalset::Perturbation::SoftShadow;
+            plan.strength = 0.3;
+        }
+        const evalset::Frame f = evalset::Render(scene, regions, plan);
+        QVERIFY((f.object & regions[7]) == f.object && !f.object.empty());
+        cv::Mat smooth;
+        cv::GaussianBlur(f.image, smooth, cv::Size(0, 0), 2);
+        const cv::Point c = (f.object.tl() + f.object.br()) / 2;
+        if (!shadow) {
+            const double step = std::abs(smooth.at<uchar>(c) - 200.0);
+            QVERIFY2(step >= 5 && step <= 13, qPrintable(QString("step %1").arg(step)));
+            return;
+        }
+        // Both sides of the shadow's edge lie within 90 px of the film.
+        bool lit = false, shaded = false;
+        for (int y = std::max(0, c.y - 90); y < std::min(frameSize.height, c.y + 90); ++y)
+            for (int x = std::max(0, c.x - 90); x < std::min(frameSize.width, c.x + 90); ++x) {
+                lit = lit || smooth.at<uchar>(y, x) > 200 * 0.9;
+                shaded = shaded || smooth.at<uchar>(y, x) < 200 * 0.8;
+            }
+        QVERIFY(lit && shaded);
+    }
+
     void halvesAreDisjoint()
     {
         std::set<std::string> names, pictures[2];

@@ -57,6 +57,14 @@ const std::vector<CatalogueScene>& Catalogue()
         {"cold-ripple", Plasma("ColdRipple", square), square, Half::HeldOut, "featureless mist", kPlasma},
         {"colorful-cups", "photo:/usr/share/wallpapers/ColorfulCups/contents/images/2560x1600.jpg", wide, Half::HeldOut,
          "plastics", kPlasma},
+        // Added when light with a shape came in: the scenes above had been
+        // tuned on indirectly for two rounds.
+        {"pixels-dark", "photo:/usr/share/backgrounds/gnome/pixels-d.webp", wide, Half::HeldOut,
+         "dark, weakly coloured, small parts", kGnome},
+        {"wood-light", "photo:/usr/share/backgrounds/gnome/wood-l.webp", square, Half::HeldOut, "periodic grooves", kGnome},
+        {"forest-path", Plasma("Path", wide), wide, Half::HeldOut, "dark fine texture", kPlasma},
+        {"shell", "photo:/usr/share/wallpapers/Shell/contents/images/5120x2880.jpg", square, Half::HeldOut,
+         "faceted, coloured", kPlasma},
     };
     return scenes;
 }

@@ -432,6 +432,127 @@ void Lit(cv::Mat& img, cv::Mat gain)
     f.convertTo(img, img.type());
 }
 
+
+// Rolling-shutter flicker: the gain of 2-6 horizontal bands a frame, each
+// row's gain 1 + strength x a sine of the row.
+cv::Mat BandGain(cv::Size size, double strength, cv::RNG& rng)
+{
+    const int bands = rng.uniform(2, 7);
+    const double phase = rng.uniform(0.0, 2 * CV_PI);
+    cv::Mat rows(size.height, 1, CV_32F);
+    for (int y = 0; y < size.height; ++y)
+        rows.at<float>(y) = float(1.0 + strength * std::sin(2 * CV_PI * bands * y / size.height + phase));
+    return cv::repeat(rows, 1, size.width);
+}
+
+// Where a soft shadow lies (0..1): an arm reaching in from a side of the
+// frame or a person's outline, over 10-30 % of the frame, its edge going
+// from 10 to 90 % over 40-80 px. With `near` inside the frame the shadow is
+// moved so that its edge passes within 40 px of it.
+cv::Mat ShadowMask(cv::Size size, cv::RNG& rng, cv::Point near = cv::Point(-1, -1))
+{
+    const double share = rng.uniform(0.1, 0.3), soft = rng.uniform(40.0, 80.0);
+    const bool arm = rng.uniform(0, 3) != 0;
+    cv::Mat mask;
+    for (int t = 0; t < 8; ++t) {
+        cv::Mat hard = cv::Mat::zeros(size, CV_8UC1);
+        const double area = share * size.area() * std::pow(1.15, t);
+        if (arm) {
+            // From a point on a side, inwards within 40 degrees of square.
+            const int side = rng.uniform(0, 4);
+            const double along = rng.uniform(0.2, 0.8);
+            const cv::Point2d from = side == 0 ? cv::Point2d(along * size.width, 0)
+                : side == 1                    ? cv::Point2d(size.width, along * size.height)
+                : side == 2                    ? cv::Point2d(along * size.width, size.height)
+                                               : cv::Point2d(0, along * size.height);
+            const double a = side * CV_PI / 2 + CV_PI / 2 + rng.uniform(-0.7, 0.7);
+            const double length = rng.uniform(0.5, 0.9) * (side % 2 ? size.width : size.height);
+            const double width = std::min(area / length, 0.6 * std::min(size.width, size.height));
+            const cv::Point2d dir(std::cos(a), std::sin(a));
+            const cv::Point2f c = cv::Point2f(from + dir * (length / 2));
+            cv::Point2f p[4];
+            cv::RotatedRect(c, cv::Size2f(float(length + width), float(width)), float(a * 180 / CV_PI)).points(p);
+            cv::fillConvexPoly(hard, std::vector<cv::Point>{p[0], p[1], p[2], p[3]}, cv::Scalar(255), cv::LINE_AA);
+        } else {
+            const double ratio = rng.uniform(0.5, 1.0);
+            const double rx = std::sqrt(area / CV_PI / ratio), ry = rx * ratio;
+            cv::ellipse(hard, cv::Point(rng.uniform(0, size.width), rng.uniform(0, size.height)), cv::Size(int(rx), int(ry)),
+                        rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(255), cv::FILLED, cv::LINE_AA);
+        }
+        hard.convertTo(mask, CV_32F, 1.0 / 255);
+        if (cv::mean(mask)[0] >= 0.1)
+            break;
+    }
+    if (near.x >= 0) {
+        // The edge's point nearest to `near`, moved to lie 0-40 px beside it.
+        cv::Point best(-1, -1);
+        double least = 1e18;
+        cv::Mat hard8, edge;
+        mask.convertTo(hard8, CV_8U, 255);
+        cv::Canny(hard8, edge, 50, 150);
+        for (int y = 0; y < size.height; y += 2)
+            for (int x = 0; x < size.width; x += 2)
+                if (edge.at<uchar>(y, x) && std::hypot(x - near.x, y - near.y) < least) {
+                    least = std::hypot(x - near.x, y - near.y);
+                    best = cv::Point(x, y);
+                }
+        if (best.x >= 0) {
+            const double a = rng.uniform(0.0, 2 * CV_PI), d = rng.uniform(0.0, 40.0);
+            const cv::Mat move = (cv::Mat_<double>(2, 3) << 1, 0, near.x + d * std::cos(a) - best.x, 0, 1,
+                                  near.y + d * std::sin(a) - best.y);
+            cv::warpAffine(mask, mask, move, size, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+        }
+    }
+    cv::GaussianBlur(mask, mask, cv::Size(0, 0), soft / 2.56);
+    return mask;
+}
+
+// White balance: red and blue gains each within 1 +- `strength`; a grey
+// camera sees their weighted mean.
+void WhiteBalance(cv::Mat& img, double strength, cv::RNG& rng)
+{
+    const double red = 1.0 + rng.uniform(-strength, strength), blue = 1.0 + rng.uniform(-strength, strength);
+    if (img.channels() == 3) {
+        std::vector<cv::Mat> ch;
+        cv::split(img, ch);
+        ch[0].convertTo(ch[0], -1, blue);
+        ch[2].convertTo(ch[2], -1, red);
+        cv::merge(ch, img);
+    } else {
+        img.convertTo(img, -1, 0.299 * red + 0.587 + 0.114 * blue);
+    }
+}
+
+// A thin flat sheet of flash, `objectSize` px across, inside `region`: the
+// ground shows through it, a step of 6-12 levels darker or brighter.
+cv::Rect PasteFilm(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+{
+    const int s = plan.objectSize;
+    const cv::Rect inside = cv::Rect(region.x + s / 2 + 3, region.y + s / 2 + 3, region.width - s - 6, region.height - s - 6)
+        & cv::Rect(0, 0, img.cols, img.rows);
+    if (inside.width <= 0 || inside.height <= 0)
+        return cv::Rect();
+    const cv::Point2d c(inside.x + rng.uniform(0, inside.width), inside.y + rng.uniform(0, inside.height));
+    const double stretch = rng.uniform(0.4, 1.0), turn = rng.uniform(0.0, CV_PI);
+    std::vector<cv::Point> outline;
+    for (int i = 0; i < 24; ++i) {
+        const double a = 2 * CV_PI * i / 24, r = s / 2.0 * rng.uniform(0.8, 1.0);
+        const double x = std::cos(a) * r, y = std::sin(a) * r * stretch;
+        outline.emplace_back(int(std::lround((c.x + x * std::cos(turn) - y * std::sin(turn)) * 16)),
+                             int(std::lround((c.y + x * std::sin(turn) + y * std::cos(turn)) * 16)));
+    }
+    const cv::Rect box = cv::boundingRect(outline);
+    const cv::Rect b(box.x / 16 - 3, box.y / 16 - 3, box.width / 16 + 7, box.height / 16 + 7);
+    double step = rng.uniform(6.0, 12.0) * (plan.bright ? 1 : -1);
+    const cv::Scalar under = cv::mean(img(b & cv::Rect(0, 0, img.cols, img.rows)));
+    const double level = img.channels() == 3 ? (under[0] + under[1] + under[2]) / 3.0 : under[0];
+    if ((step < 0 ? level : 255.0 - level) < std::abs(step) + 10)
+        step = -step;
+    return AddUnder(img, b, step, [&](cv::Mat& m) {
+        cv::fillPoly(m, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(1.0), cv::LINE_AA, 4);
+        cv::GaussianBlur(m(b & cv::Rect(0, 0, m.cols, m.rows)), m(b & cv::Rect(0, 0, m.cols, m.rows)), cv::Size(0, 0), 0.7);
+    });
+}
 } // namespace
 
 const char* PerturbationName(Perturbation p)
@@ -460,6 +581,10 @@ const char* PerturbationName(Perturbation p)
     case Perturbation::Turn: return "turn+shift";
     case Perturbation::Vibration: return "vibration";
     case Perturbation::Compound: return "compound";
+    case Perturbation::Banding: return "banding";
+    case Perturbation::SoftShadow: return "soft shadow";
+    case Perturbation::WhiteBalance: return "white balance";
+    case Perturbation::LightField: return "light field";
     }
     return "?";
 }
@@ -477,6 +602,7 @@ const char* ObjectKindName(ObjectKind k)
     case ObjectKind::LeftPart: return "left part";
     case ObjectKind::CoreNotRetracted: return "core out";
     case ObjectKind::MissingFeature: return "missing feature";
+    case ObjectKind::FlashFilm: return "flash film";
     }
     return "?";
 }
@@ -996,6 +1122,10 @@ const char* ChangeKind(Perturbation p)
     case Perturbation::Vibration: return "camera movement";
     case Perturbation::Jpeg: return "compression";
     case Perturbation::Compound: return "compound";
+    case Perturbation::Banding: return "banding";
+    case Perturbation::SoftShadow: return "soft shadow";
+    case Perturbation::WhiteBalance: return "white balance";
+    case Perturbation::LightField: return "light field";
     }
     return "?";
 }
@@ -1119,6 +1249,57 @@ std::vector<FramePlan> ObjectPlans(int regionCount, int repeats)
     return plans;
 }
 
+std::vector<FramePlan> LightPlans(int regionCount, int repeats)
+{
+    // Banding and shadows are what a light model must follow: four times the
+    // frames, to tell 1 % from 3 %.
+    std::vector<Change> clean;
+    for (double s : {0.03, 0.05, 0.08})
+        for (int k = 0; k < 4; ++k)
+            clean.push_back({Perturbation::Banding, s});
+    for (double s : {0.1, 0.2, 0.3})
+        for (int k = 0; k < 4; ++k)
+            clean.push_back({Perturbation::SoftShadow, s});
+    for (double s : {0.04, 0.08})
+        for (int k = 0; k < 2; ++k)
+            clean.push_back({Perturbation::WhiteBalance, s});
+    for (double s : {1.0, 0.33, 0.15})
+        for (int k = 0; k < 2; ++k)
+            clean.push_back({Perturbation::LightField, s});
+    std::vector<FramePlan> plans = Graded(clean, repeats, 700000);
+    cv::RNG rng(7007);
+    unsigned seed = 750000;
+    const auto add = [&](ObjectKind kind, int size, bool high, bool bright, Change change) {
+        for (int r = 0; r < repeats; ++r) {
+            FramePlan f;
+            f.kind = kind;
+            f.objectSize = size;
+            f.highContrast = high;
+            f.bright = bright;
+            f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
+            f.perturbation = change.perturbation;
+            f.strength = change.strength;
+            f.seed = seed++;
+            plans.push_back(f);
+        }
+    };
+    // A model that bends with the light must not bend around a part.
+    for (const Change& c : {Change{Perturbation::Banding, 0.06}, Change{Perturbation::SoftShadow, 0.25},
+                            Change{Perturbation::WhiteBalance, 0.08}, Change{Perturbation::LightField, 0.15}}) {
+        add(ObjectKind::Blob, 32, false, false, c);
+        add(ObjectKind::Faint, 32, false, true, c);
+        add(ObjectKind::LeftPart, 48, false, true, c);
+        add(ObjectKind::CoreNotRetracted, 64, false, false, c);
+        add(ObjectKind::MissingFeature, 32, false, false, c);
+    }
+    for (int size : {40, 60, 90})
+        for (bool bright : {false, true}) {
+            add(ObjectKind::FlashFilm, size, false, bright, {Perturbation::SoftShadow, 0.2});
+            add(ObjectKind::FlashFilm, size, false, bright, {});
+        }
+    return plans;
+}
+
 Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan)
 {
     Frame frame;
@@ -1146,6 +1327,7 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         case ObjectKind::LeftPart: frame.object = PasteLeftPart(img, region, plan, rng); break;
         case ObjectKind::CoreNotRetracted: frame.object = PasteCore(img, region, plan, rng); break;
         case ObjectKind::MissingFeature: frame.object = PasteMissing(img, region, plan, rng); break;
+        case ObjectKind::FlashFilm: frame.object = PasteFilm(img, region, plan, rng); break;
         }
     }
     if (ShopFloor(plan.perturbation)) {
@@ -1201,6 +1383,23 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         } else {
             img.convertTo(img, -1, 0.299 * plan.strength + 0.587 + 0.114 * (2.0 - plan.strength));
         }
+    }
+    if (plan.perturbation == Perturbation::Banding)
+        Lit(img, BandGain(img.size(), plan.strength, rng));
+    if (plan.perturbation == Perturbation::SoftShadow) {
+        // A flash film's edge lies beside the shadow's.
+        const bool film = plan.ng() && plan.kind == ObjectKind::FlashFilm && !frame.object.empty();
+        const cv::Point near = film ? (frame.object.tl() + frame.object.br()) / 2 : cv::Point(-1, -1);
+        Lit(img, 1.0 - plan.strength * ShadowMask(img.size(), rng, near));
+    }
+    if (plan.perturbation == Perturbation::WhiteBalance)
+        WhiteBalance(img, plan.strength, rng);
+    if (plan.perturbation == Perturbation::LightField) {
+        // Drawn at an eighth of the size: a field whose features span the
+        // frame needs no more.
+        cv::Mat gain = Field(img.size() / 8, std::max(2, int(plan.strength * img.cols) / 8), 0.88, 1.12, rng);
+        cv::resize(gain, gain, img.size(), 0, 0, cv::INTER_LINEAR);
+        Lit(img, gain);
     }
     if (plan.perturbation == Perturbation::Glints)
         for (int i = 0; i < int(plan.strength); ++i)

@@ -52,6 +52,14 @@ enum class Perturbation {
                         // a point anywhere in the frame, and shifted 0-8 px in any direction
     Vibration,          // motion blur along a line of this many px, with a shift of up to as many px
     Compound,           // the changes of the plan's mix, all at once
+    // Light with a shape (LightPlans):
+    Banding,            // rolling-shutter flicker: 2-6 horizontal bands a frame, the gain 1 +- strength
+    SoftShadow,         // an arm or a person between lamp and mould: 10-30 % of the frame darker by
+                        // `strength`, its edge soft over 40-80 px
+    WhiteBalance,       // the colour camera's white balance: red and blue gains each within 1 +- strength
+                        // (a grey camera sees their weighted mean)
+    LightField,         // a smooth random gain of 0.88-1.12 whose features are `strength` x the frame's
+                        // width across
 };
 
 // The foreign objects of NG frames.
@@ -70,6 +78,9 @@ enum class ObjectKind {
                        // by 3-8 px, where the region has the most structure
     MissingFeature,    // a feature of `objectSize` px gone: the patch where the region has the most
                        // structure replaced by its smoothed surroundings
+    FlashFilm,         // a thin flat sheet of flash `objectSize` px across (40-90): a step of 6-12 levels
+                       // over the ground, which shows through it; under a soft shadow its edge lies
+                       // beside the shadow's
 };
 
 // One change of a frame, at its strength (see Perturbation).
@@ -146,9 +157,18 @@ std::vector<FramePlan> CompoundPlans(int count, unsigned firstSeed, int regionCo
 // 400000.
 std::vector<FramePlan> ObjectPlans(int regionCount, int repeats);
 
+// Light with a shape: OK frames of rolling-shutter banding (3-8 %) and soft
+// shadows (10-30 % darker), `repeats` x 4 each strength, white balance
+// (gains within 4 and 8 %) and smooth light fields at the frame's, a
+// third of it and a region's scale, `repeats` x 2 each; and NG frames:
+// every object kind a person sees under each of these, flash films beside
+// a soft shadow's edge and without one; `repeats` each. Seeds from 700000.
+std::vector<FramePlan> LightPlans(int regionCount, int repeats);
+
 // The kind of clean-frame change a perturbation counts as: "clean",
 // "light", "tone", "mist", "drift", "noise", "blur", "camera movement",
-// "compression" or "compound".
+// "compression", "compound", "banding", "soft shadow", "white balance" or
+// "light field".
 const char* ChangeKind(Perturbation p);
 
 // The frame of a plan.
