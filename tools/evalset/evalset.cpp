@@ -1148,6 +1148,32 @@ std::vector<FramePlan> Graded(const std::vector<Change>& changes, int repeats, u
     return plans;
 }
 
+// Objects placed in a random region, `repeats` frames each, with seeds in
+// sequence: a set's frames stay the same however the set is filtered.
+struct ObjectAdder {
+    std::vector<FramePlan>& plans;
+    cv::RNG rng;
+    unsigned seed;
+    int regionCount;
+    int repeats;
+
+    void operator()(ObjectKind kind, int size, bool high, bool bright, Change change)
+    {
+        for (int r = 0; r < repeats; ++r) {
+            FramePlan f;
+            f.kind = kind;
+            f.objectSize = size;
+            f.highContrast = high;
+            f.bright = bright;
+            f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
+            f.perturbation = change.perturbation;
+            f.strength = change.strength;
+            f.seed = seed++;
+            plans.push_back(f);
+        }
+    }
+};
+
 } // namespace
 
 std::vector<FramePlan> ShopFloorPlans(int repeats)
@@ -1209,22 +1235,7 @@ std::vector<FramePlan> CompoundPlans(int count, unsigned firstSeed, int regionCo
 std::vector<FramePlan> ObjectPlans(int regionCount, int repeats)
 {
     std::vector<FramePlan> plans;
-    cv::RNG rng(4004);
-    unsigned seed = 400000;
-    const auto add = [&](ObjectKind kind, int size, bool high, bool bright, Change change) {
-        for (int r = 0; r < repeats; ++r) {
-            FramePlan f;
-            f.kind = kind;
-            f.objectSize = size;
-            f.highContrast = high;
-            f.bright = bright;
-            f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
-            f.perturbation = change.perturbation;
-            f.strength = change.strength;
-            f.seed = seed++;
-            plans.push_back(f);
-        }
-    };
+    ObjectAdder add{plans, cv::RNG(4004), 400000, regionCount, repeats};
     for (int size : {24, 48, 80})
         for (bool high : {false, true})
             for (bool bright : {false, true})
@@ -1267,22 +1278,7 @@ std::vector<FramePlan> LightPlans(int regionCount, int repeats)
         for (int k = 0; k < 2; ++k)
             clean.push_back({Perturbation::LightField, s});
     std::vector<FramePlan> plans = Graded(clean, repeats, 700000);
-    cv::RNG rng(7007);
-    unsigned seed = 750000;
-    const auto add = [&](ObjectKind kind, int size, bool high, bool bright, Change change) {
-        for (int r = 0; r < repeats; ++r) {
-            FramePlan f;
-            f.kind = kind;
-            f.objectSize = size;
-            f.highContrast = high;
-            f.bright = bright;
-            f.region = regionCount > 0 ? rng.uniform(0, regionCount) : -1;
-            f.perturbation = change.perturbation;
-            f.strength = change.strength;
-            f.seed = seed++;
-            plans.push_back(f);
-        }
-    };
+    ObjectAdder add{plans, cv::RNG(7007), 750000, regionCount, repeats};
     // A model that bends with the light must not bend around a part.
     for (const Change& c : {Change{Perturbation::Banding, 0.06}, Change{Perturbation::SoftShadow, 0.25},
                             Change{Perturbation::WhiteBalance, 0.08}, Change{Perturbation::LightField, 0.15}}) {
