@@ -1,100 +1,8 @@
 #pragma once
 // The defect model of one region: a per-pixel grey envelope learnt from the
 // good template samples. A live pixel that leaves the envelope by more than the
-// tolerance is a defect pixel.
-//
-// Training, per pixel p of the region:
-//   lo(p)     = min over the samples of the sample eroded with a 3x3 square
-//   hi(p)     = max over the samples of the sample dilated with a 3x3 square
-//   spread(p) = max over the samples of the raw sample - min of the raw sample
-//   t(p)      = sensitivity + amplify x spread(p)
-// The 3x3 erode and dilate make the envelope tolerate shifts of one pixel, so
-// edges of the part do not alarm when the frame is placed a pixel off. The
-// spread term widens the envelope where the good samples themselves differ
-// (noise, flicker), by the operator's difference multiple.
-//
-// Matching, pixel rule: a pixel p is a defect (255) when it is inspected (mask
-// non-zero) and part(p) < lo(p) - t(p) or part(p) > hi(p) + t(p), the part
-// brought to the samples' light first (below).
-//
-// Matching, patch rule: a faint defect of some size departs from the good
-// samples by less than the pixel rule's tolerance, which has to stand single
-// pixels' noise; averaged over a small neighbourhood the noise drops to about
-// a third, and so does the tolerance. With S = the samples and the part
-// smoothed by a Gaussian of sigma 1:
-//   slo(p), shi(p) = min / max over the samples of smoothed S
-//   ts             = sensitivity / 3
-//   T(p)           = ts + amplify x (spread of smoothed S at p) + f x g(p),
-//                    g = gradient magnitude (grey levels per pixel) of the
-//                    mean smoothed sample, dilated twice with a 3x3 square:
-//                    along edges a fraction of a pixel of misplacement or a
-//                    softer focus changes the grey a lot, in flat and
-//                    gently textured areas hardly at all
-//   f              = how far this part departs along edges of p's
-//                    direction, measured on the part itself: 1.5 x the 90th
-//                    percentile of the smoothed part's departure beyond
-//                    slo .. shi divided by g, over the inspected pixels
-//                    where g >= 4 (every second pixel each way, thinned
-//                    evenly to 1000) whose edges run in the same one of
-//                    four directions (0, 45, 90, 135 degrees, the mean
-//                    sample's gradient averaged over about 2 px), held
-//                    within 0.3 .. 2 (2 with fewer than 20 such pixels). A
-//                    shake softens only the edges across its way, a shift
-//                    moves only those: the edges along it keep their small
-//                    allowance. A well placed,
-//                    sharp part keeps the edge allowance small, so an
-//                    object lying across an edge is found there too; a
-//                    part a pixel off or softer widens it as far as its
-//                    own edges need. The few edge pixels a
-//                    foreign object covers do not move the percentile.
-// The part is first brought to the samples' light (see lightfield.h): a gain
-// that may tilt across the region and an offset, fitted on the smoothed part
-// against the mean smoothed sample where they agree (at most 500 points of
-// every second pixel each way, chosen in training), and the part taken as
-// (part - offset) / gain before both rules. Told the frame's light (the
-// engine measures it over the whole frame), the region's light stays within
-// 6% of gain and 6 grey levels of what the frame's says there; alone, within
-// 20% and 4 grey levels of the unchanged light. So a lamp, an exposure or a
-// black level that changed, evenly or in a gradient, is not a defect, while
-// an object that covers much of a region, or a region wholly darker or
-// brighter than its surroundings, still is. The samples may differ among
-// themselves (one taken with a part in the cavity, or under another
-// light), and a fit against their mean then lands between them: where the
-// part, as it is, lies closer to the samples' range than under the fitted
-// light, it is judged as it is. A frame equal to any one sample is so
-// never a finding. The camera's tone, when the
-// frame's light has one, brings the part's greys back to linear light first.
-// Where the frame could not tell its tone (Light::tones), the region is
-// judged under each other tone it allows too, and a patch of defect pixels
-// (8-connected) that departs under the frame's tone but nowhere under one
-// of the others is cleared where that tone brings its pixels at least half
-// their way back to the samples' range, under the tone that clears the
-// most: a patch that departs under every tone, or farther than any tone
-// moves it, is kept whole.
-// Where the samples clip (0..1 or 254..255 within the pixel of placement
-// the envelope allows, and no farther) the true grey lies beyond, and a
-// pixel there is a defect only when it departs away from the clipped end;
-// so is a pixel the frame itself clips. Beside a clipped area a change
-// towards the clipped end is found as anywhere else. Clipping tells only that a change towards the clipped end cannot be
-// measured: a dark object on steel that clips at white is found. Where the
-// frame clips and the samples do not, the frame reads short of the truth:
-// the patch rule takes such a pixel as the samples' mean unless it reads
-// beyond it, so that its neighbours' patches are not dragged towards the
-// clipped end. A pixel is then
-//   strong  when the smoothed part leaves slo - T .. shi + T,
-//   weak    when it leaves slo - T + 0.7 ts .. shi + T - 0.7 ts on the same side,
-// each only where the pixel itself (raw, light matched) also lies more than
-// ts/2 beyond the raw samples' range at p on that side, by at least half as
-// much as the smoothed part lies beyond the smoothed samples' range (so the
-// smoothing's spill onto good pixels beside a defect is not marked). Weak pixels joined
-// (8-connected) to a strong one are defects: the strong core proves the
-// defect, the weak rim gives its extent, which the alarm area measures. These
-// are closed with a 3x3 square: an object laid over fine texture of high
-// contrast departs from it in a lattice of thin lines, which closed is the
-// object's face and outlasts the engine's opening.
-//
-// Every tolerance keeps a floor that covers the sensor's noise, whatever the
-// sensitivity: 12 grey levels for t(p), 4 for ts.
+// tolerance is a defect pixel. The rules, their formulae and the file that
+// holds each (graymatch*.cpp): docs/defectmodel.md.
 //
 // Parameters
 //   sensitivity  grey levels of departure tolerated beyond the envelope,
@@ -112,15 +20,11 @@
 // trained model takes no more samples and is not trained again (Create it
 // anew for that).
 //
-// A frame out of focus or shaken is judged against the samples blurred the
-// same way (JudgeSofter). Within the blur's reach of the region's border it
-// holds light from beyond the region: where the samples are views of whole
-// pictures (as the engine cuts a region from its templates), the model keeps
-// a band of them about the region (regionring.h), and a part that is a view
-// of its frame is judged so up to its border, against the samples about the
-// region blurred in too. Samples or a part that are pictures of their own
-// show nothing beyond the region: there a pixel within the blur's reach of
-// the border is a defect only where the sharp judgement finds it too.
+// A change of light (a lamp, an exposure, a black level, evenly or in a
+// gradient) is not a defect; an object that covers much of a region, or a
+// region wholly darker or brighter than its surroundings, is. A frame equal to
+// any one sample is never a finding. A frame out of focus or shaken is judged
+// against the samples blurred the same way.
 #include "lightfield.h"
 #include "regionring.h"
 #include "softenedmodels.h"

@@ -40,6 +40,48 @@ struct Drift {
     }
 };
 
+// A lit scene as the engine trains it: a model of each region of a frame and
+// the frame's light field, trained on the same samples (sensitivity 25,
+// difference multiple 1). `trained` tells that every model took every sample
+// and trained, and the field took every sample.
+struct LitModels {
+    std::vector<cv::Rect> regions;
+    std::vector<GrayMatch> models;
+    LightField field;
+    bool trained = true;
+
+    LitModels(const std::vector<cv::Mat>& samples, std::vector<cv::Rect> judged) : regions(std::move(judged))
+    {
+        models.assign(regions.size(), GrayMatch());
+        for (size_t i = 0; i < models.size(); ++i)
+            trained = models[i].Create(regions[i].width, regions[i].height, cv::Mat(), 0) && trained;
+        for (const cv::Mat& sample : samples) {
+            trained = field.Add(sample) && trained;
+            for (size_t i = 0; i < models.size(); ++i)
+                trained = models[i].AddTemp(sample(regions[i]).clone()) && trained;
+        }
+        field.Finish(cv::Mat());
+        for (GrayMatch& g : models)
+            trained = g.Train(25, 1, 100, 150) && trained;
+    }
+    // One model of the whole of `plate`, trained on three noisy samples of it.
+    LitModels(const cv::Mat& plate, uint64_t seed) : LitModels(Samples(plate, seed), {cv::Rect(cv::Point(), plate.size())})
+    {
+    }
+
+    // Three samples of `plate` with sensor noise of sigma 2, from `seed` on.
+    static std::vector<cv::Mat> Samples(const cv::Mat& plate, uint64_t seed)
+    {
+        std::vector<cv::Mat> samples;
+        for (uint64_t k = 0; k < 3; ++k)
+            samples.push_back(synth::Noisy(plate, 2.0, seed + k));
+        return samples;
+    }
+    const GrayMatch& Model(size_t i = 0) const { return models[i]; }
+    // The light of region i in `live`, as the engine tells its models.
+    Light LightAt(const cv::Mat& live, size_t i = 0) const { return field.Fit(live).In(regions[i], live.size()); }
+};
+
 // The defect model learns what good looks like from noisy samples and must
 // flag a real defect exactly, while noise and one-pixel placement errors pass.
 class TstGrayMatch : public QObject {
@@ -366,16 +408,8 @@ private slots:
         QFETCH(int, least);
         QFETCH(double, gamma);
         const cv::Mat lit = LitScene();
-        GrayMatch g;
-        LightField field;
-        g.Create(lit.cols, lit.rows, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(lit, 2.0, 30 + k);
-            g.AddTemp(sample);
-            field.Add(sample);
-        }
-        QVERIFY(g.Train(25, 1, 100, 150));
-        field.Finish(cv::Mat());
+        const LitModels litModels(lit, 30);
+        QVERIFY(litModels.trained);
         cv::Mat live;
         lit.convertTo(live, CV_32F);
         const cv::Rect box(at.x() - 11, at.y() - 11, 23, 23);
@@ -393,9 +427,8 @@ private slots:
         cv::pow(live / 255.0, gamma, live);
         live.convertTo(live, CV_8U, 255.0);
         live = synth::Noisy(live, noise, 81);
-        const Light frame = field.Fit(live);
         cv::Mat out;
-        QVERIFY(g.Match(live, out, frame.In(cv::Rect(0, 0, lit.cols, lit.rows), lit.size())));
+        QVERIFY(litModels.Model().Match(live, out, litModels.LightAt(live)));
         cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
         int found = 0;
         if (stain != 0) {
@@ -885,18 +918,10 @@ private slots:
         cv::Mat steel;
         synth::Scene(120, 200, 11).convertTo(steel, CV_32F, 0.15, 248);
         steel.copyTo(truth(cv::Rect(120, 0, 120, 200)));
-        GrayMatch g;
-        LightField field;
-        g.Create(truth.cols, truth.rows, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            cv::Mat sample;
-            truth.convertTo(sample, CV_8U);
-            sample = synth::Noisy(sample, 2.0, 40 + k);
-            g.AddTemp(sample);
-            field.Add(sample);
-        }
-        QVERIFY(g.Train(25, 1, 100, 150));
-        field.Finish(cv::Mat());
+        cv::Mat clipped;
+        truth.convertTo(clipped, CV_8U);
+        const LitModels litModels(clipped, 40);
+        QVERIFY(litModels.trained);
 
         cv::Mat object = cv::Mat::zeros(truth.size(), CV_32F);
         const cv::Point centre(180, 100);
@@ -912,9 +937,8 @@ private slots:
         cv::Mat live = (truth - object * 52.0) * dimmed;
         live.convertTo(live, CV_8U);
         live = synth::Noisy(live, 2.0, 83);
-        const Light frame = field.Fit(live);
         cv::Mat out;
-        QVERIFY(g.Match(live, out, frame.In(cv::Rect(0, 0, truth.cols, truth.rows), truth.size())));
+        QVERIFY(litModels.Model().Match(live, out, litModels.LightAt(live)));
         cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
         cv::Mat where;
         cv::compare(object, 0.5, where, cv::CMP_GT);
@@ -941,24 +965,15 @@ private slots:
     {
         QFETCH(int, contrast);
         const cv::Mat lit = LitScene();
-        GrayMatch g;
-        g.Create(lit.cols, lit.rows, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k)
-            g.AddTemp(synth::Noisy(lit, 2.0, 50 + k));
-        QVERIFY(g.Train(25, 1, 100, 150));
-        cv::Mat live;
-        lit.convertTo(live, CV_32F);
+        const LitModels litModels(lit, 50);
+        QVERIFY(litModels.trained);
         const cv::Point at(60, 50);
         const cv::Rect box(at.x - 11, at.y - 11, 23, 23);
-        cv::Mat shape = cv::Mat::zeros(lit.size(), CV_32F);
-        cv::circle(shape, at, 8, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
-        cv::GaussianBlur(shape, shape, cv::Size(0, 0), 0.7);
-        const double level = cv::mean(lit(box))[0] + contrast;
-        live = live.mul(1.0 - shape) + shape * level;
-        live.convertTo(live, CV_8U);
+        cv::Mat live;
+        WithObject(lit, at, contrast).convertTo(live, CV_8U);
         live = synth::Noisy(live, 2.0, 83);
         cv::Mat out;
-        QVERIFY(g.Match(live, out, Light()));
+        QVERIFY(litModels.Model().Match(live, out, Light()));
         cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
         const int found = cv::countNonZero(out(box));
         out(box).setTo(0);
@@ -972,25 +987,17 @@ private slots:
     {
         const cv::Mat frame = LitScene();
         const cv::Rect region(120, 100, 40, 40);
-        LightField field;
-        GrayMatch g;
-        g.Create(region.width, region.height, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(frame, 2.0, 40 + k);
-            field.Add(sample);
-            g.AddTemp(sample(region).clone());
-        }
-        field.Finish(cv::Mat());
-        QVERIFY(g.Train(25, 1, 100, 150));
+        const LitModels litModels(LitModels::Samples(frame, 40), {region});
+        QVERIFY(litModels.trained);
         cv::Mat live = frame.clone();
         cv::Mat covered;
         frame(region).convertTo(covered, CV_8U, 1.0, 35);
         covered.copyTo(live(region));
         live = synth::Noisy(live, 2.0, 82);
-        const Light light = field.Fit(live);
+        const Light light = litModels.field.Fit(live);
         QVERIFY(std::abs(light.a - 1.0) < 0.03 && std::abs(light.d) < 4);
         cv::Mat out;
-        QVERIFY(g.Match(live(region).clone(), out, light.In(region, frame.size())));
+        QVERIFY(litModels.Model().Match(live(region).clone(), out, light.In(region, frame.size())));
         QVERIFY2(cv::countNonZero(out) > region.area() / 2, qPrintable(QString::number(cv::countNonZero(out))));
     }
 
@@ -1321,19 +1328,13 @@ private slots:
             samples[1].convertTo(samples[1], CV_8U, 1.2);
         if (set == 5)
             samples[0].convertTo(samples[0], CV_8U, 0.75);
-        GrayMatch g;
-        LightField field;
-        QVERIFY(g.Create(r.width, r.height, cv::Mat(), 0));
-        for (const cv::Mat& s : samples) {
-            QVERIFY(g.AddTemp(s(r).clone()));
-            QVERIFY(field.Add(s));
-        }
-        QVERIFY(g.Train(25, 1, 100, 150));
-        field.Finish(cv::Mat());
+        const LitModels litModels(samples, {r});
+        QVERIFY(litModels.trained);
+        const GrayMatch& g = litModels.Model();
         for (size_t k = 0; k < samples.size(); ++k) {
             const cv::Mat part = samples[k](r).clone();
             cv::Mat out;
-            QVERIFY(g.Match(part, out, field.Fit(samples[k]).In(r, frame.size())));
+            QVERIFY(g.Match(part, out, litModels.LightAt(samples[k])));
             QVERIFY2(cv::countNonZero(out) == 0,
                      qPrintable(QString("sample %1, told the frame's light: %2 defect pixels").arg(k).arg(cv::countNonZero(out))));
             QVERIFY(g.Match(part, out));
@@ -1342,35 +1343,15 @@ private slots:
         }
     }
 
-    // Models of each region of `plate` and the frame's light field, trained
-    // on three noisy samples of it.
-    static bool TrainRegions(const cv::Mat& plate, const std::vector<cv::Rect>& regions, std::vector<GrayMatch>& models,
-                             LightField& field, uint64_t seed)
-    {
-        models.assign(regions.size(), GrayMatch());
-        for (size_t i = 0; i < models.size(); ++i)
-            models[i].Create(regions[i].width, regions[i].height, cv::Mat(), 0);
-        for (uint64_t k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(plate, 2.0, seed + k);
-            field.Add(sample);
-            for (size_t i = 0; i < models.size(); ++i)
-                models[i].AddTemp(sample(regions[i]).clone());
-        }
-        field.Finish(cv::Mat());
-        bool trained = true;
-        for (GrayMatch& g : models)
-            trained = g.Train(25, 1, 100, 150) && trained;
-        return trained;
-    }
-
     // Judges every region of `grey` under the frame's light, opened as the
     // engine opens a region's defect pixels: nothing is found but the 16 px
     // object at `at` (when `stain` is not 0), and that is found, in the
     // region that holds all of it.
-    static void FoundOnlyObject(const cv::Mat& grey, const std::vector<cv::Rect>& regions,
-                                const std::vector<GrayMatch>& models, const LightField& field, cv::Point at, int stain)
+    static void FoundOnlyObject(const cv::Mat& grey, const LitModels& litModels, cv::Point at, int stain)
     {
-        const Light light = field.Fit(grey);
+        const std::vector<cv::Rect>& regions = litModels.regions;
+        const std::vector<GrayMatch>& models = litModels.models;
+        const Light light = litModels.field.Fit(grey);
         const cv::Rect object = stain != 0 ? cv::Rect(at.x - 11, at.y - 11, 23, 23) : cv::Rect();
         int found = 0;
         for (size_t i = 0; i < models.size(); ++i) {
@@ -1446,13 +1427,11 @@ private slots:
         QFETCH(double, rise);
         QFETCH(int, stain);
         const cv::Mat frame = LitScene();
-        const std::vector<cv::Rect> regions = LitRegions();
-        std::vector<GrayMatch> models;
-        LightField field;
-        QVERIFY(TrainRegions(frame, regions, models, field, 70));
+        const LitModels litModels(LitModels::Samples(frame, 70), LitRegions());
+        QVERIFY(litModels.trained);
         const cv::Point at(70, 60);
         const Drift drift{gain, gamma, offset, rise, mist, mistRise, haze};
-        FoundOnlyObject(drift.Of(WithObject(frame, at, stain)), regions, models, field, at, stain);
+        FoundOnlyObject(drift.Of(WithObject(frame, at, stain)), litModels, at, stain);
     }
 
     void toneKeepsObjectsWhole_data()
@@ -1482,13 +1461,13 @@ private slots:
         QFETCH(int, stain);
         QFETCH(QPoint, at);
         const cv::Mat frame = LitScene();
-        const std::vector<cv::Rect> regions = LitRegions();
-        std::vector<GrayMatch> models;
-        LightField field;
-        QVERIFY(TrainRegions(frame, regions, models, field, 70));
+        const LitModels litModels(LitModels::Samples(frame, 70), LitRegions());
+        QVERIFY(litModels.trained);
+        const std::vector<cv::Rect>& regions = litModels.regions;
+        const std::vector<GrayMatch>& models = litModels.models;
         const cv::Point centre(at.x(), at.y());
         const cv::Mat grey = Drift{gain, gamma, offset, rise}.Of(WithObject(frame, centre, stain));
-        const Light light = field.Fit(grey);
+        const Light light = litModels.field.Fit(grey);
         QVERIFY2(!light.tones.empty(), "the frame tells its tone: nothing to choose");
         Light alone = light;
         alone.tones.clear();
@@ -1561,10 +1540,8 @@ private slots:
         QFETCH(int, stain);
         QFETCH(double, gamma);
         const cv::Mat plate = PatchyScene();
-        const std::vector<cv::Rect> regions = TwelveRegions();
-        std::vector<GrayMatch> models;
-        LightField field;
-        QVERIFY(TrainRegions(plate, regions, models, field, 40));
+        const LitModels litModels(LitModels::Samples(plate, 40), TwelveRegions());
+        QVERIFY(litModels.trained);
         const cv::Point at(250, 230);
         cv::Mat live = WithObject(plate, at, stain);
         if (gamma != 1.0) {
@@ -1572,7 +1549,7 @@ private slots:
             cv::pow(cv::max(live, 0.0) / 255.0, gamma, toned);
             live = toned * 255.0;
         }
-        FoundOnlyObject(Misted(live, cut, haze, seed), regions, models, field, at, stain);
+        FoundOnlyObject(Misted(live, cut, haze, seed), litModels, at, stain);
     }
 
     // `live` (float) under patchy mist, with sensor noise: the haze's share
@@ -1597,11 +1574,9 @@ private slots:
     static void MistFindsOnlyObject(const cv::Mat& plate, uint64_t trainSeed, cv::Point at, int stain, double cut,
                                     double haze, int seed)
     {
-        const std::vector<cv::Rect> regions = TwelveRegions();
-        std::vector<GrayMatch> models;
-        LightField field;
-        QVERIFY(TrainRegions(plate, regions, models, field, trainSeed));
-        FoundOnlyObject(Misted(WithObject(plate, at, stain), cut, haze, seed), regions, models, field, at, stain);
+        const LitModels litModels(LitModels::Samples(plate, trainSeed), TwelveRegions());
+        QVERIFY(litModels.trained);
+        FoundOnlyObject(Misted(WithObject(plate, at, stain), cut, haze, seed), litModels, at, stain);
     }
 
     void mistOverBlack_data()
@@ -1709,10 +1684,10 @@ private slots:
         QFETCH(QRect, part);
         QFETCH(double, cut);
         const cv::Mat plate = DarkGround(0);
-        const std::vector<cv::Rect> regions = TwelveRegions();
-        std::vector<GrayMatch> models;
-        LightField field;
-        QVERIFY(TrainRegions(plate, regions, models, field, 50));
+        const LitModels litModels(LitModels::Samples(plate, 50), TwelveRegions());
+        QVERIFY(litModels.trained);
+        const std::vector<cv::Rect>& regions = litModels.regions;
+        const std::vector<GrayMatch>& models = litModels.models;
         cv::Mat live = plate.clone();
         cv::rectangle(live, cv::Rect(part.x(), part.y(), part.width(), part.height()), cv::Scalar(grey), cv::FILLED);
         if (cut > 0) {
@@ -1721,7 +1696,7 @@ private slots:
         } else {
             live = synth::Noisy(live, 2.0, 99);
         }
-        const Light light = field.Fit(live);
+        const Light light = litModels.field.Fit(live);
         int most = 0;
         for (size_t i = 0; i < models.size(); ++i) {
             cv::Mat out;
@@ -1769,16 +1744,8 @@ private slots:
         QFETCH(int, change);
         QFETCH(int, least);
         const cv::Mat plate = LampScene();
-        GrayMatch g;
-        LightField field;
-        g.Create(plate.cols, plate.rows, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(plate, 2.0, uint64_t(90 + k));
-            g.AddTemp(sample);
-            field.Add(sample);
-        }
-        QVERIFY(g.Train(25, 1, 100, 150));
-        field.Finish(cv::Mat());
+        const LitModels litModels(plate, 90);
+        QVERIFY(litModels.trained);
         cv::Mat live = plate.clone();
         cv::Mat where = cv::Mat::zeros(plate.size(), CV_8UC1);
         switch (change) {
@@ -1820,7 +1787,7 @@ private slots:
         }
         live = synth::Noisy(live, 2.0, 95);
         cv::Mat out;
-        QVERIFY(g.Match(live, out, field.Fit(live).In(cv::Rect(0, 0, plate.cols, plate.rows), plate.size())));
+        QVERIFY(litModels.Model().Match(live, out, litModels.LightAt(live)));
         cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
         cv::dilate(where, where, cv::Mat(), cv::Point(-1, -1), 2);
         cv::Mat on;
@@ -1838,16 +1805,8 @@ private slots:
     {
         const cv::Mat plate = LampScene();
         const cv::Rect region(78, 58, 44, 44);
-        GrayMatch g;
-        LightField field;
-        g.Create(region.width, region.height, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(plate, 2.0, uint64_t(90 + k));
-            g.AddTemp(sample(region).clone());
-            field.Add(sample);
-        }
-        QVERIFY(g.Train(25, 1, 100, 150));
-        field.Finish(cv::Mat());
+        const LitModels litModels(LitModels::Samples(plate, 90), {region});
+        QVERIFY(litModels.trained);
         cv::Mat truth;
         plate.convertTo(truth, CV_32F);
         cv::Mat lamp = cv::Mat::zeros(plate.size(), CV_32F);
@@ -1857,7 +1816,7 @@ private slots:
         truth.convertTo(live, CV_8U, 0.85);
         live = synth::Noisy(live, 2.0, 96);
         cv::Mat out;
-        QVERIFY(g.Match(live(region).clone(), out, field.Fit(live).In(region, plate.size())));
+        QVERIFY(litModels.Model().Match(live(region).clone(), out, litModels.LightAt(live)));
         QCOMPARE(cv::countNonZero(out), 0);
     }
 
