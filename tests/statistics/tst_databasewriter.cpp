@@ -209,14 +209,27 @@ private slots:
     }
 
     // One attempt, waited for: what a caller that must know at once uses.
+    // The writer may make its first attempt before or after the call, and
+    // one more hurried retry may follow a call: either way each call waits
+    // for an attempt that began after it and says how that one went.
     void attemptNowWaitsForOneAttempt()
     {
         DatabaseWriter writer("w.db", "test rows", prepare, 600000);
-        const FlakyStep flaky;
-        writer.postFileStep(flaky.step(1));
-        QVERIFY(!writer.attemptNow());
+        const auto attempts = std::make_shared<std::atomic<int>>(0);
+        const auto passes = std::make_shared<std::atomic<bool>>(false);
+        writer.postFileStep([attempts, passes](QString* why) {
+            ++*attempts;
+            *why = QStringLiteral("refused");
+            return passes->load();
+        });
+        for (int call = 0; call < 3; ++call) {
+            const int before = attempts->load();
+            QVERIFY(!writer.attemptNow());
+            QVERIFY2(attempts->load() > before, qPrintable(QString("call %1").arg(call)));
+        }
+        passes->store(true);
         QVERIFY(writer.attemptNow());
-        QCOMPARE(flaky.attempts->load(), 2);
+        QCOMPARE(writer.waiting(), 0);
     }
 
     // A file step runs with the connection closed, after the rows posted
