@@ -235,6 +235,7 @@ private slots:
         QTest::newRow("shift") << int(P::Shift) << 3.0;
         QTest::newRow("scale") << int(P::Scale) << 0.5;
         QTest::newRow("vibration") << int(P::Vibration) << 3.0;
+        QTest::newRow("sag") << int(P::Sag) << 3.0;
         QTest::newRow("jpeg") << int(P::Jpeg) << 70.0;
     }
     // Each change of a mix reaches the pixels: the frame differs from the
@@ -295,6 +296,33 @@ private slots:
         QVERIFY2(lo >= 12 && hi <= 48 && hi - lo > 4, qPrintable(QString("blacks %1..%2").arg(lo).arg(hi)));
         const double contrast = cv::mean(f(cv::Rect(0, 0, 640, 240)))[0] - cv::mean(f(cv::Rect(0, 240, 640, 240)))[0];
         QVERIFY2(contrast < 200 * 0.92 - 14 && contrast > 200 * 0.7 - 46, qPrintable(QString::number(contrast)));
+    }
+
+    // A sagging mount moves no corner by more than the plan's pixels, and
+    // its affine truth, the nearest to the perspective over the corners,
+    // stays as close.
+    void sagFollowsItsTruth()
+    {
+        const cv::Size size(640, 512);
+        const evalset::Scene scene = evalset::MakeScene("castings", size, false);
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            evalset::FramePlan plan;
+            plan.perturbation = evalset::Perturbation::Sag;
+            plan.strength = 4;
+            plan.seed = seed;
+            const evalset::Frame f = evalset::Render(scene, {}, plan);
+            const cv::Mat& m = f.templateToFrame;
+            for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(size.width, 0),
+                                        cv::Point2d(size.width, size.height), cv::Point2d(0, size.height)}) {
+                const cv::Point2d q(m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2),
+                                    m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2));
+                QVERIFY2(cv::norm(q - p) <= 4.0, qPrintable(QString("corner moved %1 px").arg(cv::norm(q - p))));
+            }
+            cv::Mat moved;
+            cv::warpAffine(scene.clean, moved, m, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+            const cv::Rect centre(80, 64, 480, 384);
+            QVERIFY(MeanDifference(f.image(centre), moved(centre)) < MeanDifference(f.image(centre), scene.clean(centre)));
+        }
     }
 
     // A knocked camera turns by the plan's angle, and the frame follows its
