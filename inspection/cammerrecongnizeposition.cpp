@@ -33,6 +33,12 @@ constexpr double kStill = 0.2;
 // along its axis, or refocused. Beyond it the mould is no longer the one the
 // templates show.
 constexpr double kMostScale = 0.03;
+// The farthest a change of perspective may move a corner of the judged area
+// from the rigid pose: a sagging mount, not another view of the mould.
+constexpr double kMostBend = 6.0;
+// Poses whose corners lie this far apart are two places, not two estimates
+// of one.
+constexpr double kDistinctPose = 2.0;
 
 cv::Mat Identity() { return cv::Mat::eye(3, 3, CV_64F); }
 
@@ -269,7 +275,8 @@ void CammerRecong::ShapeMatch()
         cv::Mat part = search.empty() ? cv::Mat() : aligned(search).clone();
         int x = 0, y = 0;
         double score = 0, angle = 0;
-        const bool found = findShape[g].Find(part, 0, &x, &y, &score, &angle);
+        // Unmoved, the pattern lies at the search rectangle's own place.
+        const bool found = findShape[g].Find(part, 0, &x, &y, &score, &angle, search.tl());
         // The pattern is looked for within the margin around its place: a
         // "match" farther off is something else.
         const int margin = Field(&WizardPara::searchMargin);
@@ -328,11 +335,18 @@ void CammerRecong::ShapeMatch()
             // each finer estimate must fit better still.
             const FrameFit::Reduced reduced = fit.Reduce(aligned);
             double bestFit = fit.Fit(reduced, best);
+            // On a periodic plate (grooves, a grid) poses a period apart fit
+            // alike: of two such, the lesser move is taken, as of two alike
+            // turns the lesser turn.
+            const auto lesser = [&](const cv::Mat& m, double f) {
+                return !FrameFit::Better(bestFit, f) && fit.Reach(m, best) > kDistinctPose
+                    && fit.Reach(m, Identity()) + kDistinctPose < fit.Reach(best, Identity());
+            };
             const auto consider = [&](const cv::Mat& m) {
                 if (!bounded(m))
                     return;
                 const double f = fit.Fit(reduced, m);
-                if (FrameFit::Better(f, bestFit)) {
+                if (FrameFit::Better(f, bestFit) || lesser(m, f)) {
                     best = m.clone();
                     bestFit = f;
                 }
@@ -355,6 +369,16 @@ void CammerRecong::ShapeMatch()
             cv::Mat zoomed = best.clone();
             if (fit.Refine(reduced, zoomed, turn ? FrameFit::Moves::ShiftTurnScale : FrameFit::Moves::ShiftScale))
                 consider(zoomed);
+            // A mount that sags tilts the camera by a hair: a change of
+            // perspective that moves the regions far from the pattern by a
+            // pixel or more and that no rigid move undoes. Fitted over the
+            // whole judged area at once - a part, which covers a small share
+            // of it, cannot bend it - and only a few pixels from the rigid
+            // pose; like the other moves, taken only where it lays the area
+            // clearly closer.
+            cv::Mat bent = best.clone();
+            if (fit.Refine(reduced, bent, FrameFit::Moves::Perspective) && fit.Reach(bent, best) <= kMostBend)
+                consider(bent);
         } else {
             // No fit to weigh moves with (a flat template area): the pattern
             // alone decides, and a frame in place is not moved onto a worse

@@ -20,6 +20,9 @@ constexpr size_t kRefineAllLevels = 2;  // levels on which every candidate is re
 constexpr int kWholeSamples = 16384;    // the whole pattern's samples, at most
 constexpr double kAmbiguous = 0.05;     // sample scores this close may be another pose
 constexpr double kWholeTie = 0.005;     // whole scores this close: the least turn wins
+constexpr double kCoarseTie = 0.05;     // top-level scores this close may be a period apart
+constexpr double kMoveTie = 0.02;       // refined scores this close: the least move wins
+constexpr double kDistinctPlace = 2.0;  // full-size pixels between two places, not two estimates of one
 
 double Radians(double deg) { return deg * CV_PI / 180.0; }
 double Degrees(double rad) { return rad * 180.0 / CV_PI; }
@@ -328,6 +331,16 @@ FindShape::Candidate FindShape::Refine(const std::vector<cv::Mat>& pyramid, Cand
 
 bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double* angle) const
 {
+    return Search(search, x, y, score, angle, nullptr);
+}
+
+bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double* angle, cv::Point home) const
+{
+    return Search(search, x, y, score, angle, &home);
+}
+
+bool FindShape::Search(cv::Mat& search, int* x, int* y, double* score, double* angle, const cv::Point* home) const
+{
     if (!valid || search.empty() || search.type() != CV_8UC1 || search.cols < size.width || search.rows < size.height)
         return false;
 
@@ -344,8 +357,18 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
     cv::Mat top;
     cv::copyMakeBorder(pyramid[topLevel], top, pad.y, pad.y, pad.x, pad.x, cv::BORDER_REFLECT_101);
 
-    // Exhaustive search on the top level: the two best places for every angle.
-    std::vector<Candidate> coarse;
+    // Where the reference point lies unmoved, as a candidate's top on a
+    // level, and how far a candidate lies from it (full-size pixels).
+    const cv::Point2d homeTop = home ? cv::Point2d(refX - home->x - levels[0].ref.x, refY - home->y - levels[0].ref.y)
+                                     : cv::Point2d();
+    const auto moved = [&](const Candidate& c) {
+        const double f = double(1 << c.level);
+        return std::hypot(c.top.x * f - homeTop.x, c.top.y * f - homeTop.y);
+    };
+
+    // Exhaustive search on the top level: the two best places for every
+    // angle, and the local best nearest home among those that score alike.
+    std::vector<Candidate> coarse, peaks;
     for (const Turned& t : turned) {
         if (t.templ.cols > top.cols || t.templ.rows > top.rows)
             continue;
@@ -356,6 +379,28 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
             cv::matchTemplate(top, t.templ, res, cv::TM_CCOEFF_NORMED, t.mask);
         cv::patchNaNs(res, -1);
         cv::min(res, 1.0, res);
+        const auto place = [&](cv::Point at) {
+            return cv::Point(int(std::lround(at.x + t.ref.x - topModel.ref.x)) - pad.x,
+                             int(std::lround(at.y + t.ref.y - topModel.ref.y)) - pad.y);
+        };
+        if (home) {
+            // Every local best of this angle: a periodic pattern has one a
+            // period apart.
+            cv::Mat most;
+            cv::dilate(res, most, cv::Mat());
+            for (int yy = 0; yy < res.rows; ++yy)
+                for (int xx = 0; xx < res.cols; ++xx) {
+                    const float v = res.at<float>(yy, xx);
+                    if (v > -1.f && v >= most.at<float>(yy, xx)) {
+                        Candidate c;
+                        c.top = place(cv::Point(xx, yy));
+                        c.angle = t.angle;
+                        c.score = v;
+                        c.level = topLevel;
+                        peaks.push_back(c);
+                    }
+                }
+        }
         const int reach = std::max(2, std::min(t.templ.cols, t.templ.rows) / 4);
         for (int k = 0; k < 2; ++k) {
             double best;
@@ -364,8 +409,7 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
             if (best <= -1)
                 break;
             Candidate c;
-            c.top = cv::Point(int(std::lround(at.x + t.ref.x - topModel.ref.x)) - pad.x,
-                              int(std::lround(at.y + t.ref.y - topModel.ref.y)) - pad.y);
+            c.top = place(at);
             c.angle = t.angle;
             c.score = best;
             coarse.push_back(c);
@@ -380,15 +424,26 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
 
     const double angleStep = angleRange > 0 ? Degrees(std::atan(1.0 / topModel.radius)) : 1.0;
     std::vector<Candidate> chosen;
-    for (const Candidate& c : coarse) {
-        const bool near = std::any_of(chosen.begin(), chosen.end(), [&](const Candidate& o) {
+    const auto known = [&](const Candidate& c) {
+        return std::any_of(chosen.begin(), chosen.end(), [&](const Candidate& o) {
             return std::abs(o.top.x - c.top.x) <= 2 && std::abs(o.top.y - c.top.y) <= 2
                 && std::abs(o.angle - c.angle) <= 2 * angleStep;
         });
-        if (!near)
+    };
+    for (const Candidate& c : coarse) {
+        if (!known(c))
             chosen.push_back(c);
         if (int(chosen.size()) == kMaxCandidates)
             break;
+    }
+    if (home) {
+        // The local best nearest home of those that score alike.
+        const Candidate* near = nullptr;
+        for (const Candidate& p : peaks)
+            if (p.score >= coarse.front().score - kCoarseTie && (!near || moved(p) < moved(*near)))
+                near = &p;
+        if (near && !known(*near))
+            chosen.push_back(*near);
     }
 
     // Every candidate is refined on the upper levels; only the best one goes on
@@ -406,6 +461,13 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
     }
     if (best.score < -1)
         return false;
+    if (home) {
+        // Of the places that score alike, the least moved.
+        const double most = best.score;
+        for (const Candidate& c : refined)
+            if (c.score >= most - kMoveTie && moved(c) < moved(best))
+                best = c;
+    }
     const Candidate upper = best;
     best = Refine(pyramid, best, 0, false);
     if (best.score < -1)
@@ -424,7 +486,15 @@ bool FindShape::Find(cv::Mat& search, int, int* x, int* y, double* score, double
             if (r.score < best.score - kAmbiguous)
                 continue;
             const double w = Score(whole, pyramid[0], r.top, r.angle);
-            if (w > bestWhole + kWholeTie || (w >= bestWhole - kWholeTie && std::abs(r.angle) < std::abs(best.angle))) {
+            // Known where the pattern lies unmoved, a place farther off
+            // must be clearly better, and one nearer wins when alike.
+            const bool farther = home && moved(r) > moved(best) + kDistinctPlace;
+            const bool nearer = home && moved(r) + kDistinctPlace < moved(best);
+            const bool better = farther ? w > bestWhole + kMoveTie
+                : nearer ? w >= bestWhole - kMoveTie
+                         : w > bestWhole + kWholeTie
+                    || (w >= bestWhole - kWholeTie && std::abs(r.angle) < std::abs(best.angle));
+            if (better) {
                 best = r;
                 bestWhole = w;
             }

@@ -24,6 +24,10 @@
 //   model pixel of a grid of up to 16384); the best whole score wins, and of
 //   poses within 0.005 of it the least turned one. A turn is reported only
 //   when the whole pattern shows it.
+// - Given where the pattern lies unmoved, the place of the least move among
+//   places that score alike on the top level is a candidate too, and of the
+//   candidates that score alike once refined the least moved one is taken:
+//   on a periodic pattern the best score a period away is chance.
 // - Results are whole pixels and angles to about one pixel at the far corner.
 //   Everything is deterministic: no random sampling, ties go to the first
 //   candidate in scan order.
@@ -81,6 +85,11 @@ public:
     // image return false and leave them untouched. Null output pointers are
     // allowed. The int argument is accepted and unused.
     bool Find(cv::Mat& search, int reserved, int* x, int* y, double* score, double* angle) const;
+    // As Find, knowing where the pattern lies when nothing moved: home, in
+    // Find's x and y. On a periodic pattern (grooves, a grid) places a
+    // period apart score alike; of those, the one nearest home is taken, as
+    // of poses alike the least turned one.
+    bool Find(cv::Mat& search, int reserved, int* x, int* y, double* score, double* angle, cv::Point home) const;
 
     // The score (0..100) of the model placed as Find would report it: x, y
     // and angle in Find's convention. -1 when the model cannot be scored
@@ -127,6 +136,7 @@ private:
     double Score(const Level& level, const cv::Mat& image, cv::Point top, double angle) const;
     double PlacedScore(const Level& level, const cv::Mat& search, int x, int y, double angle) const;
     Candidate Refine(const std::vector<cv::Mat>& pyramid, Candidate c, size_t to, bool own, bool turn = true) const;
+    bool Search(cv::Mat& search, int* x, int* y, double* score, double* angle, const cv::Point* home) const;
     void BuildWhole();
 
     bool valid = false;

@@ -180,6 +180,33 @@ double FrameFit::Fit(const Reduced& frame, const cv::Mat& map) const
     return LevelFit(half, frame.half, map);
 }
 
+// The frame's brightness and contrast brought to the template's: the
+// residual of every point inside, template minus matched frame grey.
+static bool Residuals(const std::vector<float>& values, const std::vector<float>& seen,
+                      const std::vector<uchar>& inside, std::vector<double>& out)
+{
+    double st = 0, ss = 0, stt = 0, sss = 0, n = 0;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (inside[i]) {
+            st += values[i];
+            ss += seen[i];
+            stt += double(values[i]) * values[i];
+            sss += double(seen[i]) * seen[i];
+            ++n;
+        }
+    if (n < 2)
+        return false;
+    const double vt = stt - st * st / n, vs = sss - ss * ss / n;
+    if (vt <= 0.0 || vs <= 0.0)
+        return false;
+    const double gain = std::sqrt(vt / vs), mt = st / n, ms = ss / n;
+    out.assign(seen.size(), 0.0);
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (inside[i])
+            out[i] = (seen[i] - ms) * gain + mt - values[i];
+    return true;
+}
+
 bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, Moves moves, int iterations)
 {
     const cv::Mat start = AtScale(map, level.scale);
@@ -210,29 +237,15 @@ bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& ma
     cv::Mat w = start.inv();   // template to frame
     std::vector<float> seen;
     std::vector<uchar> inside;
+    std::vector<double> residual;
     bool settled = false;
     for (int it = 0; it < iterations && !settled; ++it) {
-        if (!Sample(level, frame, w, seen, inside))
+        if (!Sample(level, frame, w, seen, inside) || !Residuals(level.values, seen, inside, residual))
             return false;
-        // The frame's brightness and contrast brought to the template's.
-        double st = 0, ss = 0, stt = 0, sss = 0, n = 0;
-        for (size_t i = 0; i < seen.size(); ++i)
-            if (inside[i]) {
-                st += level.values[i];
-                ss += seen[i];
-                stt += double(level.values[i]) * level.values[i];
-                sss += double(seen[i]) * seen[i];
-                ++n;
-            }
-        const double vt = stt - st * st / n, vs = sss - ss * ss / n;
-        if (vt <= 0.0 || vs <= 0.0)
-            return false;
-        const double gain = std::sqrt(vt / vs);
-        const double mt = st / n, ms = ss / n;
         cv::Vec4d b(0, 0, 0, 0);
         for (size_t i = 0; i < seen.size(); ++i)
             if (inside[i])
-                b += steepest[i] * ((seen[i] - ms) * gain + mt - level.values[i]);
+                b += steepest[i] * residual[i];
         const cv::Vec4d step = inverse * b;
         const double dx = step[0], dy = step[1], da = turn ? step[2] : 0.0, ds = zoom ? step[3] : 0.0;
         // The step as a map of the template, about the points' centroid.
@@ -249,9 +262,76 @@ bool FrameFit::LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& ma
     return true;
 }
 
+// As LevelRefine, with the eight parameters of a homography. The points are
+// taken about their centroid and in units of the level's larger side, so
+// that the perspective terms are of the size of the others.
+bool FrameFit::LevelBend(const Level& level, const cv::Mat& frame, cv::Mat& map, int iterations)
+{
+    using Vec8d = cv::Vec<double, 8>;
+    using Matx88d = cv::Matx<double, 8, 8>;
+    const double unit = std::max(level.size.width, level.size.height);
+    const cv::Point2f c = level.centre;
+    // Normalised coordinates: n = T p.
+    const cv::Mat t = (cv::Mat_<double>(3, 3) << 1 / unit, 0, -c.x / unit, 0, 1 / unit, -c.y / unit, 0, 0, 1);
+    std::vector<Vec8d> steepest(level.points.size());
+    Matx88d normal = Matx88d::zeros();
+    for (size_t i = 0; i < level.points.size(); ++i) {
+        // The gradient in normalised units, times the warp's Jacobian at
+        // the identity.
+        const double gx = level.gradients[i].x * unit, gy = level.gradients[i].y * unit;
+        const double x = (level.points[i].x - c.x) / unit, y = (level.points[i].y - c.y) / unit;
+        steepest[i] = Vec8d(gx * x, gy * x, gx * y, gy * y, gx, gy, -(gx * x + gy * y) * x, -(gx * x + gy * y) * y);
+        normal += steepest[i] * steepest[i].t();
+    }
+    Matx88d inverse;
+    if (cv::invert(normal, inverse, cv::DECOMP_CHOLESKY) == 0.0)
+        return false;
+    cv::Mat w = AtScale(map, level.scale).inv();   // template to frame
+    std::vector<float> seen;
+    std::vector<uchar> inside;
+    std::vector<double> residual;
+    bool settled = false;
+    for (int it = 0; it < iterations && !settled; ++it) {
+        if (!Sample(level, frame, w, seen, inside) || !Residuals(level.values, seen, inside, residual))
+            return false;
+        Vec8d b = Vec8d::all(0);
+        for (size_t i = 0; i < seen.size(); ++i)
+            if (inside[i])
+                b += steepest[i] * residual[i];
+        const Vec8d p = inverse * b;
+        const cv::Mat delta = (cv::Mat_<double>(3, 3) << 1 + p[0], p[2], p[4], p[1], 1 + p[3], p[5], p[6], p[7], 1);
+        w = w * cv::Mat(t.inv() * delta * t).inv();
+        if (!cv::checkRange(w))
+            return false;
+        // How far the step moves a corner of the level, in level pixels.
+        double most = 0;
+        for (double x : {-0.5, 0.5})
+            for (double y : {-0.5, 0.5}) {
+                const double d = 1 + p[6] * x + p[7] * y;
+                const double mx = ((1 + p[0]) * x + p[2] * y + p[4]) / d - x;
+                const double my = (p[1] * x + (1 + p[3]) * y + p[5]) / d - y;
+                most = std::max(most, std::hypot(mx, my) * unit);
+            }
+        settled = most < kSettled;
+    }
+    map = AtScale(w.inv(), 1.0 / level.scale);
+    return true;
+}
+
 bool FrameFit::Refine(const Reduced& frame, cv::Mat& map, Moves moves) const
 {
-    if (!Valid() || frame.quarter.empty() || !Affine(map))
+    if (!Valid() || frame.quarter.empty())
+        return false;
+    if (moves == Moves::Perspective) {
+        // From a rigid pose within a pixel or two: the half size copy alone,
+        // where a tilt of a pixel at the corners shows.
+        cv::Mat m = map.clone();
+        if (!LevelBend(half, frame.half, m, kQuarterIterations))
+            return false;
+        map = m;
+        return true;
+    }
+    if (!Affine(map))
         return false;
     cv::Mat m = map.clone();
     if (LevelRefine(quarter, frame.quarter, m, moves, kQuarterIterations)) {

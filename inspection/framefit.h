@@ -60,10 +60,13 @@ public:
 
     // What Refine may change: a shift; a shift and a turn; or these and a
     // small scale, as a camera that slid along its axis or refocused
-    // magnifies its picture.
-    enum class Moves { Shift, ShiftTurn, ShiftScale, ShiftTurnScale };
+    // magnifies its picture; or every change of perspective, as a mount
+    // that sags tilts the camera by a hair (a map of 8 parameters: the
+    // caller bounds how far it may bend).
+    enum class Moves { Shift, ShiftTurn, ShiftScale, ShiftTurnScale, Perspective };
     // Refines map (updated in place) by the moves allowed. False, leaving
-    // map as it was, when the estimate does not settle.
+    // map as it was, when the estimate does not settle. Only Perspective
+    // takes a map that is not affine.
     bool Refine(const Reduced& frame, cv::Mat& map, Moves moves) const;
 
     // The fit, written as Read takes it back (modelstream.h). Read replaces
@@ -92,6 +95,7 @@ private:
                        std::vector<uchar>& inside);
     static double LevelFit(const Level& level, const cv::Mat& frame, const cv::Mat& map);
     static bool LevelRefine(const Level& level, const cv::Mat& frame, cv::Mat& map, Moves moves, int iterations);
+    static bool LevelBend(const Level& level, const cv::Mat& frame, cv::Mat& map, int iterations);
 
     Level half;
     Level quarter;

@@ -1288,6 +1288,130 @@ private slots:
         putBackAndJudgedOK(*engine, placed, wanted, regions);
     }
 
+    // The frame of a mount that sagged: clean seen in perspective, the
+    // picture's corners (top left, top right, bottom right, bottom left)
+    // moved by `moves`, with sensor noise.
+    static cv::Mat Sagged(const cv::Mat& clean, const QPolygonF& moves)
+    {
+        const std::vector<cv::Point2f> corners = {{0.f, 0.f},
+                                                  {float(clean.cols), 0.f},
+                                                  {float(clean.cols), float(clean.rows)},
+                                                  {0.f, float(clean.rows)}};
+        std::vector<cv::Point2f> to;
+        for (int i = 0; i < 4; ++i)
+            to.push_back(corners[size_t(i)] + cv::Point2f(float(moves[i].x()), float(moves[i].y())));
+        cv::Mat frame;
+        cv::warpPerspective(clean, frame, cv::getPerspectiveTransform(corners, to), clean.size(), cv::INTER_LINEAR,
+                            cv::BORDER_REFLECT);
+        return synth::Noisy(frame, 2.0, 17);
+    }
+
+    void saggingMount_data()
+    {
+        QTest::addColumn<QString>("scene");
+        QTest::addColumn<QPolygonF>("moves");
+        QTest::newRow("castings, the top edge down 3 px")
+            << "castings" << QPolygonF({{0, 3}, {0, 3}, {0, 0}, {0, 0}});
+        QTest::newRow("insert, tilted: the top edge 3 px narrower")
+            << "insert" << QPolygonF({{3, 0}, {-3, 0}, {0, 0}, {0, 0}});
+        QTest::newRow("steel, every corner 2-4 px its own way")
+            << "steel" << QPolygonF({{2, -1}, {-3, 2}, {1, 3}, {-2, -4}});
+        QTest::newRow("castings, a corner 5 px off") << "castings" << QPolygonF({{0, 0}, {0, 0}, {-4, -3}, {0, 0}});
+    }
+    // A mount that sags tilts the camera by a hair: the regions far from the
+    // positioning window are pixels off in directions of their own, which
+    // no shift or turn undoes. With positioning alone, as an operator sets a
+    // stage up, the frame is put back out to its corners and judged OK.
+    void saggingMount()
+    {
+        QFETCH(QString, scene);
+        QFETCH(QPolygonF, moves);
+        const int w = 1280, h = 1024;
+        const evalset::Scene sc = evalset::MakeScene(scene.toStdString(), cv::Size(w, h), false);
+        const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        Sagged(sc.clean, moves).copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        cv::Mat placed, wanted;
+        Mat(view->inspectImage).convertTo(placed, CV_32F);
+        sc.clean.convertTo(wanted, CV_32F);
+        putBackAndJudgedOK(*engine, placed, wanted, regions);
+    }
+
+    void partUnderSaggingMount_data()
+    {
+        QTest::addColumn<int>("region");
+        QTest::addColumn<QPoint>("at");   // the part's centre from the region's top left corner
+        QTest::addColumn<int>("grey");
+        // Parts just inside a region's border, where a sag shows most, and
+        // one in the middle; darker and brighter than the plate.
+        QTest::newRow("top left region, 6 px inside its left edge") << 0 << QPoint(6, 80) << 20;
+        QTest::newRow("bottom right region, 6 px inside its bottom edge") << 7 << QPoint(100, 164) << 230;
+        QTest::newRow("top middle region, its middle") << 1 << QPoint(106, 85) << 20;
+        QTest::newRow("right middle region, 6 px inside its top edge") << 4 << QPoint(60, 6) << 230;
+    }
+    // A part left behind on a sagged mould is judged NG in its region: the
+    // change of perspective is fitted over the whole judged area, which a
+    // part cannot bend, and the frame is never moved onto the part.
+    void partUnderSaggingMount()
+    {
+        QFETCH(int, region);
+        QFETCH(QPoint, at);
+        QFETCH(int, grey);
+        const int w = 1280, h = 1024;
+        const evalset::Scene sc = evalset::MakeScene("castings", cv::Size(w, h), false);
+        const std::vector<cv::Rect> regions = OperatorStage(w, h, sc.templates);
+        auto engine = Engine();
+        const QPolygonF moves({{2, -1}, {-3, 2}, {1, 3}, {-2, -4}});
+        cv::Mat scene = sc.clean.clone();
+        const cv::Point centre = regions[size_t(region)].tl() + cv::Point(at.x(), at.y());
+        cv::circle(scene, centre, 9, cv::Scalar(grey), cv::FILLED, cv::LINE_AA);
+        Sagged(scene, moves).copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        engine->Run(0);
+        QVERIFY(!view->detectOK);
+        QVERIFY2(!view->regionOK[0][region], qPrintable(QString("value %1").arg(view->regionValue[0][region])));
+    }
+
+    void periodicPlateKnocked_data()
+    {
+        QTest::addColumn<double>("angle");
+        QTest::addColumn<QPointF>("centre");
+        QTest::addColumn<QPointF>("shift");
+        QTest::newRow("0.8 degrees about a lower corner, moved 3 px") << 0.8 << QPointF(200, 900) << QPointF(3, -2);
+        QTest::newRow("-0.5 degrees about a point above the middle") << -0.5 << QPointF(640, 300) << QPointF(0, 0);
+    }
+    // On a plate of a regular grid the positioning pattern matches as well a
+    // period away as in its place. A camera knocked by up to a degree moves
+    // the pattern by less than half a period: the least move is the true
+    // one, and the frame is put back and judged OK.
+    void periodicPlateKnocked()
+    {
+        QFETCH(double, angle);
+        QFETCH(QPointF, centre);
+        QFETCH(QPointF, shift);
+        const int w = 1280, h = 1024;
+        cv::Mat plate(h, w, CV_8UC1);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                plate.at<uchar>(y, x) =
+                    cv::saturate_cast<uchar>(128 + 50 * std::sin(2 * CV_PI * x / 28) + 40 * std::sin(2 * CV_PI * y / 34));
+        const std::vector<cv::Rect> regions =
+            OperatorStage(w, h, {synth::Noisy(plate, 2.0, 40), synth::Noisy(plate, 2.0, 41), synth::Noisy(plate, 2.0, 42)});
+        auto engine = Engine();
+        QVERIFY(engine->findShape[0].IsValid());
+        Knocked(plate, angle, centre, shift, QString()).copyTo(Mat(view->alignedImage));
+        engine->ShapeMatch();
+        QVERIFY(engine->NotAligned(0).isEmpty());
+        cv::Mat placed, wanted;
+        Mat(view->inspectImage).convertTo(placed, CV_32F);
+        plate.convertTo(wanted, CV_32F);
+        putBackAndJudgedOK(*engine, placed, wanted, regions);
+    }
+
     void colourKnockedCamera_data()
     {
         QTest::addColumn<bool>("positioning");

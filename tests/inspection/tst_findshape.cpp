@@ -212,6 +212,53 @@ private slots:
         QVERIFY(!none.CreateShape(cv::Mat(10, 10, CV_8UC3), 0, 0, 0, 0, 0, false, 255, cv::Mat(), 5, 0));
     }
 
+    // A plate of a regular grid: a period of px_ x py_ pixels, the grid's
+    // phase moved by (dx, dy), with sensor noise of its own.
+    static cv::Mat Grid(cv::Size size, int px, int py, double dx, double dy, uint64_t seed)
+    {
+        cv::Mat plate(size, CV_8UC1);
+        for (int y = 0; y < size.height; ++y)
+            for (int x = 0; x < size.width; ++x)
+                plate.at<uchar>(y, x) = cv::saturate_cast<uchar>(128 + 50 * std::sin(2 * CV_PI * (x - dx) / px)
+                                                                 + 40 * std::sin(2 * CV_PI * (y - dy) / py));
+        return synth::Noisy(plate, 2.0, seed);
+    }
+
+    void periodicPlate_data()
+    {
+        QTest::addColumn<QPoint>("shift");
+        QTest::addColumn<int>("range");
+        for (int range : {0, 5}) {
+            const QString r = range ? QString(", rotation search %1").arg(range) : QString();
+            QTest::newRow(qPrintable("in place" + r)) << QPoint(0, 0) << range;
+            QTest::newRow(qPrintable("5,-4" + r)) << QPoint(5, -4) << range;
+            QTest::newRow(qPrintable("-9,11" + r)) << QPoint(-9, 11) << range;
+            QTest::newRow(qPrintable("-10,12, under half a period" + r)) << QPoint(-10, 12) << range;
+        }
+    }
+    // On a regular grid every place a period away scores as well as the
+    // true one: told where the pattern lies unmoved, Find takes the least
+    // move, whatever chance favours among the others.
+    void periodicPlate()
+    {
+        QFETCH(QPoint, shift);
+        QFETCH(int, range);
+        const cv::Size size(800, 640);
+        const cv::Rect model(240, 200, 320, 240);
+        const cv::Point centre(model.x + model.width / 2, model.y + model.height / 2);
+        const cv::Mat plate = Grid(size, 24, 30, 0, 0, 1);
+        FindShape f;
+        QVERIFY(f.CreateShape(plate(model), 0.0, 0, range, centre.x, centre.y, false, 255, cv::Mat(), 20, 0));
+        const cv::Rect search(model.x - 80, model.y - 80, model.width + 160, model.height + 160);
+        cv::Mat part = Grid(size, 24, 30, shift.x(), shift.y(), 2)(search).clone();
+        int x = 0, y = 0;
+        double score = 0, angle = 99;
+        QVERIFY(f.Find(part, 0, &x, &y, &score, &angle, search.tl()));
+        QCOMPARE(x - search.x, -shift.x());
+        QCOMPARE(y - search.y, -shift.y());
+        QVERIFY2(std::abs(angle) < 0.5, qPrintable(QString("angle %1").arg(angle)));
+    }
+
     // Same input, same answer, including with a rotation search.
     void deterministic()
     {

@@ -235,6 +235,7 @@ private slots:
         QTest::newRow("shift") << int(P::Shift) << 3.0;
         QTest::newRow("scale") << int(P::Scale) << 0.5;
         QTest::newRow("vibration") << int(P::Vibration) << 3.0;
+        QTest::newRow("sag") << int(P::Sag) << 3.0;
         QTest::newRow("jpeg") << int(P::Jpeg) << 70.0;
     }
     // Each change of a mix reaches the pixels: the frame differs from the
@@ -297,22 +298,48 @@ private slots:
         QVERIFY2(contrast < 200 * 0.92 - 14 && contrast > 200 * 0.7 - 46, qPrintable(QString::number(contrast)));
     }
 
+    // A frame of a camera that moved (castings, 640 x 512), and the clean
+    // scene moved by the frame's truth.
+    static std::pair<evalset::Frame, cv::Mat> Moved(evalset::Perturbation p, double strength, unsigned seed)
+    {
+        const evalset::Scene scene = evalset::MakeScene("castings", cv::Size(640, 512), false);
+        evalset::FramePlan plan;
+        plan.perturbation = p;
+        plan.strength = strength;
+        plan.seed = seed;
+        const evalset::Frame f = evalset::Render(scene, {}, plan);
+        cv::Mat moved;
+        cv::warpAffine(scene.clean, moved, f.templateToFrame, scene.clean.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        return {f, moved};
+    }
+
+    // A sagging mount moves no corner by more than the plan's pixels, and
+    // its affine truth, the nearest to the perspective over the corners,
+    // lies nearer the frame than no move.
+    void sagFollowsItsTruth()
+    {
+        const evalset::Scene scene = evalset::MakeScene("castings", cv::Size(640, 512), false);
+        for (unsigned seed : {1u, 2u, 3u, 4u}) {
+            const auto [f, moved] = Moved(evalset::Perturbation::Sag, 4, seed);
+            const cv::Mat& m = f.templateToFrame;
+            for (const cv::Point2d p : {cv::Point2d(0, 0), cv::Point2d(640, 0), cv::Point2d(640, 512), cv::Point2d(0, 512)}) {
+                const cv::Point2d q(m.at<double>(0, 0) * p.x + m.at<double>(0, 1) * p.y + m.at<double>(0, 2),
+                                    m.at<double>(1, 0) * p.x + m.at<double>(1, 1) * p.y + m.at<double>(1, 2));
+                QVERIFY2(cv::norm(q - p) <= 4.0, qPrintable(QString("corner moved %1 px").arg(cv::norm(q - p))));
+            }
+            const cv::Rect centre(80, 64, 480, 384);
+            QVERIFY(MeanDifference(f.image(centre), moved(centre)) < MeanDifference(f.image(centre), scene.clean(centre)));
+        }
+    }
+
     // A knocked camera turns by the plan's angle, and the frame follows its
     // truth.
     void turnFollowsItsTruth()
     {
-        const cv::Size size(640, 512);
-        const evalset::Scene scene = evalset::MakeScene("castings", size, false);
         for (unsigned seed : {1u, 2u, 3u, 4u}) {
-            evalset::FramePlan plan;
-            plan.perturbation = evalset::Perturbation::Turn;
-            plan.strength = 0.5;
-            plan.seed = seed;
-            const evalset::Frame f = evalset::Render(scene, {}, plan);
+            const auto [f, moved] = Moved(evalset::Perturbation::Turn, 0.5, seed);
             const cv::Mat& m = f.templateToFrame;
             QCOMPARE(std::round(std::abs(std::atan2(m.at<double>(1, 0), m.at<double>(0, 0))) * 180 / CV_PI * 100) / 100, 0.5);
-            cv::Mat moved;
-            cv::warpAffine(scene.clean, moved, m, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
             const cv::Rect centre(80, 64, 480, 384);
             QVERIFY(MeanDifference(f.image(centre), moved(centre)) < 2.5);
         }

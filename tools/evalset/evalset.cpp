@@ -585,6 +585,7 @@ const char* PerturbationName(Perturbation p)
     case Perturbation::SoftShadow: return "soft shadow";
     case Perturbation::WhiteBalance: return "white balance";
     case Perturbation::LightField: return "light field";
+    case Perturbation::Sag: return "sag";
     }
     return "?";
 }
@@ -1015,7 +1016,45 @@ void ApplyMix(cv::Mat& img, const std::vector<Change>& mix, cv::RNG& rng, unsign
         default: break;
         }
     }
-    if (cv::norm(m, cv::Mat::eye(2, 3, CV_64F), cv::NORM_INF) > 0) {
+    // A sagging mount: the perspective change after the other moves. The
+    // frame's truth stays affine (what the bench reads), the least-squares
+    // affine map nearest to the whole one over the corners.
+    cv::Mat sag;
+    for (const Change& c : mix)
+        if (c.perturbation == Perturbation::Sag) {
+            const std::vector<cv::Point2f> corners = {{0.f, 0.f},
+                                                      {float(size.width), 0.f},
+                                                      {float(size.width), float(size.height)},
+                                                      {0.f, float(size.height)}};
+            std::vector<cv::Point2f> moved;
+            for (const cv::Point2f& p : corners) {
+                const double a = rng.uniform(0.0, 2 * CV_PI), d = rng.uniform(0.5, 1.0) * c.strength;
+                moved.push_back(p + cv::Point2f(float(d * std::cos(a)), float(d * std::sin(a))));
+            }
+            cv::Mat affine = cv::Mat::eye(3, 3, CV_64F);
+            m.copyTo(affine.rowRange(0, 2));
+            sag = cv::getPerspectiveTransform(corners, moved) * affine;
+            std::vector<cv::Point2f> to;
+            cv::perspectiveTransform(corners, to, sag);
+            cv::Mat a(8, 6, CV_64F, cv::Scalar(0)), b(8, 1, CV_64F);
+            for (int i = 0; i < 4; ++i) {
+                const double row[3] = {corners[size_t(i)].x, corners[size_t(i)].y, 1.0};
+                for (int k = 0; k < 3; ++k) {
+                    a.at<double>(2 * i, k) = row[k];
+                    a.at<double>(2 * i + 1, 3 + k) = row[k];
+                }
+                b.at<double>(2 * i) = to[size_t(i)].x;
+                b.at<double>(2 * i + 1) = to[size_t(i)].y;
+            }
+            cv::Mat x;
+            cv::solve(a, b, x, cv::DECOMP_SVD);
+            m = x.reshape(1, 2).clone();
+        }
+    if (!sag.empty()) {
+        cv::Mat moved;
+        cv::warpPerspective(img, moved, sag, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        img = moved;
+    } else if (cv::norm(m, cv::Mat::eye(2, 3, CV_64F), cv::NORM_INF) > 0) {
         cv::Mat moved;
         cv::warpAffine(img, moved, m, size, cv::INTER_LINEAR, cv::BORDER_REFLECT);
         img = moved;
@@ -1064,7 +1103,7 @@ void ApplyMix(cv::Mat& img, const std::vector<Change>& mix, cv::RNG& rng, unsign
 bool ShopFloor(Perturbation p)
 {
     return p == Perturbation::Mist || p == Perturbation::Drift || p == Perturbation::Turn || p == Perturbation::Vibration
-        || p == Perturbation::Compound;
+        || p == Perturbation::Sag || p == Perturbation::Compound;
 }
 
 // A random change of one kind at a shop-floor strength (kind 0-9: light,
@@ -1119,7 +1158,8 @@ const char* ChangeKind(Perturbation p)
     case Perturbation::Scale:
     case Perturbation::Flicker:
     case Perturbation::Turn:
-    case Perturbation::Vibration: return "camera movement";
+    case Perturbation::Vibration:
+    case Perturbation::Sag: return "camera movement";
     case Perturbation::Jpeg: return "compression";
     case Perturbation::Compound: return "compound";
     case Perturbation::Banding: return "banding";
@@ -1198,7 +1238,14 @@ std::vector<FramePlan> CameraPlans(int repeats)
                    {Perturbation::Turn, 0.6},
                    {Perturbation::Vibration, 2},
                    {Perturbation::Vibration, 3},
-                   {Perturbation::Vibration, 4}},
+                   {Perturbation::Vibration, 4},
+                   // A harder knock, and a mount that sags; after the
+                   // others, which keep their seeds.
+                   {Perturbation::Turn, 0.8},
+                   {Perturbation::Turn, 1.0},
+                   {Perturbation::Sag, 2},
+                   {Perturbation::Sag, 3},
+                   {Perturbation::Sag, 5}},
                   repeats, 200000, 2);
 }
 
@@ -1252,6 +1299,14 @@ std::vector<FramePlan> ObjectPlans(int regionCount, int repeats)
                                          {Perturbation::Vibration, 3},    {Perturbation::Scale, 0.5},
                                          {Perturbation::Jpeg, 70}};
     for (const Change& c : changes) {
+        add(ObjectKind::Blob, 32, false, false, c);
+        add(ObjectKind::LeftPart, 48, false, true, c);
+        add(ObjectKind::CoreNotRetracted, 64, false, false, c);
+        add(ObjectKind::MissingFeature, 32, false, false, c);
+    }
+    // After the others, which keep their seeds and regions: objects under a
+    // harder knock and a sagging mount.
+    for (const Change& c : {Change{Perturbation::Turn, 0.8}, Change{Perturbation::Sag, 3}}) {
         add(ObjectKind::Blob, 32, false, false, c);
         add(ObjectKind::LeftPart, 48, false, true, c);
         add(ObjectKind::CoreNotRetracted, 64, false, false, c);

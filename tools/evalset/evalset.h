@@ -60,6 +60,8 @@ enum class Perturbation {
                         // (a grey camera sees their weighted mean)
     LightField,         // a smooth random gain of 0.88-1.12 whose features are `strength` x the frame's
                         // width across
+    Sag,                // a mount that sags: a perspective change, each corner of the picture moved by up
+                        // to `strength` px in a direction of its own
 };
 
 // The foreign objects of NG frames.
@@ -137,9 +139,10 @@ std::vector<FramePlan> Plans(int regionCount, int okRepeats, int ngRepeats);
 // `repeats` each; seeds from 500000.
 std::vector<FramePlan> ShopFloorPlans(int repeats);
 
-// OK frames of a camera that moved: turns of 0.1-0.6 degrees about points
-// anywhere with shifts of 0-8 px, and vibration blur of 2-4 px with a shift;
-// `repeats` each; seeds from 200000.
+// OK frames of a camera that moved: turns of 0.1-1 degree about points
+// anywhere with shifts of 0-8 px, vibration blur of 2-4 px with a shift, and
+// a sagging mount (perspective, corners moved 2-5 px); `repeats` each;
+// seeds from 200000.
 std::vector<FramePlan> CameraPlans(int repeats);
 
 // `count` frames, each with a random mix of two to four different changes
