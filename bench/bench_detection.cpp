@@ -19,7 +19,7 @@
 //                  "compound" (2-4 changes at once), "camera" (turns and vibration),
 //                  "objects" (NG frames, also under changes)
 //   --scene N,...  judge only the named scenes (as tools/evalset/catalogue.cpp names them)
-//   --grey         grey frames alone (the colour set-ups 4 and 5 then judge nothing)
+//   --grey         grey frames alone (the colour set-ups 4, 5 and 7 then judge nothing)
 //   --colour       colour frames alone
 //   --main         the main setting alone: grey frames, set-ups 2 and 3 and the baseline
 //   --setups N,... judge only these engine set-ups (column numbers below); the baseline
@@ -66,7 +66,8 @@
 // them (irregular outline, own shading, a highlight, a soft shadow), a core
 // not retracted (a block of the scene displaced), a missing feature (a patch
 // replaced by its smoothed surroundings), flash films (a step of 6-12 levels
-// over 40-90 px, also beside a soft shadow's edge), and objects under each
+// over 40-90 px, also beside a soft shadow's edge), parts of a hue alone on
+// the darkest ground of a region (colour frames only), and objects under each
 // kind of change (light with a shape too) and under mixes.
 //
 // The engine is set up as an operator would: the factory parameters of
@@ -79,10 +80,10 @@
 // region, 4 a colour camera with hue similarity regions (minimum score 80,
 // the default), 5 a colour camera in the factory setting (judging grey) with
 // the default defect regions, 6 feature alignment without a positioning
-// region. A frame goes through HomoTransShape, ShapeMatch and Run as in the
-// detection cycle.
+// region, 7 set-up 4 with feature alignment. A frame goes through
+// HomoTransShape, ShapeMatch and Run as in the detection cycle.
 //
-// The bare chain (column 7), in the same process on the same frames: ECC
+// The bare chain (column 8), in the same process on the same frames: ECC
 // alignment (Euclidean, on a quarter and then a half size copy), gain matched
 // to the mean template over the regions, absolute difference of lightly
 // blurred images, a threshold that allows for the templates' spread and the
@@ -160,6 +161,7 @@ const Setup kSetups[] = {
     {"colour camera, hue similarity", true, false, false, true},
     {"colour camera, factory (grey, defect regions)", true, false, false},
     {"feature alignment alone", false, false, true},
+    {"colour camera, hue similarity, feature alignment", true, false, true, true},
 };
 
 // What a judgement gave: the verdict, and the alignment's time and corner
@@ -964,6 +966,9 @@ int main(int argc, char** argv)
             if (!colour)
                 baseline = std::make_unique<Baseline>(scene, regions);
             for (const auto& [plan, family] : plans) {
+                // A grey camera cannot see a part of a hue alone.
+                if (!colour && plan.ng() && plan.kind == evalset::ObjectKind::HueOnly)
+                    continue;
                 const evalset::Frame frame = evalset::Render(scene, regions, plan);
                 std::vector<std::pair<int, Outcome>> outcomes;
                 for (size_t r = 0; r < rigs.size(); ++r)

@@ -604,6 +604,7 @@ const char* ObjectKindName(ObjectKind k)
     case ObjectKind::CoreNotRetracted: return "core out";
     case ObjectKind::MissingFeature: return "missing feature";
     case ObjectKind::FlashFilm: return "flash film";
+    case ObjectKind::HueOnly: return "hue only";
     }
     return "?";
 }
@@ -891,6 +892,58 @@ cv::Rect PasteMissing(cv::Mat& img, const cv::Rect& region, const FramePlan& pla
     cv::Mat out = ground.mul(keepN) + filled.mul(holeN);
     out.convertTo(img(around), img.type());
     return patch;
+}
+
+// A part of a colour of its own where `region` is darkest: the ground's
+// texture and the mean of its three channels kept, its colour (the part of
+// it off grey) turned by 90-180 degrees either way around grey and at least
+// 12 levels strong, under a soft outline. On a grey frame nothing changes.
+cv::Rect PasteHue(cv::Mat& img, const cv::Rect& region, const FramePlan& plan, cv::RNG& rng)
+{
+    const int s = plan.objectSize;
+    const cv::Rect inside = cv::Rect(region.x + 3, region.y + 3, region.width - s - 6, region.height - s - 6)
+        & cv::Rect(0, 0, img.cols - s, img.rows - s);
+    if (inside.width <= 0 || inside.height <= 0 || img.channels() != 3)
+        return cv::Rect();
+    // The darkest place of the region where the part fits.
+    cv::Mat grey, mean;
+    cv::cvtColor(img, grey, cv::COLOR_BGR2GRAY);
+    cv::boxFilter(grey, mean, CV_32F, cv::Size(s, s), cv::Point(0, 0));
+    cv::Point at;
+    cv::minMaxLoc(mean(inside), nullptr, nullptr, &at);
+    const cv::Rect box(inside.tl() + at, cv::Size(s, s));
+
+    const cv::Scalar under = cv::mean(img(box));
+    const double level = (under[0] + under[1] + under[2]) / 3.0;
+    // The colour as a vector across grey: two axes of the plane the three
+    // channels' mean does not change.
+    const cv::Vec3d e1(1 / std::sqrt(2.0), 0, -1 / std::sqrt(2.0)), e2(1 / std::sqrt(6.0), -2 / std::sqrt(6.0), 1 / std::sqrt(6.0));
+    const cv::Vec3d off(under[0] - level, under[1] - level, under[2] - level);
+    double x = off.dot(e1), y = off.dot(e2);
+    double strength = std::hypot(x, y);
+    double angle = strength > 1e-3 ? std::atan2(y, x) : rng.uniform(0.0, 2 * CV_PI);
+    strength = std::max(strength, 12.0);
+    angle += (rng.uniform(0, 2) ? 1 : -1) * rng.uniform(0.5, 1.0) * CV_PI;
+    x = strength * std::cos(angle);
+    y = strength * std::sin(angle);
+    const cv::Vec3d turned = x * e1 + y * e2;
+    const cv::Vec3d shift = turned - off;
+
+    cv::Mat mask = cv::Mat::zeros(box.size(), CV_32F);
+    cv::ellipse(mask, cv::Point(s / 2, s / 2), cv::Size(std::max(1, s / 2 - 2), std::max(1, int(s * rng.uniform(0.3, 0.45)))),
+                rng.uniform(0.0, 180.0), 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+    cv::GaussianBlur(mask, mask, cv::Size(0, 0), 0.8);
+    cv::Mat part;
+    img(box).convertTo(part, CV_32FC3);
+    for (int r = 0; r < box.height; ++r) {
+        cv::Vec3f* p = part.ptr<cv::Vec3f>(r);
+        const float* m = mask.ptr<float>(r);
+        for (int c = 0; c < box.width; ++c)
+            for (int ch = 0; ch < 3; ++ch)
+                p[c][ch] += float(shift[ch] * m[c]);
+    }
+    part.convertTo(img(box), img.type());
+    return box;
 }
 
 // A slowly varying field over the frame: values lo..hi, features about a
@@ -1348,6 +1401,11 @@ std::vector<FramePlan> LightPlans(int regionCount, int repeats)
             add(ObjectKind::FlashFilm, size, false, bright, {Perturbation::SoftShadow, 0.2});
             add(ObjectKind::FlashFilm, size, false, bright, {});
         }
+    // Colour alone tells these from their ground; a white balance must not
+    // hide them.
+    for (int size : {32, 48})
+        for (const Change& c : {Change{}, Change{Perturbation::WhiteBalance, 0.08}})
+            add(ObjectKind::HueOnly, size, false, false, c);
     return plans;
 }
 
@@ -1379,6 +1437,7 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
         case ObjectKind::CoreNotRetracted: frame.object = PasteCore(img, region, plan, rng); break;
         case ObjectKind::MissingFeature: frame.object = PasteMissing(img, region, plan, rng); break;
         case ObjectKind::FlashFilm: frame.object = PasteFilm(img, region, plan, rng); break;
+        case ObjectKind::HueOnly: frame.object = PasteHue(img, region, plan, rng); break;
         }
     }
     if (ShopFloor(plan.perturbation)) {

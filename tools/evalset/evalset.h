@@ -83,6 +83,10 @@ enum class ObjectKind {
     FlashFilm,         // a thin flat sheet of flash `objectSize` px across (40-90): a step of 6-12 levels
                        // over the ground, which shows through it; under a soft shadow its edge lies
                        // beside the shadow's
+    HueOnly,           // a part `objectSize` px across that differs from its ground in hue alone (colour
+                       // frames; a grey camera cannot see it): where the region is darkest, the ground's
+                       // texture, grey and colour strength (at least 12 levels) kept, its hue turned by
+                       // 90-180 degrees
 };
 
 // One change of a frame, at its strength (see Perturbation).
@@ -165,7 +169,8 @@ std::vector<FramePlan> ObjectPlans(int regionCount, int repeats);
 // (gains within 4 and 8 %) and smooth light fields at the frame's, a
 // third of it and a region's scale, `repeats` x 2 each; and NG frames:
 // every object kind a person sees under each of these, flash films beside
-// a soft shadow's edge and without one; `repeats` each. Seeds from 700000.
+// a soft shadow's edge and without one, and parts of a hue alone on dark
+// ground, also under white balance; `repeats` each. Seeds from 700000.
 std::vector<FramePlan> LightPlans(int regionCount, int repeats);
 
 // The kind of clean-frame change a perturbation counts as: "clean",
