@@ -73,6 +73,7 @@
 #include <opencv2/core.hpp>
 
 #include <functional>
+#include <vector>
 
 class CammerSingleton;
 class CammerWidgetBase;
@@ -249,14 +250,20 @@ private:
         QVector<long> times;
         QVector<double> values;
     };
+    // The view's blob picture while it is filled, cleared to 0 first, and
+    // where regions have written into it since.
+    struct BlobPicture {
+        cv::Mat image;
+        std::vector<cv::Rect> written;
+    };
     void ClearVerdicts(int g, int n);
     void RefuseNotAligned(int g, int n);
     cv::Mat JudgedImage(int g);
     bool MeasureLight(int g, const cv::Mat& image, Light& frameLight) const;
-    bool JudgeRegion(int g, int j, const cv::Mat& image, cv::Mat& blob, const Light* frameLight,
+    bool JudgeRegion(int g, int j, const cv::Mat& image, BlobPicture& blob, const Light* frameLight,
                      TemperatureRow& temperatures);
     bool ReadTemperature(int g, int j, TemperatureRow& temperatures, RegionFinding& found);
-    bool MeasureRegion(int g, int j, const cv::Mat& image, const RegionPart& part, cv::Mat& blob,
+    bool MeasureRegion(int g, int j, const cv::Mat& image, const RegionPart& part, BlobPicture& blob,
                        const Light* frameLight, RegionFinding& found);
     bool MarkRegion(int g, int j, const cv::Mat& image, const cv::Mat& src, const RegionPart& part,
                     const Light* frameLight, cv::Mat& b, int& k, int& score);

@@ -19,7 +19,7 @@ using namespace CammerRecongParts;
 
 namespace {
 
-// Opens b with an elliptic k x k element, copies it into the blob image at
+// Opens b with an elliptic k x k element, copies it into the blob picture at
 // rect, and measures it: sum of outer contour areas (integer part after each
 // addition), contour count, and the first kMaxStoredBoxes boxes.
 struct Blobs {
@@ -27,23 +27,29 @@ struct Blobs {
     int count = 0;
     std::vector<cv::Rect> boxes;
 };
-Blobs Measure(cv::Mat& b, int k, cv::Mat blob, const cv::Rect& rect, bool wantBoxes)
+template <typename Picture>
+Blobs Measure(cv::Mat& b, int k, Picture& blob, const cv::Rect& rect, bool wantBoxes)
 {
     k = std::max(k, 1);
     Blobs r;
-    blob(rect).setTo(0);
+    // The region's rectangle of the picture is cleared; the picture is 0
+    // but where regions wrote before (most regions lie apart).
+    for (const cv::Rect& w : blob.written)
+        if (const cv::Rect both = w & rect; !both.empty())
+            blob.image(both).setTo(0);
     // Only around what is set: most regions of a good frame hold nothing,
     // and beyond a margin of zeros wider than the element the opening and
     // the contours find nothing either.
-    const cv::Rect set = cv::boundingRect(b);
-    if (set.empty())
+    if (cv::countNonZero(b) == 0)
         return r;
+    const cv::Rect set = cv::boundingRect(b);
     const int margin = k + 1;
     const cv::Rect around =
         (set + cv::Size(2 * margin, 2 * margin) - cv::Point(margin, margin)) & cv::Rect(cv::Point(), b.size());
     cv::Mat opened;
     cv::morphologyEx(b(around), opened, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(k, k)));
-    opened.copyTo(blob(rect)(around));
+    opened.copyTo(blob.image(rect)(around));
+    blob.written.push_back(around + rect.tl());
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(opened, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE, around.tl());
     r.count = int(contours.size());
@@ -118,8 +124,8 @@ void CammerRecong::Run(int g)
     RefuseNotAligned(g, n);
 
     const cv::Mat image = JudgedImage(g);
-    cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
-    blob.setTo(0);
+    BlobPicture blob{cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data()), {}};
+    blob.image.setTo(0);
     Light frameLight;
     const bool lightKnown = MeasureLight(g, image, frameLight);
 
@@ -213,7 +219,7 @@ bool CammerRecong::MeasureLight(int g, const cv::Mat& image, Light& frameLight) 
 
 // Judges region j into the view's arrays; true when it counts as judged (an
 // error counts: the region was to be looked at).
-bool CammerRecong::JudgeRegion(int g, int j, const cv::Mat& image, cv::Mat& blob, const Light* frameLight,
+bool CammerRecong::JudgeRegion(int g, int j, const cv::Mat& image, BlobPicture& blob, const Light* frameLight,
                                TemperatureRow& temperatures)
 {
     CammerWidgetBase& v = *view;
@@ -288,7 +294,7 @@ bool CammerRecong::ReadTemperature(int g, int j, TemperatureRow& temperatures, R
 // A region judged on the picture: its marked pixels (departures from the
 // model, or the grey band) opened into blobs, measured and held to the
 // region's limits. An OpenCV failure is the region's error.
-bool CammerRecong::MeasureRegion(int g, int j, const cv::Mat& image, const RegionPart& part, cv::Mat& blob,
+bool CammerRecong::MeasureRegion(int g, int j, const cv::Mat& image, const RegionPart& part, BlobPicture& blob,
                                  const Light* frameLight, RegionFinding& found)
 {
     CammerWidgetBase& v = *view;
@@ -439,8 +445,8 @@ void CammerRecong::RunTest(int g, int j)
     else if (g < v.allocatedStages() && v.templateShown >= 0 && v.templateShown < v.templateSlotCount())
         image = cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, cv::Scalar(0)); // a slot without a template is black
 
-    cv::Mat blob(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data());
-    blob.setTo(0);
+    BlobPicture blob{cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data()), {}};
+    blob.image.setTo(0);
     v.regionValue[g][j] = 0;
     v.defectBoxes[g][j][0][0] = 0;
     if (j >= std::clamp(edit.roiNum[g], 0, 50))

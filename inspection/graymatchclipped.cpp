@@ -130,8 +130,12 @@ void GrayMatch::TakeClippedAsMean(Judgement& j) const
         const cv::v_float32x4 one = cv::v_setall_f32(1.f);
         const cv::v_float32x4 zero = cv::v_setzero_f32();
         const cv::v_uint32x4 white = cv::v_setall_u32(kClippedWhite), black = cv::v_setall_u32(kClippedBlack);
+        const cv::v_uint32x4 unclipped = cv::v_setzero_u32();
         for (; x + 4 <= box.br().x; x += 4) {
             const cv::v_uint32x4 code = cv::v_load_expand_q(e + x);
+            // The change is 0 where the frame does not clip, as set.
+            if (!cv::v_check_any(code != unclipped))
+                continue;
             const cv::v_float32x4 isWhite = cv::v_reinterpret_as_f32(code == white);
             const cv::v_float32x4 isBlack = cv::v_reinterpret_as_f32(code == black);
             const cv::v_float32x4 ux = cv::v_load(smooth.u.data() + x);

@@ -65,18 +65,23 @@ EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& 
     shares.fill(kEdgeCeiling);
     if (sites.size() < kEdgeLeastCount)
         return shares;
-    // Kept from one region to the next, as the judging's pictures are.
-    thread_local std::vector<float> all;
-    thread_local std::array<std::vector<float>, kEdgeDirections + 1> ratios;
+    // Kept from one region to the next, as the judging's pictures are;
+    // looked up once, not at every site.
+    thread_local std::vector<float> allKept;
+    thread_local std::array<std::vector<float>, kEdgeDirections + 1> ratiosKept;
+    std::vector<float>& all = allKept;
+    std::array<std::vector<float>, kEdgeDirections + 1>& ratios = ratiosKept;
     all.resize(sites.size());
     for (std::vector<float>& r : ratios)
         r.clear();
+    const int rows = smooth.smoothPart.rows;
     for (size_t i = 0; i < sites.size(); ++i) {
         const cv::Point q = sites[i];
         const cv::Vec3f& m = model[i];   // edge strength, slo, shi
-        const float p = smooth.At(q.y, q.x, SideCoordinate(q.y, smooth.smoothPart.rows));
-        all[i] = std::max({0.f, m[1] - p, p - m[2]}) / m[0];
-        ratios[direction.at<uchar>(q)].push_back(all[i]);
+        const float p = smooth.At(q.y, q.x, SideCoordinate(q.y, rows));
+        const float ratio = std::max(std::max(0.f, m[1] - p), p - m[2]) / m[0];
+        all[i] = ratio;
+        ratios[direction.at<uchar>(q)].push_back(ratio);
     }
     const double base = RatioQuantile(all, false);
     for (int k = 0; k < kEdgeDirections; ++k) {

@@ -71,6 +71,7 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type);
 struct JudgeBuffers {
     cv::Mat linear, smooth, raw, codes, change, strong, weak;
     std::vector<float> noFill, fillLine;   // a row of the patch's correction
+    std::vector<float> atSites;            // the smoothed part at the light's sites
     cv::Mat trial;                         // a region's judgement under another tone
 };
 

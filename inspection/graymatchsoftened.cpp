@@ -44,10 +44,13 @@ GrayMatch GrayMatch::Softened(const cv::Mat& kernel) const
     s.patchTolerance = patchTolerance;
     s.patchAmplify = patchAmplify;
     // A shake's kernel is mostly empty: filtered by its taps alone, about
-    // the same middle, the sums are the same and far fewer.
-    const cv::Rect taps = cv::boundingRect(kernel != 0);
+    // the same middle, the sums are the same and far fewer. A shake seen a
+    // pixel off its middle may have no tap in the middle's row or column:
+    // the taps are taken with the middle, which the filter is laid about.
+    const cv::Point middle(kernel.cols / 2, kernel.rows / 2);
+    const cv::Rect taps = cv::boundingRect(kernel != 0) | cv::Rect(middle, cv::Size(1, 1));
     const cv::Mat used = kernel(taps);
-    const cv::Point anchor = cv::Point(kernel.cols / 2, kernel.rows / 2) - taps.tl();
+    const cv::Point anchor = middle - taps.tl();
     const auto blur = [&used, &anchor](const cv::Mat& m) {
         cv::Mat b;
         cv::filter2D(m, b, -1, used, anchor, 0, cv::BORDER_REPLICATE);

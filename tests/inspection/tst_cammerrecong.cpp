@@ -203,6 +203,40 @@ private slots:
         gisColor = 0;
     }
 
+    // Regions that overlap: each copies its opened picture into the blob
+    // image at its whole rectangle, so where a later region overlaps an
+    // earlier one the later one's picture stands, its zeros too; the blobs
+    // of a region that lies apart stay as they were made.
+    void overlappingBlobs()
+    {
+        cv::Mat frame(480, 640, CV_8UC1, cv::Scalar(128));
+        SetTemplate(0, 0, frame);
+        AddRect(0, kAlgBlackArea, cv::Rect(100, 100, 200, 150), 50, 5000);
+        AddRect(0, kAlgWhiteArea, cv::Rect(150, 100, 200, 150), 200, 5000);
+        AddRect(0, kAlgBlackArea, cv::Rect(400, 300, 100, 100), 50, 5000);
+        auto engine = Engine();
+        frame(cv::Rect(120, 120, 60, 20)).setTo(0);     // dark, across the first two regions' overlap
+        frame(cv::Rect(320, 200, 10, 10)).setTo(255);   // white, in the second region alone
+        frame(cv::Rect(420, 320, 10, 10)).setTo(0);     // dark, in the third region alone
+        SetInspect(frame);
+        Mat(view->blobImage).setTo(9);
+        engine->Run(0);
+        const cv::Mat blob = Mat(view->blobImage);
+        QCOMPARE(cv::countNonZero(blob(cv::Rect(120, 120, 30, 20))), 30 * 20);
+        QCOMPARE(cv::countNonZero(blob(cv::Rect(150, 100, 200, 150))), 10 * 10);
+        QCOMPARE(cv::countNonZero(blob(cv::Rect(320, 200, 10, 10))), 10 * 10);
+        QCOMPARE(cv::countNonZero(blob(cv::Rect(420, 320, 10, 10))), 10 * 10);
+        QCOMPARE(cv::countNonZero(blob), 30 * 20 + 2 * 10 * 10);
+        // The first region measured the whole square all the same.
+        QCOMPARE(view->regionValue[0][0], 59 * 19);
+
+        // Judged again on a clean frame, every blob goes.
+        frame.setTo(128);
+        SetInspect(frame);
+        engine->Run(0);
+        QCOMPARE(cv::countNonZero(Mat(view->blobImage)), 0);
+    }
+
     // A dark 20x20 square in a black-area region: the contour area of a filled
     // 20x20 square is 19 x 19, NG, with its box and its region result.
     void blackAreaSquare()

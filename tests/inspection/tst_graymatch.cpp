@@ -892,6 +892,53 @@ private slots:
         FoundOnlyIn(Judged(g, live, 87), box, int(length / 2) + 3, contrast != 0 ? 100 : -1);
     }
 
+    void shakenWholePixelOff_data()
+    {
+        QTest::addColumn<bool>("grooved");     // the machined face, else the textured plate
+        QTest::addColumn<int>("length");       // px the camera moved while exposing
+        QTest::addColumn<double>("angle");     // which way, degrees
+        QTest::addColumn<QPoint>("shift");     // whole pixels off the templates
+        QTest::addColumn<int>("contrast");     // a 16 px object at (90, 80) (0: none)
+        QTest::newRow("clean, shaken 7 px down, 1 px right") << true << 7 << 90.0 << QPoint(1, 0) << 0;
+        QTest::newRow("clean, shaken 9 px down, 1 px right and up") << true << 9 << 90.0 << QPoint(1, -1) << 0;
+        QTest::newRow("clean, shaken 11 px down, 1 px right") << true << 11 << 90.0 << QPoint(1, 0) << 0;
+        QTest::newRow("clean, shaken 7 px across, 1 px down") << false << 7 << 0.0 << QPoint(0, 1) << 0;
+        QTest::newRow("clean, shaken 11 px across, 1 px down and left") << false << 11 << 0.0 << QPoint(-1, 1) << 0;
+        QTest::newRow("dark object, shaken 9 px down, 1 px right") << true << 9 << 90.0 << QPoint(1, 0) << -40;
+        QTest::newRow("bright object, shaken 7 px across, 1 px down") << false << 7 << 0.0 << QPoint(0, 1) << 40;
+    }
+    // A camera that shakes while it exposes is seen where it spent the
+    // exposure, here a whole pixel across its way from the middle of it:
+    // the blur that explains the frame has no light in its middle's row or
+    // column. Such a frame is judged as any other (it was refused as an
+    // error): clean, it is no finding; a 16 px object on it still is.
+    void shakenWholePixelOff()
+    {
+        QFETCH(bool, grooved);
+        QFETCH(int, length);
+        QFETCH(double, angle);
+        QFETCH(QPoint, shift);
+        QFETCH(int, contrast);
+        const cv::Mat plate = grooved ? GroovedScene() : synth::Scene(240, 200, 5);
+        const GrayMatch g = TrainedOn(plate, 25, 60);
+        QVERIFY(g.IsValid());
+        const cv::Point at(90, 80);
+        const int reach = 12 + length / 2;
+        const cv::Rect box(at.x - reach, at.y - reach, 2 * reach + 1, 2 * reach + 1);
+        cv::Mat live = WithObject(plate, at, contrast);
+        Shake(live, length, angle);
+        const cv::Mat moved = (cv::Mat_<double>(2, 3) << 1, 0, shift.x(), 0, 1, shift.y());
+        cv::warpAffine(live, live, moved, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        cv::Mat out;
+        try {
+            out = Judged(g, live, 87);
+        } catch (const cv::Exception& e) {
+            QFAIL(e.what());
+        }
+        // The shake brings in what lies beyond the picture's border.
+        FoundOnlyIn(out, box, length / 2 + 3, contrast != 0 ? 100 : -1);
+    }
+
     void objectOnClippedGround_data()
     {
         QTest::addColumn<int>("kind");        // 0 bar 4 px, 1 bar 6 px, 2 disc 12 px, 3 disc 17 px
