@@ -710,7 +710,7 @@ void MoJuWizard::SlotManualTrig(int stage)
     if (stage == 0 && !para().isProductDetect) {
         // A notice may be up without waiting: shown again it waits.
         gpWarnBox->hide();
-        gpWarnBox->setText(message(Msg::WarningProdDetectionIsNotEnabled145));
+        gpWarnBox->setText(message(Msg::WarningProdDetectionOff));
         gpWarnBox->exec();
         return;
     }

@@ -107,7 +107,7 @@ void DrawROIWidget::fillStageCombo()
     else if (mode == 0)
         names = {263, 264};
     for (int n : names)
-        comboDetect->addItem(PanelStyle::message(Msg::Text46).arg(PanelStyle::message(n)), comboDetect->count());
+        comboDetect->addItem(PanelStyle::message(Msg::Verbatim).arg(PanelStyle::message(n)), comboDetect->count());
 }
 
 CammerWidget* DrawROIWidget::shownView() const

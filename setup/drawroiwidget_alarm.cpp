@@ -98,7 +98,7 @@ void DrawROIWidget::SlotNoCheckCur()
         warn(107);
         return;
     }
-    if (!ask(PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(w->showCamera + 1)))
+    if (!ask(PanelStyle::message(Msg::BeSureNotToDetectThisMoldForCamera).arg(w->showCamera + 1)))
         return;
     v->skipCheck[s] = true;
     if (w->resultState[w->showCamera][s] == 3)

@@ -131,9 +131,9 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     MP_EBOX(EBoxClosePulse, 3, 0, 1000, 169, s, 2, 10, 30, 170, 900, 50);
     MP_EBOX(EBoxPreCut, 3, 0, 100, 166, s, 2, 10, 30, 230, 900, 50);
     MP_EBOX(EBoxInConfirm, 3, 0, 100, 524, s, 2, 10, 30, 290, 900, 50);
-    ComBoxIn4Use = named(comboOf(this, {message(Msg::RSV455), message(Msg::Open404), message(Msg::Safety405), message(Msg::Back406)}), "ComBoxIn4Use",
+    ComBoxIn4Use = named(comboOf(this, {message(Msg::Port4Reserved), message(Msg::Input4Open), message(Msg::Input4Safety), message(Msg::Input4Back)}), "ComBoxIn4Use",
                          QRect(765, 360, 130, 50));
-    ComBoxOut4Use = named(comboOf(this, {message(Msg::RSV455), message(Msg::Clmp407), message(Msg::Thim408), message(Msg::Alrm409)}), "ComBoxOut4Use",
+    ComBoxOut4Use = named(comboOf(this, {message(Msg::Port4Reserved), message(Msg::Output4Clmp), message(Msg::Output4Thim), message(Msg::Output4Alrm)}), "ComBoxOut4Use",
                           QRect(765, 420, 130, 50));
     pageControls[3] << ComBoxIn4Use << ComBoxOut4Use;
     ComboBox** polarity[4] = {&ComBoxOutPolarity1, &ComBoxOutPolarity2, &ComBoxOutPolarity3, &ComBoxOutPolarity4};
@@ -162,7 +162,7 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     factoryRows << ComBoxCom;
     ComBoxMachineMode = named(comboOf(this, {message(Msg::Standard), message(Msg::TwoColor), message(Msg::Turntable)}), "ComBoxMachineMode",
                               QRect(1630, 120, 160, 50));
-    ComBoxSubMode = named(comboOf(this, {message(Msg::LeftMold376), message(Msg::RightMold377), message(Msg::AllMolds)}), "ComBoxSubMode",
+    ComBoxSubMode = named(comboOf(this, {message(Msg::LeftMoldSide), message(Msg::RightMoldSide), message(Msg::AllMolds)}), "ComBoxSubMode",
                           QRect(1630, 180, 160, 50));
     pageControls[3] << ComBoxCom << ComBoxMachineMode << ComBoxSubMode;
     connect(ComBoxMachineMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
