@@ -22,7 +22,10 @@ QFont font(int pixelSize, const QString& family = QStringLiteral("wqy-microhei")
 void installFontNames();
 
 // Message n of the table in the current language (gLan), or in language lan;
-// n is a Msg:: name (or a name plus a stage or an index).
+// n is a Msg:: name (or msgAt(name, index) for a run of the table).
+QString message(Msg n);
+QString message(Msg n, int lan);
+// By number, for the callers not yet moved to names; it goes once none is left.
 QString message(int n);
 QString message(int n, int lan);
 
