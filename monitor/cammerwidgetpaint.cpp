@@ -558,7 +558,7 @@ void CammerWidget::paintShapeInProgress(QPainter& p)
     case DrawMode::Circle:
         drawCircle.Draw(p);
         break;
-    case 1:
+    case DrawMode::Rectangle:
         drawRect.Draw(p);
         break;
     default:

@@ -174,7 +174,7 @@ void DrawROIWidget::SlotChangePage()
     if (numCamera > 1)
         shown << comboCamera;
     switch (source) {
-    case 0:
+    case EditorSource::Template:
         shown << comboDetect << btnReturn << btnChangeOp;
         if (isDrawPage) {
             btnChangeOp->setText(PanelStyle::message(Msg::ViewTemplate));
@@ -187,13 +187,13 @@ void DrawROIWidget::SlotChangePage()
                 shown << btnAutoChange;
         }
         break;
-    case 1:
+    case EditorSource::Live:
         if (alarm)
             shown << btnAddTemp << btnNoCheck << btnHelp << btnAutoChange << btnReCheck;
         else
             shown << btnReturn;
         break;
-    case 2:
+    case EditorSource::RecentNg:
         shown << comboDetect << btnReturn << btnTempLast << btnTempNext << btnAddTemp;
         break;
     default:
@@ -265,7 +265,7 @@ void DrawROIWidget::showSource(int source)
     CammerWidget* v = shownView();
     const int g = std::clamp(w->editDetect, 0, kStages - 1);
     switch (source) {
-    case 0:
+    case EditorSource::Template:
         btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
         btnTempLast->setText(PanelStyle::message(Msg::PreviousTemplate));
         btnTempNext->setText(PanelStyle::message(Msg::NextTemplate));
@@ -284,13 +284,13 @@ void DrawROIWidget::showSource(int source)
             v->update();
         }
         break;
-    case 1:
+    case EditorSource::Live:
         if (alarm)
             for (int c = 0; c < numCamera && c < 8; ++c)
                 if (w->cammerWidget[c])
                     w->cammerWidget[c]->blinkPhase = 0;
         break;
-    case 2:
+    case EditorSource::RecentNg:
         if (v) {
             v->ngHistoryIndex = 0;
             const std::vector<uchar>& ng = v->ngHistory[g][0];

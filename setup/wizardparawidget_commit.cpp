@@ -338,7 +338,7 @@ void WizardParaWidget::dropEdits()
 bool WizardParaWidget::commitEdits(const WizardPara& before)
 {
     const QString record = ParamChangeRecord::text(*gpWPara, *gpWParaBak);
-    int station = win ? win->mouldSelect : 1;
+    int station = win ? win->mouldSelect : MouldSelect::First;
     if (!ParamCommit::commit(*gpWPara, *gpWParaBak, station)) {
         if (gpWarnBox) {
             gpWarnBox->setText(saveFailedText());
