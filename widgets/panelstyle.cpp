@@ -42,16 +42,6 @@ QString message(Msg n)
     return message(n, gLan);
 }
 
-QString message(int n, int lan)
-{
-    return message(static_cast<Msg>(n), lan);
-}
-
-QString message(int n)
-{
-    return message(static_cast<Msg>(n), gLan);
-}
-
 static QSize screenSize()
 {
     const QScreen* s = QGuiApplication::primaryScreen();

@@ -25,9 +25,6 @@ void installFontNames();
 // n is a Msg:: name (or msgAt(name, index) for a run of the table).
 QString message(Msg n);
 QString message(Msg n, int lan);
-// By number, for the callers not yet moved to names; it goes once none is left.
-QString message(int n);
-QString message(int n, int lan);
 
 // Display size: gShowW x gShowH once the main window has set them, else the
 // primary screen's size, so that boxes built before the main window still centre.
