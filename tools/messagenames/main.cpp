@@ -149,8 +149,9 @@ bool readChosen(const std::string& path, std::map<int, std::string>& chosen)
         if (!(fields >> first))
             continue;
         std::string name, rest;
-        bool ok = std::isdigit(static_cast<unsigned char>(first[0])) && first.find_first_not_of("0123456789") == std::string::npos
-                  && (fields >> name) && !(fields >> rest) && std::isalpha(static_cast<unsigned char>(name[0]));
+        bool ok = std::isdigit(static_cast<unsigned char>(first[0]))
+            && first.find_first_not_of("0123456789") == std::string::npos && (fields >> name) && !(fields >> rest)
+            && std::isalpha(static_cast<unsigned char>(name[0]));
         for (char c : name)
             ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
         if (!ok || !chosen.emplace(std::stoi(first), name).second) {
