@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "panelstates.h"
+
 class Edit;
 class CammerWidgetBase;
 
@@ -36,6 +38,6 @@ public:
 
     Edit* keypadTarget = nullptr;  // the field the on-screen pads type into
     int curStage = 0;              // detection stage being worked on
-    int mouldSelect = 1;           // 1 first mould, 0 second (two-colour, turntable)
+    int mouldSelect = MouldSelect::First; // the station served (two-colour, turntable)
     CammerWidgetBase* cameraViews[8] = {};
 };

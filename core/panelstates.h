@@ -1,7 +1,8 @@
 #pragma once
 // The values of the panel's state codes. The fields themselves stay plain
 // ints (PanelWindow's runState, screenState, drawMode and accessLevel,
-// WizardPara's machineMode and subMode, the global gSource): they are stored
+// WizardPara's machineMode and subMode, the global gSource, the main window's
+// mouldSelect): they are stored
 // in "PARAM.db", sent to the monitoring client and compared by tests as
 // numbers, so these values must never change. Code compares and assigns them
 // by these names only; cmake/CheckNamedStates.cmake keeps bare numbers out.
@@ -54,6 +55,13 @@ constexpr int Select = 0;     // select and edit regions
 constexpr int Rectangle = 1;
 constexpr int Polygon = 2;    // by taps, or free-hand with isDrawHand
 constexpr int Circle = 4;
+}
+
+// The main window's mouldSelect: which station of a two-colour or turntable
+// machine the cycle serves.
+namespace MouldSelect {
+constexpr int Second = 0; // the right stages (2 and 3)
+constexpr int First = 1;  // the left stages (0 and 1)
 }
 
 // PanelWindow::accessLevel: the password level held.

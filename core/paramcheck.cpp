@@ -1,6 +1,7 @@
 #include "paramcheck.h"
 
 #include "ionames.h"
+#include "panelstates.h"
 #include "wizardpara.h"
 
 #include <cstdint>
@@ -124,9 +125,9 @@ void deriveStageLayout(WizardPara& p, int& mouldSelect)
     p.isDetectUsed[2] = first ? 0 : P;
     p.isDetectUsed[3] = first ? 0 : 1;
     if (first)
-        mouldSelect = 1;
+        mouldSelect = MouldSelect::First;
     else if (second)
-        mouldSelect = 0;
+        mouldSelect = MouldSelect::Second;
 
     if (p.machineMode == MachineMode::TwoColour) {
         p.trigInNo[0] = 0;

@@ -31,7 +31,7 @@ QSqlDatabase openConnection(const QString& connection, const QString& file, bool
 // Opens one database, replacing it when missing or damaged; true when it was
 // replaced. What keeps it from use is added to problems.
 bool prepare(const QString& connection, const QString& file, const QString& source, const QString& requiredTable,
-             int message, int language, const Warn& warn, int busyWaitMs, QStringList& problems)
+             Msg message, int language, const Warn& warn, int busyWaitMs, QStringList& problems)
 {
     using DatabaseCheck::State;
     QSqlDatabase::database(connection, false).close();
@@ -71,18 +71,16 @@ bool prepare(const QString& connection, const QString& file, const QString& sour
 
 OpenResult open(MoJuWizardBase* win, const Warn& warn, int busyWaitMs)
 {
-    constexpr int kMsgParamFileError = 160;
-    constexpr int kMsgDatabaseFailed = 135;
     constexpr int kEnglish = 1;
     OpenResult r;
     r.paramReplaced = prepare(kParamConnection, QStringLiteral("PARAM.db"),
                               QStringLiteral("./paraGroup/default/PARAM.db"), QStringLiteral("sysparam"),
-                              kMsgParamFileError, kEnglish, warn, busyWaitMs, r.problems);
+                              Msg::SystemParameterFileErrorPleaseRestoreParameter, kEnglish, warn, busyWaitMs, r.problems);
     r.paramProblem = !r.problems.isEmpty();
     r.recordReplaced = prepare(kRecordConnection, QStringLiteral("RECORD.db"), QStringLiteral("RECORDNULL.db"),
-                               QString(), kMsgDatabaseFailed, kEnglish, warn, busyWaitMs, r.problems);
+                               QString(), Msg::DatabaseFailedToOpenPleaseRestart, kEnglish, warn, busyWaitMs, r.problems);
     r.serialReplaced = prepare(kSerialConnection, QStringLiteral("SN.db"), QStringLiteral("./paraGroup/default/SN.db"),
-                               QStringLiteral("sysparam"), kMsgParamFileError, gLan, warn, busyWaitMs, r.problems);
+                               QStringLiteral("sysparam"), Msg::SystemParameterFileErrorPleaseRestoreParameter, gLan, warn, busyWaitMs, r.problems);
     if ((r.paramReplaced || r.recordReplaced || r.serialReplaced) && r.problems.isEmpty()) {
         // The restored files take effect with a clean start.
         PanelProcess::shell(QStringLiteral("sync; reboot"));

@@ -23,6 +23,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "messagenames.h"
+
 class MoJuWizardBase;
 
 namespace ParamDatabases {
@@ -47,9 +49,10 @@ struct OpenResult {
 inline constexpr int kBusyWaitMs = 30000;
 
 // Asked before a file is replaced, to show the operator a warning: message
-// number and language (160 in English for "PARAM.db", 135 in English for
-// "RECORD.db", 160 in the current language for "SN.db").
-using Warn = std::function<void(int message, int language)>;
+// and language (SystemParameterFileErrorPleaseRestoreParameter in English for
+// "PARAM.db", DatabaseFailedToOpenPleaseRestart in English for "RECORD.db",
+// the first in the current language for "SN.db").
+using Warn = std::function<void(Msg message, int language)>;
 
 // Opens the three connections (replacing files as above) and points the main
 // window's paramQuery and snQuery at "dbIn" and "dbT" when win is given.

@@ -2,6 +2,7 @@
 
 #include "cammerwidgetbase.h"
 #include "main.h"
+#include "messagenames.h"
 #include "miscfunc.h"
 #include "regionrow.h"
 
@@ -32,10 +33,10 @@ bool run(QSqlQuery& q, const QString& statement)
     return false;
 }
 
-// Message 0, "Camera parameter file error!", in the current language.
+// "Camera parameter file error!" in the current language.
 QString parameterFileError()
 {
-    return gaLanStr[0 * 4 + qBound(0, gLan, 3)];
+    return gaLanStr[Msg::CameraParameterFileError * 4 + qBound(0, gLan, 3)];
 }
 
 // The next two numbers of a row as a display point pulled into the band.

@@ -244,9 +244,9 @@ void MoJuWizard::stoppedPass()
     const WizardPara& p = para();
     if (p.machineMode == MachineMode::TwoColour) {
         if (inConfirmed[2] && p.subMode != SubMode::SecondMould)
-            mouldSelect = 1;
+            mouldSelect = MouldSelect::First;
         if (inConfirmed[3] && p.subMode != SubMode::FirstMould)
-            mouldSelect = 0;
+            mouldSelect = MouldSelect::Second;
     }
     noInputTimer->stop();
     endPass();
@@ -303,7 +303,7 @@ void MoJuWizard::searchInputs()
             qInfo("input %d: the cycle of opening %lld starts", j, openingGuard.edgeOpening(j));
             startCycle();
             if (p.machineMode == MachineMode::Turntable)
-                mouldSelect = j == 0 ? 1 : 0;
+                mouldSelect = j == 0 ? MouldSelect::First : MouldSelect::Second;
         }
         if (waitMask[1] == 0)
             continue;
@@ -350,9 +350,9 @@ void MoJuWizard::endAlarmByRecheck()
     if (p.machineMode == MachineMode::Turntable) {
         const bool in0 = io().IOState(0, 0), in3 = io().IOState(0, 3);
         if (in0 && !in3)
-            mouldSelect = 1;
+            mouldSelect = MouldSelect::First;
         else if (in3 && !in0)
-            mouldSelect = 0;
+            mouldSelect = MouldSelect::Second;
     }
     drawROIWidget->btnReCheck->click();
 }
@@ -385,7 +385,7 @@ bool MoJuWizard::clampAtStart() const
 
 int MoJuWizard::examinedStage(int u) const
 {
-    return para().machineMode != MachineMode::Standard && mouldSelect == 0 ? u + 2 : u;
+    return para().machineMode != MachineMode::Standard && mouldSelect == MouldSelect::Second ? u + 2 : u;
 }
 
 void MoJuWizard::startCycle()
@@ -447,11 +447,11 @@ void MoJuWizard::matchTriggers(int j, bool* endPass)
     bool rearm = false;
     if (p.machineMode == MachineMode::TwoColour) {
         if (j == 2 && p.subMode != SubMode::SecondMould) {
-            mouldSelect = 1;
+            mouldSelect = MouldSelect::First;
             rearm = true;
         }
         if (j == 3 && p.subMode != SubMode::FirstMould) {
-            mouldSelect = 0;
+            mouldSelect = MouldSelect::Second;
             rearm = true;
         }
     } else if ((p.machineMode == MachineMode::Standard && p.isSemiAuto) || p.machineMode == MachineMode::Turntable) {
@@ -710,7 +710,7 @@ void MoJuWizard::SlotManualTrig(int stage)
     if (stage == 0 && !para().isProductDetect) {
         // A notice may be up without waiting: shown again it waits.
         gpWarnBox->hide();
-        gpWarnBox->setText(message(Msg::WarningProdDetectionIsNotEnabled145));
+        gpWarnBox->setText(message(Msg::WarningProdDetectionOff));
         gpWarnBox->exec();
         return;
     }

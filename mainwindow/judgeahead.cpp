@@ -49,7 +49,7 @@ int MoJuWizard::inspectedStage(int detect) const
     int stage = detect;
     if (gpWPara->machineMode != MachineMode::Standard) {
         stage = detect <= 1 ? detect : detect - 2;
-        if (mouldSelect == 0)
+        if (mouldSelect == MouldSelect::Second)
             stage += 2;
     }
     return stage >= 0 && stage < kMaxStages ? stage : -1;

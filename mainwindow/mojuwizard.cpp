@@ -325,7 +325,7 @@ void MoJuWizard::createTimers()
 
 void MoJuWizard::openDatabases()
 {
-    const ParamDatabases::OpenResult r = ParamDatabases::open(this, [](int n, int language) {
+    const ParamDatabases::OpenResult r = ParamDatabases::open(this, [](Msg n, int language) {
         gpWarnBox->hide();
         gpWarnBox->setText(PanelStyle::message(n, language));
         gpWarnBox->exec();

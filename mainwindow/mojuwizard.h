@@ -11,9 +11,9 @@
 //
 // Stage numbering: gDNum stages, 2 in machine mode 0 (0 product, 1 mould),
 // 4 in modes 1 and 2 (0/1 the first station, 2/3 the second, chosen by the
-// station selector mouldSelect: 1 = stages 0 and 1, 0 = stages 2 and 3). Even
-// stages are product stages, odd ones mould stages. The cycle's current stage
-// is the base's curStage.
+// station selector mouldSelect: MouldSelect::First = stages 0 and 1, Second =
+// stages 2 and 3). Even stages are product stages, odd ones mould stages. The
+// cycle's current stage is the base's curStage.
 //
 // Everything here runs on the GUI thread. Passes of Run never overlap, but
 // TimerUp runs nested inside a pass for a stage without delay, the door

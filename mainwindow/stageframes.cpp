@@ -103,7 +103,7 @@ void MoJuWizard::warnStale(CammerWidget* v, int camera, int stage, const char* c
         qWarning("camera %d stage %d: no fresh frame (the newest is %lld ms old), %s", camera + 1, stage + 1,
                  CammerWidget::clockMs() - v->frameAtMs, consequence);
     // A camera known to be gone has its loss message up already.
-    gpWarnBox->setText(v->isAlive ? message(Msg::Camera151).arg(camera + 1) + message(Msg::WarningTheCameraIsUnavailablePleaseCheck) + v->frameSizeNote() : message(Msg::WarningTheCameraIsUnavailablePleaseCheck));
+    gpWarnBox->setText(v->isAlive ? message(Msg::CameraPrefix).arg(camera + 1) + message(Msg::WarningTheCameraIsUnavailablePleaseCheck) + v->frameSizeNote() : message(Msg::WarningTheCameraIsUnavailablePleaseCheck));
     gpWarnBox->show();
 }
 

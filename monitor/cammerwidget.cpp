@@ -336,7 +336,7 @@ bool CammerWidget::frameSizeFits()
                  "until frames of %dx%d come again",
                  cameraNo + 1, w, h, imageWidth, imageHeight, imageWidth, imageHeight);
         if (gpWarnBox) {
-            gpWarnBox->setText(PanelStyle::message(Msg::Camera151).arg(cameraNo + 1) + PanelStyle::message(Msg::WarningTheCameraIsUnavailablePleaseCheck) + frameSizeNote());
+            gpWarnBox->setText(PanelStyle::message(Msg::CameraPrefix).arg(cameraNo + 1) + PanelStyle::message(Msg::WarningTheCameraIsUnavailablePleaseCheck) + frameSizeNote());
             gpWarnBox->show();
         }
     }

@@ -264,7 +264,7 @@ void CammerWidget::SlotMoveAll()
     if (!validRegion(selectedROI))
         return;
     moveMode = (moveMode + 1) % 3;
-    static const int captions[3] = {12, 32, 34};
+    static const Msg captions[3] = {Msg::HideSet, Msg::AllMove, Msg::SingDisp};
     BtnMoveAll->setText(PanelStyle::message(captions[moveMode]));
     ShowHideROIPara();
 }

@@ -41,8 +41,8 @@ const QColor kAreaColour("#E9967A");
 QString stageName(int stage)
 {
     if (gpWPara && gpWPara->machineMode != MachineMode::Standard)
-        return message(Msg::LeftProd + qBound(0, stage, 3));
-    return message(Msg::Prod + qBound(0, stage, 1));
+        return message(msgAt(Msg::LeftProd, qBound(0, stage, 3)));
+    return message(msgAt(Msg::Prod, qBound(0, stage, 1)));
 }
 
 // Pen and text of the run state for the title lines.
@@ -344,10 +344,10 @@ void CammerWidget::paintLegend(QPainter& p)
 {
     const int h = height();
     const struct {
-        int message;
+        Msg message;
         QColor colour;
         int top;
-    } rows[2] = {{22, Qt::blue, h - 80}, {24, kAreaColour, h - 40}};
+    } rows[2] = {{Msg::FilterSize, Qt::blue, h - 80}, {Msg::Area, kAreaColour, h - 40}};
     for (const auto& r : rows) {
         const QString caption = TemplateLegend::caption(r.message);
         p.setFont(PanelStyle::font(TemplateLegend::pixelSize(caption)));
@@ -558,7 +558,7 @@ void CammerWidget::paintShapeInProgress(QPainter& p)
     case DrawMode::Circle:
         drawCircle.Draw(p);
         break;
-    case 1:
+    case DrawMode::Rectangle:
         drawRect.Draw(p);
         break;
     default:

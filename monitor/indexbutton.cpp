@@ -26,17 +26,17 @@ IndexButton::IndexButton(PanelWindow* parent) : QWidget(parent)
     }
 
     int y = logoHeight;
-    btnMultiScreen = addButton(126, y);
-    btnStartStop = addButton(127, y);
-    btnSystemPara = addButton(215, y);
-    btnReTrain = addButton(129, y);
-    btnAdjustArea = addButton(130, y);
+    btnMultiScreen = addButton(Msg::MultiScreen, y);
+    btnStartStop = addButton(Msg::StopDetection, y);
+    btnSystemPara = addButton(Msg::SystemParam, y);
+    btnReTrain = addButton(Msg::Resample, y);
+    btnAdjustArea = addButton(Msg::CameraAreaSettings, y);
     if (gisUseStatistics)
-        btnStatistics = addButton(541, y);
-    btnHelp = addButton(111, y);
-    btnSnap1 = addButton(132, y);
-    btnSnap0 = addButton(131, y);
-    btnTemperature = addButton(579, y);
+        btnStatistics = addButton(Msg::Statistics, y);
+    btnHelp = addButton(Msg::Help, y);
+    btnSnap1 = addButton(Msg::MoldSnapshot, y);
+    btnSnap0 = addButton(Msg::ProSnapshot, y);
+    btnTemperature = addButton(Msg::TemperatureWaveform, y);
 
     connect(btnMultiScreen, &QPushButton::clicked, parent, &PanelWindow::SlotReturn);
     connect(btnStartStop, &QPushButton::clicked, parent, &PanelWindow::SlotStartStop);
@@ -55,7 +55,7 @@ IndexButton::IndexButton(PanelWindow* parent) : QWidget(parent)
     Reset();
 }
 
-ColorButton* IndexButton::addButton(int message, int& y)
+ColorButton* IndexButton::addButton(Msg message, int& y)
 {
     auto* b = new ColorButton(PanelStyle::message(message), this, 4);
     b->setGeometry(0, y, kWidth, kButtonHeight);

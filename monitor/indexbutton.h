@@ -5,6 +5,8 @@
 // touch on a view brings it back.
 #include <QWidget>
 
+#include "messagenames.h"
+
 class ColorButton;
 class PanelWindow;
 class QLabel;
@@ -62,6 +64,6 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    ColorButton* addButton(int message, int& y);
+    ColorButton* addButton(Msg message, int& y);
     void showOwnButtons(bool on);
 };

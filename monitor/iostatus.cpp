@@ -124,7 +124,7 @@ StripTexts::Layout IOStatusWidget::placeTexts(const State& s, int width)
         left = std::max(left, s.freeCell.left() + StripTexts::kMargin);
         right = std::min(right, s.freeCell.right() + 1);
     }
-    return StripTexts::place(PanelStyle::message(Msg::ParameterGroup557), group, login, clock, left, right, inFreeCell);
+    return StripTexts::place(PanelStyle::message(Msg::ParameterGroupCaption), group, login, clock, left, right, inFreeCell);
 }
 
 bool IOStatusWidget::State::operator==(const State& o) const

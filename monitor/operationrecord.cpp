@@ -103,11 +103,11 @@ QString alarmText(const QList<int>& cameras)
 {
     QString text;
     for (int c : cameras)
-        text += PanelStyle::message(Msg::Camera151).arg(c + 1);
+        text += PanelStyle::message(Msg::CameraPrefix).arg(c + 1);
     // Each camera's text ends in a blank. Before the alarm word it stays
     // where that word is a Latin one ("Camera 1 Alarm"); the other languages
     // write the two together ("相机1报警").
-    const QString alarm = PanelStyle::message(Msg::Alarm152);
+    const QString alarm = PanelStyle::message(Msg::AlarmInRecord);
     const bool latin = !alarm.isEmpty() && alarm.front().unicode() < 0x2E80 && alarm.front().isLetter();
     if (!latin && text.endsWith(QLatin1Char(' ')))
         text.chop(1);

@@ -22,7 +22,7 @@ int highByte(int v) { return (v >> 8) & 0xFF; }
 int withLowByte(int packed, int v) { return (packed & ~0xFF) | (v & 0xFF); }
 int withHighByte(int packed, int v) { return (packed & ~0xFF00) | ((v & 0xFF) << 8); }
 
-SliderRange range(int min, int max, int value, int caption, bool shown)
+SliderRange range(int min, int max, int value, Msg caption, bool shown)
 {
     SliderRange s;
     s.min = min;
@@ -35,19 +35,19 @@ SliderRange range(int min, int max, int value, int caption, bool shown)
 
 } // namespace
 
-int funcCaption(int func)
+Msg funcCaption(int func)
 {
     switch (func) {
-    case kSpot: return 15;
-    case kIgnore: return 17;
-    case kPosition: return 21;
-    case kBlack: return 392;
-    case kWhite: return 393;
-    case kSimilarity: return 398;
-    case kWhiteNumber: return 521;
-    case kTemperature: return 570;
-    case kAngle: return 583;
-    default: return 25;
+    case kSpot: return Msg::SpotDet;
+    case kIgnore: return Msg::IgnoreArea;
+    case kPosition: return Msg::Position;
+    case kBlack: return Msg::BlackArea;
+    case kWhite: return Msg::WhiteArea;
+    case kSimilarity: return Msg::Similarity;
+    case kWhiteNumber: return Msg::WhiteNum;
+    case kTemperature: return Msg::TemperatureAlarm;
+    case kAngle: return Msg::AngleCorrection;
+    default: return Msg::Defect;
     }
 }
 
@@ -124,34 +124,34 @@ std::array<SliderRange, 3> sliders(int func, int p1, int p2, int p3, bool page, 
 {
     switch (func) {
     case kSpot:
-        return {range(0, 99999, p1, 13, true), range(0, 99999, p2, 14, true),
-                page ? range(0, 255, highByte(p3), 11, true) : range(0, 255, lowByte(p3), 10, true)};
+        return {range(0, 99999, p1, Msg::MinArea, true), range(0, 99999, p2, Msg::MaxArea, true),
+                page ? range(0, 255, highByte(p3), Msg::MaxGray, true) : range(0, 255, lowByte(p3), Msg::MinGray, true)};
     case kIgnore:
-        return {range(0, 255, p1, 16, false), range(0, 255, p2, 16, false), range(0, 255, p3, 16, false)};
+        return {range(0, 255, p1, Msg::Reserved, false), range(0, 255, p2, Msg::Reserved, false), range(0, 255, p3, Msg::Reserved, false)};
     case kPosition:
-        return {range(1, 32, p1, 16, false), range(1, 100, p2, 16, false), range(1, 100, p3, 20, true)};
+        return {range(1, 32, p1, Msg::Reserved, false), range(1, 100, p2, Msg::Reserved, false), range(1, 100, p3, Msg::LeastMatch, true)};
     case kBlack:
-        return {range(0, 255, p1, 11, true), range(0, 50000, p2, 24, true), range(0, 255, p3, 16, false)};
+        return {range(0, 255, p1, Msg::MaxGray, true), range(0, 50000, p2, Msg::Area, true), range(0, 255, p3, Msg::Reserved, false)};
     case kWhite:
-        return {range(0, 255, p1, 10, true), range(0, 50000, p2, 24, true), range(0, 255, p3, 16, false)};
+        return {range(0, 255, p1, Msg::MinGray, true), range(0, 50000, p2, Msg::Area, true), range(0, 255, p3, Msg::Reserved, false)};
     case kSimilarity:
-        return {range(0, 100, p1, 362, true), range(0, 50000, p2, 24, false), range(0, 255, p3, 16, false)};
+        return {range(0, 100, p1, Msg::MinimumScore, true), range(0, 50000, p2, Msg::Area, false), range(0, 255, p3, Msg::Reserved, false)};
     case kWhiteNumber:
-        return {range(0, 255, p1, 10, true), range(0, 100, p2, 522, true), range(1, 100, p3, 22, true)};
+        return {range(0, 255, p1, Msg::MinGray, true), range(0, 100, p2, Msg::Number, true), range(1, 100, p3, Msg::FilterSize, true)};
     case kTemperature:
         // The engine reads the high alarm from byte 0 of the second
         // parameter, so its slider offers only what a byte holds.
         if (page)
-            return {range(-40, 600, p1, 569, true), range(-100, 100, signedByte(highByte(p2)), 574, true),
-                    range(-100, 100, signedByte(highByte(p3)), 573, true)};
-        return {range(-40, 600, p1, 569, true), range(0, 255, lowByte(p2), 568, true),
-                range(0, 100, lowByte(p3), 571, true)};
+            return {range(-40, 600, p1, Msg::LowTemperatureAlarm, true), range(-100, 100, signedByte(highByte(p2)), Msg::ReflectionTemperature, true),
+                    range(-100, 100, signedByte(highByte(p3)), Msg::TemperatureCompensation, true)};
+        return {range(-40, 600, p1, Msg::LowTemperatureAlarm, true), range(0, 255, lowByte(p2), Msg::HighTemperatureAlarm, true),
+                range(0, 100, lowByte(p3), Msg::Emissivity, true)};
     case kAngle:
-        return {range(1, 2, p1, 16, true), range(1, 2, p2, 16, true), range(1, 2, p3, 16, true)};
+        return {range(1, 2, p1, Msg::Reserved, true), range(1, 2, p2, Msg::Reserved, true), range(1, 2, p3, Msg::Reserved, true)};
     case kDefect:
-        return {range(0, 255, p1, 23, true), range(0, 1000, p2, 24, kernel), range(1, 10, p3, 22, kernel)};
+        return {range(0, 255, p1, Msg::Sensitivity, true), range(0, 1000, p2, Msg::Area, kernel), range(1, 10, p3, Msg::FilterSize, kernel)};
     default:
-        return {range(0, 255, p1, 23, true), range(0, 1000, p2, 24, true), range(1, 10, p3, 22, true)};
+        return {range(0, 255, p1, Msg::Sensitivity, true), range(0, 1000, p2, Msg::Area, true), range(1, 10, p3, Msg::FilterSize, true)};
     }
 }
 

@@ -6,13 +6,15 @@
 // without a view.
 #include <array>
 
+#include "messagenames.h"
+
 class WizardPara;
 
 namespace RegionParams {
 
-// The algorithm button's caption (message number) of an algorithm; any
-// unknown number reads as defect.
-int funcCaption(int func);
+// The algorithm button's caption of an algorithm; any unknown number reads
+// as defect.
+Msg funcCaption(int func);
 
 // Defaults of an algorithm into first/second/third (values "left as passed"
 // stay); false, and defect's defaults, for an unknown algorithm.
@@ -34,7 +36,7 @@ struct SliderRange {
     int min = 0;
     int max = 0;
     int value = 0;   // clamped into min..max
-    int caption = 16; // message number
+    Msg caption = Msg::Reserved;
     bool shown = false;
 };
 enum Slot { kFirst = 0, kSecond = 1, kThird = 2 };

@@ -5,7 +5,7 @@
 
 namespace TemplateLegend {
 
-QString caption(int n)
+QString caption(Msg n)
 {
     return QStringLiteral("%1 :").arg(PanelStyle::message(n));
 }

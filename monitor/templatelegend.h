@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QString>
 
+#include "messagenames.h"
+
 namespace TemplateLegend {
 
 constexpr int kPixels = 30;
@@ -17,7 +19,7 @@ inline QRect captionBox(int top)
     return QRect(QPoint(10, top), QPoint(159, top + 24));
 }
 // The caption of message n as the legend writes it.
-QString caption(int n);
+QString caption(Msg n);
 int pixelSize(const QString& caption);
 
 } // namespace TemplateLegend

@@ -18,9 +18,9 @@
 
 namespace {
 
-QString message(int n)
+QString message(Msg n)
 {
-    return gaLanStr[n * 4 + gLan];
+    return gaLanStr[int(n) * 4 + gLan];
 }
 
 QComboBox* comboBox(const char* objectName, QWidget* parent)

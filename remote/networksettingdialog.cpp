@@ -27,9 +27,9 @@
 
 namespace {
 
-QString message(int n)
+QString message(Msg n)
 {
-    return gaLanStr[n * 4 + gLan];
+    return gaLanStr[int(n) * 4 + gLan];
 }
 
 QLabel* whiteLabel(const QString& text, QWidget* parent)

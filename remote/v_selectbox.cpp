@@ -13,9 +13,9 @@ bool smallScreen()
     return gShowW < 1025;
 }
 
-QString message(int n)
+QString message(Msg n)
 {
-    return gaLanStr[n * 4 + gLan];
+    return gaLanStr[int(n) * 4 + gLan];
 }
 
 } // namespace

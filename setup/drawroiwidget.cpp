@@ -50,16 +50,16 @@ DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
     column->setSpacing(1);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSizeConstraint(QLayout::SetFixedSize);
-    auto button = [this](int text, void (DrawROIWidget::*slot)()) {
+    auto button = [this](Msg text, void (DrawROIWidget::*slot)()) {
         auto* b = new ColorButton(PanelStyle::message(text), this, 4);
         b->setFixedSize(240, 81);
         connect(b, &QPushButton::clicked, this, slot);
         column->addWidget(b);
         return b;
     };
-    btnShowHide = button(41, &DrawROIWidget::SlotShowHide);
+    btnShowHide = button(Msg::DispSwitching, &DrawROIWidget::SlotShowHide);
     comboSource = editorCombo(this);
-    for (int m : {223, 224, 60, 207, 208})
+    for (Msg m : {Msg::Template, Msg::LiveImage, Msg::RecentNG, Msg::OKRecord, Msg::NGRecord})
         comboSource->addItem(PanelStyle::message(m), comboSource->count());
     column->addWidget(comboSource);
     comboCamera = editorCombo(this);
@@ -70,23 +70,23 @@ DrawROIWidget::DrawROIWidget(QWidget* parent) : QWidget(parent)
     column->addWidget(comboCamera);
     comboDetect = editorCombo(this);
     column->addWidget(comboDetect);
-    btnReturn = button(42, &DrawROIWidget::SlotReturn);
-    btnChangeOp = button(50, &DrawROIWidget::SlotChangeOp);
-    btnDrawRect = button(49, &DrawROIWidget::SlotDrawRect);
-    btnDrawCircle = button(51, &DrawROIWidget::SlotDrawCircle);
-    btnDrawPolygon = button(53, &DrawROIWidget::SlotDrawPloygn);
-    btnDrawHand = button(104, &DrawROIWidget::SlotDrawHand);
-    btnCopyArea = button(9, &DrawROIWidget::SlotCopyArea);
-    btnDeleteROI = button(55, &DrawROIWidget::SlotDeleteROI);
-    btnDeleteAllROI = button(57, &DrawROIWidget::SlotDeleteAllROI);
-    btnNoCheck = button(47, &DrawROIWidget::SlotNoCheckCur);
-    btnReCheck = button(61, &DrawROIWidget::SlotReCheck);
-    btnHelp = button(111, &DrawROIWidget::SlotHelp);
-    btnAutoChange = button(212, &DrawROIWidget::SlotAutoChange);
-    btnTempLast = button(559, &DrawROIWidget::SlotTempLast);
-    btnTempNext = button(560, &DrawROIWidget::SlotTempNext);
-    btnTempDelete = button(63, &DrawROIWidget::SlotTempDeleteCur);
-    btnAddTemp = button(48, &DrawROIWidget::SlotAddTemp);
+    btnReturn = button(Msg::EndSet, &DrawROIWidget::SlotReturn);
+    btnChangeOp = button(Msg::ChangeArea, &DrawROIWidget::SlotChangeOp);
+    btnDrawRect = button(Msg::DrawRectangle, &DrawROIWidget::SlotDrawRect);
+    btnDrawCircle = button(Msg::DrawCircle, &DrawROIWidget::SlotDrawCircle);
+    btnDrawPolygon = button(Msg::DrawPolygon, &DrawROIWidget::SlotDrawPloygn);
+    btnDrawHand = button(Msg::DrawGesture, &DrawROIWidget::SlotDrawHand);
+    btnCopyArea = button(Msg::CopyCurrent, &DrawROIWidget::SlotCopyArea);
+    btnDeleteROI = button(Msg::DelThisROI, &DrawROIWidget::SlotDeleteROI);
+    btnDeleteAllROI = button(Msg::DelAllROI, &DrawROIWidget::SlotDeleteAllROI);
+    btnNoCheck = button(Msg::DontDetect, &DrawROIWidget::SlotNoCheckCur);
+    btnReCheck = button(Msg::ReDetected, &DrawROIWidget::SlotReCheck);
+    btnHelp = button(Msg::Help, &DrawROIWidget::SlotHelp);
+    btnAutoChange = button(Msg::LiveTemp, &DrawROIWidget::SlotAutoChange);
+    btnTempLast = button(Msg::PreviousTemplate, &DrawROIWidget::SlotTempLast);
+    btnTempNext = button(Msg::NextTemplate, &DrawROIWidget::SlotTempNext);
+    btnTempDelete = button(Msg::DeleteTemp, &DrawROIWidget::SlotTempDeleteCur);
+    btnAddTemp = button(Msg::AddAsTemp, &DrawROIWidget::SlotAddTemp);
     fillStageCombo();
     pictureWatcher = new QFutureWatcher<std::shared_ptr<StagePictures>>(this);
     connect(pictureWatcher, &QFutureWatcherBase::finished, this, &DrawROIWidget::picturesRead);
@@ -100,14 +100,14 @@ void DrawROIWidget::fillStageCombo()
 {
     const QSignalBlocker quiet(comboDetect);
     comboDetect->clear();
-    const int mode = gpWPara ? gpWPara->machineMode : 0;
-    QList<int> names;
-    if (mode == 1 || mode == 2)
-        names = {372, 373, 374, 375};
-    else if (mode == 0)
-        names = {263, 264};
-    for (int n : names)
-        comboDetect->addItem(PanelStyle::message(Msg::Text46).arg(PanelStyle::message(n)), comboDetect->count());
+    const int mode = gpWPara ? gpWPara->machineMode : MachineMode::Standard;
+    QList<Msg> names;
+    if (mode == MachineMode::TwoColour || mode == MachineMode::Turntable)
+        names = {Msg::LeftProd, Msg::LeftMold, Msg::RightProd, Msg::RightMold};
+    else if (mode == MachineMode::Standard)
+        names = {Msg::Prod, Msg::Mold};
+    for (Msg n : names)
+        comboDetect->addItem(PanelStyle::message(Msg::Verbatim).arg(PanelStyle::message(n)), comboDetect->count());
 }
 
 CammerWidget* DrawROIWidget::shownView() const
@@ -174,7 +174,7 @@ void DrawROIWidget::SlotChangePage()
     if (numCamera > 1)
         shown << comboCamera;
     switch (source) {
-    case 0:
+    case EditorSource::Template:
         shown << comboDetect << btnReturn << btnChangeOp;
         if (isDrawPage) {
             btnChangeOp->setText(PanelStyle::message(Msg::ViewTemplate));
@@ -187,13 +187,13 @@ void DrawROIWidget::SlotChangePage()
                 shown << btnAutoChange;
         }
         break;
-    case 1:
+    case EditorSource::Live:
         if (alarm)
             shown << btnAddTemp << btnNoCheck << btnHelp << btnAutoChange << btnReCheck;
         else
             shown << btnReturn;
         break;
-    case 2:
+    case EditorSource::RecentNg:
         shown << comboDetect << btnReturn << btnTempLast << btnTempNext << btnAddTemp;
         break;
     default:
@@ -265,7 +265,7 @@ void DrawROIWidget::showSource(int source)
     CammerWidget* v = shownView();
     const int g = std::clamp(w->editDetect, 0, kStages - 1);
     switch (source) {
-    case 0:
+    case EditorSource::Template:
         btnDrawPolygon->setText(PanelStyle::message(Msg::DrawPolygon));
         btnTempLast->setText(PanelStyle::message(Msg::PreviousTemplate));
         btnTempNext->setText(PanelStyle::message(Msg::NextTemplate));
@@ -284,13 +284,13 @@ void DrawROIWidget::showSource(int source)
             v->update();
         }
         break;
-    case 1:
+    case EditorSource::Live:
         if (alarm)
             for (int c = 0; c < numCamera && c < 8; ++c)
                 if (w->cammerWidget[c])
                     w->cammerWidget[c]->blinkPhase = 0;
         break;
-    case 2:
+    case EditorSource::RecentNg:
         if (v) {
             v->ngHistoryIndex = 0;
             const std::vector<uchar>& ng = v->ngHistory[g][0];
@@ -362,7 +362,7 @@ void DrawROIWidget::SlotChangeDetect(int stage)
     bool sameNote = false;
     if (!mould) {
         if (!p.isProductDetect) {
-            warn(118);
+            warn(Msg::WarningProdDetectionIsNotEnabled);
             comboDetect->setCurrentIndex(1);
             return;
         }
@@ -370,13 +370,13 @@ void DrawROIWidget::SlotChangeDetect(int stage)
     } else if (p.isSamePara) {
         if (p.isDetectUsed[0] && sisShowWarn && p.machineMode == MachineMode::Standard && gSource == EditorSource::Template) {
             sisShowWarn = 0;
-            warn(119);
+            warn(Msg::NoteTheSameOfTwoParametersHas);
         }
         sameNote = true;
     }
     if (sameNote && gSource == EditorSource::Template && sisShowWarn && (p.machineMode == MachineMode::TwoColour || p.machineMode == MachineMode::Turntable) && stage > 1) {
         sisShowWarn = 0;
-        warn(371);
+        warn(Msg::NoteSameParamsTwoStations);
     }
     shownView()->DeselectROI();
     w->editDetect = stage;
@@ -474,7 +474,7 @@ void DrawROIWidget::Restart()
     w->update();
 }
 
-void DrawROIWidget::warn(int message)
+void DrawROIWidget::warn(Msg message)
 {
     if (!gpWarnBox)
         return;

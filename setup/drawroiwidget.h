@@ -6,6 +6,7 @@
 // deletes regions, browses templates and result pictures and acts on an NG
 // alarm. Region edits go to the views' edited stores and reach the saved
 // ones, the database and the engine only through SlotSaveData.
+#include "messagenames.h"
 #include "stagepictures.h"
 
 #include <QByteArray>
@@ -165,7 +166,7 @@ private:
     void beginDrawing(int mode);
     void applyIgnoreClears(int camera);
     // The shared boxes: a warning, a YES/NO question.
-    static void warn(int message);
+    static void warn(Msg message);
     static bool ask(const QString& text);
     // Access to an alarm action: its own password dialog (made on first
     // use) when `ownDialog`, else the main window's level.

@@ -75,7 +75,7 @@ void DrawROIWidget::SlotNoCheckCur()
     if (!granted(p.isPswNoDetect && !p.isPswUsed, dlg))
         return;
     if (!gisSafeDoorOpen && p.isDoorClearAlarm) {
-        warn(195);
+        warn(Msg::OpenTheSafetyDoorToLiftThe);
         return;
     }
     if (w->showCamera == numCamera) {
@@ -95,10 +95,10 @@ void DrawROIWidget::SlotNoCheckCur()
     if (!v)
         return;
     if (v->detectOK && w->lastNG) {
-        warn(107);
+        warn(Msg::TipPleaseSwitchToTheAlarmCamera);
         return;
     }
-    if (!ask(PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(w->showCamera + 1)))
+    if (!ask(PanelStyle::message(Msg::BeSureNotToDetectThisMoldForCamera).arg(w->showCamera + 1)))
         return;
     v->skipCheck[s] = true;
     if (w->resultState[w->showCamera][s] == 3)

@@ -85,7 +85,7 @@ void DrawROIWidget::SlotDeleteROI()
     w->isCopyArea = false;
     CammerWidget* v = shownView();
     if (v->selectedROI < 0) {
-        warn(65);
+        warn(Msg::DidntSelectedArea);
         return;
     }
     if (!ask(PanelStyle::message(Msg::BeSureToDeleteTheSelectedArea)))

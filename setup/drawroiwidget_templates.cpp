@@ -99,7 +99,7 @@ void DrawROIWidget::SlotTempDeleteCur()
     if (!v)
         return;
     if (v->templateShown == 0) {
-        warn(68);
+        warn(Msg::IfYouWantToDeleteTheFirst);
         return;
     }
     if (!ask(PanelStyle::message(Msg::BeSureToDeleteTheCurrentTemplate)) || !(v = shownView()))
@@ -181,7 +181,7 @@ void DrawROIWidget::SlotAddTemp()
     if (k <= 0 || k >= v->templateSlotCount())
         return;
     if (!storeTemplate(v, s, k, live ? liveFrame : v->ngHistory[w->editDetect][v->ngHistoryIndex])) {
-        warn(1);
+        warn(Msg::RegionalParameterFileErrorPleaseRestoreThe);
         return;
     }
     templateAdded(v, s, k, grows, live);
@@ -196,16 +196,16 @@ bool DrawROIWidget::mayAddTemplate(bool alarm, const CammerWidget* v, PasswordDi
     const WizardPara& p = *gpWPara;
     if (alarm && gSource == EditorSource::Live) {
         if (!v || v->detectOK) {
-            warn(107);
+            warn(Msg::TipPleaseSwitchToTheAlarmCamera);
             return false;
         }
         if (!gisSafeDoorOpen && p.isDoorClearAlarm) {
-            warn(195);
+            warn(Msg::OpenTheSafetyDoorToLiftThe);
             return false;
         }
     }
     if (gTempNum < 2) {
-        warn(258);
+        warn(Msg::WarningTheMaximumTemplateNumberIs1);
         return false;
     }
     return granted(p.isPswAddTemp && !p.isPswUsed, dlg);

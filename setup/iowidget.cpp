@@ -42,8 +42,8 @@ IOWidget::IOWidget(WizardParaWidget* parent) : QWidget(parent), screen(parent)
     comboNum = new ComboBox(this);
     comboNum->setFont(PanelStyle::font(32));
     comboNum->setItemHeight(40);
-    for (int m = 501; m <= 507; ++m)
-        comboNum->addItem(message(m));
+    for (int k = 0; k < 7; ++k)
+        comboNum->addItem(message(msgAt(Msg::Twice, k)));
     comboNum->setGeometry(40, 30, 150, 40);
     comboNum->setCurrentIndex(6);
     for (int i = 0; i < kRows; ++i) {

@@ -34,15 +34,15 @@ ParaGroupPanel::ParaGroupPanel(WizardParaWidget* s) : QObject(s), screen(s)
     ComBoxParaGroup->setFont(PanelStyle::font(25));
     ComBoxParaGroup->setItemHeight(50);
     ComBoxParaGroup->setGeometry(30, 180, 250, 60);
-    auto button = [s](int text, const char* name, int y) {
+    auto button = [s](Msg text, const char* name, int y) {
         auto* b = new ColorButton(message(text), s, 3);
         b->setObjectName(name);
         b->setGeometry(297, y, 150, 60);
         return b;
     };
-    BtnGroupBackup = button(182, "BtnGroupBackup", 115);
-    BtnGroupRestore = button(183, "BtnGroupRestore", 180);
-    BtnGroupDelete = button(184, "BtnGroupDelete", 245);
+    BtnGroupBackup = button(Msg::Backup, "BtnGroupBackup", 115);
+    BtnGroupRestore = button(Msg::Restore, "BtnGroupRestore", 180);
+    BtnGroupDelete = button(Msg::Delete, "BtnGroupDelete", 245);
     // The keyboard of the name leaves the group's controls in reach.
     EditGroupName->setPadKeepsClear({ComBoxParaGroup, BtnGroupBackup, BtnGroupRestore, BtnGroupDelete});
     connect(BtnGroupBackup, &QPushButton::clicked, this, &ParaGroupPanel::SlotParaGroupBackup);
@@ -84,7 +84,7 @@ void ParaGroupPanel::SlotParaGroupChange(int)
     EditGroupName->setText(ComBoxParaGroup->currentText());
 }
 
-bool ParaGroupPanel::ask(int n)
+bool ParaGroupPanel::ask(Msg n)
 {
     if (!gpChooseBox)
         return false;
@@ -139,7 +139,7 @@ void ParaGroupPanel::SlotParaGroupBackup()
         warn(SetupTexts::text(SetupTexts::GroupNameNotAllowed));
         return;
     }
-    if (!ask(283))
+    if (!ask(Msg::BeSureToSetUpAParameter))
         return;
     // The group keeps the committed parameters; a commit that was refused or
     // failed leaves the screen open, and then there is nothing to keep.
@@ -147,7 +147,7 @@ void ParaGroupPanel::SlotParaGroupBackup()
     if (screen->isVisible())
         return;
     const bool exists = ComBoxParaGroup->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
-    if (exists && !ask(284))
+    if (exists && !ask(Msg::ParameterGroupNameAlreadyExistsDoYou))
         return;
     QString why;
     if (!ParaGroups::backup(name, numCamera, gDNum, &why)) {
@@ -215,7 +215,7 @@ void ParaGroupPanel::SlotParaGroupDelete()
         warn(SetupTexts::text(SetupTexts::GroupInUseKept));
         return;
     }
-    if (!ask(287))
+    if (!ask(Msg::BeSureToDeleteThisParameterGroup))
         return;
     QString why;
     if (!ParaGroups::remove(name, inUse, &why)) {

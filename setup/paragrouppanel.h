@@ -11,6 +11,8 @@
 #include <QList>
 #include <QObject>
 
+#include "messagenames.h"
+
 class ColorButton;
 class ComboBox;
 class Edit;
@@ -42,7 +44,7 @@ public slots:
     void SlotParaGroupDelete();
 
 private:
-    bool ask(int message);
+    bool ask(Msg message);
     void warn(const QString& text);
     // The current group: live and working copy, and "sysadd.txt".
     void setCurrentGroup(int index);

@@ -14,16 +14,16 @@ enum class Form { Value, Switch };
 
 struct Row {
     int32_t WizardPara::*field;
-    int label;
+    Msg label;
     Form form;
 };
 
-QString valueClause(int label, int from, int to)
+QString valueClause(Msg label, int from, int to)
 {
     return message(Msg::IsChangedFromTo).arg(message(label)).arg(from).arg(to);
 }
 
-QString switchClause(int label, bool on)
+QString switchClause(Msg label, bool on)
 {
     return message(Msg::IsChangedTo).arg(message(label)) + message(on ? Msg::Active : Msg::Deactive);
 }
@@ -55,29 +55,33 @@ QString text(const WizardPara& a, const WizardPara& b)
         out += message(Msg::TheAutomaticRedetectingTimesForDetectionIs).arg(message(Msg::Mold)).arg(a.reCheckNum).arg(b.reCheckNum);
 
     static const Row common[] = {
-        {&WizardPara::defectKernel, 22, Form::Value},
-        {&WizardPara::defectArea, 24, Form::Value},
-        {&WizardPara::isSemiAuto, 174, Form::Switch},
-        {&WizardPara::isProductDetect, 175, Form::Switch},
+        {&WizardPara::defectKernel, Msg::FilterSize, Form::Value},
+        {&WizardPara::defectArea, Msg::Area, Form::Value},
+        {&WizardPara::isSemiAuto, Msg::Semiauto, Form::Switch},
+        {&WizardPara::isProductDetect, Msg::EnableDetectionProd, Form::Switch},
     };
     appendRows(out, a, b, common, int(std::size(common)));
     // Positioning is on at 0 and off at -1.
     if (a.positionMode != b.positionMode)
-        out += switchClause(176, b.positionMode == 0);
+        out += switchClause(Msg::MotionCorrecte, b.positionMode == 0);
     static const Row common2[] = {
-        {&WizardPara::isSamePara, 177, Form::Switch},
-        {&WizardPara::isAutoUpdateTemp, 400, Form::Switch},
+        {&WizardPara::isSamePara, Msg::TwoSameParameters, Form::Switch},
+        {&WizardPara::isAutoUpdateTemp, Msg::TemplateAutoUpdate, Form::Switch},
     };
     appendRows(out, a, b, common2, int(std::size(common2)));
 
     // Every camera slot, also those beyond the cameras present.
     static const struct {
         int32_t (WizardPara::*field)[8];
-        int msg;
+        Msg msg;
     } cameraRows[] = {
-        {&WizardPara::exposeTime, 237}, {&WizardPara::adjustPlus, 238}, {&WizardPara::sharp, 246},
-        {&WizardPara::contrast, 247},   {&WizardPara::gamma, 365},      {&WizardPara::distance, 576},
-        {&WizardPara::tempRange, 577},
+        {&WizardPara::exposeTime, Msg::TheExposureTimeOfCameraIsChanged},
+        {&WizardPara::adjustPlus, Msg::TheGainOfCameraIsChangedFrom},
+        {&WizardPara::sharp, Msg::TheClarityOfCameraIsChangedFrom},
+        {&WizardPara::contrast, Msg::TheTruthOfCameraIsChangedFrom},
+        {&WizardPara::gamma, Msg::TheGammaOfCameraIsChangedFrom},
+        {&WizardPara::distance, Msg::TheDistanceOfCameraIsChangedFrom},
+        {&WizardPara::tempRange, Msg::TheReflectionTemperatureOfCameraIsChanged},
     };
     for (int c = 0; c < 8; ++c)
         for (const auto& r : cameraRows) {
@@ -88,52 +92,65 @@ QString text(const WizardPara& a, const WizardPara& b)
         }
 
     static const Row camera[] = {
-        {&WizardPara::cameraSpeed, 244, Form::Value},     {&WizardPara::isColorMode, 270, Form::Switch},
-        {&WizardPara::isGrayNotHue, 271, Form::Switch},   {&WizardPara::isMatchBright, 582, Form::Switch},
-        {&WizardPara::isWDR, 388, Form::Switch},          {&WizardPara::isNoLensOpt, 337, Form::Switch},
-        {&WizardPara::isExtTrigger, 519, Form::Switch},   {&WizardPara::isDefectUsed, 196, Form::Switch},
-        {&WizardPara::isSpotUsed, 197, Form::Switch},     {&WizardPara::isIgnoreUsed, 198, Form::Switch},
-        {&WizardPara::isPositionUsed, 199, Form::Switch}, {&WizardPara::isHomography, 583, Form::Switch},
-        {&WizardPara::isRegionKernel, 200, Form::Switch}, {&WizardPara::isBlackUsed, 390, Form::Switch},
-        {&WizardPara::isWhiteUsed, 391, Form::Switch},    {&WizardPara::isWhiteNumUsed, 520, Form::Switch},
-        {&WizardPara::isSimilarUsed, 397, Form::Switch},  {&WizardPara::isTempUsed, 570, Form::Switch},
-        {&WizardPara::comNo, 269, Form::Value},           {&WizardPara::noInputTime, 336, Form::Value},
-        {&WizardPara::preCutTime, 166, Form::Value},      {&WizardPara::thimbleReHold, 168, Form::Value},
-        {&WizardPara::closeReHold, 169, Form::Value},     {&WizardPara::in3Source, 203, Form::Value},
-        {&WizardPara::mirrorOutput, 334, Form::Value},
+        {&WizardPara::cameraSpeed, Msg::CameraSpeed, Form::Value},
+        {&WizardPara::isColorMode, Msg::ColorCameraInsteadOfMonochrome, Form::Switch},
+        {&WizardPara::isGrayNotHue, Msg::GrayChannelInsteadOfColor, Form::Switch},
+        {&WizardPara::isMatchBright, Msg::MatchTemplateBrightness, Form::Switch},
+        {&WizardPara::isWDR, Msg::AutomaticShading, Form::Switch},
+        {&WizardPara::isNoLensOpt, Msg::NoLensOptimization, Form::Switch},
+        {&WizardPara::isExtTrigger, Msg::UseExternalTrigger, Form::Switch},
+        {&WizardPara::isDefectUsed, Msg::EnableTheDefectDetectionAlgorithm, Form::Switch},
+        {&WizardPara::isSpotUsed, Msg::EnableTheSpotDetectionAlgorithm, Form::Switch},
+        {&WizardPara::isIgnoreUsed, Msg::EnableIgnoreAreaAlgorithm, Form::Switch},
+        {&WizardPara::isPositionUsed, Msg::EnableManuallyEditingToLocateArea, Form::Switch},
+        {&WizardPara::isHomography, Msg::AngleCorrection, Form::Switch},
+        {&WizardPara::isRegionKernel, Msg::DisplayAllTheParameters, Form::Switch},
+        {&WizardPara::isBlackUsed, Msg::EnableBlackArea, Form::Switch},
+        {&WizardPara::isWhiteUsed, Msg::EnableWhiteArea, Form::Switch},
+        {&WizardPara::isWhiteNumUsed, Msg::EnableWhiteNumber, Form::Switch},
+        {&WizardPara::isSimilarUsed, Msg::EnableSimilarity, Form::Switch},
+        {&WizardPara::isTempUsed, Msg::TemperatureAlarm, Form::Switch},
+        {&WizardPara::comNo, Msg::IOPort, Form::Value},
+        {&WizardPara::noInputTime, Msg::ITime, Form::Value},
+        {&WizardPara::preCutTime, Msg::PreCut, Form::Value},
+        {&WizardPara::thimbleReHold, Msg::EjectorP, Form::Value},
+        {&WizardPara::closeReHold, Msg::ClampP, Form::Value},
+        {&WizardPara::in3Source, Msg::Iuput4UsedFor, Form::Value},
+        {&WizardPara::mirrorOutput, Msg::Output4UsedFor, Form::Value},
     };
     appendRows(out, a, b, camera, int(std::size(camera)));
-    static const int polarityLabel[4] = {273, 274, 275, 281};
+    static const Msg polarityLabel[4] = {Msg::Output1InitialState, Msg::Output2InitialState, Msg::AlarmInitialState,
+                                          Msg::Output4InitialState};
     for (int o = 0; o < 4; ++o)
         if (a.outPolarity[o] != b.outPolarity[o])
             out += valueClause(polarityLabel[o], a.outPolarity[o], b.outPolarity[o]);
     // The table has no label of its own for the mould selection; "Mold" names it.
     if (a.subMode != b.subMode)
-        out += valueClause(264, a.subMode, b.subMode);
+        out += valueClause(Msg::Mold, a.subMode, b.subMode);
     if (a.isCutThimbleOnClamp != b.isCutThimbleOnClamp)
-        out += switchClause(178, b.isCutThimbleOnClamp != 0);
+        out += switchClause(Msg::CutEjectorWhenClamping, b.isCutThimbleOnClamp != 0);
     if (a.isStopClamp != b.isStopClamp)
         out += message(Msg::IsChangedTo).arg(message(Msg::StopClampingWhenStoppingDetection)) + message(b.isStopClamp ? Msg::ProhibitToClamp : Msg::AllowToClamp);
 
     static const Row rest[] = {
-        {&WizardPara::isNoThimbleInProduct, 192, Form::Switch},
-        {&WizardPara::isThimblePulse, 190, Form::Switch},
-        {&WizardPara::isCutCloseTimed, 193, Form::Switch},
-        {&WizardPara::isDoorClearAlarm, 195, Form::Switch},
-        {&WizardPara::isDoorTrigger, 265, Form::Switch},
-        {&WizardPara::isOutPulse, 202, Form::Switch},
-        {&WizardPara::tempNum, 185, Form::Value},
-        {&WizardPara::picNumNG, 186, Form::Value},
-        {&WizardPara::picNumOK, 187, Form::Value},
-        {&WizardPara::amplify, 188, Form::Value},
-        {&WizardPara::logoutTime, 189, Form::Value},
-        {&WizardPara::searchMargin, 213, Form::Value},
-        {&WizardPara::lcdOffTime, 243, Form::Value},
-        {&WizardPara::openKernel, 181, Form::Value},
-        {&WizardPara::searchAngle, 403, Form::Value},
-        {&WizardPara::isPswNoDetect, 194, Form::Switch},
-        {&WizardPara::isPswAddTemp, 341, Form::Switch},
-        {&WizardPara::isPswUsed, 170, Form::Switch},
+        {&WizardPara::isNoThimbleInProduct, Msg::NoEjectorSignalControlInProd, Form::Switch},
+        {&WizardPara::isThimblePulse, Msg::EjectorPulseWhenNGInProdDont, Form::Switch},
+        {&WizardPara::isCutCloseTimed, Msg::CutTheClampingAtFixedTimeAfter, Form::Switch},
+        {&WizardPara::isDoorClearAlarm, Msg::OpenTheSafetyDoorToLiftThe, Form::Switch},
+        {&WizardPara::isDoorTrigger, Msg::SafetyDoorTriggerDetection, Form::Switch},
+        {&WizardPara::isOutPulse, Msg::OKAndNGOutputPulses, Form::Switch},
+        {&WizardPara::tempNum, Msg::TempNumber, Form::Value},
+        {&WizardPara::picNumNG, Msg::NGRec, Form::Value},
+        {&WizardPara::picNumOK, Msg::OKRec, Form::Value},
+        {&WizardPara::amplify, Msg::Amplify, Form::Value},
+        {&WizardPara::logoutTime, Msg::ALogout, Form::Value},
+        {&WizardPara::searchMargin, Msg::Offset, Form::Value},
+        {&WizardPara::lcdOffTime, Msg::ScrOff, Form::Value},
+        {&WizardPara::openKernel, Msg::MinSpot, Form::Value},
+        {&WizardPara::searchAngle, Msg::Angle, Form::Value},
+        {&WizardPara::isPswNoDetect, Msg::DontDetectThisPasswordProtection, Form::Switch},
+        {&WizardPara::isPswAddTemp, Msg::AddToTemplatePasswordProtection, Form::Switch},
+        {&WizardPara::isPswUsed, Msg::EnablePassword, Form::Switch},
     };
     appendRows(out, a, b, rest, int(std::size(rest)));
     if (std::strncmp(a.password, b.password, sizeof a.password) != 0)

@@ -19,7 +19,7 @@ bool needsRebuild(int func)
 
 QString stageName(int machineMode, int stage)
 {
-    return machineMode == MachineMode::Standard ? message(Msg::Prod + stage) : message(Msg::LeftProd + stage);
+    return machineMode == MachineMode::Standard ? message(msgAt(Msg::Prod, stage)) : message(msgAt(Msg::LeftProd, stage));
 }
 
 QString shapeName(int shape)
@@ -73,7 +73,7 @@ bool shapeChanged(const CammerSingleton& a, const CammerSingleton& b, int g, int
 }
 
 // One "from old to new" clause, empty when the value stayed.
-QString clause(int n, int before, int after)
+QString clause(Msg n, int before, int after)
 {
     return before == after ? QString() : message(n).arg(num(before), num(after));
 }
@@ -88,16 +88,16 @@ QString parameterClause(const CammerSingleton& a, const CammerSingleton& b, int 
     QString text;
     switch (b.roiFunc[g][j]) {
     case kDefect:
-        c << clause(94, o1, n1) << clause(95, o2, n2) << clause(96, o3, n3);
+        c << clause(Msg::ChangingTheSensitivityFromTo, o1, n1) << clause(Msg::ChangingTheAreaFromTo, o2, n2) << clause(Msg::ChangingTheMinimunSizeFromTo, o3, n3);
         text = message(Msg::DefectDetection).arg(c[0], c[1], c[2]);
         break;
     case kSpot:
-        c << clause(85, minGrey(o3), minGrey(n3)) << clause(86, maxGrey(o3), maxGrey(n3)) << clause(87, o1, n1)
-          << clause(88, o2, n2);
+        c << clause(Msg::ChangingTheMinimumGradationFromTo, minGrey(o3), minGrey(n3)) << clause(Msg::ChangingTheMaximumGradationFromTo, maxGrey(o3), maxGrey(n3)) << clause(Msg::ChangingTheMinimumAreaFromTo, o1, n1)
+          << clause(Msg::ChangingTheMaximumAreaFromTo, o2, n2);
         text = message(Msg::SpotDetection).arg(c[0], c[1], c[2], c[3]);
         break;
     case kPosition:
-        c << clause(92, o1, n1) << clause(90, o2, n2) << clause(91, o3, n3);
+        c << clause(Msg::ChangingTheSearchSpeedFromTo, o1, n1) << clause(Msg::ChangingThePositioningAccuracyFromTo, o2, n2) << clause(Msg::ChangingTheLeastMatchFromTo, o3, n3);
         text = message(Msg::TargetPositioning).arg(c[0], c[1], c[2]);
         break;
     case kIgnore: return message(Msg::IgnoreArea);

@@ -53,7 +53,7 @@ QString UsbPanel::fileDialog(QWidget* parent, const QString& folder)
     return dialog.selectedFiles().first();
 }
 
-bool UsbPanel::ask(int n)
+bool UsbPanel::ask(Msg n)
 {
     if (!gpChooseBox)
         return false;
@@ -75,14 +75,14 @@ QString UsbPanel::findDisk()
         const QString disk = FindAU();
         if (!disk.isEmpty())
             return disk;
-        if (!ask(320))
+        if (!ask(Msg::ThereIsNotUDiskWhetherTo))
             return QString();
     }
 }
 
 void UsbPanel::SlotExportData()
 {
-    if (!ask(324))
+    if (!ask(Msg::WhetherToExportData))
         return;
     const QString disk = findDisk();
     if (disk.isEmpty())

@@ -8,6 +8,8 @@
 #include <QString>
 #include <functional>
 
+#include "messagenames.h"
+
 class ColorButton;
 class QWidget;
 
@@ -35,7 +37,7 @@ private:
     // The disk's folder, asking to insert one while none is found; "" when
     // the operator gave up.
     QString findDisk();
-    bool ask(int message);
+    bool ask(Msg message);
     void warn(const QString& text);
 
     QWidget* screen;

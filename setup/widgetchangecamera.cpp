@@ -36,7 +36,7 @@ WidgetChangeCamera::WidgetChangeCamera(QWidget* parent) : QWidget(parent)
         combo[i] = new ComboBox(this);
         combo[i]->setFont(captionFont());
         for (int j = 0; j < views; ++j)
-            combo[i]->addItem(message(Msg::NO394).arg(j + 1));
+            combo[i]->addItem(message(Msg::CameraNo).arg(j + 1));
         combo[i]->setItemHeight(50);
         combo[i]->setGeometry(ja ? 375 : 360, 10 + 60 * i, 160, 50);
         combo[i]->setCurrentIndex(i);

@@ -25,6 +25,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QTextStream>
+#include <optional>
 
 using PanelStyle::message;
 
@@ -71,69 +72,69 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     const QString none;
 
     // Common page
-    MP_EBOX(EBoxTrigDelay1, 0, 0, 10000, 161, s, 2, 10, 30, 105, 900, 50);
-    MP_EBOX(EBoxTrigDelay2, 0, 0, 10000, 162, s, 2, 10, 30, 165, 900, 50);
-    MP_EBOX(EBoxReCheck1, 0, 0, 10, 167, none, 0, 1, 30, 275, 900, 50);
-    MP_EBOX(EBoxFilterSize, 0, 1, 10, 22, none, 0, 1, 30, 395, 900, 50);
+    MP_EBOX(EBoxTrigDelay1, 0, 0, 10000, Msg::ProcDLY, s, 2, 10, 30, 105, 900, 50);
+    MP_EBOX(EBoxTrigDelay2, 0, 0, 10000, Msg::MoldDLY, s, 2, 10, 30, 165, 900, 50);
+    MP_EBOX(EBoxReCheck1, 0, 0, 10, Msg::ReMold, none, 0, 1, 30, 275, 900, 50);
+    MP_EBOX(EBoxFilterSize, 0, 1, 10, Msg::FilterSize, none, 0, 1, 30, 395, 900, 50);
     // The load replaces an area below 1; the box never offers one.
-    MP_EBOX(EBoxArea, 0, 1, 1000, 24, none, 0, 1, 30, 455, 900, 50);
-    MP_CBOX(CBoxProductDetect, 0, 175, 930, 115, 440, 50);
-    MP_CBOX(CBoxSemiAuto, 0, 174, 930, 175, 440, 50);
-    MP_CBOX(CBoxPosition, 0, 176, 930, 235, 440, 50);
+    MP_EBOX(EBoxArea, 0, 1, 1000, Msg::Area, none, 0, 1, 30, 455, 900, 50);
+    MP_CBOX(CBoxProductDetect, 0, Msg::EnableDetectionProd, 930, 115, 440, 50);
+    MP_CBOX(CBoxSemiAuto, 0, Msg::Semiauto, 930, 175, 440, 50);
+    MP_CBOX(CBoxPosition, 0, Msg::MotionCorrecte, 930, 235, 440, 50);
     const bool twoStations = gpWPara && (gpWPara->machineMode == MachineMode::TwoColour || gpWPara->machineMode == MachineMode::Turntable);
-    MP_CBOX(CBoxSamePara, 0, twoStations ? 514 : 177, 930, 295, 440, 50);
-    MP_CBOX(CBoxPswUsed, 0, 170, 930, 355, 440, 50);
-    MP_CBOX(CBoxAutoUpdateTemp, 0, 400, 930, 415, 440, 50);
-    MP_BTN(BtnResetCount, 0, 172, 1640, 110, 150, 55);
+    MP_CBOX(CBoxSamePara, 0, twoStations ? Msg::ParamSameForAllMold : Msg::TwoSameParameters, 930, 295, 440, 50);
+    MP_CBOX(CBoxPswUsed, 0, Msg::EnablePassword, 930, 355, 440, 50);
+    MP_CBOX(CBoxAutoUpdateTemp, 0, Msg::TemplateAutoUpdate, 930, 415, 440, 50);
+    MP_BTN(BtnResetCount, 0, Msg::ResetCount, 1640, 110, 150, 55);
     ComBoxLanguage = named(comboOf(this, {message(Msg::English, 0), message(Msg::English, 1), message(Msg::English, 2), message(Msg::English, 3)}),
                            "ComBoxLanguage", QRect(1640, 175, 150, 55));
     pageControls[0] << ComBoxLanguage;
-    MP_BTN(BtnShutDown, 0, 209, 1640, 240, 150, 55);
+    MP_BTN(BtnShutDown, 0, Msg::ShutDown, 1640, 240, 150, 55);
 
     // Camera page
-    MP_BTN(BtnRestoreDefault, 1, 526, 220, 60, 120, 60);
-    MP_BTN(BtnAutoExpose, 1, 500, 350, 60, 120, 60);
-    MP_BTN(BtnShowMode, 1, 300, 650, 60, 120, 60);
-    MP_BTN(BtnChangeCamera, 1, 163, 780, 60, 120, 60);
-    MP_BTN(BtnTuneCamera, 1, 396, 1550, 60, 200, 55);
-    MP_EBOX(EBoxExposeTime, 1, 1, 100, 164, none, 0, 1, 30, 120, 900, 50);
-    MP_EBOX(EBoxAdjust, 1, 0, 64, 165, none, 0, 1, 30, 180, 900, 50);
+    MP_BTN(BtnRestoreDefault, 1, Msg::RestoreDefault, 220, 60, 120, 60);
+    MP_BTN(BtnAutoExpose, 1, Msg::AutoExpos, 350, 60, 120, 60);
+    MP_BTN(BtnShowMode, 1, Msg::SimplelyD, 650, 60, 120, 60);
+    MP_BTN(BtnChangeCamera, 1, Msg::SwitchC, 780, 60, 120, 60);
+    MP_BTN(BtnTuneCamera, 1, Msg::Reordering, 1550, 60, 200, 55);
+    MP_EBOX(EBoxExposeTime, 1, 1, 100, Msg::Exposure, none, 0, 1, 30, 120, 900, 50);
+    MP_EBOX(EBoxAdjust, 1, 0, 64, Msg::Gain, none, 0, 1, 30, 180, 900, 50);
     const int cameraAlways = pageControls[1].size();
-    MP_EBOX(EBoxSharp, 1, 0, 100, 241, none, 0, 1, 30, 240, 900, 50);
-    MP_EBOX(EBoxContrast, 1, 0, 200, 242, none, 0, 1, 30, 300, 900, 50);
-    MP_EBOX(EBoxGamma, 1, 0, 250, 364, none, 0, 1, 30, 360, 900, 50);
-    MP_EBOX(EBoxSpeed, 1, 0, 32, 244, none, 0, 1, 30, 420, 900, 50);
-    MP_EBOX(EBoxDistance, 1, 0, 300, 575, none, 0, 1, 30, 480, 900, 50);
-    MP_EBOX(EBoxTempRange, 1, 0, 2, 581, none, 0, 1, 30, 540, 900, 50);
-    MP_CBOX(CBoxWDR, 1, 388, 930, 70, 870, 50);
-    MP_CBOX(CBoxNoLensOpt, 1, 337, 930, 130, 870, 50);
-    MP_CBOX(CBoxColorMode, 1, 270, 930, 190, 870, 50);
-    MP_CBOX(CBoxGrayNotHue, 1, 271, 930, 250, 870, 50);
-    MP_CBOX(CBoxExtTrigger, 1, 519, 930, 310, 870, 50);
-    MP_CBOX(CBoxRegionKernel, 1, 200, 930, 370, 870, 50);
-    MP_CBOX(CBoxDefect, 1, 196, 930, 430, 870, 50);
-    MP_CBOX(CBoxSpot, 1, 197, 930, 490, 870, 50);
-    MP_CBOX(CBoxIgnore, 1, 198, 930, 550, 870, 50);
-    MP_CBOX(CBoxPositionUsed, 1, 199, 930, 610, 470, 50);
-    MP_CBOX(CBoxBlack, 1, 390, 930, 670, 470, 50);
-    MP_CBOX(CBoxWhite, 1, 391, 930, 730, 470, 50);
-    MP_CBOX(CBoxSimilar, 1, 397, 930, 790, 470, 50);
+    MP_EBOX(EBoxSharp, 1, 0, 100, Msg::Clarity, none, 0, 1, 30, 240, 900, 50);
+    MP_EBOX(EBoxContrast, 1, 0, 200, Msg::Truth, none, 0, 1, 30, 300, 900, 50);
+    MP_EBOX(EBoxGamma, 1, 0, 250, Msg::Gamma, none, 0, 1, 30, 360, 900, 50);
+    MP_EBOX(EBoxSpeed, 1, 0, 32, Msg::CameraSpeed, none, 0, 1, 30, 420, 900, 50);
+    MP_EBOX(EBoxDistance, 1, 0, 300, Msg::Distance, none, 0, 1, 30, 480, 900, 50);
+    MP_EBOX(EBoxTempRange, 1, 0, 2, Msg::TemperatureRange, none, 0, 1, 30, 540, 900, 50);
+    MP_CBOX(CBoxWDR, 1, Msg::AutomaticShading, 930, 70, 870, 50);
+    MP_CBOX(CBoxNoLensOpt, 1, Msg::NoLensOptimization, 930, 130, 870, 50);
+    MP_CBOX(CBoxColorMode, 1, Msg::ColorCameraInsteadOfMonochrome, 930, 190, 870, 50);
+    MP_CBOX(CBoxGrayNotHue, 1, Msg::GrayChannelInsteadOfColor, 930, 250, 870, 50);
+    MP_CBOX(CBoxExtTrigger, 1, Msg::UseExternalTrigger, 930, 310, 870, 50);
+    MP_CBOX(CBoxRegionKernel, 1, Msg::DisplayAllTheParameters, 930, 370, 870, 50);
+    MP_CBOX(CBoxDefect, 1, Msg::EnableTheDefectDetectionAlgorithm, 930, 430, 870, 50);
+    MP_CBOX(CBoxSpot, 1, Msg::EnableTheSpotDetectionAlgorithm, 930, 490, 870, 50);
+    MP_CBOX(CBoxIgnore, 1, Msg::EnableIgnoreAreaAlgorithm, 930, 550, 870, 50);
+    MP_CBOX(CBoxPositionUsed, 1, Msg::EnableManuallyEditingToLocateArea, 930, 610, 470, 50);
+    MP_CBOX(CBoxBlack, 1, Msg::EnableBlackArea, 930, 670, 470, 50);
+    MP_CBOX(CBoxWhite, 1, Msg::EnableWhiteArea, 930, 730, 470, 50);
+    MP_CBOX(CBoxSimilar, 1, Msg::EnableSimilarity, 930, 790, 470, 50);
     // The right column starts beside the 470-px left column of check boxes.
-    MP_CBOX(CBoxWhiteNum, 1, 520, 1400, 610, 400, 50);
-    MP_CBOX(CBoxTempAlarm, 1, 570, 1400, 670, 400, 50);
-    MP_CBOX(CBoxMatchBright, 1, 582, 1400, 730, 400, 50);
-    MP_CBOX(CBoxHomography, 1, 583, 1400, 790, 400, 50);
+    MP_CBOX(CBoxWhiteNum, 1, Msg::EnableWhiteNumber, 1400, 610, 400, 50);
+    MP_CBOX(CBoxTempAlarm, 1, Msg::TemperatureAlarm, 1400, 670, 400, 50);
+    MP_CBOX(CBoxMatchBright, 1, Msg::MatchTemplateBrightness, 1400, 730, 400, 50);
+    MP_CBOX(CBoxHomography, 1, Msg::AngleCorrection, 1400, 790, 400, 50);
     factoryRows << pageControls[1].mid(cameraAlways);
 
     // IO page
-    MP_EBOX(EBoxNoInputTime, 3, 0, 10000, 336, s, 2, 1, 30, 50, 900, 50);
-    MP_EBOX(EBoxThimblePulse, 3, 0, 1000, 168, s, 2, 10, 30, 110, 900, 50);
-    MP_EBOX(EBoxClosePulse, 3, 0, 1000, 169, s, 2, 10, 30, 170, 900, 50);
-    MP_EBOX(EBoxPreCut, 3, 0, 100, 166, s, 2, 10, 30, 230, 900, 50);
-    MP_EBOX(EBoxInConfirm, 3, 0, 100, 524, s, 2, 10, 30, 290, 900, 50);
-    ComBoxIn4Use = named(comboOf(this, {message(Msg::RSV455), message(Msg::Open404), message(Msg::Safety405), message(Msg::Back406)}), "ComBoxIn4Use",
+    MP_EBOX(EBoxNoInputTime, 3, 0, 10000, Msg::ITime, s, 2, 1, 30, 50, 900, 50);
+    MP_EBOX(EBoxThimblePulse, 3, 0, 1000, Msg::EjectorP, s, 2, 10, 30, 110, 900, 50);
+    MP_EBOX(EBoxClosePulse, 3, 0, 1000, Msg::ClampP, s, 2, 10, 30, 170, 900, 50);
+    MP_EBOX(EBoxPreCut, 3, 0, 100, Msg::PreCut, s, 2, 10, 30, 230, 900, 50);
+    MP_EBOX(EBoxInConfirm, 3, 0, 100, Msg::ShakeEraseTime, s, 2, 10, 30, 290, 900, 50);
+    ComBoxIn4Use = named(comboOf(this, {message(Msg::Port4Reserved), message(Msg::Input4Open), message(Msg::Input4Safety), message(Msg::Input4Back)}), "ComBoxIn4Use",
                          QRect(765, 360, 130, 50));
-    ComBoxOut4Use = named(comboOf(this, {message(Msg::RSV455), message(Msg::Clmp407), message(Msg::Thim408), message(Msg::Alrm409)}), "ComBoxOut4Use",
+    ComBoxOut4Use = named(comboOf(this, {message(Msg::Port4Reserved), message(Msg::Output4Clmp), message(Msg::Output4Thim), message(Msg::Output4Alrm)}), "ComBoxOut4Use",
                           QRect(765, 420, 130, 50));
     pageControls[3] << ComBoxIn4Use << ComBoxOut4Use;
     ComboBox** polarity[4] = {&ComBoxOutPolarity1, &ComBoxOutPolarity2, &ComBoxOutPolarity3, &ComBoxOutPolarity4};
@@ -144,17 +145,17 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
         pageControls[3] << *polarity[o];
         factoryRows << *polarity[o];
     }
-    MP_CBOX(CBoxStopClamp, 3, 179, 930, 60, 870, 50);
-    MP_CBOX(CBoxCutThimbleOnClamp, 3, 178, 930, 120, 870, 50);
-    MP_CBOX(CBoxNoThimbleInProduct, 3, 192, 930, 180, 870, 50);
-    MP_CBOX(CBoxThimblePulse, 3, 190, 930, 240, 870, 50);
-    MP_CBOX(CBoxOutPulse, 3, 202, 930, 300, 870, 50);
-    MP_CBOX(CBoxCutCloseTime, 3, 193, 930, 360, 870, 50);
-    MP_CBOX(CBoxCutThimbleTime, 3, 513, 930, 420, 870, 50);
-    MP_CBOX(CBoxDoorTrigger, 3, 265, 930, 480, 870, 50);
-    MP_CBOX(CBoxDoorClearAlarm, 3, 195, 930, 540, 870, 50);
-    MP_CBOX(CBoxCutThimbleOnAlarm, 3, 515, 930, 600, 870, 50);
-    MP_CBOX(CBoxCutCloseOnAlarm, 3, 562, 930, 660, 870, 50);
+    MP_CBOX(CBoxStopClamp, 3, Msg::StopClampingWhenStoppingDetection, 930, 60, 870, 50);
+    MP_CBOX(CBoxCutThimbleOnClamp, 3, Msg::CutEjectorWhenClamping, 930, 120, 870, 50);
+    MP_CBOX(CBoxNoThimbleInProduct, 3, Msg::NoEjectorSignalControlInProd, 930, 180, 870, 50);
+    MP_CBOX(CBoxThimblePulse, 3, Msg::EjectorPulseWhenNGInProdDont, 930, 240, 870, 50);
+    MP_CBOX(CBoxOutPulse, 3, Msg::OKAndNGOutputPulses, 930, 300, 870, 50);
+    MP_CBOX(CBoxCutCloseTime, 3, Msg::CutTheClampingAtFixedTimeAfter, 930, 360, 870, 50);
+    MP_CBOX(CBoxCutThimbleTime, 3, Msg::CutTheEjectorAtFixedTimeAfter, 930, 420, 870, 50);
+    MP_CBOX(CBoxDoorTrigger, 3, Msg::SafetyDoorTriggerDetection, 930, 480, 870, 50);
+    MP_CBOX(CBoxDoorClearAlarm, 3, Msg::OpenTheSafetyDoorToLiftThe, 930, 540, 870, 50);
+    MP_CBOX(CBoxCutThimbleOnAlarm, 3, Msg::CutEjectorSignalWhenProDetectAlarm, 930, 600, 870, 50);
+    MP_CBOX(CBoxCutCloseOnAlarm, 3, Msg::CutClampSignalWhenMoldDetectAlarm, 930, 660, 870, 50);
     QStringList ports;
     for (int i = 1; i <= 8; ++i)
         ports << QString("  COM%1").arg(i);
@@ -162,46 +163,46 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     factoryRows << ComBoxCom;
     ComBoxMachineMode = named(comboOf(this, {message(Msg::Standard), message(Msg::TwoColor), message(Msg::Turntable)}), "ComBoxMachineMode",
                               QRect(1630, 120, 160, 50));
-    ComBoxSubMode = named(comboOf(this, {message(Msg::LeftMold376), message(Msg::RightMold377), message(Msg::AllMolds)}), "ComBoxSubMode",
+    ComBoxSubMode = named(comboOf(this, {message(Msg::LeftMoldSide), message(Msg::RightMoldSide), message(Msg::AllMolds)}), "ComBoxSubMode",
                           QRect(1630, 180, 160, 50));
     pageControls[3] << ComBoxCom << ComBoxMachineMode << ComBoxSubMode;
     connect(ComBoxMachineMode, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &WizardParaWidget::SlotChangeSysFun);
 
     // Advanced page
-    MP_EBOX(EBoxSearchMargin, 4, 1, 8000, 213, none, 0, 1, 30, 310, 870, 50);
-    MP_EBOX(EBoxAmplify, 4, 0, 4, 188, none, 0, 1, 30, 365, 870, 50);
-    MP_EBOX(EBoxMinSpot, 4, 1, 20, 181, none, 0, 1, 30, 420, 870, 50);
-    MP_EBOX(EBoxSearchAngle, 4, 0, 180, 403, none, 0, 1, 30, 475, 870, 50);
-    MP_EBOX(EBoxLcdOff, 4, 30, 9999, 243, s, 0, 1, 30, 530, 870, 50);
+    MP_EBOX(EBoxSearchMargin, 4, 1, 8000, Msg::Offset, none, 0, 1, 30, 310, 870, 50);
+    MP_EBOX(EBoxAmplify, 4, 0, 4, Msg::Amplify, none, 0, 1, 30, 365, 870, 50);
+    MP_EBOX(EBoxMinSpot, 4, 1, 20, Msg::MinSpot, none, 0, 1, 30, 420, 870, 50);
+    MP_EBOX(EBoxSearchAngle, 4, 0, 180, Msg::Angle, none, 0, 1, 30, 475, 870, 50);
+    MP_EBOX(EBoxLcdOff, 4, 30, 9999, Msg::ScrOff, s, 0, 1, 30, 530, 870, 50);
     EBoxLcdOff->setUse0(true);
-    MP_EBOX(EBoxLogout, 4, 0, 1000, 189, s, 0, 1, 30, 585, 870, 50);
-    MP_EBOX(EBoxTempNum, 4, 1, 100, 185, none, 0, 1, 30, 640, 870, 50);
-    MP_EBOX(EBoxPicNumNG, 4, 0, 500, 186, none, 0, 1, 30, 695, 870, 50);
-    MP_EBOX(EBoxPicNumOK, 4, 0, 500, 187, none, 0, 1, 30, 750, 870, 50);
+    MP_EBOX(EBoxLogout, 4, 0, 1000, Msg::ALogout, s, 0, 1, 30, 585, 870, 50);
+    MP_EBOX(EBoxTempNum, 4, 1, 100, Msg::TempNumber, none, 0, 1, 30, 640, 870, 50);
+    MP_EBOX(EBoxPicNumNG, 4, 0, 500, Msg::NGRec, none, 0, 1, 30, 695, 870, 50);
+    MP_EBOX(EBoxPicNumOK, 4, 0, 500, Msg::OKRec, none, 0, 1, 30, 750, 870, 50);
     const bool ja = gLan == 3;
     EditPwdNew = named(new Edit(5, this, 1), "EditPwdNew", QRect(ja ? 1130 : 1020, 115, ja ? 195 : 250, 50));
     EditPwdConfirm = named(new Edit(5, this, 1), "EditPwdConfirm", QRect(ja ? 1425 : 1370, 115, ja ? 195 : 250, 50));
     EditPwdNew->setEchoMode(QLineEdit::Password);
     EditPwdConfirm->setEchoMode(QLineEdit::Password);
     pageControls[4] << EditPwdNew << EditPwdConfirm;
-    MP_BTN(BtnChangePwd, 4, 171, 1630, 115, 150, 50);
-    MP_BTN(BtnModifyTime, 4, 401, 560, 245, 150, 60);
-    MP_BTN(BtnExit, 4, 210, 720, 180, 150, 60);
-    MP_BTN(BtnCalibration, 4, 458, 720, 245, 150, 60);
-    MP_BTN(BtnRestoreFactory, 4, 551, 1630, 225, 150, 50);
-    MP_BTN(BtnVersion, 4, 615, 1630, 280, 150, 50);
-    MP_CBOX(CBoxFactoryShown, 4, 254, 930, 170, 870, 50);
-    MP_CBOX(CBoxSnapButton, 4, 272, 930, 225, 870, 50);
-    MP_CBOX(CBoxPswNoDetect, 4, 194, 930, 280, 870, 50);
-    MP_CBOX(CBoxPswAddTemp, 4, 341, 930, 335, 870, 50);
-    MP_CBOX(CBoxPswStop, 4, 556, 930, 390, 870, 50);
-    MP_CBOX(CBoxSaveOriginal, 4, 201, 930, 445, 870, 50);
-    MP_CBOX(CBoxDefectInvert, 4, 457, 930, 500, 870, 50);
-    MP_CBOX(CBoxRealTimeROI, 4, 470, 930, 555, 870, 50);
-    MP_CBOX(CBoxStatistics, 4, 554, 930, 610, 720, 50);
-    MP_CBOX(CBoxUseLog, 4, 558, 930, 665, 870, 50);
-    MP_CBOX(CBoxTempButton, 4, 579, 930, 720, 870, 50);
+    MP_BTN(BtnChangePwd, 4, Msg::ChangePWD, 1630, 115, 150, 50);
+    MP_BTN(BtnModifyTime, 4, Msg::ModifyTime, 560, 245, 150, 60);
+    MP_BTN(BtnExit, 4, Msg::Exit, 720, 180, 150, 60);
+    MP_BTN(BtnCalibration, 4, Msg::CalibrateTouchScreen, 720, 245, 150, 60);
+    MP_BTN(BtnRestoreFactory, 4, Msg::RestoreFactorySet, 1630, 225, 150, 50);
+    MP_BTN(BtnVersion, 4, Msg::VersionLibrary, 1630, 280, 150, 50);
+    MP_CBOX(CBoxFactoryShown, 4, Msg::DisplayFactoryParam, 930, 170, 870, 50);
+    MP_CBOX(CBoxSnapButton, 4, Msg::DisplayManualSnapshot, 930, 225, 870, 50);
+    MP_CBOX(CBoxPswNoDetect, 4, Msg::DontDetectThisPasswordProtection, 930, 280, 870, 50);
+    MP_CBOX(CBoxPswAddTemp, 4, Msg::AddToTemplatePasswordProtection, 930, 335, 870, 50);
+    MP_CBOX(CBoxPswStop, 4, Msg::StopDetectPasswordProtection, 930, 390, 870, 50);
+    MP_CBOX(CBoxSaveOriginal, 4, Msg::SaveAllAsTestImages, 930, 445, 870, 50);
+    MP_CBOX(CBoxDefectInvert, 4, Msg::NGImage, 930, 500, 870, 50);
+    MP_CBOX(CBoxRealTimeROI, 4, Msg::RealTimeDisplayROI, 930, 555, 870, 50);
+    MP_CBOX(CBoxStatistics, 4, Msg::EnableResultStatistics, 930, 610, 720, 50);
+    MP_CBOX(CBoxUseLog, 4, Msg::UseLog, 930, 665, 870, 50);
+    MP_CBOX(CBoxTempButton, 4, Msg::TemperatureWaveform, 930, 720, 870, 50);
 
     // The page bar
     BtnToCommon = named(new ColorButton(message(Msg::SystemParam), this, 3), "BtnToCommon", QRect(45, 845, 210, 90));
@@ -268,7 +269,7 @@ WizardParaWidget::WizardParaWidget(PanelWindow* parent) : QWidget(parent), win(p
     hide();
 }
 
-void WizardParaWidget::warn(int n)
+void WizardParaWidget::warn(Msg n)
 {
     if (!gpWarnBox)
         return;
@@ -498,10 +499,10 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         PanelStyle::drawPicture(p, QRect(x, y, W / 2 - 30, 5), gpPixmapLine, QColor(0, 160, 200));
     };
     const int page = isSimpleShow && curPage != 0 ? 1 : curPage;
-    int title = -1;
+    std::optional<Msg> title;
     switch (page) {
     case 0:
-        title = 267;
+        title = Msg::SystemParamTitle;
         text(QRect(30, 60, 300, 50), message(Msg::Delay), cyan, 30);
         line(30, 110);
         text(QRect(30, 235, 300, 50), message(Msg::NGRedetectTimes), cyan, 30);
@@ -514,7 +515,7 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         line(W / 2 + 30, 110);
         break;
     case 1:
-        title = 260;
+        title = Msg::CameraParamTitle;
         {
             const QString heading = message(Msg::ParamC).arg(curCamera + 1);
             text(cameraHeadingBox(), heading, cyan, cameraHeadingPixelSize(heading));
@@ -525,17 +526,18 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
             return;
         break;
     case 3:
-        title = 259;
+        title = Msg::InputOutputSettings;
         text(QRect(30, 360, 300, 50), message(Msg::Iuput4UsedFor), Qt::yellow, 28);
         text(QRect(30, 420, 300, 50), message(Msg::Output4UsedFor), Qt::yellow, 28);
         if (CBoxFactoryShown->isChecked()) {
-            const int labels[4] = {273, 274, 275, 281};
+            const Msg labels[4] = {Msg::Output1InitialState, Msg::Output2InitialState, Msg::AlarmInitialState,
+                                   Msg::Output4InitialState};
             for (int o = 0; o < 4; ++o)
                 text(QRect(30, 480 + 60 * o, 300, 50), message(labels[o]), Qt::yellow, 28);
         }
         break;
     case 4: {
-        title = 229;
+        title = Msg::AdvancedParamTitle;
         text(QRect(30, 60, 600, 50), message(Msg::ParameterGroup), cyan, 30);
         line(30, 110);
         line(30, 310);
@@ -543,20 +545,20 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
         line(W / 2 + 30, 110);
         // Each label has the room up to its edit, written smaller when the
         // language needs more.
-        auto label = [&](int x, const QWidget* edit, int n) {
+        auto label = [&](int x, const QWidget* edit, Msg n) {
             const QRect room(x, 117, edit->x() - x - 4, 50);
             int px = 25;
             while (px > 14 && QFontMetrics(PanelStyle::font(px)).horizontalAdvance(message(n)) > room.width())
                 --px;
             text(room, message(n), Qt::yellow, px);
         };
-        label(W / 2 + 30, EditPwdNew, 226);
-        label(W / 2 + 30 + (gLan == 3 ? 420 : 350), EditPwdConfirm, 227);
+        label(W / 2 + 30, EditPwdNew, Msg::New);
+        label(W / 2 + 30 + (gLan == 3 ? 420 : 350), EditPwdConfirm, Msg::ConfirmPassword);
         line(W / 2 + 30, 170);
         break;
     }
     case 5:
-        title = 206;
+        title = Msg::OpRecord;
         break;
     default:
         break;
@@ -569,7 +571,7 @@ void WizardParaWidget::paintEvent(QPaintEvent*)
     p.drawText(QRect(5, 0, W, 50), Qt::AlignLeft | Qt::AlignVCenter, serialText);
     p.setFont(PanelStyle::font(30));
     p.setPen(cyan);
-    p.drawText(QRect(0, 0, W, 50), Qt::AlignCenter, title >= 0 ? message(title) : QString());
+    p.drawText(QRect(0, 0, W, 50), Qt::AlignCenter, title ? message(*title) : QString());
     p.setFont(PanelStyle::font(32));
     p.setPen(Qt::yellow);
     p.drawText(QRect(W - 235, 0, W, 50), Qt::AlignLeft | Qt::AlignVCenter,

@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "messagenames.h"
+
 class CammerRecong;
 class CammerWidget;
 class CheckBox;
@@ -177,12 +179,12 @@ private:
     // own event loop while the cycle goes on: an NG alarm that takes this
     // screen away cancels it (what was typed is not submitted).
     bool rootAskedHere();
-    void warn(int message);
+    void warn(Msg message);
     bool ask(const QString& question);
     // A question whose YES restarts, powers off or ends the panel, on this
     // screen (RestartQuestion): true for YES only.
     bool askRestart(const QString& question);
-    void record(int message);
+    void record(Msg message);
     // Saves the live record; false when it could not be stored.
     bool saveLive();
     // Closes the databases, then runs a command that restarts or stops the host.

@@ -96,7 +96,7 @@ void WizardParaWidget::rebuildModels(const WizardPara& before)
             r->VarTrain(s);
         });
         if (regionsLost)
-            warn(1);
+            warn(Msg::RegionalParameterFileErrorPleaseRestoreThe);
     } else if (amp)
         eachJudgedStage([](CammerRecong* r, int s) { r->VarTrain(s); });
 }
@@ -130,12 +130,12 @@ void WizardParaWidget::tellRestartNeeded(const WizardPara& before)
 {
     const WizardPara& now = *gpWPara;
     if (now.tempNum != before.tempNum || now.picNumNG != before.picNumNG || now.picNumOK != before.picNumOK)
-        warn(276);
+        warn(Msg::NoteTheChangeOfMaximumNumberOf);
     if (now.comNo != before.comNo || now.isColorMode != before.isColorMode || now.isGrayNotHue != before.isGrayNotHue
         || now.isNoLensOpt != before.isNoLensOpt)
-        warn(309);
+        warn(Msg::NoteTheChangeOfIOPortOr);
     if (now.newMachineMode != before.machineMode)
-        warn(277);
+        warn(Msg::NoteTheModificationOfParameterNeedTo);
 }
 
 void WizardParaWidget::refreshIndexButtons(const WizardPara& before)
@@ -157,17 +157,17 @@ void WizardParaWidget::ChangePwd()
     if (gpNumPad)
         gpNumPad->HideUpdate();
     if (first.isEmpty() || second.isEmpty()) {
-        warn(278);
+        warn(Msg::WarningPasswordIsEmptyPleaseConfirmThe);
         return;
     }
     if (first != second) {
-        warn(280);
+        warn(Msg::TwoPasswordIsNotConsistentPleaseInput);
         return;
     }
     const QByteArray latin = first.toLatin1().left(32);
     std::memset(gpWParaBak->password, 0, sizeof gpWParaBak->password);
     std::memcpy(gpWParaBak->password, latin.constData(), size_t(latin.size()));
-    warn(279);
+    warn(Msg::PasswordIsChanged);
     EditPwdNew->clear();
     EditPwdConfirm->clear();
 }
@@ -258,7 +258,7 @@ void WizardParaWidget::accept()
     leaveAdministrator();
     readBack();
     if (!anyJudging(*gpWParaBak)) {
-        warn(232);
+        warn(Msg::WarningDetectionAlgorithmIsNotEnabledPlease);
         return;
     }
     if (std::memcmp(gpWParaBak, gpWPara, sizeof(WizardPara)) != 0 && !settleEdits())
@@ -338,7 +338,7 @@ void WizardParaWidget::dropEdits()
 bool WizardParaWidget::commitEdits(const WizardPara& before)
 {
     const QString record = ParamChangeRecord::text(*gpWPara, *gpWParaBak);
-    int station = win ? win->mouldSelect : 1;
+    int station = win ? win->mouldSelect : MouldSelect::First;
     if (!ParamCommit::commit(*gpWPara, *gpWParaBak, station)) {
         if (gpWarnBox) {
             gpWarnBox->setText(saveFailedText());

@@ -61,7 +61,7 @@ bool WizardParaWidget::askRestart(const QString& question)
     return RestartQuestion::ask(this, question) == RestartQuestion::kYes;
 }
 
-void WizardParaWidget::record(int n)
+void WizardParaWidget::record(Msg n)
 {
     if (win)
         win->InsertRecord(message(n));
@@ -85,7 +85,7 @@ void WizardParaWidget::SlotShutDown()
         return;
     accept();
     saveLive();
-    record(292);
+    record(Msg::TurningThePowerOffManually);
     // Asked before the databases close: nothing may reopen them in between.
     // The commit has closed this screen: the question stands on the main
     // screen, whose lamp strip an NG alarm takes away too; an alarm then
@@ -107,7 +107,7 @@ void WizardParaWidget::SlotChangeLan(int index)
     if (!askRestart(message(Msg::SwitchLanguageThenRestart)))
         return;
     const int old = gLan;
-    record(319);
+    record(Msg::LanguageSwitchRecord);
     gLan = index;
     accept();
     if (!saveLive()) {
@@ -135,7 +135,7 @@ void WizardParaWidget::SlotModifyTime()
     modifyTimeWidget->editDateTime->setSysDateTime();
     accept();
     saveLive();
-    record(401);
+    record(Msg::ModifyTime);
     StopWTD();
     if (win)
         win->FLushAll();
@@ -181,7 +181,7 @@ void WizardParaWidget::SlotExit()
 {
     if (!askRestart(message(Msg::BeSureToExitTheMonitorSystem)))
         return;
-    record(295);
+    record(Msg::ExitingMonitorSystemManually);
     accept();
     saveLive();
     if (gpWarnBox) {
@@ -200,7 +200,7 @@ void WizardParaWidget::ResetTotal()
     if (!box.exec())
         return;
     ResultCounters::reset();
-    record(255);
+    record(Msg::TheCountHasBeenCleared);
     // Through the cycle's writer, so that no older counts it still holds
     // are written over the reset.
     CountersWriter::panel().post(ResultCounters::text());
@@ -258,7 +258,7 @@ void WizardParaWidget::SlotClearRecord()
     if (!rootAskedHere())
         return;
     OperationRecord::clear();
-    record(298);
+    record(Msg::ClearSystemOperationRecordManually);
 }
 
 void WizardParaWidget::SlotShowIOWidget()

@@ -11,7 +11,7 @@
 namespace {
 
 
-QLabel* title(int message, QWidget* parent)
+QLabel* title(Msg message, QWidget* parent)
 {
     auto* l = new QLabel(PanelStyle::message(message), parent);
     l->setFixedSize(150, 50);
@@ -55,12 +55,14 @@ CameraStatisticsWidget::CameraStatisticsWidget(int cam, int stage, QWidget* pare
     totalNgLabel = label(QString(), this, red);
     ngRateLabel = label(QString(), this, red);
 
-    const auto msg = [](int n) { return PanelStyle::message(n); };
-    QVBoxLayout* day = column({title(545, this), label(msg(542), this), dayOkLabel, label(msg(543), this), dayNgLabel});
-    QVBoxLayout* night =
-        column({title(546, this), label(msg(542), this), nightOkLabel, label(msg(543), this), nightNgLabel});
-    QVBoxLayout* total = column({title(587, this), label(msg(547), this), totalLabel, label(msg(543), this),
-                                 totalNgLabel, label(msg(588), this), ngRateLabel});
+    const auto msg = [](Msg n) { return PanelStyle::message(n); };
+    QVBoxLayout* day = column({title(Msg::MorningShift, this), label(msg(Msg::OKTotal), this), dayOkLabel,
+                               label(msg(Msg::NGTotal), this), dayNgLabel});
+    QVBoxLayout* night = column({title(Msg::NightShift, this), label(msg(Msg::OKTotal), this), nightOkLabel,
+                                 label(msg(Msg::NGTotal), this), nightNgLabel});
+    QVBoxLayout* total = column({title(Msg::StatisticsTotal, this), label(msg(Msg::Total), this), totalLabel,
+                                 label(msg(Msg::NGTotal), this), totalNgLabel, label(msg(Msg::NGRate), this),
+                                 ngRateLabel});
 
     const ResStatisticsParam* s = gpResStatisticsParam;
     const auto series = [&](ShiftType shift, bool ok) { return s ? s->getRes(shift, ok, cam, stage) : QList<int>(); };

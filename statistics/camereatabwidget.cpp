@@ -7,11 +7,14 @@
 
 CamereaTabWidget::CamereaTabWidget(int cam, QWidget* parent) : QTabWidget(parent)
 {
-    const int mode = gpWPara ? gpWPara->machineMode : 0;
-    const int first = mode == 0 ? 263 : (mode == 1 || mode == 2) ? 372 : 477;
+    const int mode = gpWPara ? gpWPara->machineMode : MachineMode::Standard;
+    // A machine mode past the known ones numbers its stages (1st, 2nd, ...).
+    const Msg first = mode == MachineMode::Standard                                  ? Msg::Prod
+                      : mode == MachineMode::TwoColour || mode == MachineMode::Turntable ? Msg::LeftProd
+                                                                                         : Msg::N1st;
     for (int i = 0; i <= gDNum && i < 9; ++i) {
         stagePages[i] = new CameraStatisticsWidget(cam, (i + 8) % 9, this);
-        addTab(stagePages[i], PanelStyle::message(i == 0 ? Msg::AllDetect : first + i - 1));
+        addTab(stagePages[i], PanelStyle::message(i == 0 ? Msg::AllDetect : msgAt(first, i - 1)));
     }
 }
 

@@ -15,7 +15,7 @@ ChartView::~ChartView() = default;
 QString ChartView::readoutText(QPointF value)
 {
     return QStringLiteral("%1\uFF1A%2\n%3\uFF1A%4")
-        .arg(PanelStyle::message(Msg::Time596),
+        .arg(PanelStyle::message(Msg::ChartTime),
              QDateTime::fromMSecsSinceEpoch(qint64(value.x())).toString(QStringLiteral("hh:mm:ss")),
              PanelStyle::message(Msg::Temperature), QString::number(value.y(), 'g', 6));
 }

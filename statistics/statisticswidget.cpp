@@ -51,7 +51,7 @@ StatisticsWidget::StatisticsWidget(QWidget* parent) : QWidget(parent)
         cameraTabs[i]->setFixedSize(1738, 980);
         cameraTabs[i]->setStyleSheet(QStringLiteral("QTabBar::tab{width: 250px; height: 50px; font-size: 25px;}"));
         cameraTabWidget->addTab(cameraTabs[i],
-                                i == 0 ? PanelStyle::message(Msg::AllCamera585) : PanelStyle::message(Msg::Camera586).arg(i));
+                                i == 0 ? PanelStyle::message(Msg::StatisticsAllCameras) : PanelStyle::message(Msg::StatisticsCamera).arg(i));
     }
 
     dayList = new QListWidget(this);
@@ -143,15 +143,15 @@ QByteArray StatisticsWidget::exportSheet() const
     if (!s)
         return out;
     const auto line = [&](const QStringList& cells) { out += cells.join(QLatin1Char('\t')).toUtf8() + "\r\n"; };
-    line({PanelStyle::message(Msg::Total587), shownDay});
+    line({PanelStyle::message(Msg::StatisticsTotal), shownDay});
     QStringList header{QString(), QString()};
     for (int h = 0; h < 24; ++h)
         header << QString::number(h);
-    header << PanelStyle::message(Msg::Total) << PanelStyle::message(Msg::Statistics543) << PanelStyle::message(Msg::NGRate);
+    header << PanelStyle::message(Msg::Total) << PanelStyle::message(Msg::NGTotal) << PanelStyle::message(Msg::NGRate);
     line(header);
     for (int i = 0; i <= numCamera && i < 9; ++i) {
         const int cam = (i + 8) % 9;
-        const QString camName = i == 0 ? PanelStyle::message(Msg::AllCamera585) : PanelStyle::message(Msg::Camera586).arg(i);
+        const QString camName = i == 0 ? PanelStyle::message(Msg::StatisticsAllCameras) : PanelStyle::message(Msg::StatisticsCamera).arg(i);
         for (int j = 0; j <= gDNum && j < 9; ++j) {
             const int stage = (j + 8) % 9;
             const QString stageName = cameraTabs[i] ? cameraTabs[i]->tabText(j) : QString::number(stage);

@@ -39,7 +39,7 @@ TemperatureChartWidget::TemperatureChartWidget(QWidget* parent) : QWidget(parent
     };
     QStringList cameras, stages, points, spans;
     for (int i = 1; i <= numCamera; ++i)
-        cameras << PanelStyle::message(Msg::Camera586).arg(i);
+        cameras << PanelStyle::message(Msg::StatisticsCamera).arg(i);
     for (int i = 1; i <= gDNum; ++i)
         stages << PanelStyle::message(Msg::NoDetect).arg(i);
     for (int i = 1; i <= 10; ++i)
@@ -72,7 +72,7 @@ TemperatureChartWidget::TemperatureChartWidget(QWidget* parent) : QWidget(parent
             refreshChart();
     });
 
-    exitButton = new QPushButton(PanelStyle::message(Msg::Exit348), this);
+    exitButton = new QPushButton(PanelStyle::message(Msg::ExitChart), this);
     exitButton->setFixedSize(200, 50);
     exitButton->setFont(f);
     connect(exitButton, &QPushButton::clicked, this, &QWidget::hide);

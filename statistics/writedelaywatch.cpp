@@ -27,7 +27,7 @@ WriteDelayWatch::WriteDelayWatch()
     connect(&timer, &QTimer::timeout, this, [this] { check(); });
 }
 
-int WriteDelayWatch::watch(const QString& what, int nounMessage, std::function<qint64()> oldestWaitMs,
+int WriteDelayWatch::watch(const QString& what, Msg nounMessage, std::function<qint64()> oldestWaitMs,
                            std::function<qint64()> held)
 {
     Watched w;

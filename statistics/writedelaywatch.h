@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include "messagenames.h"
+
 class WriteDelayWatch : public QObject {
 public:
     static constexpr qint64 kLateMs = 5000;
@@ -26,7 +28,7 @@ public:
     // operator's language; `oldestWaitMs` is how long its oldest job has
     // waited (0: nothing waits), `held` how many items (counts, records,
     // rows) wait with it. Returns an id for unwatch().
-    int watch(const QString& what, int nounMessage, std::function<qint64()> oldestWaitMs,
+    int watch(const QString& what, Msg nounMessage, std::function<qint64()> oldestWaitMs,
               std::function<qint64()> held);
     void unwatch(int id);
 
@@ -47,7 +49,7 @@ private:
     struct Watched {
         int id = 0;
         QString what;
-        int noun = 0;
+        Msg noun = Msg::ResultStatistics;
         std::function<qint64()> oldestWaitMs;
         std::function<qint64()> held;
         bool late = false;

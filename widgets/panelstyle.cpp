@@ -29,15 +29,15 @@ QFont font(int pixelSize, const QString& family)
     return f;
 }
 
-QString message(int n, int lan)
+QString message(Msg n, int lan)
 {
     if (lan < 0 || lan > 3)
         lan = 1;
-    const int i = n * 4 + lan;
+    const int i = int(n) * 4 + lan;
     return i >= 0 && i < kLanStrSize ? gaLanStr[i] : QString();
 }
 
-QString message(int n)
+QString message(Msg n)
 {
     return message(n, gLan);
 }

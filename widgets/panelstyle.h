@@ -22,9 +22,9 @@ QFont font(int pixelSize, const QString& family = QStringLiteral("wqy-microhei")
 void installFontNames();
 
 // Message n of the table in the current language (gLan), or in language lan;
-// n is a Msg:: name (or a name plus a stage or an index).
-QString message(int n);
-QString message(int n, int lan);
+// n is a Msg:: name (or msgAt(name, index) for a run of the table).
+QString message(Msg n);
+QString message(Msg n, int lan);
 
 // Display size: gShowW x gShowH once the main window has set them, else the
 // primary screen's size, so that boxes built before the main window still centre.

@@ -142,7 +142,7 @@ private slots:
         {
             panel::ModalScript yes({true});
             QTest::mouseClick(e->btnNoCheck, Qt::LeftButton);
-            QCOMPARE(yes.asked, QStringList{PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(2)});
+            QCOMPARE(yes.asked, QStringList{PanelStyle::message(Msg::BeSureNotToDetectThisMoldForCamera).arg(2)});
         }
         QVERIFY(w->cammerWidget[1]->skipCheck[stage]);
         QTRY_VERIFY_WITH_TIMEOUT(run.records().mid(records).contains(PanelStyle::message(Msg::CameraDoNotDetectTheMold).arg(2)), 10000);

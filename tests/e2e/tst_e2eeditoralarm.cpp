@@ -107,7 +107,7 @@ private slots:
         {
             panel::ModalScript yes({true});
             QTest::mouseClick(addTemplate ? e->btnAddTemp : e->btnNoCheck, Qt::LeftButton);
-            QCOMPARE(yes.asked, QStringList{addTemplate ? PanelStyle::message(Msg::BeSureToAddToTheTemplate) : PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(2)});
+            QCOMPARE(yes.asked, QStringList{addTemplate ? PanelStyle::message(Msg::BeSureToAddToTheTemplate) : PanelStyle::message(Msg::BeSureNotToDetectThisMoldForCamera).arg(2)});
         }
 
         // The alarm is over: editor closed, camera 2 left out of this mould.

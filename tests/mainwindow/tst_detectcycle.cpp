@@ -250,13 +250,13 @@ private slots:
     {
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("script");
-        QTest::addColumn<int>("station"); // mouldSelect: 1 first, 0 second
+        QTest::addColumn<int>("station"); // mouldSelect
         QTest::addColumn<int>("inspected");
-        QTest::newRow("mode 1 sub 1: second station") << "machineMode=1 subMode=1" << "in0 stage0" << 0 << 2;
-        QTest::newRow("mode 1 sub 2, input 3: second") << "machineMode=1 subMode=2" << "in0 stage0 in3 stage1" << 0 << 3;
-        QTest::newRow("mode 1 sub 2, input 2: first") << "machineMode=1 subMode=2" << "in0 stage0 in2 stage1" << 1 << 1;
-        QTest::newRow("mode 2 sub 2, input 3") << "machineMode=2 subMode=2" << "in3 stage0" << 0 << 2;
-        QTest::newRow("mode 2 sub 2, input 0") << "machineMode=2 subMode=2" << "in0 stage0" << 1 << 0;
+        QTest::newRow("mode 1 sub 1: second station") << "machineMode=1 subMode=1" << "in0 stage0" << MouldSelect::Second << 2;
+        QTest::newRow("mode 1 sub 2, input 3: second") << "machineMode=1 subMode=2" << "in0 stage0 in3 stage1" << MouldSelect::Second << 3;
+        QTest::newRow("mode 1 sub 2, input 2: first") << "machineMode=1 subMode=2" << "in0 stage0 in2 stage1" << MouldSelect::First << 1;
+        QTest::newRow("mode 2 sub 2, input 3") << "machineMode=2 subMode=2" << "in3 stage0" << MouldSelect::Second << 2;
+        QTest::newRow("mode 2 sub 2, input 0") << "machineMode=2 subMode=2" << "in0 stage0" << MouldSelect::First << 0;
     }
     void stationAfterInput()
     {

@@ -249,11 +249,11 @@ private slots:
         QFETCH(bool, passwords);
         const int oldLan = gLan;
         gLan = lan;
-        const QString caption = group.isEmpty() ? QString() : PanelStyle::message(Msg::ParameterGroup557) + group;
+        const QString caption = group.isEmpty() ? QString() : PanelStyle::message(Msg::ParameterGroupCaption) + group;
         const QString login = passwords ? PanelStyle::message(Msg::Unlogged) : QString();
         const QString clock = PanelStyle::message(Msg::CycleS).arg("2024-05-02 10.00.00").arg(12.5, 4, 'f', 1);
         const int left = IOStatusWidget::textStart(channels);
-        const StripTexts::Layout l = StripTexts::place(PanelStyle::message(Msg::ParameterGroup557), group, login, clock, left, 1920);
+        const StripTexts::Layout l = StripTexts::place(PanelStyle::message(Msg::ParameterGroupCaption), group, login, clock, left, 1920);
         gLan = oldLan;
 
         QCOMPARE(l.clock.text, clock);

@@ -107,10 +107,10 @@ private slots:
     {
         int p1 = 80, p2 = 500, p3 = 12800;
         auto page1 = sliders(1, p1, p2, p3, false, true);
-        QCOMPARE(page1[2].caption, 10); // "Min Gray"
+        QCOMPARE(page1[2].caption, Msg::MinGray);
         QCOMPARE(page1[2].value, 0);
         auto page2 = sliders(1, p1, p2, p3, true, true);
-        QCOMPARE(page2[2].caption, 11); // "Max Gray"
+        QCOMPARE(page2[2].caption, Msg::MaxGray);
         QCOMPARE(page2[2].value, 50);
         QCOMPARE(store(1, kThird, true, 80, p1, p2, p3), 2);
         QCOMPARE(p3, 20480);
@@ -135,7 +135,7 @@ private slots:
         // The high alarm lives in one byte: its slider offers what the byte
         // holds, so what the operator sets is what the engine reads.
         const SliderRange high = sliders(9, p1, p2, p3, false, false)[1];
-        QCOMPARE(high.caption, 568);
+        QCOMPARE(high.caption, Msg::HighTemperatureAlarm);
         QCOMPARE(high.min, 0);
         QCOMPARE(high.max, 255);
         store(9, kSecond, false, high.max, p1, p2, p3);

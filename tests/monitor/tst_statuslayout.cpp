@@ -42,9 +42,9 @@ private slots:
         gLan = language;
         QStringList stages;
         for (int s = 0; s < 2; ++s)
-            stages << PanelStyle::message(Msg::Prod + s);
+            stages << PanelStyle::message(msgAt(Msg::Prod, s));
         for (int s = 0; s < 4; ++s)
-            stages << PanelStyle::message(Msg::LeftProd + s);
+            stages << PanelStyle::message(msgAt(Msg::LeftProd, s));
         const QStringList states{PanelStyle::message(Msg::Resampling), PanelStyle::message(Msg::Stopping),
                                  PanelStyle::message(Msg::Detecting), PanelStyle::message(Msg::Detected),
                                  PanelStyle::message(Msg::Waiting)};

@@ -56,7 +56,7 @@ private slots:
         QCOMPARE(c->selector(0)->count(), 2);
         QCOMPARE(c->selector(0)->currentIndex(), 0);
         QCOMPARE(c->selector(1)->currentIndex(), 1);
-        QCOMPARE(c->selector(1)->itemText(0), PanelStyle::message(Msg::NO394).arg(1));
+        QCOMPARE(c->selector(1)->itemText(0), PanelStyle::message(Msg::CameraNo).arg(1));
         QVERIFY(!c->selector(2));
         QCOMPARE(gCamNO[0], 0);
         QCOMPARE(gCamNO[1], 1);

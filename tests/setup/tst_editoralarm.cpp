@@ -92,7 +92,7 @@ private slots:
         e->SlotChangeCamera(1);
         ModalScript boxes({true});
         QTest::mouseClick(e->btnNoCheck, Qt::LeftButton);
-        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::BeSureNotToDetectThisMold105).arg(2)});
+        QCOMPARE(boxes.asked, QStringList{PanelStyle::message(Msg::BeSureNotToDetectThisMoldForCamera).arg(2)});
         QCOMPARE(recordTexts().mid(records), QStringList{"Camera 2 do not detect the mold"});
         QCOMPARE(stateWhenJudged, 4); // marked before the mould was judged again
         QVERIFY(w->cammerWidget[1]->skipCheck[1]);

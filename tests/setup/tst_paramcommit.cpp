@@ -33,7 +33,7 @@ class TstParamCommit : public QObject {
         p.setPasswordText("111111");
         return p;
     }
-    static QString m(int n) { return PanelStyle::message(n); }
+    static QString m(Msg n) { return PanelStyle::message(n); }
     static QStringList numbers(const QString& name)
     {
         const QStringList v = ParamFolder::stored("PARAM.db", name);
@@ -71,26 +71,26 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<QString>("clause");
         QTest::newRow("product delay") << Change([](WizardPara& p) { p.trigInDelay[0] = 12; })
-                                       << m(236).arg(m(263)).arg(10).arg(12);
-        QTest::newRow("recheck") << Change([](WizardPara& p) { p.reCheckNum = 3; }) << m(239).arg(m(264)).arg(0).arg(3);
+                                       << m(Msg::TheTimeDelayForDetectionIsChanged).arg(m(Msg::Prod)).arg(10).arg(12);
+        QTest::newRow("recheck") << Change([](WizardPara& p) { p.reCheckNum = 3; }) << m(Msg::TheAutomaticRedetectingTimesForDetectionIs).arg(m(Msg::Mold)).arg(0).arg(3);
         QTest::newRow("filter size") << Change([](WizardPara& p) { p.defectKernel = 5; })
-                                     << m(245).arg(m(22)).arg(0).arg(5);
+                                     << m(Msg::IsChangedFromTo).arg(m(Msg::FilterSize)).arg(0).arg(5);
         QTest::newRow("positioning off") << Change([](WizardPara& p) { p.positionMode = -1; })
-                                         << m(240).arg(m(176)) + m(251);
+                                         << m(Msg::IsChangedTo).arg(m(Msg::MotionCorrecte)) + m(Msg::Deactive);
         QTest::newRow("camera 8 exposure, beyond the cameras present")
-            << Change([](WizardPara& p) { p.exposeTime[7] = 33; }) << m(237).arg(8).arg(20).arg(33);
+            << Change([](WizardPara& p) { p.exposeTime[7] = 33; }) << m(Msg::TheExposureTimeOfCameraIsChanged).arg(8).arg(20).arg(33);
         QTest::newRow("camera 2 temperature range") << Change([](WizardPara& p) { p.tempRange[1] = 2; })
-                                                    << m(577).arg(2).arg(0).arg(2);
-        QTest::newRow("spot on") << Change([](WizardPara& p) { p.isSpotUsed = 1; }) << m(240).arg(m(197)) + m(250);
+                                                    << m(Msg::TheReflectionTemperatureOfCameraIsChanged).arg(2).arg(0).arg(2);
+        QTest::newRow("spot on") << Change([](WizardPara& p) { p.isSpotUsed = 1; }) << m(Msg::IsChangedTo).arg(m(Msg::EnableTheSpotDetectionAlgorithm)) + m(Msg::Active);
         QTest::newRow("output 4 polarity") << Change([](WizardPara& p) { p.outPolarity[3] = 1; })
-                                           << m(245).arg(m(281)).arg(0).arg(1);
+                                           << m(Msg::IsChangedFromTo).arg(m(Msg::Output4InitialState)).arg(0).arg(1);
         QTest::newRow("stop clamp") << Change([](WizardPara& p) { p.isStopClamp = 1; })
-                                    << m(240).arg(m(179)) + m(252);
+                                    << m(Msg::IsChangedTo).arg(m(Msg::StopClampingWhenStoppingDetection)) + m(Msg::ProhibitToClamp);
         QTest::newRow("allow clamp") << Change([](WizardPara& p) {
             p.isStopClamp = 0;
         }) << QString(); // unchanged from the base: no clause
-        QTest::newRow("angle") << Change([](WizardPara& p) { p.searchAngle = 30; }) << m(245).arg(m(403)).arg(0).arg(30);
-        QTest::newRow("password") << Change([](WizardPara& p) { p.setPasswordText("222222"); }) << m(249);
+        QTest::newRow("angle") << Change([](WizardPara& p) { p.searchAngle = 30; }) << m(Msg::IsChangedFromTo).arg(m(Msg::Angle)).arg(0).arg(30);
+        QTest::newRow("password") << Change([](WizardPara& p) { p.setPasswordText("222222"); }) << m(Msg::ThePasswordHasBeenModified);
         QTest::newRow("use log has no clause") << Change([](WizardPara& p) { p.isUseLog = 1; }) << QString();
         QTest::newRow("chosen machine mode has no clause")
             << Change([](WizardPara& p) { p.newMachineMode = MachineMode::TwoColour; }) << QString();
@@ -101,7 +101,7 @@ private slots:
         QFETCH(QString, clause);
         WizardPara live = base(), now = base();
         change(now);
-        QCOMPARE(ParamChangeRecord::text(live, now), m(235) + clause);
+        QCOMPARE(ParamChangeRecord::text(live, now), m(Msg::ModifyTheSystemParameters) + clause);
     }
 
     void clausesFollowTheTableOrder()
@@ -112,9 +112,9 @@ private slots:
         now.trigInDelay[0] = 11;
         now.cameraSpeed = 2;
         const QString t = ParamChangeRecord::text(live, now);
-        QVERIFY(t.indexOf(m(263)) < t.indexOf(m(244)));
-        QVERIFY(t.indexOf(m(244)) < t.indexOf(m(170)));
-        QVERIFY(t.endsWith(m(249)));
+        QVERIFY(t.indexOf(m(Msg::Prod)) < t.indexOf(m(Msg::CameraSpeed)));
+        QVERIFY(t.indexOf(m(Msg::CameraSpeed)) < t.indexOf(m(Msg::EnablePassword)));
+        QVERIFY(t.endsWith(m(Msg::ThePasswordHasBeenModified)));
     }
 
     void commitSavesAndBecomesLive()

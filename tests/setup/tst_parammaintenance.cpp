@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(gLan, 0);
         QVERIFY(databasesClosed());
         QCOMPARE(commands(), QStringList{"reboot"});
-        QVERIFY(records().contains(PanelStyle::message(Msg::SwitchLanguageThenRestart319, 1))); // written in the old language
+        QVERIFY(records().contains(PanelStyle::message(Msg::LanguageSwitchRecord, 1))); // written in the old language
         QCOMPARE(stored("system2").value(12), QString("0"));
     }
 
@@ -171,7 +171,7 @@ private slots:
         QCOMPARE(commands(), QStringList{"reboot"});
         QCOMPARE(limits(), limitsBefore);
         ParamDatabases::open(nullptr);
-        QCOMPARE(records(), recordsBefore + QStringList{PanelStyle::message(Msg::SwitchLanguageThenRestart319, 1)});
+        QCOMPARE(records(), recordsBefore + QStringList{PanelStyle::message(Msg::LanguageSwitchRecord, 1)});
         QStringList rowsAfter = paramRows();
         QCOMPARE(rowsAfter.size(), rowsBefore.size());
         for (int i = 0; i < rowsBefore.size(); ++i) {

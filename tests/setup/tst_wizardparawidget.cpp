@@ -23,6 +23,8 @@
 
 using namespace panel;
 
+Q_DECLARE_METATYPE(Msg)
+
 class TstWizardParaWidget : public QObject, public ParamScreenFixture {
     Q_OBJECT
 
@@ -318,17 +320,17 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("second");
         QTest::addColumn<QString>("stored"); // empty: unchanged
-        QTest::addColumn<int>("note");
-        QTest::newRow("40 digits") << QString(40, '7') << QString(40, '7') << QString(32, '7') << 279;
-        QTest::newRow("mismatch") << "1234" << "1235" << QString() << 280;
-        QTest::newRow("empty confirmation") << "1234" << "" << QString() << 278;
+        QTest::addColumn<Msg>("note");
+        QTest::newRow("40 digits") << QString(40, '7') << QString(40, '7') << QString(32, '7') << Msg::PasswordIsChanged;
+        QTest::newRow("mismatch") << "1234" << "1235" << QString() << Msg::TwoPasswordIsNotConsistentPleaseInput;
+        QTest::newRow("empty confirmation") << "1234" << "" << QString() << Msg::WarningPasswordIsEmptyPleaseConfirmThe;
     }
     void changePassword()
     {
         QFETCH(QString, first);
         QFETCH(QString, second);
         QFETCH(QString, stored);
-        QFETCH(int, note);
+        QFETCH(Msg, note);
         open();
         const QByteArray old(gpWParaBak->password, 100);
         s->EditPwdNew->setText(first);

@@ -251,7 +251,7 @@ private slots:
                 QVERIFY2(!text.isEmpty(), qPrintable(QString("message %1 language %2 empty").arg(n).arg(lan)));
                 QString shown = text.contains("%1") ? text.arg(8) : text;
                 if (QTest::currentDataTag() == QByteArray("template legend"))
-                    shown = TemplateLegend::caption(n);
+                    shown = TemplateLegend::caption(static_cast<Msg>(n));
                 const QFont font = fit(shown);
                 if (QFontInfo(font).pixelSize() < smallest || !TextFit::fits(shown, font, box, flags))
                     cut << QString("message %1 language %2 at %3 px: %4")

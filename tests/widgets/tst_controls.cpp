@@ -347,9 +347,9 @@ private slots:
     {
         QTest::addColumn<QString>("caption");
         fillMessageTable();
-        for (int n : {10, 11, 13, 14, 16, 20, 22, 23, 24, 362, 522, 568, 569, 571, 573, 574})
+        for (Msg n : {Msg::MinGray, Msg::MaxGray, Msg::MinArea, Msg::MaxArea, Msg::Reserved, Msg::LeastMatch, Msg::FilterSize, Msg::Sensitivity, Msg::Area, Msg::MinimumScore, Msg::Number, Msg::HighTemperatureAlarm, Msg::LowTemperatureAlarm, Msg::Emissivity, Msg::TemperatureCompensation, Msg::ReflectionTemperature})
             for (int lan = 0; lan < 4; ++lan)
-                QTest::addRow("%d/%d %s", n, lan, qPrintable(PanelStyle::message(n, lan)))
+                QTest::addRow("%d/%d %s", int(n), lan, qPrintable(PanelStyle::message(n, lan)))
                     << PanelStyle::message(n, lan);
     }
     void sliderCaptionWhole()

@@ -1,13 +1,18 @@
-// messagenames <header> <table source>...: writes a header of named message
-// numbers, one per message of the table, so that code says
+// messagenames <header> <chosen names> <table source>...: writes a header of
+// named message numbers, one per message of the table, so that code says
 // message(Msg::StopDetection) instead of a bare 127. The name is made from the
 // English text: its first words, each capitalised, without the %N
-// placeholders and punctuation. When names come out alike, the lowest number
-// keeps the name and the others take their number as a suffix (new messages
-// are added at the end, so the names in use stay); texts without a word are
-// Text<number>. Should a name change, every use stops the build instead of
-// quietly meaning another message. The header is rewritten only when its text
-// changes, so an edit of a text elsewhere in the table rebuilds nothing.
+// placeholders and punctuation. Where a text begins with the words of an
+// earlier one, or has no word at all, the name comes from the list of chosen
+// names (one "<number> <name>" a line, # starts a comment); a message that
+// needs one and has none stops the generator, and so does a chosen name that
+// is taken, so that no name carries a bare number. Should a name change,
+// every use stops the build instead of quietly meaning another message. The
+// header is rewritten only when its text changes, so an edit of a text
+// elsewhere in the table rebuilds nothing.
+//
+// Msg is an enumeration: a function that takes a Msg takes a name, never a
+// bare number, and a name still reads as its number where one is stored.
 //
 // It reads the table's sources as text (setMessage(N, "zh", "en", ...)) and
 // links nothing: it runs before the libraries are built.
@@ -17,6 +22,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -128,46 +134,110 @@ std::string nameOf(const std::string& english)
     return name;
 }
 
+// The chosen names: number -> name; a blank line or a comment is skipped.
+bool readChosen(const std::string& path, std::map<int, std::string>& chosen)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << path << ": cannot read\n";
+        return false;
+    }
+    std::string line;
+    for (int row = 1; std::getline(in, line); ++row) {
+        std::istringstream fields(line.substr(0, line.find('#')));
+        std::string first;
+        if (!(fields >> first))
+            continue;
+        std::string name, rest;
+        bool ok = std::isdigit(static_cast<unsigned char>(first[0]))
+            && first.find_first_not_of("0123456789") == std::string::npos && (fields >> name) && !(fields >> rest)
+            && std::isalpha(static_cast<unsigned char>(name[0]));
+        for (char c : name)
+            ok = ok && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+        if (!ok || !chosen.emplace(std::stoi(first), name).second) {
+            std::cerr << path << ":" << row << ": not \"<number> <name>\" of a message named once\n";
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3) {
-        std::cerr << "usage: messagenames <header> <table source>...\n";
+    if (argc < 4) {
+        std::cerr << "usage: messagenames <header> <chosen names> <table source>...\n";
         return 2;
     }
+    std::map<int, std::string> chosen;
+    if (!readChosen(argv[2], chosen))
+        return 1;
     std::vector<Entry> entries;
-    for (int a = 2; a < argc; ++a)
+    for (int a = 3; a < argc; ++a)
         if (!readTable(argv[a], entries))
             return 1;
     if (entries.empty()) {
         std::cerr << "no message found\n";
         return 1;
     }
-    // The lowest number of each name, the one that keeps it plain.
+    // The lowest number of each made name keeps it; the others need a chosen name.
     std::map<std::string, int> owner;
-    std::vector<std::string> names;
     for (const Entry& e : entries) {
-        names.push_back(nameOf(e.english));
-        auto it = owner.find(names.back());
-        if (it == owner.end() || e.number < it->second)
-            owner[names.back()] = e.number;
+        const std::string made = nameOf(e.english);
+        auto it = owner.find(made);
+        if (!made.empty() && (it == owner.end() || e.number < it->second))
+            owner[made] = e.number;
     }
+    std::vector<std::string> names;
+    std::set<std::string> taken;
+    std::set<int> numbers;
+    bool ok = true;
+    for (const Entry& e : entries) {
+        numbers.insert(e.number);
+        const std::string made = nameOf(e.english);
+        auto own = chosen.find(e.number);
+        std::string name = own != chosen.end() ? own->second : made;
+        if (own == chosen.end() && (made.empty() || owner[made] != e.number)) {
+            std::cerr << "message " << e.number << " (\"" << e.english << "\"): "
+                      << (made.empty() ? std::string("its text has no word")
+                                       : "its words name message " + std::to_string(owner[made]))
+                      << "; give it a name in " << argv[2] << "\n";
+            ok = false;
+        } else if (!taken.insert(name).second) {
+            std::cerr << "message " << e.number << ": the name " << name << " is taken\n";
+            ok = false;
+        }
+        names.push_back(name);
+    }
+    for (const auto& c : chosen)
+        if (!numbers.count(c.first)) {
+            std::cerr << argv[2] << ": no message " << c.first << " to name " << c.second << "\n";
+            ok = false;
+        }
+    if (!ok)
+        return 1;
+
     std::ostringstream out;
     out << "#pragma once\n"
-           "// Generated by tools/messagenames from the message table (core/messages_*.cpp);\n"
-           "// edit the table, not this file. Msg::X is the number of the message whose\n"
-           "// English text begins with the words of X.\n\n"
-           "namespace Msg {\n";
-    for (size_t k = 0; k < entries.size(); ++k) {
-        std::string name = names[k];
-        if (name.empty())
-            name = "Text" + std::to_string(entries[k].number);
-        else if (owner[name] != entries[k].number)
-            name += std::to_string(entries[k].number);
-        out << "constexpr int " << name << " = " << entries[k].number << ";\n";
-    }
-    out << "} // namespace Msg\n";
+           "// Generated by tools/messagenames from the message table (core/messages_*.cpp)\n"
+           "// and tools/messagenames/chosennames.txt; edit those, not this file. Msg::X is\n"
+           "// the number of the message whose English text begins with the words of X.\n"
+           "// A parameter of type Msg takes these names only, never a bare number.\n\n"
+           "namespace MessageNames {\n"
+           "enum Msg : int {\n";
+    for (size_t k = 0; k < entries.size(); ++k)
+        out << "    " << names[k] << " = " << entries[k].number << ",\n";
+    out << "};\n\n"
+           "// The message k places after `first`, for the runs of the table that go\n"
+           "// together (the stage names Prod, Mold; LeftProd, LeftMold, ...).\n"
+           "constexpr Msg msgAt(Msg first, int k)\n"
+           "{\n"
+           "    return static_cast<Msg>(static_cast<int>(first) + k);\n"
+           "}\n"
+           "} // namespace MessageNames\n"
+           "using MessageNames::Msg;\n"
+           "using MessageNames::msgAt;\n";
 
     const std::string text = out.str();
     {
