@@ -73,8 +73,12 @@ void MoJuWizard::Run()
         keptResetLogged = false;
         lostNotice.allBack();
     }
-    // Every camera delivers: the clamp hold a loss kept is the cycle's again.
+    // Every camera delivers: the clamp hold a loss kept is the cycle's again,
+    // and so are the stages it put off (also after a loss too short for a
+    // pass to see).
     io().keepClampHeld(false);
+    if (pausedStages)
+        resumeStages();
     // 6. NG alarm: the door (or, semi-automatic from the mould stage on, the
     // "Back" input) asks for a re-detection.
     if (screenState == ScreenState::Alarm) {
@@ -162,23 +166,17 @@ void MoJuWizard::holdWhileCameraLost()
     io().IOFlashOut();
     lostNotice.report(LostCameraNotice::gone(cammerWidget, numCamera));
     noInputTimer->stop();
-    // A lost camera cannot vouch for the mould: the cycle under way is
-    // given up (its delays would otherwise run out and judge the last
-    // frame the camera sent), and edges seen meanwhile are dropped, so
-    // that detection resumes with the next cycle start.
-    abandonStages();
-    waitMask[0] = waitMask[1] = 0;
-    // The reset of an NG alarm (the door) is the operator's, not the
-    // machine's: it waits for the cameras, and the re-detection it asks
-    // for judges their first frames once they are back.
-    const int kept = screenState == ScreenState::Alarm ? alarmEndInputs() : 0;
-    for (int j = 0; j < 8; ++j) {
-        if ((kept >> j) & 1)
-            continue;
-        confirmTimer[j]->stop();
-        inConfirmed[j] = false;
-    }
-    if (kept & (1 << 1) && (inConfirmed[1] || confirmTimer[1]->isActive()) && !keptResetLogged) {
+    // A lost camera cannot vouch for the mould: the stages under way wait
+    // (their delays would otherwise run out and judge the last frame the
+    // camera sent). The opening stays held and stays this cycle's, and so do
+    // the edges seen meanwhile: once the cameras are back the cycle goes on
+    // with them, on fresh frames. Given up, an opening the IO thread holds
+    // would never be judged, and the line would wait with the mould open.
+    pauseStages();
+    if (screenState == ScreenState::Alarm && (inConfirmed[1] || confirmTimer[1]->isActive()) && !keptResetLogged) {
+        // The reset of an NG alarm (the door) is the operator's: the
+        // re-detection it asks for judges the cameras' first frames once
+        // they are back.
         keptResetLogged = true;
         qInfo("door reset during a camera loss: taken when the cameras are back");
     }
@@ -599,7 +597,7 @@ void MoJuWizard::LostCamera()
 {
     // The verdict of the frames judged before the loss comes first.
     settleJudging();
-    abandonStages();
+    pauseStages();
     if (runState != RunState::Stopped) {
         io().keepClampHeld(true);
         io().IOFlashOut();
@@ -672,11 +670,12 @@ void MoJuWizard::SetStopDetect()
     else
         waitMask[curStage & 1] = 0;
     for (int u = 0; u < gDNum; ++u) {
-        if (stageTimer[u]->isActive()) {
+        if (stageTimer[u]->isActive() || ((pausedStages >> u) & 1)) {
             stageTimer[u]->stop();
             countdown[u] = 0;
         }
     }
+    pausedStages = 0;
     runState = RunState::Stopped;
     showRunState();
 }

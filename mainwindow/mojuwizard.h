@@ -240,6 +240,9 @@ public:
     bool camerasOK = true;
     // The door reset kept over a camera loss was logged (once a loss).
     bool keptResetLogged = false;
+    // Stages (bit u) whose delay or wait a camera loss put off: they are
+    // judged on frames taken after every camera delivers again.
+    int pausedStages = 0;
     // The window is built: passes of the cycle may run. Until then the IO
     // thread polls and holds the clamp while the start-up asks its questions,
     // and its input changes reach a pass that does nothing.
@@ -368,9 +371,11 @@ private:
     // A resample skips a camera without a fresh frame until the next cycle.
     void staleSample(CammerWidget* v, int camera, int stage);
     void warnStale(CammerWidget* v, int camera, int stage, const char* consequence);
-    // Stops every counting or waiting stage: nothing is judged on a camera
-    // that is gone.
-    void abandonStages();
+    // Puts off every counting or waiting stage: nothing is judged on a
+    // camera that is gone. The opening stays this cycle's: its stages go on
+    // once the cameras are back (resumeStages), on frames taken from then on.
+    void pauseStages();
+    void resumeStages();
     // Openings the cycle could not see begin (unseenopenings.cpp): the mould
     // open when the panel starts, or opened while the IO link was lost. An
     // input active all along gives no rising edge, so the opening would pass

@@ -107,14 +107,33 @@ void MoJuWizard::warnStale(CammerWidget* v, int camera, int stage, const char* c
     gpWarnBox->show();
 }
 
-void MoJuWizard::abandonStages()
+void MoJuWizard::pauseStages()
 {
     for (int u = 0; u < gDNum; ++u) {
-        if (stageTimer[u]->isActive())
-            qWarning() << "camera lost: stage" << u + 1 << "is not inspected in this cycle";
+        if (!stageTimer[u]->isActive())
+            continue;
+        qWarning("camera lost: stage %d waits for the cameras and is judged on their frames once they are back", u + 1);
         stageTimer[u]->stop();
-        countdown[u] = 0;
-        frameFreshness.abandon(u);
+        pausedStages |= 1 << u;
+    }
+}
+
+void MoJuWizard::resumeStages()
+{
+    const int paused = pausedStages;
+    pausedStages = 0;
+    // A stop of the operator's meanwhile ended the cycle.
+    if (runState == RunState::Stopped)
+        return;
+    for (int u = 0; u < gDNum; ++u) {
+        if (!((paused >> u) & 1) || stageTimer[u]->isActive())
+            continue;
+        // The mould may have moved while no camera could see it: only frames
+        // from now on count; the rest of the delay runs out first, and a door
+        // that waited with the stage stays its cause.
+        frameFreshness.restart(u, stageKind(u), CammerWidget::lastFrameSerial());
+        stageTimer[u]->start(100);
+        qInfo("stage %d goes on after the camera loss, on frames from now on", u + 1);
     }
 }
 

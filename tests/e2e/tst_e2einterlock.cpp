@@ -157,6 +157,56 @@ private slots:
         CHECK(run.log().count(kInspection) == 2, opened);
     }
 
+    // The camera goes silent just after the mould opened, and the panel
+    // counts it lost (3 s of silence) while the mould stage's 6 s delay
+    // still counts; it delivers again before the delay would have run out.
+    // The opening stays held and is judged once, on frames taken after the
+    // camera's return: released when clean, alarm on a part. (Given up with
+    // the loss, the opening the IO thread holds was never judged: the clamp
+    // stayed held with no verdict, and the line waited.)
+    void cameraLostAcrossAStageDelay_data()
+    {
+        QTest::addColumn<bool>("part");
+        QTest::newRow("clean") << false;
+        QTest::newRow("part left") << true;
+    }
+    void cameraLostAcrossAStageDelay()
+    {
+        QFETCH(bool, part);
+        PanelRun run;
+        QVERIFY2(run.prepare(PanelRun::setupArgs(1, {"isProductDetect=0", "D1=60", "reCheckNum=0"})),
+                 qPrintable(run.error));
+        run.deferSchedules();
+        // Silent from 1 s to 7 s on the schedules' clock.
+        QVERIFY2(run.start(kCamera + ",stall=1+6" + (part ? ",defect=0+100000" : ""), kRest), qPrintable(run.error));
+        CHECK(run.cleanCycle(), 0);
+        const QDateTime anchored = run.anchorSchedules();
+        QVERIFY(anchored.isValid());
+        QTRY_VERIFY(anchored.msecsTo(QDateTime::currentDateTime()) >= 1500);
+        const double opened = run.input("set 0");
+        QVERIFY(opened >= 0);
+        // Counted lost during the delay, back before it would have run out.
+        CHECK(anchored.msecsTo(QDateTime::currentDateTime()) < 3000, opened);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("a camera is unavailable"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(run.log().contains("all cameras deliver again"), 20000);
+        CHECK(run.board.waitFor([&](const PanelRun::Events&) { return run.log().count(kInspection) >= 2; },
+                                [&] { run.panel.waitForReadyRead(2); }, 20000),
+              opened);
+        CHECK(run.log().lastIndexOf(kInspection) > run.log().lastIndexOf("all cameras deliver again"), opened);
+        CHECK(run.log().contains("stage 2 goes on after the camera loss"), opened);
+        if (part) {
+            const double alarm = run.waitWord(kRest | kClamp | kAlarm, opened, 10000);
+            CHECK(alarm >= 0, opened);
+            CHECK(run.clampHeld(opened, -1), opened);
+        } else {
+            const double verdict = run.waitWord(kRest, opened, 10000);
+            CHECK(verdict >= 0, opened);
+            CHECK(run.clampHeld(opened, verdict), opened);
+        }
+        run.watch(1500);
+        CHECK(run.log().count(kInspection) == 2, opened);
+    }
+
     // The mould closes and opens again while the mould stage's 1 s delay of
     // the opening before still counts. That delay's verdict may not release
     // the new opening: it stays held until its own delay has run and it is

@@ -166,6 +166,8 @@ class TstDetectCycle : public QObject, public CycleWindowFixture {
                 QVERIFY2(w->stageTimer[step.mid(6).toInt()]->isActive(), qPrintable(where));
             } else if (step.startsWith("idle=")) {
                 QVERIFY2(!w->stageTimer[step.mid(5).toInt()]->isActive(), qPrintable(where));
+            } else if (step == "stop") {
+                w->StopDetect();
             } else if (step == "show") {
                 w->TimerShow();
             } else if (step == "close") {
@@ -361,34 +363,53 @@ private slots:
         QVERIFY(!w->confirmTimer[2]->isActive());
     }
 
-    // A camera that is lost stops the cycle with the clamp held; the cycle
-    // resumes with the next cycle start after the camera is back.
+    void lostCamera_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("during");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("lost during the delay: the stage goes on, on frames from the return")
+            << "in0 =003 timer=0" << "idle=0 =003 calls=0 run =003 idle=0 idle=1"
+            << "stall2 run timer=0 delay0 waits0 calls=0 frame2 tick0 calls=2 =001";
+        QTest::newRow("lost while a stage waits for frames")
+            << "in0 stall2 delay0 waits0 calls=0" << "idle=0 calls=0" << "run timer=0 tick0 waits0 frame2 tick0 calls=2 =001";
+        QTest::newRow("an opening while the camera is away: its cycle starts on the return")
+            << "" << "in0 idle=0 calls=0" << "run timer=0 stage0 calls=2 =001";
+        QTest::newRow("closed and opened again while away: one cycle, judged after the return")
+            << "in0 =003 timer=0" << "out0 in0 idle=0 calls=0" << "run timer=0 stage0 calls=2 =001";
+        QTest::newRow("stopped while away: nothing goes on") << "in0 =003 timer=0" << "stop" << "run idle=0 idle=1 calls=0";
+    }
+    // A lost camera holds the clamp and puts off the stages under way: no
+    // delay may run out and judge the last frame it sent. The opening stays
+    // the cycle's: once the camera is back its stages go on, judged on frames
+    // taken from then on (given up, an opening the IO thread holds would
+    // wait unjudged with the mould open).
     void lostCamera()
     {
+        QFETCH(QString, before);
+        QFETCH(QString, during);
+        QFETCH(QString, after);
         configure("");
         w->cammerWidget[1]->fpsCheckTimer->stop();
-        play("in0 =003 timer=0");
+        play(before);
         FakeCamera::state(1).connected = false;
         FakeCamera::state(1).frames = 0;
         w->cammerWidget[1]->TimerFPS();
         QVERIFY(!w->cammerWidget[1]->isAlive);
         QCOMPARE(FakeCamera::state(1).losses, 1);
-        // The delay stops at once: no tick can judge before the next pass.
-        play("idle=0 =003 calls=0");
         w->cammerWidget[1]->TimerFPS(); // retried, still gone: no second report
         QCOMPARE(FakeCamera::state(1).losses, 1);
-        play("out0 run =003 idle=0 idle=1");
+        play("run");
         QCOMPARE(w->runTimer->interval(), 500);
         QVERIFY(!w->camerasOK);
+        QVERIFY(outputs() & 1);
         QCOMPARE(gpWarnBox->text(), gaLanStr[39 * 4 + gLan]);
-        play("in0 =003 idle=0");
+        play(during);
         FakeCamera::state(1).connected = true;
         w->cammerWidget[1]->TimerFPS();
         QVERIFY(w->cammerWidget[1]->isAlive);
-        play("run idle=0 idle=1 calls=0");
+        play(after);
         QVERIFY(w->camerasOK);
-        QVERIFY(gpWarnBox->isHidden());
-        play("out0 in0 timer=0 stage0 =001 calls=2");
     }
 
     void freshFrames_data()
