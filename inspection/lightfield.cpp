@@ -118,13 +118,14 @@ private:
     std::vector<double> logs;
 };
 
-// The median departure of the points from a light.
+// The median departure of the points from a light of FitLight's, which
+// carries no slow correction.
 double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
 {
     std::vector<float> d(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const LightPoint& q = points[i];
-        d[i] = std::abs(q.live - float(l.GainAt(q.u, q.v) * q.reference + l.OffsetAt(q.u, q.v)));
+        d[i] = std::abs(q.live - float(l.SmoothGainAt(q.u, q.v) * q.reference + l.SmoothOffsetAt(q.u, q.v)));
     }
     return d.empty() ? 0.0 : double(Median(d));
 }
@@ -412,7 +413,8 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
             break;
         for (size_t i = 0; i < points.size(); ++i) {
             const LightPoint& q = points[i];
-            residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.OffsetAt(q.u, q.v)));
+            residuals[i] =
+                std::abs(q.live - float(light.SmoothGainAt(q.u, q.v) * q.reference + light.SmoothOffsetAt(q.u, q.v)));
         }
         // A robust spread of the departures: 1.4826 x their median. When it
         // lies within kAgree, as on most frames, kAgree is the bound, and a

@@ -66,7 +66,7 @@ float Median(std::vector<float>& v) { return v.empty() ? 0.f : NthSmallest(v, v.
 
 cv::Vec2f Light::SlowAt(double u, double v) const
 {
-    if (slow.empty())
+    if (!HasSlow())
         return {0.f, 0.f};
     const Corners about = CornersAt(u, v);
     const cv::Vec2f* n = slow.ptr<cv::Vec2f>();
@@ -103,7 +103,7 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
     std::vector<Corners> corners(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const LightPoint& q = points[i];
-        residual[i] = q.live - float(base.GainAt(q.u, q.v) * q.reference + base.OffsetAt(q.u, q.v));
+        residual[i] = q.live - float(base.SmoothGainAt(q.u, q.v) * q.reference + base.SmoothOffsetAt(q.u, q.v));
         corners[i] = CornersAt(q.u, q.v);
     }
     std::vector<float> sorted(residual.size());
@@ -133,12 +133,19 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
                 f[2 * k + 1] = c.w[k];
                 weight[size_t(c.at[k])] += c.w[k];
             }
+            // The unknowns of a point rise in order (its nodes do, gain
+            // before offset): the upper half of the matrix takes every
+            // product once, the lower half is its mirror.
             for (int p = 0; p < 8; ++p) {
                 r[idx[p]] += f[p] * residual[i];
-                for (int q = 0; q < 8; ++q)
-                    m[idx[p] * kUnknowns + idx[q]] += f[p] * f[q];
+                double* row = m + idx[p] * kUnknowns;
+                for (int q = p; q < 8; ++q)
+                    row[idx[q]] += f[p] * f[q];
             }
         }
+        for (int p = 0; p < kUnknowns; ++p)
+            for (int q = 0; q < p; ++q)
+                m[p * kUnknowns + q] = m[q * kUnknowns + p];
         for (int k = 0; k < kNodesX * kNodesY; ++k) {
             // A node with no points at all keeps no correction.
             const double n = std::max(weight[size_t(k)], 1.0);
