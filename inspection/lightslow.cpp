@@ -266,8 +266,6 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
     std::vector<uchar> use(points.size(), 1);
     cv::Mat nodes = cv::Mat::zeros(kNodesY, kNodesX, CV_32FC2);
     std::vector<float> left(points.size());
-    float leftMedian = 0.f;
-    bool medianKnown = false;   // leftMedian is the median of left
     for (int round = 0; round < kRounds; ++round) {
         cv::Mat ata = cv::Mat::zeros(kUnknowns, kUnknowns, CV_64F), atb = cv::Mat::zeros(kUnknowns, 1, CV_64F);
         std::vector<double> weight(kNodesX * kNodesY, 0.0);
@@ -297,13 +295,18 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
                 s += n[c.at[k]] * c.w[k];
             left[i] = std::abs(residual[i] - (s[0] * points[i].reference + s[1]));
         }
-        medianKnown = false;
         if (round == kRounds - 1)
             break;
-        sorted = left;
-        leftMedian = Median(sorted);
-        medianKnown = true;
-        const float keep = std::max(kAgree, kAgreeSigmas * 1.4826f * leftMedian);
+        // A robust spread of what is left: 1.4826 x its median. When it lies
+        // within kAgree, as on most frames, kAgree is the bound, and a count
+        // tells that without ordering the departures.
+        const auto spread = [](float median) { return kAgreeSigmas * 1.4826f * median; };
+        const size_t middle = left.size() / 2;
+        float keep = kAgree;
+        if (size_t(std::count_if(left.begin(), left.end(), [&](float l) { return spread(l) <= kAgree; })) <= middle) {
+            sorted = left;
+            keep = std::max(kAgree, spread(NthSmallest(sorted, middle)));
+        }
         bool changed = false;
         for (size_t i = 0; i < points.size(); ++i) {
             const uchar agrees = left[i] <= keep ? 1 : 0;
@@ -315,11 +318,11 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
         if (!changed)
             break;
     }
-    if (!medianKnown) {
-        sorted = left;
-        leftMedian = Median(sorted);
-    }
-    if (double(leftMedian) >= smooth * kClearlyBetter)
+    // Whether the median of what is left reaches kClearlyBetter of the smooth
+    // light's: the upper half of it (from the median up) all does.
+    const double bound = smooth * kClearlyBetter;
+    if (size_t(std::count_if(left.begin(), left.end(), [&](float l) { return double(l) >= bound; }))
+        >= left.size() - left.size() / 2)
         return base;
     Light out = base;
     out.slow = nodes;
