@@ -104,7 +104,8 @@ struct Light {
     double SmoothOffsetAt(double u, double v) const { return d + g * u + h * v; }
     // Whether the light carries a slow correction. Asked at every point a
     // light is read at: cv::Mat::empty is a call into the library, the
-    // pointer is not (a matrix of no elements holds none).
+    // pointer is not (the grid is made whole or not at all, and a matrix
+    // made of no elements holds none).
     bool HasSlow() const { return slow.data != nullptr; }
     // The slow correction at u, v (gain, offset).
     cv::Vec2f SlowAt(double u, double v) const;
