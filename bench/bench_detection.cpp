@@ -39,7 +39,10 @@
 // judgement of the same regions by bare OpenCV calls on the same frames;
 // then Run on the same frames out of focus (Gaussian sigma 2) and shaken
 // (a 7 px line blur with a 2 px shift), with the share of it spent judging
-// regions again against softened samples.
+// regions again against softened samples. On sharp frames Run, the lean
+// judgement and the frame's light are timed in the thread's CPU time, so
+// that other work on a loaded machine does not count; compare builds
+// alternated on one pinned core.
 //
 // A few minutes for an engine change: --main --half held-out --table camera,
 // or --main --half tuning --table compound --repeats 1.
@@ -137,11 +140,20 @@
 #include <cmath>
 #include <tuple>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
 
 namespace {
+
+// The calling thread's CPU time, ms.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 constexpr int kRegions = 24;
 constexpr int kSensitivity = 25;   // a new defect region's
@@ -327,8 +339,9 @@ public:
     }
 
     // The time of Run alone on a frame, aligned and positioned first as in
-    // the detection cycle.
-    double RunMs(const cv::Mat& image)
+    // the detection cycle: the thread's CPU time, or the clock's where it is
+    // weighed against the softened path's tally, which reads the clock.
+    double RunMs(const cv::Mat& image, bool threadCpu)
     {
         Globals();
         ToBuffer(image, view->rawFrame.data());
@@ -336,8 +349,9 @@ public:
         engine->ShapeMatch();
         QElapsedTimer t;
         t.start();
+        const double start = ThreadCpuMs();
         engine->Run(0);
-        return double(t.nsecsElapsed()) / 1e6;
+        return threadCpu ? ThreadCpuMs() - start : double(t.nsecsElapsed()) / 1e6;
     }
 
 private:
@@ -516,8 +530,7 @@ public:
     // The time, and the regions found NG (blobs over 100 px).
     double Ms(const cv::Mat& image, int* ng = nullptr) const
     {
-        QElapsedTimer t;
-        t.start();
+        const double start = ThreadCpuMs();
         const cv::Mat grey = Baseline::Grey(image);
         const cv::Mat open = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3));
         int bad = 0;
@@ -529,7 +542,7 @@ public:
         }
         if (ng)
             *ng = bad;
-        return double(t.nsecsElapsed()) / 1e6;
+        return ThreadCpuMs() - start;
     }
 
 private:
@@ -559,7 +572,7 @@ void PrintBlurredCost(EngineRig& rig, const evalset::Scene& scene, const std::ve
         plan.seed = 6000u + unsigned(k);
         const evalset::Frame frame = evalset::Render(scene, regions, plan);
         SoftenedPathTally::Take();
-        run.push_back(rig.RunMs(frame.image));
+        run.push_back(rig.RunMs(frame.image, false));
         const SoftenedPathTally t = SoftenedPathTally::Take();
         softened.push_back(t.ms);
         choosing.push_back(t.choosingMs);
@@ -602,12 +615,11 @@ void PrintJudgingCost(int frames)
         plan.strength = 3;
         plan.seed = 5000u + unsigned(k);
         const evalset::Frame frame = evalset::Render(scene, regions, plan);
-        run.push_back(rig.RunMs(frame.image));
+        run.push_back(rig.RunMs(frame.image, true));
         bare.push_back(lean.Ms(frame.image));
-        QElapsedTimer t;
-        t.start();
+        const double start = ThreadCpuMs();
         field.Fit(frame.image);
-        fit.push_back(double(t.nsecsElapsed()) / 1e6);
+        fit.push_back(ThreadCpuMs() - start);
     }
     const double r = Median(run), b = Median(bare);
     std::printf("judging cost, insert 1920x1080 grey, %d defect regions (%d px judged), noise sigma 3, one core, "
@@ -621,7 +633,8 @@ void PrintJudgingCost(int frames)
                 }(),
                 frames, r, *std::min_element(run.begin(), run.end()), b, *std::min_element(bare.begin(), bare.end()),
                 b > 0 ? r / b : 0.0);
-    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms\n", Median(fit));
+    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms (least %.2f)\n",
+                Median(fit), *std::min_element(fit.begin(), fit.end()));
     std::fflush(stdout);
     SoftenedPathTally::Take();
     PrintBlurredCost(rig, scene, regions, frames, "soft focus (Gaussian sigma 2)", {{evalset::Perturbation::Blur, 2}});

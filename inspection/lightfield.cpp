@@ -118,14 +118,29 @@ private:
     std::vector<double> logs;
 };
 
-// The median departure of the points from a light.
-double MedianDeparture(const std::vector<LightPoint>& points, const Light& l)
+// The points' departures from a light of FitLight's, which carries no
+// slow correction.
+void Departures(const std::vector<LightPoint>& points, const Light& l, std::vector<float>& d)
 {
-    std::vector<float> d(points.size());
+    d.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const LightPoint& q = points[i];
-        d[i] = std::abs(q.live - float(l.GainAt(q.u, q.v) * q.reference + l.OffsetAt(q.u, q.v)));
+        d[i] = std::abs(q.live - float(l.SmoothGainAt(q.u, q.v) * q.reference + l.SmoothOffsetAt(q.u, q.v)));
     }
+}
+
+// FitLight, and the points' departures from the light it gives where
+// `departures` is given: the fit's own of its last round where it measured
+// them on that light, as it does on most frames, so that a search that
+// weighs many fits by their departures does not measure each twice.
+Light FitMeasured(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance,
+                  std::vector<float>* departures);
+
+// The median departure of the points from the light FitLight gives them.
+double FittedDeparture(const std::vector<LightPoint>& points, const Light& allowance)
+{
+    std::vector<float> d;
+    FitMeasured(points, Light(), allowance, &d);
     return d.empty() ? 0.0 : double(Median(d));
 }
 
@@ -171,8 +186,7 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     flat.e = flat.f = 0;
     PowerSearch search(few);
     const auto departure = [&](double r) {
-        const std::vector<LightPoint>& p = search.At(r);
-        return MedianDeparture(p, FitLight(p, Light(), flat));
+        return FittedDeparture(search.At(r), flat);
     };
     // A straight line with a tilted offset (mist thicker on one side) is a
     // straight line too: a power is kept only where it beats that as well.
@@ -180,7 +194,7 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     flatTilted.e = flatTilted.f = 0;
     const bool tilts = allowance.g > 0 || allowance.h > 0;
     const double evenLine = departure(1.0);
-    const double tiltedLine = tilts ? MedianDeparture(few, FitLight(few, Light(), flatTilted)) : evenLine;
+    const double tiltedLine = tilts ? FittedDeparture(few, flatTilted) : evenLine;
     const double straight = std::min(evenLine, tiltedLine);
     std::vector<std::pair<double, double>> tried;   // power, departure
     double best = 1.0, bestDeparture = straight;
@@ -334,13 +348,15 @@ double SumFree(const std::vector<LightPoint>& points, const std::vector<uchar>& 
     return n;
 }
 
-} // namespace
-
-Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
+Light FitMeasured(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance,
+                  std::vector<float>* departures)
 {
     Light light{expected.a, expected.b, expected.c, expected.d, expected.e, expected.f, expected.g, expected.h};
-    if (points.size() < kLeastPoints)
+    if (points.size() < kLeastPoints) {
+        if (departures)
+            Departures(points, light, *departures);
         return light;
+    }
     const Terms e = TermsOf(expected), limit = TermsOf(allowance);
     // A term allowed nothing is held where it is expected: the points are
     // taken less what it explains of them, and it is not fitted.
@@ -361,6 +377,7 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
         adjust = adjust || (held[k] && e[k] != 0.0);
     std::vector<uchar> use(points.size(), 1);
     std::vector<float> residuals(points.size()), sorted;
+    bool measured = false;   // residuals are the departures from light
     for (int round = 0; round < kRounds; ++round) {
         Normal eq = normal;
         double n = 0;
@@ -408,12 +425,11 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
             if (k != kOffsetTerm)
                 fitted[k] = std::clamp(fitted[k], e[k] - limit[k], e[k] + limit[k]);
         light = LightOf(fitted);
+        measured = false;
         if (round == kRounds - 1)
             break;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const LightPoint& q = points[i];
-            residuals[i] = std::abs(q.live - float(light.GainAt(q.u, q.v) * q.reference + light.OffsetAt(q.u, q.v)));
-        }
+        Departures(points, light, residuals);
+        measured = true;
         // A robust spread of the departures: 1.4826 x their median. When it
         // lies within kAgree, as on most frames, kAgree is the bound, and a
         // count tells that without ordering the departures.
@@ -429,14 +445,26 @@ Light FitLight(const std::vector<LightPoint>& points, const Light& expected, con
         bool changed = false;
         for (size_t i = 0; i < points.size(); ++i) {
             const uchar agrees = residuals[i] <= keep ? 1 : 0;
-            changed = changed || agrees != use[i];
+            changed |= agrees != use[i];
             use[i] = agrees;
         }
         // The same points give the same fit: the rounds left would repeat it.
         if (!changed)
             break;
     }
+    if (departures) {
+        if (!measured)
+            Departures(points, light, residuals);
+        *departures = std::move(residuals);
+    }
     return light;
+}
+
+} // namespace
+
+Light FitLight(const std::vector<LightPoint>& points, const Light& expected, const Light& allowance)
+{
+    return FitMeasured(points, expected, allowance, nullptr);
 }
 
 void LightField::Clear()

@@ -91,13 +91,22 @@ struct Light {
     // The gain at u, v.
     double GainAt(double u, double v) const
     {
-        return a + b * u + c * v + e * u * u + f * v * v + (slow.empty() ? 0.0 : double(SlowAt(u, v)[0]));
+        return SmoothGainAt(u, v) + (HasSlow() ? double(SlowAt(u, v)[0]) : 0.0);
     }
     // The offset at u, v.
     double OffsetAt(double u, double v) const
     {
-        return d + g * u + h * v + (slow.empty() ? 0.0 : double(SlowAt(u, v)[1]));
+        return SmoothOffsetAt(u, v) + (HasSlow() ? double(SlowAt(u, v)[1]) : 0.0);
     }
+    // The same without the slow correction: all there is of a light that
+    // carries none, as the fits' own lights, read at every point of a frame.
+    double SmoothGainAt(double u, double v) const { return a + b * u + c * v + e * u * u + f * v * v; }
+    double SmoothOffsetAt(double u, double v) const { return d + g * u + h * v; }
+    // Whether the light carries a slow correction. Asked at every point a
+    // light is read at: cv::Mat::empty is a call into the library, the
+    // pointer is not (the grid is made whole or not at all, and a matrix
+    // made of no elements holds none).
+    bool HasSlow() const { return slow.data != nullptr; }
     // The slow correction at u, v (gain, offset).
     cv::Vec2f SlowAt(double u, double v) const;
     // The gain at every pixel of a picture (or region) of `size`.

@@ -2,6 +2,8 @@
 
 #include "orderstatistic.h"
 
+#include <opencv2/core/hal/intrin.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -62,11 +64,162 @@ Corners CornersAt(double u, double v)
 
 float Median(std::vector<float>& v) { return v.empty() ? 0.f : NthSmallest(v, v.size() / 2); }
 
+// The normal equations of the slow correction: the gain of node k is
+// unknown 2k, its offset 2k+1. A point's unknowns rise in order (its nodes
+// do, gain before offset), so each product goes to the upper half alone,
+// whose mirror the lower half is made once all points are in.
+//
+// The points come row by row, a dozen or so at a time in one cell of the
+// grid, and a cell's points add to the same sums: over such a run the sums
+// are kept in registers, taken from the matrix before it and put back after,
+// each in the order of the points as one point at a time would add it, so
+// the sums are the same to the bit. A node's gain and offset lie side by
+// side in every row and are added two at a time; in a node's offset row
+// that adds one product below the diagonal too, which the mirror
+// overwrites.
+#if CV_SIMD128_64F
+struct CellRun {
+    const std::vector<LightPoint>& points;
+    const std::vector<float>& residual;
+    const std::vector<Corners>& corners;
+    const std::vector<uchar>& use;
+    size_t from, to;   // the points of one cell: [from, to)
+};
+
+// A point's products of node l: its gain (weight times grey) and offset
+// (weight) terms side by side.
+cv::v_float64x2 Terms(const CellRun& run, size_t i, int l)
+{
+    const float w = run.corners[i].w[l];
+    return cv::v_float64x2(w * double(run.points[i].reference), double(w));
+}
+
+// The run's products in the rows of nodes First .. Last - 1 of the cell.
+template <int First, int Last>
+void AddRows(const CellRun& run, double* m)
+{
+    constexpr int kSums = [] {
+        int n = 0;
+        for (int k = First; k < Last; ++k)
+            n += 2 * (4 - k);
+        return n;
+    }();
+    const int* at = run.corners[run.from].at;
+    cv::v_float64x2 sum[kSums];
+    double* where[kSums];
+    int s = 0;
+#pragma GCC unroll 4
+    for (int k = First; k < Last; ++k)
+#pragma GCC unroll 4
+        for (int l = k; l < 4; ++l) {
+            where[s++] = m + 2 * at[k] * kUnknowns + 2 * at[l];
+            where[s++] = m + (2 * at[k] + 1) * kUnknowns + 2 * at[l];
+        }
+#pragma GCC unroll 16
+    for (int k = 0; k < kSums; ++k)
+        sum[k] = cv::v_load(where[k]);
+    for (size_t i = run.from; i < run.to; ++i) {
+        if (!run.use[i])
+            continue;
+        cv::v_float64x2 f[4];
+#pragma GCC unroll 4
+        for (int l = First; l < 4; ++l)
+            f[l] = Terms(run, i, l);
+        int n = 0;
+#pragma GCC unroll 4
+        for (int k = First; k < Last; ++k) {
+            const cv::v_float64x2 gain = cv::v_setall_f64(f[k].get0());
+            const cv::v_float64x2 offset = cv::v_setall_f64(double(run.corners[i].w[k]));
+#pragma GCC unroll 4
+            for (int l = k; l < 4; ++l) {
+                sum[n] = sum[n] + gain * f[l];
+                sum[n + 1] = sum[n + 1] + offset * f[l];
+                n += 2;
+            }
+        }
+    }
+#pragma GCC unroll 16
+    for (int k = 0; k < kSums; ++k)
+        cv::v_store(where[k], sum[k]);
+}
+
+// The run's right-hand sides (terms times departure) and its nodes' weights
+// (the nodes of a cell lie in two pairs side by side).
+void AddSides(const CellRun& run, double* r, double* weight)
+{
+    const int* at = run.corners[run.from].at;
+    cv::v_float64x2 side[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        side[k] = cv::v_load(r + 2 * at[k]);
+    cv::v_float64x2 top = cv::v_load(weight + at[0]), bottom = cv::v_load(weight + at[2]);
+    for (size_t i = run.from; i < run.to; ++i) {
+        if (!run.use[i])
+            continue;
+        const cv::v_float64x2 departure = cv::v_setall_f64(double(run.residual[i]));
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            side[k] = side[k] + Terms(run, i, k) * departure;
+        const float* w = run.corners[i].w;
+        top = top + cv::v_float64x2(double(w[0]), double(w[1]));
+        bottom = bottom + cv::v_float64x2(double(w[2]), double(w[3]));
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k)
+        cv::v_store(r + 2 * at[k], side[k]);
+    cv::v_store(weight + at[0], top);
+    cv::v_store(weight + at[2], bottom);
+}
+
+#endif
+
+// Adds the points in use to the normal equations (upper half), a cell's
+// run at a time.
+void AddPoints(const std::vector<LightPoint>& points, const std::vector<float>& residual,
+               const std::vector<Corners>& corners, const std::vector<uchar>& use, double* m, double* r,
+               double* weight)
+{
+#if CV_SIMD128_64F
+    for (size_t from = 0; from < points.size();) {
+        size_t to = from + 1;
+        while (to < points.size() && corners[to].at[0] == corners[from].at[0])
+            ++to;
+        const CellRun run{points, residual, corners, use, from, to};
+        AddRows<0, 1>(run, m);
+        AddRows<1, 3>(run, m);
+        AddRows<3, 4>(run, m);
+        AddSides(run, r, weight);
+        from = to;
+    }
+#else
+    // One point at a time, each sum in the same order.
+    for (size_t i = 0; i < points.size(); ++i) {
+        if (!use[i])
+            continue;
+        const Corners& c = corners[i];
+        int idx[8];
+        double f[8];
+        for (int k = 0; k < 4; ++k) {
+            idx[2 * k] = 2 * c.at[k];
+            idx[2 * k + 1] = 2 * c.at[k] + 1;
+            f[2 * k] = c.w[k] * double(points[i].reference);
+            f[2 * k + 1] = c.w[k];
+            weight[c.at[k]] += c.w[k];
+        }
+        for (int p = 0; p < 8; ++p) {
+            r[idx[p]] += f[p] * residual[i];
+            for (int q = p; q < 8; ++q)
+                m[idx[p] * kUnknowns + idx[q]] += f[p] * f[q];
+        }
+    }
+#endif
+}
+
 } // namespace
 
 cv::Vec2f Light::SlowAt(double u, double v) const
 {
-    if (slow.empty())
+    if (!HasSlow())
         return {0.f, 0.f};
     const Corners about = CornersAt(u, v);
     const cv::Vec2f* n = slow.ptr<cv::Vec2f>();
@@ -103,7 +256,7 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
     std::vector<Corners> corners(points.size());
     for (size_t i = 0; i < points.size(); ++i) {
         const LightPoint& q = points[i];
-        residual[i] = q.live - float(base.GainAt(q.u, q.v) * q.reference + base.OffsetAt(q.u, q.v));
+        residual[i] = q.live - float(base.SmoothGainAt(q.u, q.v) * q.reference + base.SmoothOffsetAt(q.u, q.v));
         corners[i] = CornersAt(q.u, q.v);
     }
     std::vector<float> sorted(residual.size());
@@ -114,31 +267,14 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
     cv::Mat nodes = cv::Mat::zeros(kNodesY, kNodesX, CV_32FC2);
     std::vector<float> left(points.size());
     for (int round = 0; round < kRounds; ++round) {
-        // The normal equations: gain of node k is unknown 2k, its offset 2k+1.
         cv::Mat ata = cv::Mat::zeros(kUnknowns, kUnknowns, CV_64F), atb = cv::Mat::zeros(kUnknowns, 1, CV_64F);
         std::vector<double> weight(kNodesX * kNodesY, 0.0);
         double* m = ata.ptr<double>();
         double* r = atb.ptr<double>();
-        for (size_t i = 0; i < points.size(); ++i) {
-            if (!use[i])
-                continue;
-            const Corners& c = corners[i];
-            const double t = points[i].reference;
-            int idx[8];
-            double f[8];
-            for (int k = 0; k < 4; ++k) {
-                idx[2 * k] = 2 * c.at[k];
-                idx[2 * k + 1] = 2 * c.at[k] + 1;
-                f[2 * k] = c.w[k] * t;
-                f[2 * k + 1] = c.w[k];
-                weight[size_t(c.at[k])] += c.w[k];
-            }
-            for (int p = 0; p < 8; ++p) {
-                r[idx[p]] += f[p] * residual[i];
-                for (int q = 0; q < 8; ++q)
-                    m[idx[p] * kUnknowns + idx[q]] += f[p] * f[q];
-            }
-        }
+        AddPoints(points, residual, corners, use, m, r, weight.data());
+        for (int p = 0; p < kUnknowns; ++p)
+            for (int q = 0; q < p; ++q)
+                m[p * kUnknowns + q] = m[q * kUnknowns + p];
         for (int k = 0; k < kNodesX * kNodesY; ++k) {
             // A node with no points at all keeps no correction.
             const double n = std::max(weight[size_t(k)], 1.0);
@@ -161,13 +297,32 @@ Light WithSlowLight(const std::vector<LightPoint>& all, const Light& base)
         }
         if (round == kRounds - 1)
             break;
-        sorted = left;
-        const float keep = std::max(kAgree, kAgreeSigmas * 1.4826f * Median(sorted));
-        for (size_t i = 0; i < points.size(); ++i)
-            use[i] = left[i] <= keep ? 1 : 0;
+        // A robust spread of what is left: 1.4826 x its median. When it lies
+        // within kAgree, as on most frames, kAgree is the bound, and a count
+        // tells that without ordering the departures.
+        const auto spread = [](float median) { return kAgreeSigmas * 1.4826f * median; };
+        const size_t middle = left.size() / 2;
+        float keep = kAgree;
+        if (size_t(std::count_if(left.begin(), left.end(), [&](float l) { return spread(l) <= kAgree; })) <= middle) {
+            sorted = left;
+            keep = std::max(kAgree, spread(NthSmallest(sorted, middle)));
+        }
+        bool changed = false;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const uchar agrees = left[i] <= keep ? 1 : 0;
+            changed |= agrees != use[i];
+            use[i] = agrees;
+        }
+        // The same points give the same nodes: the rounds left would repeat
+        // them.
+        if (!changed)
+            break;
     }
-    sorted = left;
-    if (double(Median(sorted)) >= smooth * kClearlyBetter)
+    // Whether the median of what is left reaches kClearlyBetter of the smooth
+    // light's: the upper half of it (from the median up) all does.
+    const double bound = smooth * kClearlyBetter;
+    if (size_t(std::count_if(left.begin(), left.end(), [&](float l) { return double(l) >= bound; }))
+        >= left.size() - left.size() / 2)
         return base;
     Light out = base;
     out.slow = nodes;
