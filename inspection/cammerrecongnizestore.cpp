@@ -30,7 +30,7 @@ constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
 // Raised whenever what a model writes, what training makes, or how the key
 // and the check are digested changes: a store of another format is trained
 // anew.
-constexpr quint32 kModelFormat = 9;
+constexpr quint32 kModelFormat = 10;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 using StageDigest::addInts;
@@ -116,6 +116,7 @@ void CammerRecong::WriteStage(QDataStream& s, int g) const
     put(s, validMask[g]);
     put(s, tempNorm[g]);
     light[g].Write(s);
+    balance[g].Write(s);
     findShape[g].Write(s);
     positionFine[g].Write(s);
     put(s, modelX[g]);
@@ -140,7 +141,7 @@ bool CammerRecong::ReadStage(QDataStream& s, int g)
         return false;
     get(s, validMask[g]);
     get(s, tempNorm[g]);
-    bool whole = light[g].Read(s) && findShape[g].Read(s) && positionFine[g].Read(s);
+    bool whole = light[g].Read(s) && balance[g].Read(s) && findShape[g].Read(s) && positionFine[g].Read(s);
     get(s, modelX[g]);
     get(s, modelY[g]);
     for (int& v : searchRect[g])
@@ -165,6 +166,7 @@ void CammerRecong::ResetStage(int g)
     validMask[g].release();
     tempNorm[g] = 0.0;
     light[g] = LightField();
+    balance[g].Clear();
     findShape[g] = FindShape();
     positionFine[g] = PatchRefiner();
     modelX[g] = modelY[g] = 0;

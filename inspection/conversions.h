@@ -32,6 +32,13 @@ void RGBA2Hue(uchar* hue, const int* pixels, int width, int height);
 // The same grey and hue of 3-byte pixels (bytes 0, 1, 2 as in a 4-byte one).
 void RGB24ToGray(uchar* gray, const uchar* pixels, int width, int height);
 void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height);
+// The hue of 3-byte pixels whose bytes 0, 1, 2 are first multiplied by the
+// gains (a white balance undone), each then read as the undone balance
+// would have read it: at most 255, and 255 where it was (clipped). A pixel
+// that may be grey gives 0: one level lies within every byte's range, which
+// is half a level either way of it (times its gain), and anything above
+// 255 or below a byte of 0. Otherwise, with gains of 1, RGB24ToHue's hue.
+void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, const cv::Vec3f& gains);
 // Grey to 4-byte pixels (g, g, g, 0).
 void Gray2RGB(const uchar* gray, int* pixels, int width, int height);
 void Gray2RGBA(const uchar* gray, int* pixels, int width, int height);
