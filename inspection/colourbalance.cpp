@@ -17,6 +17,12 @@ constexpr float kDark = 10.f;
 constexpr float kBright = 235.f;
 // Fewer usable reduced pixels than this tell no balance.
 constexpr int kLeast = 16;
+// A haze is told from a balance by the slope of the ratios' change against
+// the templates' ratios, over kBins of the surfaces ordered by colour, when
+// their log ratios span kLeastSpread at least.
+constexpr int kBins = 8;
+constexpr float kLeastSpread = 0.1f;
+constexpr float kMostSlope = 0.1f;
 
 cv::Mat Reduced(const cv::Mat& colour, cv::Size size)
 {
@@ -36,6 +42,44 @@ float Median(std::vector<float>& v)
     auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
     std::nth_element(v.begin(), mid, v.end());
     return *mid;
+}
+
+using Pairs = std::vector<cv::Point2f>;   // (the templates' log ratio, the frame's minus it)
+
+// The median of the changes of the pairs [from, to).
+float MedianChange(Pairs::const_iterator from, Pairs::const_iterator to)
+{
+    std::vector<float> d;
+    d.reserve(size_t(to - from));
+    for (auto p = from; p != to; ++p)
+        d.push_back(p->y);
+    return Median(d);
+}
+
+// Whether the change of a log ratio grows with the templates' own log ratio
+// (by kMostSlope or more per unit of it) across surfaces of clearly
+// different colour. The pairs are ordered by the reference and cut into
+// kBins of equal count; a line through the bins' medians of reference and
+// change gives the slope, so that a part or a misplaced edge, a minority in
+// every bin, does not tilt it. Surfaces all of one colour tell no slope.
+bool Greyed(Pairs pairs)
+{
+    std::sort(pairs.begin(), pairs.end(), [](const cv::Point2f& a, const cv::Point2f& b) { return a.x < b.x; });
+    Pairs bins;
+    for (int b = 0; b < kBins; ++b) {
+        const auto from = pairs.begin() + std::ptrdiff_t(pairs.size() * size_t(b) / kBins);
+        const auto to = pairs.begin() + std::ptrdiff_t(pairs.size() * size_t(b + 1) / kBins);
+        if (from != to)
+            bins.emplace_back((from + (to - from) / 2)->x, MedianChange(from, to));
+    }
+    if (bins.size() < 2 || bins.back().x - bins.front().x < kLeastSpread)
+        return false;
+    cv::Vec4f line;
+    cv::fitLine(bins, line, cv::DIST_L2, 0, 0.01, 0.01);
+    if (std::abs(line[0]) < 1e-6f)
+        return false;
+    const float slope = line[1] / line[0];
+    return std::abs(slope) >= kMostSlope;
 }
 
 } // namespace
@@ -95,9 +139,9 @@ cv::Vec3f ColourBalance::Fit(const cv::Mat& live) const
     if (!IsValid() || live.type() != CV_8UC3 || live.size() != frameSize)
         return none;
     const cv::Mat small = Reduced(live, reference.size());
-    std::vector<float> d0, d2;
-    d0.reserve(size_t(reference.total()));
-    d2.reserve(size_t(reference.total()));
+    Pairs pair0, pair2;
+    pair0.reserve(size_t(reference.total()));
+    pair2.reserve(size_t(reference.total()));
     for (int y = 0; y < small.rows; ++y) {
         const cv::Vec3f* p = small.ptr<cv::Vec3f>(y);
         const cv::Vec2f* r = reference.ptr<cv::Vec2f>(y);
@@ -105,17 +149,23 @@ cv::Vec3f ColourBalance::Fit(const cv::Mat& live) const
         for (int x = 0; x < small.cols; ++x) {
             if (!u[x] || !Usable(p[x]))
                 continue;
-            d0.push_back(std::log(p[x][0] / p[x][1]) - r[x][0]);
-            d2.push_back(std::log(p[x][2] / p[x][1]) - r[x][1]);
+            pair0.emplace_back(r[x][0], std::log(p[x][0] / p[x][1]) - r[x][0]);
+            pair2.emplace_back(r[x][1], std::log(p[x][2] / p[x][1]) - r[x][1]);
         }
     }
-    if (int(d0.size()) < kLeast)
+    if (int(pair0.size()) < kLeast)
+        return none;
+    // A balance moves every surface's ratio alike; a grey haze moves each
+    // toward grey, the more the more coloured the surface was. Where the
+    // change follows the surfaces' own colour it is no balance, and the
+    // hue is judged as it came.
+    if (Greyed(pair0) || Greyed(pair2))
         return none;
     const float most = float(std::log(1.0 + kMostGain));
     const float least = float(std::log(1.0 - kMostGain));
     // The live channel is the templates' times exp(median): undo it.
-    const float g0 = std::exp(-std::clamp(Median(d0), least, most));
-    const float g2 = std::exp(-std::clamp(Median(d2), least, most));
+    const float g0 = std::exp(-std::clamp(MedianChange(pair0.cbegin(), pair0.cend()), least, most));
+    const float g2 = std::exp(-std::clamp(MedianChange(pair2.cbegin(), pair2.cend()), least, most));
     return cv::Vec3f(g0, 1.f, g2);
 }
 

@@ -17,7 +17,12 @@
 // not move it, a light that dims or bands all channels alike leaves the
 // ratios as they were. The correction is bounded (kMostGain): a camera's
 // balance drifts by some per cent, and what changes the colour of the
-// whole judged area by more is no balance to be corrected away.
+// whole judged area by more is no balance to be corrected away. Nor is a
+// grey haze (spray mist): it pulls each surface's ratios toward grey by as
+// much as the surface is coloured, which the median would read as a balance
+// wherever one colour covers most of the judged area. A change that grows
+// with the templates' own ratios across surfaces of different colour is
+// therefore left alone: the hue is judged as it came.
 #include <opencv2/core.hpp>
 
 class QDataStream;

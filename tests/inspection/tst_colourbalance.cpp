@@ -107,6 +107,44 @@ private slots:
         QVERIFY2(std::abs(g[2] - expected2) < 0.01, qPrintable(QString::number(g[2])));
     }
 
+    // Grey haze pulls each surface's ratios toward grey, the more coloured
+    // surfaces the farther: over an area that is mostly bronze, their median
+    // looks like a balance, yet undoing it would turn the grey steel's hue.
+    // The change grows with the surface's own colour, so it is left alone;
+    // a balance over the same area is still undone.
+    void hazeIsNoBalance_data()
+    {
+        QTest::addColumn<double>("haze");   // share of a grey veil mixed in
+        QTest::addColumn<double>("gain0");
+        QTest::addColumn<double>("gain2");
+        QTest::addColumn<double>("expected0");
+        QTest::addColumn<double>("expected2");
+        QTest::newRow("balance alone") << 0.0 << 0.92 << 1.08 << 1 / 0.92 << 1 / 1.08;
+        QTest::newRow("haze 15 %") << 0.15 << 1.0 << 1.0 << 1.0 << 1.0;
+        QTest::newRow("haze 30 %") << 0.3 << 1.0 << 1.0 << 1.0 << 1.0;
+        QTest::newRow("haze 50 %") << 0.5 << 1.0 << 1.0 << 1.0 << 1.0;
+        QTest::newRow("haze 30 % over a balance") << 0.3 << 0.95 << 1.05 << 1.0 << 1.0;
+    }
+    void hazeIsNoBalance()
+    {
+        QFETCH(double, haze);
+        QFETCH(double, gain0);
+        QFETCH(double, gain2);
+        QFETCH(double, expected0);
+        QFETCH(double, expected2);
+        const cv::Mat clean = ColourScene();
+        // The bronze plate and a strip of grey steel beside it.
+        cv::Mat judged = cv::Mat::zeros(clean.size(), CV_8UC1);
+        judged(cv::Rect(120, 120, 200, 120)).setTo(255);
+        const ColourBalance b = Trained(clean, judged);
+        QVERIFY(b.IsValid());
+        cv::Mat frame = Balanced(clean, cv::Vec3d(gain0, 1.0, gain2));
+        cv::addWeighted(frame, 1 - haze, cv::Mat(frame.size(), CV_8UC3, cv::Scalar(200, 200, 200)), haze, 0, frame);
+        const cv::Vec3f g = b.Fit(synth::Noisy(frame, 2.0, 11));
+        QVERIFY2(std::abs(g[0] - expected0) < 0.01 && std::abs(g[2] - expected2) < 0.01,
+                 qPrintable(QString("%1 %2").arg(g[0]).arg(g[2])));
+    }
+
     // Only the judged area tells: a colour change outside it is none of
     // the balance's business.
     void judgedAreaOnly()
