@@ -42,7 +42,7 @@ void CammerRecong::JudgedHue(int g)
     uchar* pixels = v.inspectImage.data();
     const cv::Vec3f gains =
         balance[g].Fit(cv::Mat(v.imageHeight, v.imageWidth, CV_8UC(kColourPixelBytes), pixels));
-    RGB24ToHueBalanced(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight, gains);
+    RGB24ToHueBalanced(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight, gains, ColourBalance::kPrecision);
 }
 
 cv::Mat CammerRecong::AlignedFrame()

@@ -126,8 +126,8 @@ cv::Mat CammerRecong::TemplateImage(int g, int slot)
         return cv::Mat();
     if (gisGrayHue)
         RGB24ToGray(view->convertBuffer.data(), data, view->imageWidth, view->imageHeight);
-    else // as the frames are judged: a pixel that may be grey is
-        RGB24ToHueBalanced(view->convertBuffer.data(), data, view->imageWidth, view->imageHeight, cv::Vec3f(1, 1, 1));
+    else
+        RGB24ToHue(view->convertBuffer.data(), data, view->imageWidth, view->imageHeight);
     return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC1, view->convertBuffer.data());
 }
 

@@ -31,6 +31,11 @@ class ColourBalance {
 public:
     static constexpr int kReduce = 8;          // px of the frame per reduced pixel, each way
     static constexpr double kMostGain = 0.15;  // the correction stays within 1 -+ this per channel
+    // How closely Fit tells a gain: on frames without a change of balance
+    // (light, mist, blur, noise, compression and their mixes) it stays
+    // within 1 -+ this. A grey surface, made coloured by so small an error,
+    // would be judged as coloured where the templates saw grey.
+    static constexpr float kPrecision = 0.015f;
 
     // A template: 8-bit, three channels (bytes 0, 1, 2 of a pixel).
     void Add(const cv::Mat& colour);

@@ -152,7 +152,7 @@ void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height)
         hue[i] = RGB2HueByte(px[0], px[1], px[2]);
 }
 
-void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, const cv::Vec3f& gains)
+void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, const cv::Vec3f& gains, float slack)
 {
     if (!usable(hue, pixels, width, height))
         return;
@@ -165,16 +165,17 @@ void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, 
             // As the templates' balance would have read the byte: it clips
             // at 255 there too, and a clipped byte stays clipped.
             c[k] = px[k] == 255 ? 255.f : std::min(px[k] * gains[k], 255.f);
-            // What the byte may have been before its rounding, or anything
-            // beyond where it clipped.
-            const float half = 0.5f * gains[k];
+            // What the byte may have been before its rounding and the
+            // gain's own error, or anything beyond where it clipped. A byte
+            // the gain leaves as it is was read as the templates' were.
+            const float within = gains[k] == 1.f ? 0.f : 0.5f * gains[k] + slack * c[k];
             if (px[k] > 0)
-                lo = std::max(lo, c[k] - half);
+                lo = std::max(lo, c[k] - within);
             if (c[k] < 255.f)
-                hi = std::min(hi, c[k] + half);
+                hi = std::min(hi, c[k] + within);
         }
         // One grey level within every byte's range: the pixel may be grey,
-        // and its hue would be the rounding's or the clipping's.
+        // and its hue would be the rounding's, the gain's or the clipping's.
         hue[i] = lo <= hi ? 0 : HueOf(c[0], c[1], c[2]);
     }
 }

@@ -15,6 +15,7 @@ extern "C" {
 namespace {
 
 constexpr uchar kCanary = 0xAB;
+constexpr float kGainError = 0.015f;
 
 // A buffer with canary bytes after the part a conversion may write.
 struct Guarded {
@@ -121,7 +122,8 @@ private slots:
     }
 
     // Hue with a white balance undone: the gains multiply bytes 0, 1, 2
-    // before the hue is taken; a pixel that may be grey is grey.
+    // before the hue is taken; a pixel that may be grey is grey, the gains
+    // known to within kGainError of themselves.
     void balancedHue_data()
     {
         QTest::addColumn<QVector<int>>("live");
@@ -137,9 +139,19 @@ private slots:
                                         << QVector<int>{255, 100, 20};
         QTest::newRow("clipped stays clipped") << QVector<int>{255, 250, 216} << QVector<double>{1 / 1.1, 1, 1 / 0.9}
                                                << QVector<int>{255, 250, 240};
-        // A pixel that may be grey is: within a level, or clipped.
-        QTest::newRow("a level off grey") << QVector<int>{100, 101, 100} << QVector<double>{1, 1, 1}
-                                          << QVector<int>{100, 100, 100};
+        // A pixel that may be grey is: within its rounding and the gain's
+        // error, or clipped. Bytes nothing was undone on are as they came.
+        QTest::newRow("a level off grey, nothing undone") << QVector<int>{100, 101, 100} << QVector<double>{1, 1, 1}
+                                                          << QVector<int>{100, 101, 100};
+        QTest::newRow("a level off grey, a gain undone") << QVector<int>{101, 100, 100}
+                                                         << QVector<double>{1 / 1.02, 1, 1}
+                                                         << QVector<int>{100, 100, 100};
+        QTest::newRow("bright grey, the gain off within its error") << QVector<int>{204, 200, 200}
+                                                                    << QVector<double>{1 / 1.005, 1, 1}
+                                                                    << QVector<int>{200, 200, 200};
+        QTest::newRow("bright, a tint beyond the gain's error") << QVector<int>{200, 200, 210}
+                                                                << QVector<double>{1, 1, 1 / 1.005}
+                                                                << QVector<int>{200, 200, 209};
         QTest::newRow("rounding after a gain") << QVector<int>{104, 100, 100} << QVector<double>{1 / 1.037, 1, 1}
                                                << QVector<int>{100, 100, 100};
         QTest::newRow("clipped white, one byte turned down") << QVector<int>{245, 255, 255}
@@ -165,7 +177,8 @@ private slots:
         for (int i = 0; i < 3; ++i)
             px.insert(px.end(), pixel, pixel + 3);
         Guarded h(3);
-        RGB24ToHueBalanced(h.data(), px.data(), 3, 1, cv::Vec3f(float(gains[0]), float(gains[1]), float(gains[2])));
+        RGB24ToHueBalanced(h.data(), px.data(), 3, 1, cv::Vec3f(float(gains[0]), float(gains[1]), float(gains[2])),
+                           kGainError);
         // The hue of the pixel as it was, worked out by hand on the hue circle.
         const double a = before[0], b = before[1], c = before[2];
         const double M = std::max({a, b, c}), m = std::min({a, b, c});
