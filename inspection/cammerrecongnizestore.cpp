@@ -30,7 +30,7 @@ constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
 // Raised whenever what a model writes, what training makes, or how the key
 // and the check are digested changes: a store of another format is trained
 // anew.
-constexpr quint32 kModelFormat = 10;
+constexpr quint32 kModelFormat = 11;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 using StageDigest::addInts;
@@ -220,8 +220,14 @@ bool CammerRecong::LoadStored(int g)
     head >> magic >> format;
     if (head.status() != QDataStream::Ok || magic != kMagic)
         return refuse("not a model store");
-    if (format != kModelFormat)
-        return refuse("another format");
+    if (format != kModelFormat) {
+        // Older stores are expected after an update: say so plainly.
+        const QByteArray why = QStringLiteral("written in model format %1, this program's is %2")
+                                   .arg(format)
+                                   .arg(kModelFormat)
+                                   .toLatin1();
+        return refuse(why.constData());
+    }
     head >> storedFor >> digest >> payloadSize;
     const qint64 at = head.device()->pos();
     if (head.status() != QDataStream::Ok || payloadSize == 0xffffffffu || at + qint64(payloadSize) != size)
