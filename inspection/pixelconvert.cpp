@@ -154,6 +154,10 @@ void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height)
 
 void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, const cv::Vec3f& gains, float slack)
 {
+    if (gains == cv::Vec3f(1.f, 1.f, 1.f)) {
+        RGB24ToHue(hue, pixels, width, height);   // the same hue, without the per-byte reckoning
+        return;
+    }
     if (!usable(hue, pixels, width, height))
         return;
     constexpr float kBeyond = 1e9f;
