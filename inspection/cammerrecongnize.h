@@ -56,6 +56,7 @@
 // thread while the GUI thread waits for it; it touches only its own view and
 // engine then, and what it does beyond them is collected (EngineEffects) and
 // run on the GUI thread afterwards.
+#include "colourbalance.h"
 #include "findshape.h"
 #include "framefit.h"
 #include "graymatch.h"
@@ -193,6 +194,7 @@ public:
     ImgHomoTrans homo[8];
     double tempNorm[8];            // brightness reference; 0 = none (no normalising)
     LightField light[8];           // the templates' light over the defect regions
+    ColourBalance balance[8];      // the templates' white balance over the judged regions (hue judging)
     FindShape findShape[8];
     PatchRefiner positionFine[8];  // places the found pattern to a fraction of a pixel
     FrameFit frameFit[8];          // weighs moves over the judged area (positioning or alignment training)
@@ -281,6 +283,12 @@ private:
     // The template in grey, also on a colour camera that judges hue: what
     // alignment and positioning compare frames with.
     cv::Mat GreyTemplate(int g, int slot);
+    // The template of a colour camera as it was taken (3 bytes a pixel, not
+    // copied); empty on a grey camera or without one.
+    cv::Mat ColourTemplate(int g, int slot);
+    // The view's inspection image of a colour camera as hue into its convert
+    // buffer, the frame's white balance brought back to the templates' first.
+    void JudgedHue(int g);
     // A colour frame's grey, converted as the templates are (a grey frame as
     // it is).
     static cv::Mat GreyOf(const cv::Mat& colour);

@@ -1,6 +1,7 @@
 // CammerRecong: the frames of a colour camera, aligned and positioned on
 // their grey conversion. A knocked colour camera moves its picture as a grey
-// one does; its regions, judged on grey or hue, would be as far off.
+// one does; its regions, judged on grey or hue, would be as far off. Judged
+// on hue, the frame's white balance is brought back to the templates'.
 #include "cammerrecongnize.h"
 
 #include "cammerwidgetbase.h"
@@ -23,10 +24,25 @@ cv::Mat CammerRecong::GreyTemplate(int g, int slot)
 {
     if (!gisColor)
         return TemplateImage(g, slot);
-    uchar* data = view->templateSlot(g, slot);
+    const cv::Mat colour = ColourTemplate(g, slot);
+    return colour.empty() ? cv::Mat() : GreyOf(colour);
+}
+
+cv::Mat CammerRecong::ColourTemplate(int g, int slot)
+{
+    uchar* data = gisColor ? view->templateSlot(g, slot) : nullptr;
     if (!data || view->imageWidth <= 0 || view->imageHeight <= 0)
         return cv::Mat();
-    return GreyOf(cv::Mat(view->imageHeight, view->imageWidth, CV_8UC(kColourPixelBytes), data));
+    return cv::Mat(view->imageHeight, view->imageWidth, CV_8UC(kColourPixelBytes), data);
+}
+
+void CammerRecong::JudgedHue(int g)
+{
+    CammerWidgetBase& v = *view;
+    uchar* pixels = v.inspectImage.data();
+    const cv::Vec3f gains =
+        balance[g].Fit(cv::Mat(v.imageHeight, v.imageWidth, CV_8UC(kColourPixelBytes), pixels));
+    RGB24ToHueBalanced(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight, gains, ColourBalance::kPrecision);
 }
 
 cv::Mat CammerRecong::AlignedFrame()

@@ -183,7 +183,7 @@ cv::Mat CammerRecong::JudgedImage(int g)
         if (gisGrayHue)
             RGB24ToGray(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight);
         else
-            RGB24ToHue(v.convertBuffer.data(), pixels, v.imageWidth, v.imageHeight);
+            JudgedHue(g);
         image = cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.convertBuffer.data());
     } else {
         image = Frame(v.inspectImage);

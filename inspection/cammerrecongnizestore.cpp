@@ -30,7 +30,7 @@ constexpr quint32 kMagic = 0x4d504d44; // "MPMD"
 // Raised whenever what a model writes, what training makes, or how the key
 // and the check are digested changes: a store of another format is trained
 // anew.
-constexpr quint32 kModelFormat = 9;
+constexpr quint32 kModelFormat = 11;
 constexpr QDataStream::Version kStreamVersion = QDataStream::Qt_5_15;
 
 using StageDigest::addInts;
@@ -116,6 +116,7 @@ void CammerRecong::WriteStage(QDataStream& s, int g) const
     put(s, validMask[g]);
     put(s, tempNorm[g]);
     light[g].Write(s);
+    balance[g].Write(s);
     findShape[g].Write(s);
     positionFine[g].Write(s);
     put(s, modelX[g]);
@@ -140,7 +141,7 @@ bool CammerRecong::ReadStage(QDataStream& s, int g)
         return false;
     get(s, validMask[g]);
     get(s, tempNorm[g]);
-    bool whole = light[g].Read(s) && findShape[g].Read(s) && positionFine[g].Read(s);
+    bool whole = light[g].Read(s) && balance[g].Read(s) && findShape[g].Read(s) && positionFine[g].Read(s);
     get(s, modelX[g]);
     get(s, modelY[g]);
     for (int& v : searchRect[g])
@@ -165,6 +166,7 @@ void CammerRecong::ResetStage(int g)
     validMask[g].release();
     tempNorm[g] = 0.0;
     light[g] = LightField();
+    balance[g].Clear();
     findShape[g] = FindShape();
     positionFine[g] = PatchRefiner();
     modelX[g] = modelY[g] = 0;
@@ -218,8 +220,14 @@ bool CammerRecong::LoadStored(int g)
     head >> magic >> format;
     if (head.status() != QDataStream::Ok || magic != kMagic)
         return refuse("not a model store");
-    if (format != kModelFormat)
-        return refuse("another format");
+    if (format != kModelFormat) {
+        // Older stores are expected after an update: say so plainly.
+        const QByteArray why = QStringLiteral("written in model format %1, this program's is %2")
+                                   .arg(format)
+                                   .arg(kModelFormat)
+                                   .toLatin1();
+        return refuse(why.constData());
+    }
     head >> storedFor >> digest >> payloadSize;
     const qint64 at = head.device()->pos();
     if (head.status() != QDataStream::Ok || payloadSize == 0xffffffffu || at + qint64(payloadSize) != size)

@@ -184,7 +184,11 @@ void CammerRecong::VarTrain(int g)
         std::vector<int> models;
         std::vector<RegionPart> parts;
         light[g].Clear();
-        cv::Mat judged = cv::Mat::zeros(h, w, CV_8UC1);
+        balance[g].Clear();
+        // Hue judging undoes a change of white balance first, measured over
+        // every region judged on hue.
+        const bool hue = gisColor && !gisGrayHue;
+        cv::Mat judged = cv::Mat::zeros(h, w, CV_8UC1), onHue = cv::Mat::zeros(h, w, CV_8UC1);
         for (int j = 0; j < n; ++j) {
             const int alg = store->roiFunc[g][j];
             if (alg != kAlgDefect && alg != kAlgSimilarity)
@@ -200,6 +204,7 @@ void CammerRecong::VarTrain(int g)
                 grayMatch[g][j].Create(part.rect.width, part.rect.height, m, 0);
             if (alg == kAlgDefect)
                 cv::bitwise_or(judged(part.rect), m, judged(part.rect));
+            cv::bitwise_or(onHue(part.rect), m, onHue(part.rect));
             models.push_back(j);
             parts.push_back(part);
         }
@@ -214,6 +219,8 @@ void CammerRecong::VarTrain(int g)
             tempNorm[g] = cv::norm(templ, cv::NORM_L2);
             if (cv::countNonZero(judged) > 0)
                 light[g].Add(templ);
+            if (hue && !models.empty())
+                balance[g].Add(ColourTemplate(g, k));
             for (size_t i = 0; i < models.size(); ++i) {
                 const int j = models[i];
                 const cv::Mat sample = templ(parts[i].rect);
@@ -231,6 +238,8 @@ void CammerRecong::VarTrain(int g)
                 grayMatch[g][j].Train(store->roiPara1[g][j], Field(&WizardPara::amplify), 100, 150);
         }
         light[g].Finish(judged);
+        if (hue && !models.empty())
+            balance[g].Finish(onHue);
         if (added == 0 && !models.empty())
             qWarning("camera %d stage %d: no template, defect and similarity regions not trained", view->cameraNo, g);
     } catch (const cv::Exception& e) {

@@ -32,6 +32,16 @@ void RGBA2Hue(uchar* hue, const int* pixels, int width, int height);
 // The same grey and hue of 3-byte pixels (bytes 0, 1, 2 as in a 4-byte one).
 void RGB24ToGray(uchar* gray, const uchar* pixels, int width, int height);
 void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height);
+// The hue of 3-byte pixels whose bytes 0, 1, 2 are first multiplied by the
+// gains (a white balance undone), each then read as the undone balance
+// would have read it: at most 255, and 255 where it was (clipped). A pixel
+// that may be grey gives 0: one level lies within every byte's range. A
+// byte whose gain is not 1 ranges over half a level either way (times its
+// gain) and `slack` times its value (the gain is known no better), and
+// anything above 255 or below a byte of 0; a byte whose gain is 1 is what
+// it is. With gains of 1, RGB24ToHue's hue.
+void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, const cv::Vec3f& gains,
+                        float slack);
 // Grey to 4-byte pixels (g, g, g, 0).
 void Gray2RGB(const uchar* gray, int* pixels, int width, int height);
 void Gray2RGBA(const uchar* gray, int* pixels, int width, int height);

@@ -102,9 +102,11 @@ void RGB24ToGray(uchar* gray, const uchar* pixels, int width, int height)
         gray[i] = uchar((gaRGB2Gray[0][px[0]] + gaRGB2Gray[1][px[1]] + gaRGB2Gray[2][px[2]]) >> 10);
 }
 
-uchar RGB2HueByte(uchar b0, uchar b1, uchar b2)
+namespace {
+
+// The hue of three channel values, 0..254, in single precision.
+uchar HueOf(float a, float b, float c)
 {
-    const float a = b0, b = b1, c = b2;
     const float M = std::max(a, std::max(b, c));
     const float m = std::min(a, std::min(b, c));
     if (M == 0.0f || M == m)
@@ -121,6 +123,13 @@ uchar RGB2HueByte(uchar b0, uchar b1, uchar b2)
         h = (a - b) / d + 4.0f;
     }
     return uchar(static_cast<int>(h * 42.5f));
+}
+
+} // namespace
+
+uchar RGB2HueByte(uchar b0, uchar b1, uchar b2)
+{
+    return HueOf(b0, b1, b2);
 }
 
 void RGBA2Hue(uchar* hue, const int* pixels, int width, int height)
@@ -141,6 +150,38 @@ void RGB24ToHue(uchar* hue, const uchar* pixels, int width, int height)
     const uchar* px = pixels;
     for (size_t i = 0; i < n; ++i, px += 3)
         hue[i] = RGB2HueByte(px[0], px[1], px[2]);
+}
+
+void RGB24ToHueBalanced(uchar* hue, const uchar* pixels, int width, int height, const cv::Vec3f& gains, float slack)
+{
+    if (gains == cv::Vec3f(1.f, 1.f, 1.f)) {
+        RGB24ToHue(hue, pixels, width, height);   // the same hue, without the per-byte reckoning
+        return;
+    }
+    if (!usable(hue, pixels, width, height))
+        return;
+    constexpr float kBeyond = 1e9f;
+    const size_t n = size_t(width) * size_t(height);
+    const uchar* px = pixels;
+    for (size_t i = 0; i < n; ++i, px += 3) {
+        float c[3], lo = -kBeyond, hi = kBeyond;
+        for (int k = 0; k < 3; ++k) {
+            // As the templates' balance would have read the byte: it clips
+            // at 255 there too, and a clipped byte stays clipped.
+            c[k] = px[k] == 255 ? 255.f : std::min(px[k] * gains[k], 255.f);
+            // What the byte may have been before its rounding and the
+            // gain's own error, or anything beyond where it clipped. A byte
+            // the gain leaves as it is was read as the templates' were.
+            const float within = gains[k] == 1.f ? 0.f : 0.5f * gains[k] + slack * c[k];
+            if (px[k] > 0)
+                lo = std::max(lo, c[k] - within);
+            if (c[k] < 255.f)
+                hi = std::min(hi, c[k] + within);
+        }
+        // One grey level within every byte's range: the pixel may be grey,
+        // and its hue would be the rounding's, the gain's or the clipping's.
+        hue[i] = lo <= hi ? 0 : HueOf(c[0], c[1], c[2]);
+    }
 }
 
 void Gray2RGB(const uchar* gray, int* pixels, int width, int height)

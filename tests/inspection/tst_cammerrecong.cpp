@@ -1884,19 +1884,30 @@ private slots:
         QTest::addColumn<double>("gain");
         QTest::addColumn<double>("noise");
         QTest::addColumn<int>("objectX");
+        QTest::addColumn<double>("balance0");   // the white balance's gains of bytes 0 and 2
+        QTest::addColumn<double>("balance2");
         QTest::addColumn<bool>("ok");
-        QTest::newRow("same") << 1.0 << 2.0 << -1 << true;
-        QTest::newRow("darker 15%") << 0.85 << 2.0 << -1 << true;
-        QTest::newRow("brighter 15%") << 1.15 << 2.0 << -1 << true;
-        QTest::newRow("noise 8") << 1.0 << 8.0 << -1 << true;
-        QTest::newRow("part on grey steel") << 1.0 << 2.0 << 100 << false;
-        QTest::newRow("part on bronze") << 1.0 << 2.0 << 220 << false;
+        QTest::newRow("same") << 1.0 << 2.0 << -1 << 1.0 << 1.0 << true;
+        QTest::newRow("darker 15%") << 0.85 << 2.0 << -1 << 1.0 << 1.0 << true;
+        QTest::newRow("brighter 15%") << 1.15 << 2.0 << -1 << 1.0 << 1.0 << true;
+        QTest::newRow("noise 8") << 1.0 << 8.0 << -1 << 1.0 << 1.0 << true;
+        QTest::newRow("part on grey steel") << 1.0 << 2.0 << 100 << 1.0 << 1.0 << false;
+        QTest::newRow("part on bronze") << 1.0 << 2.0 << 220 << 1.0 << 1.0 << false;
+        // Judged as grey judging takes a gain: the steel's faint tint turns
+        // with the balance, and is not a part.
+        QTest::newRow("white balance, byte 0 -8%, byte 2 +8%") << 1.0 << 2.0 << -1 << 0.92 << 1.08 << true;
+        QTest::newRow("white balance, byte 0 +6%, byte 2 -5%") << 1.0 << 2.0 << -1 << 1.06 << 0.95 << true;
+        QTest::newRow("white balance and brighter") << 1.1 << 2.0 << -1 << 1.05 << 0.93 << true;
+        QTest::newRow("part on grey steel under white balance") << 1.0 << 2.0 << 100 << 0.93 << 1.07 << false;
+        QTest::newRow("part on bronze under white balance") << 1.0 << 2.0 << 220 << 1.06 << 0.94 << false;
     }
     void colourHueSimilarity()
     {
         QFETCH(double, gain);
         QFETCH(double, noise);
         QFETCH(int, objectX);
+        QFETCH(double, balance0);
+        QFETCH(double, balance2);
         QFETCH(bool, ok);
         gisColor = 1;
         gisGrayHue = 0;
@@ -1921,13 +1932,67 @@ private slots:
         const int j = AddRect(0, kAlgSimilarity, cv::Rect(20, 20, 280, 200), 80);
         auto engine = Engine();
         cv::Mat frame;
-        scene.convertTo(frame, -1, gain);
+        scene.convertTo(frame, CV_32FC3, gain);
         if (objectX >= 0)
             cv::circle(frame, cv::Point(objectX, 120), 10, cv::Scalar(40, 160, 60), cv::FILLED, cv::LINE_AA);
+        cv::multiply(frame, cv::Scalar(balance0, 1.0, balance2), frame);
+        frame.convertTo(frame, CV_8UC3);
         toBuffer(synth::Noisy(frame, noise, 7), view->inspectImage.data());
         engine->Run(0);
         QVERIFY2(view->detectOK == ok, qPrintable(QString::number(view->regionValue[0][j])));
         QCOMPARE(view->regionValue[0][j] >= 80, ok);
+    }
+
+    // Hue judging on dark, weakly coloured ground (levels 16-60, a few
+    // levels of colour): a part that differs from it in hue alone is NG,
+    // with or without a change of white balance; the balance alone is OK.
+    void colourHueOnDarkGround_data()
+    {
+        QTest::addColumn<double>("balance0");
+        QTest::addColumn<double>("balance2");
+        QTest::addColumn<bool>("part");
+        QTest::newRow("same") << 1.0 << 1.0 << false;
+        QTest::newRow("white balance, byte 0 -8%, byte 2 +8%") << 0.92 << 1.08 << false;
+        QTest::newRow("white balance, byte 0 +8%, byte 2 -8%") << 1.08 << 0.92 << false;
+        QTest::newRow("part of a hue alone") << 1.0 << 1.0 << true;
+        QTest::newRow("part of a hue alone under white balance") << 0.93 << 1.07 << true;
+    }
+    void colourHueOnDarkGround()
+    {
+        QFETCH(double, balance0);
+        QFETCH(double, balance2);
+        QFETCH(bool, part);
+        gisColor = 1;
+        gisGrayHue = 0;
+        MakeView(320, 240, true);
+        const cv::Mat grey = synth::Scene(320, 240, 31);
+        cv::Mat scene(240, 320, CV_32FC3);
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const float g = 12.f + 0.2f * grey.at<uchar>(y, x);
+                scene.at<cv::Vec3f>(y, x) = cv::Vec3f(g, 1.08f * g, 0.88f * g);
+            }
+        const auto toBuffer = [](const cv::Mat& f, uchar* dst) {
+            f.convertTo(cv::Mat(f.size(), CV_8UC3, dst), CV_8UC3);
+        };
+        for (int k = 0; k < 3; ++k) {
+            toBuffer(synth::Noisy(scene, 1.5, 60 + k), view->takeTemplateSlot(0, k));
+            view->templateValid[0][k] = 1;
+        }
+        view->templateCount[0] = 3;
+        const int j = AddRect(0, kAlgSimilarity, cv::Rect(20, 20, 280, 200), 80);
+        auto engine = Engine();
+        cv::Mat frame = scene.clone();
+        if (part) {
+            // Its three levels' mean is the ground's: the same grey, another colour.
+            cv::Mat disc = cv::Mat::zeros(frame.size(), CV_8UC1);
+            cv::circle(disc, cv::Point(150, 110), 14, cv::Scalar(255), cv::FILLED);
+            cv::add(frame, cv::Scalar(9, -9, 0), frame, disc);
+        }
+        cv::multiply(frame, cv::Scalar(balance0, 1.0, balance2), frame);
+        toBuffer(synth::Noisy(frame, 1.5, 8), view->inspectImage.data());
+        engine->Run(0);
+        QVERIFY2(view->detectOK == !part, qPrintable(QString::number(view->regionValue[0][j])));
     }
 };
 

@@ -15,6 +15,7 @@ extern "C" {
 namespace {
 
 constexpr uchar kCanary = 0xAB;
+constexpr float kGainError = 0.015f;
 
 // A buffer with canary bytes after the part a conversion may write.
 struct Guarded {
@@ -118,6 +119,77 @@ private slots:
         }
         QVERIFY(g.canaryIntact() && h.canaryIntact());
         QCOMPARE(int(RGB2HueByte(uchar(b0), uchar(b1), uchar(b2))), hue);
+    }
+
+    // Hue with a white balance undone: the gains multiply bytes 0, 1, 2
+    // before the hue is taken; a pixel that may be grey is grey, the gains
+    // known to within kGainError of themselves.
+    void balancedHue_data()
+    {
+        QTest::addColumn<QVector<int>>("live");
+        QTest::addColumn<QVector<double>>("gains");
+        QTest::addColumn<QVector<int>>("before");   // the pixel with the balance the gains bring back
+        QTest::newRow("gains 1") << QVector<int>{90, 140, 33} << QVector<double>{1, 1, 1} << QVector<int>{90, 140, 33};
+        QTest::newRow("byte 0 halved back") << QVector<int>{50, 80, 120} << QVector<double>{2, 1, 0.5}
+                                            << QVector<int>{100, 80, 60};
+        QTest::newRow("grey again") << QVector<int>{40, 80, 160} << QVector<double>{2, 1, 0.5}
+                                    << QVector<int>{80, 80, 80};
+        // The templates' balance would have clipped it.
+        QTest::newRow("over 255 clips") << QVector<int>{250, 100, 20} << QVector<double>{1.2, 1, 1}
+                                        << QVector<int>{255, 100, 20};
+        QTest::newRow("clipped stays clipped") << QVector<int>{255, 250, 216} << QVector<double>{1 / 1.1, 1, 1 / 0.9}
+                                               << QVector<int>{255, 250, 240};
+        // A pixel that may be grey is: within its rounding and the gain's
+        // error, or clipped. Bytes nothing was undone on are as they came.
+        QTest::newRow("a level off grey, nothing undone") << QVector<int>{100, 101, 100} << QVector<double>{1, 1, 1}
+                                                          << QVector<int>{100, 101, 100};
+        QTest::newRow("a level off grey, a gain undone") << QVector<int>{101, 100, 100}
+                                                         << QVector<double>{1 / 1.02, 1, 1}
+                                                         << QVector<int>{100, 100, 100};
+        QTest::newRow("bright grey, the gain off within its error") << QVector<int>{204, 200, 200}
+                                                                    << QVector<double>{1 / 1.005, 1, 1}
+                                                                    << QVector<int>{200, 200, 200};
+        QTest::newRow("bright, a tint beyond the gain's error") << QVector<int>{200, 200, 210}
+                                                                << QVector<double>{1, 1, 1 / 1.005}
+                                                                << QVector<int>{200, 200, 209};
+        QTest::newRow("rounding after a gain") << QVector<int>{104, 100, 100} << QVector<double>{1 / 1.037, 1, 1}
+                                               << QVector<int>{100, 100, 100};
+        QTest::newRow("clipped white, one byte turned down") << QVector<int>{245, 255, 255}
+                                                             << QVector<double>{1 / 0.96, 1, 1}
+                                                             << QVector<int>{255, 255, 255};
+        QTest::newRow("clipped white, one byte turned up") << QVector<int>{255, 255, 255}
+                                                           << QVector<double>{1 / 1.04, 1, 1}
+                                                           << QVector<int>{255, 255, 255};
+        QTest::newRow("one byte clipped of a red") << QVector<int>{255, 80, 60} << QVector<double>{1, 1, 1}
+                                                   << QVector<int>{255, 80, 60};
+        QTest::newRow("two levels off grey") << QVector<int>{100, 102, 100} << QVector<double>{1, 1, 1}
+                                             << QVector<int>{100, 102, 100};
+        QTest::newRow("black but a byte") << QVector<int>{0, 0, 3} << QVector<double>{1, 1, 1}
+                                          << QVector<int>{0, 0, 3};
+    }
+    void balancedHue()
+    {
+        QFETCH(QVector<int>, live);
+        QFETCH(QVector<double>, gains);
+        QFETCH(QVector<int>, before);
+        const uchar pixel[3] = {uchar(live[0]), uchar(live[1]), uchar(live[2])};
+        std::vector<uchar> px;
+        for (int i = 0; i < 3; ++i)
+            px.insert(px.end(), pixel, pixel + 3);
+        Guarded h(3);
+        RGB24ToHueBalanced(h.data(), px.data(), 3, 1, cv::Vec3f(float(gains[0]), float(gains[1]), float(gains[2])),
+                           kGainError);
+        // The hue of the pixel as it was, worked out by hand on the hue circle.
+        const double a = before[0], b = before[1], c = before[2];
+        const double M = std::max({a, b, c}), m = std::min({a, b, c});
+        double expected = 0;
+        if (M > m) {
+            const double d = M - m;
+            expected = a == M ? (b - c) / d + (b < c ? 6 : 0) : b == M ? (c - a) / d + 2 : (a - b) / d + 4;
+        }
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(int(h.bytes[i]), int(expected * 42.5));
+        QVERIFY(h.canaryIntact());
     }
 
     void widening()

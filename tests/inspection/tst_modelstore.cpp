@@ -3,6 +3,7 @@
 // training reads that changed, or a damaged store, trains anew.
 #include "cammerrecongnize.h"
 #include "cammersingleton.h"
+#include "bytedigest.h"
 #include "cammerwidgetbase.h"
 #include "enginesinks.h"
 #include "fakeview.h"
@@ -52,6 +53,26 @@ QByteArray asFormat5(const QByteArray& store)
     QDataStream out(&old, QIODevice::WriteOnly);
     out.setVersion(QDataStream::Qt_5_15);
     out << magic << quint32(5) << key << QCryptographicHash::hash(payload, QCryptographicHash::Sha1) << payload;
+    return old;
+}
+
+// A colour camera's store as the format before the white balance of hue
+// judging wrote it: the same models without the balance, format 9.
+QByteArray withoutBalance(const QByteArray& store, const QByteArray& balance)
+{
+    QDataStream in(store);
+    in.setVersion(QDataStream::Qt_5_15);
+    quint32 magic = 0, format = 0;
+    QByteArray key, check, payload;
+    in >> magic >> format >> key >> check >> payload;
+    const int at = payload.indexOf(balance);
+    if (balance.isEmpty() || at < 0 || payload.indexOf(balance, at + 1) >= 0)
+        return QByteArray();
+    payload.remove(at, balance.size());
+    QByteArray old;
+    QDataStream out(&old, QIODevice::WriteOnly);
+    out.setVersion(QDataStream::Qt_5_15);
+    out << magic << quint32(9) << key << ByteDigest::hash(payload) << payload;
     return old;
 }
 
@@ -387,6 +408,50 @@ private slots:
             const Judgement b = Judge(*again, frame);
             QVERIFY2(a == b, qPrintable(Describe(a, b)));
         }
+        Engine();
+        QCOMPARE(countLogged("models read from"), 1);
+    }
+
+    // A store written before hue judging took a white balance into account
+    // holds no balance: a start says which format it found, trains anew and
+    // stores today's, and the trained stage undoes a white balance.
+    void storeBeforeTheBalanceRetrains()
+    {
+        Build(kColourHue);
+        auto trained = Engine();
+        QVERIFY(trained->balance[0].IsValid());
+        QByteArray balance;
+        {
+            QDataStream s(&balance, QIODevice::WriteOnly);
+            s.setVersion(QDataStream::Qt_5_15);
+            trained->balance[0].Write(s);
+        }
+        QFile f(view->modelStoreFile(0));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray old = withoutBalance(f.readAll(), balance);
+        f.close();
+        QVERIFY(!old.isEmpty());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(old);
+        f.close();
+
+        auto again = Engine();
+        QCOMPARE(countLogged("not used (written in model format 9, this program's is"), 1);
+        QCOMPARE(countLogged("models read from"), 0);
+        QCOMPARE(countLogged("trained models stored in"), 1);
+        QVERIFY(again->balance[0].IsValid());
+        // Red and blue turned a few per cent apart: no part, and judged so.
+        cv::Mat shifted = Frame(kColourHue, false);
+        shifted.forEach<cv::Vec3b>([](cv::Vec3b& p, const int*) {
+            p[0] = cv::saturate_cast<uchar>(p[0] * 0.94);
+            p[2] = cv::saturate_cast<uchar>(p[2] * 1.06);
+        });
+        for (const cv::Mat& frame : {shifted, Frame(kColourHue, true)}) {
+            const Judgement a = Judge(*trained, frame);
+            const Judgement b = Judge(*again, frame);
+            QVERIFY2(a == b, qPrintable(Describe(a, b)));
+        }
+        QVERIFY(Judge(*again, shifted).ok);
         Engine();
         QCOMPARE(countLogged("models read from"), 1);
     }
