@@ -113,7 +113,9 @@ int main(int argc, char** argv)
     gpControlIO->InitIOThread();
     gpWin->showFullScreen();
     // What production frees, the allocator gives back (the start gave back
-    // its own when judging was prepared).
+    // its own when judging was prepared); frame-sized blocks from now on
+    // with their free().
+    HeapTrimmer::settle();
     HeapTrimmer::panel().start(QThread::LowestPriority);
 
     // Last, so that its exit hook runs before the destructors of everything

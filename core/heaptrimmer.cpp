@@ -37,6 +37,15 @@ void HeapTrimmer::trimNow()
 #endif
 }
 
+bool HeapTrimmer::settle()
+{
+#ifdef __GLIBC__
+    return mallopt(M_MMAP_THRESHOLD, int(kMapFrom)) == 1;
+#else
+    return false;
+#endif
+}
+
 void HeapTrimmer::run()
 {
     while (!isInterruptionRequested()) {

@@ -72,6 +72,50 @@ private slots:
         QVERIFY(trimmer.isFinished());
     }
 
+    // Once the bound is settled, a colour frame a thread took and freed goes
+    // back to the system with the free(). Before, the start's large freed
+    // blocks had raised the allocator's bound above the frame: it came from
+    // the thread's arena and stayed resident at its end, where no trim
+    // reaches.
+    void givesBackAFreedColourFrame_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("colour 1920x1080") << 1920 << 1080;
+        QTest::newRow("colour 2592x1944") << 2592 << 1944;
+    }
+    void givesBackAFreedColourFrame()
+    {
+#ifndef __GLIBC__
+        QSKIP("the bounds are glibc's");
+#endif
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const size_t frame = size_t(width) * size_t(height) * 3;
+        // As at the start: a block mapped apart, freed.
+        void* start = std::malloc(24 << 20);
+        std::memset(start, 1, 24 << 20);
+        seen = start;
+        std::free(start);
+        QVERIFY(HeapTrimmer::settle());
+        qint64 during = 0;
+        std::thread([&] {
+            char* block = static_cast<char*>(std::malloc(frame));
+            std::memset(block, 1, frame);
+            seen = block;
+            during = resident();
+            std::free(block);
+        }).join();
+        // Not even a trim reaches it otherwise.
+        HeapTrimmer::trimNow();
+        const qint64 after = resident();
+        QVERIFY(during > 0 && after > 0);
+        QVERIFY2(during - after >= qint64(frame) * 3 / 4,
+                 qPrintable(QString("resident %1 MB with the frame, %2 MB once freed and trimmed")
+                                .arg(during >> 20)
+                                .arg(after >> 20)));
+    }
+
     // A long period does not hold up the stop.
     void stopsWithinItsStep()
     {
