@@ -1,6 +1,7 @@
 #include "colourbalance.h"
 
 #include "modelstream.h"
+#include "orderstatistic.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -35,13 +36,6 @@ cv::Mat Reduced(const cv::Mat& colour, cv::Size size)
 bool Usable(const cv::Vec3f& p)
 {
     return p[0] >= kDark && p[1] >= kDark && p[2] >= kDark && p[0] <= kBright && p[1] <= kBright && p[2] <= kBright;
-}
-
-float Median(std::vector<float>& v)
-{
-    auto mid = v.begin() + std::ptrdiff_t(v.size() / 2);
-    std::nth_element(v.begin(), mid, v.end());
-    return *mid;
 }
 
 using Pairs = std::vector<cv::Point2f>;   // (the templates' log ratio, the frame's minus it)

@@ -45,9 +45,6 @@ constexpr size_t kPowerPoints = 2000;   // points enough to tell the power
 // are as good an account of the frame: its greys cannot tell them apart.
 constexpr double kSameTone = 1.5;
 
-// The median, the values reordered.
-float Median(std::vector<float>& v) { return NthSmallest(v, v.size() / 2); }
-
 } // namespace
 
 cv::Mat Light::Gain(cv::Size size) const
@@ -141,7 +138,7 @@ double FittedDeparture(const std::vector<LightPoint>& points, const Light& allow
 {
     std::vector<float> d;
     FitMeasured(points, Light(), allowance, &d);
-    return d.empty() ? 0.0 : double(Median(d));
+    return double(Median(d));
 }
 
 // The light of the points under the power r: gain 1 at the middle, the

@@ -62,8 +62,6 @@ Corners CornersAt(double u, double v)
     return c;
 }
 
-float Median(std::vector<float>& v) { return v.empty() ? 0.f : NthSmallest(v, v.size() / 2); }
-
 // The normal equations of the slow correction: the gain of node k is
 // unknown 2k, its offset 2k+1. A point's unknowns rise in order (its nodes
 // do, gain before offset), so each product goes to the upper half alone,

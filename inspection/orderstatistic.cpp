@@ -70,3 +70,8 @@ float NthSmallest(std::vector<float>& values, size_t k)
             inBucket.push_back(f);
     return Ordered(inBucket, k - below);
 }
+
+float Median(std::vector<float>& values)
+{
+    return values.empty() ? 0.f : NthSmallest(values, values.size() / 2);
+}

@@ -9,3 +9,7 @@
 
 // The values may be reordered. k must be below values.size().
 float NthSmallest(std::vector<float>& values, size_t k);
+
+// The median (of an even count, the upper middle value), the values
+// reordered; 0 where there are none.
+float Median(std::vector<float>& values);

@@ -72,6 +72,26 @@ private slots:
             QVERIFY(std::isnan(got) || std::find(v.begin(), v.end(), got) != v.end());
         }
     }
+
+    // The median is the upper middle value of an even count, and nothing
+    // measured reads as no departure at all.
+    void median_data()
+    {
+        QTest::addColumn<QVector<float>>("values");
+        QTest::addColumn<float>("median");
+        QTest::newRow("none") << QVector<float>{} << 0.f;
+        QTest::newRow("one") << QVector<float>{4.5f} << 4.5f;
+        QTest::newRow("odd") << QVector<float>{9.f, 1.f, 5.f, 7.f, 3.f} << 5.f;
+        QTest::newRow("even, the upper middle") << QVector<float>{4.f, 1.f, 3.f, 2.f} << 3.f;
+        QTest::newRow("ties") << QVector<float>{2.f, 2.f, 0.f, 2.f, 8.f, 0.f} << 2.f;
+    }
+    void median()
+    {
+        QFETCH(QVector<float>, values);
+        QFETCH(float, median);
+        std::vector<float> v(values.begin(), values.end());
+        QCOMPARE(Median(v), median);
+    }
 };
 
 QTEST_APPLESS_MAIN(TstOrderStatistic)
