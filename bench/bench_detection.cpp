@@ -1082,7 +1082,7 @@ int main(int argc, char** argv)
                         std::printf("missed by %d: %s%s %s, regions under it (number:value)%s\n", c + 1,
                                     sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
                                     qPrintable(o.value));
-                    if (listMisses && o.ng && !without.empty() && !SeenByItself(o, without[k]) && c != baselineColumn)
+                    if (listMisses && o.atObject && !without.empty() && !SeenByItself(o, without[k]) && c != baselineColumn)
                         std::printf("seen only as the change's alarm by %d: %s%s %s, regions under it (number:value)%s\n",
                                     c + 1, sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
                                     qPrintable(o.value));
