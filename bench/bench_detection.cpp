@@ -168,6 +168,10 @@ const Setup kSetups[] = {
 // error (negative when the set-up did not align this frame).
 struct Outcome {
     bool ng = false;
+    // NG frames: a region the object touches failed. A frame failed by an
+    // alarm elsewhere alone (light taken for a finding) is NG all the same,
+    // and the clamp held, but the object was not seen.
+    bool atObject = false;
     double alignMs = -1;
     double positionMs = -1;   // ShapeMatch's time (set-ups with a positioning region)
     double cornerError = -1;
@@ -297,6 +301,7 @@ public:
             int most = 0;
             for (size_t j = 0; j < regions.size(); ++j)
                 if ((regions[j] & frame.object).area() > 0) {
+                    o.atObject = o.atObject || !view->regionOK[0][j];
                     o.value += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
                     most = std::max(most, view->regionValue[0][j]);
                 }
@@ -490,8 +495,11 @@ public:
         cv::compare(diff, tolerance, defect, cv::CMP_GT);
         cv::bitwise_and(defect, inspected, defect);
         const cv::Mat open = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(filter, filter));
-        for (const cv::Rect& r : regions)
-            o.ng = o.ng || RegionValue(defect(r), open) > alarmArea;
+        for (const cv::Rect& r : regions) {
+            const bool failed = RegionValue(defect(r), open) > alarmArea;
+            o.ng = o.ng || failed;
+            o.atObject = o.atObject || (failed && (r & frame.object).area() > 0);
+        }
         return o;
     }
 
@@ -749,6 +757,7 @@ const QString kMisses = "misses on NG frames, by object kind, size and contrast 
 const QString kMissesChanged = "misses on NG frames, objects under changes, by object kind and change";
 const QString kSummaryAlarms = "summary: false alarms by kind of clean frame";
 const QString kSummaryMisses = "summary: misses by object kind";
+const QString kSummaryMissesAt = "summary: objects not seen where they lie (no region under the object NG), by object kind";
 
 // Prints a table with a column per judged set-up; `counted`: with the counts.
 void Print(const QString& title, const Table& table, const std::vector<int>& shown, bool counted = false)
@@ -981,6 +990,7 @@ int main(int argc, char** argv)
                             b->Add(plan.perturbation == evalset::Perturbation::None ? kMisses : kMissesChanged,
                                    MissRow(plan), c, !o.ng);
                             b->Add(kSummaryMisses, ObjectSummaryRow(plan), c, !o.ng);
+                            b->Add(kSummaryMissesAt, ObjectSummaryRow(plan), c, !o.atObject);
                             continue;
                         }
                         const QString kind = evalset::ChangeKind(plan.perturbation);
@@ -1083,8 +1093,8 @@ int main(int argc, char** argv)
                       t == kAlarmsSingleKind || t == kAlarmsCompound);
         Print(QString("%1, %2").arg(kSummaryAlarms, what), b.Has(kSummaryAlarms) ? b.tables.at(kSummaryAlarms) : Table(),
               shown, true);
-        Print(QString("%1, %2").arg(kSummaryMisses, what), b.Has(kSummaryMisses) ? b.tables.at(kSummaryMisses) : Table(),
-              shown, true);
+        for (const QString& t : {kSummaryMisses, kSummaryMissesAt})
+            Print(QString("%1, %2").arg(t, what), b.Has(t) ? b.tables.at(t) : Table(), shown, true);
     };
     if (perScene)
         for (const QString& key : sceneOrder)
@@ -1138,6 +1148,7 @@ int main(int argc, char** argv)
                 baselineColumn + 1);
     side(kSummaryAlarms, "false alarms on clean frames by kind (compound: 2-4 changes at once)");
     side(kSummaryMisses, "misses by object kind");
+    side(kSummaryMissesAt, "objects not seen where they lie, by object kind");
     // The goals, read on the held-out half: false alarms at most 1 % over
     // every clean frame and at most 3 % in any kind; misses no more than the
     // baseline's in any object kind.
