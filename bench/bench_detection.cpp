@@ -603,7 +603,7 @@ void PrintJudgingCost(int frames)
     for (const cv::Mat& t : scene.templates)
         field.Add(t);
     field.Finish(cv::Mat());
-    std::vector<double> run, bare, fit;
+    std::vector<double> run, bare, fit, shaped;
     for (int k = 0; k < frames; ++k) {
         evalset::FramePlan plan;
         plan.perturbation = evalset::Perturbation::Noise;
@@ -614,8 +614,12 @@ void PrintJudgingCost(int frames)
         bare.push_back(lean.Ms(frame.image));
         QElapsedTimer t;
         t.start();
-        field.Fit(frame.image);
+        Light light = field.Fit(frame.image);
         fit.push_back(double(t.nsecsElapsed()) / 1e6);
+        cv::Mat judged = frame.image.clone();
+        t.restart();
+        TakeOutShapedLight(field, judged, light);
+        shaped.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const double r = Median(run), b = Median(bare);
     std::printf("judging cost, insert 1920x1080 grey, %d defect regions (%d px judged), noise sigma 3, one core, "
@@ -629,7 +633,10 @@ void PrintJudgingCost(int frames)
                 }(),
                 frames, r, *std::min_element(run.begin(), run.end()), b, *std::min_element(bare.begin(), bare.end()),
                 b > 0 ? r / b : 0.0);
-    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms\n", Median(fit));
+    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms (least %.2f), looking for "
+                "shaped light on it (TakeOutShapedLight) median %.2f ms (least %.2f)\n",
+                Median(fit), *std::min_element(fit.begin(), fit.end()), Median(shaped),
+                *std::min_element(shaped.begin(), shaped.end()));
     std::fflush(stdout);
     SoftenedPathTally::Take();
     PrintBlurredCost(rig, scene, regions, frames, "soft focus (Gaussian sigma 2)", {{evalset::Perturbation::Blur, 2}});
