@@ -26,9 +26,12 @@
 // A part, a runner or a flash film is far smaller than either, and its edge
 // is sharp. LightField::FineGain measures such light as the frame's
 // departure from its smooth light, by rows across the whole width (bands)
-// and then as a median over windows far larger than a part (shadows); the
-// engine judges the regions on the frame with that gain taken out
-// (RelitFrame).
+// and then as a median over windows far larger than a part (shadows); a
+// median beside a shadow's edge still leans towards a part there, so a
+// patch the size of a part that departs from that estimate while the light
+// about it is followed takes the light about it, and the light is measured
+// again. The engine judges the regions on the frame with that gain taken
+// out (RelitFrame).
 //
 // A camera's gamma bends the grey levels on top of that: the frame shows a
 // power of the templates' greys, times a gain, plus an offset, a smooth and

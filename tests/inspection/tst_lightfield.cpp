@@ -257,8 +257,8 @@ private slots:
     // pixels they show judged as the frame comes (a quarter under a shadow
     // 30 % deep, whose edge the light model follows less closely); a dark
     // part and a faint flash film beside the shadow's edge add to region 9
-    // at least two thirds of the defect pixels they add under even light:
-    // the light taken out does not bend around them.
+    // at least two thirds of the defect pixels they add under even light (a
+    // row may say less): the light taken out does not bend around them.
     void shapedLight_data()
     {
         QTest::addColumn<int>("shape");      // 0 even, 1 bands, 2 a soft shadow
@@ -266,19 +266,28 @@ private slots:
         QTest::addColumn<int>("object");     // 0 none, 1 a dark part, 2 a flash film
         QTest::addColumn<int>("share");      // clean: the defect pixels left at most 1 / share of those shown before
         QTest::addColumn<bool>("gaps");      // the light measured within the regions alone
-        QTest::newRow("bands 5 %") << 1 << 0.05 << 0 << 10 << false;
-        QTest::newRow("bands 8 %") << 1 << 0.08 << 0 << 10 << false;
+        QTest::addColumn<int>("across");     // the object's size in px (0: a part 28 px, a film 60 x 36 px)
+        QTest::addColumn<double>("kept");    // the share of the defect pixels it adds under even light it adds at least
+        QTest::newRow("bands 5 %") << 1 << 0.05 << 0 << 10 << false << 0 << 2.0 / 3;
+        QTest::newRow("bands 8 %") << 1 << 0.08 << 0 << 10 << false << 0 << 2.0 / 3;
         // Rows in the gaps between regions tell no band: they take it from
         // the rows about them, and leave no stripe along the regions' edges.
-        QTest::newRow("bands 8 %, light measured within the regions") << 1 << 0.08 << 0 << 50 << true;
-        QTest::newRow("shadow 15 %") << 2 << 0.15 << 0 << 10 << false;
-        QTest::newRow("shadow 30 %") << 2 << 0.3 << 0 << 4 << false;
-        QTest::newRow("shadow 30 %, light measured within the regions") << 2 << 0.3 << 0 << 4 << true;
-        QTest::newRow("part, bands 8 %") << 1 << 0.08 << 1 << 0 << false;
-        QTest::newRow("part, bands 8 %, light measured within the regions") << 1 << 0.08 << 1 << 0 << true;
-        QTest::newRow("part beside a shadow's edge") << 2 << 0.15 << 1 << 0 << false;
-        QTest::newRow("film beside a shadow's edge") << 2 << 0.15 << 2 << 0 << false;
-        QTest::newRow("film beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false;
+        QTest::newRow("bands 8 %, light measured within the regions") << 1 << 0.08 << 0 << 50 << true << 0 << 2.0 / 3;
+        QTest::newRow("shadow 15 %") << 2 << 0.15 << 0 << 10 << false << 0 << 2.0 / 3;
+        QTest::newRow("shadow 30 %") << 2 << 0.3 << 0 << 4 << false << 0 << 2.0 / 3;
+        QTest::newRow("shadow 30 %, light measured within the regions") << 2 << 0.3 << 0 << 4 << true << 0 << 2.0 / 3;
+        QTest::newRow("part, bands 8 %") << 1 << 0.08 << 1 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("part, bands 8 %, light measured within the regions") << 1 << 0.08 << 1 << 0 << true << 0 << 2.0 / 3;
+        QTest::newRow("part beside a shadow's edge") << 2 << 0.15 << 1 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("film beside a shadow's edge") << 2 << 0.15 << 2 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("film beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("film 90 px beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false << 90 << 2.0 / 3;
+        // A film as large as a window's median lets through, where the shadow
+        // is deepest: the light taken out does not lean towards it, though
+        // the shadow's edge leaves defect pixels of its own in the region.
+        QTest::newRow("film 90 px beside a 30 % shadow's edge") << 2 << 0.3 << 2 << 0 << false << 90 << 0.5;
+        QTest::newRow("part 60 px beside a 30 % shadow's edge") << 2 << 0.3 << 1 << 0 << false << 60 << 2.0 / 3;
+        QTest::newRow("film 90 px, bands 8 %") << 1 << 0.08 << 2 << 0 << false << 90 << 2.0 / 3;
     }
     void shapedLight()
     {
@@ -287,6 +296,8 @@ private slots:
         QFETCH(int, object);
         QFETCH(int, share);
         QFETCH(bool, gaps);
+        QFETCH(int, across);
+        QFETCH(double, kept);
         cv::Mat plate;
         synth::Scene(1280, 720, 33).convertTo(plate, CV_8U, 0.7, 50);
         const std::vector<cv::Rect> regions = Regions(plate.size());
@@ -304,13 +315,15 @@ private slots:
                     shape == 1 ? 1.0 + depth * std::sin(2 * CV_PI * 4 * y / plate.rows + 0.7)
                                : 1.0 - depth / (1.0 + std::exp(-((x - mid.x) + 0.3 * (y - mid.y)) / 14.0)));
         // A dark part 28 px across, 40 levels off, or a film 60 x 36 px, a
-        // step of 10 levels, 30 px into the shadow.
+        // step of 10 levels (or as large as `across` says), 30 px into the
+        // shadow.
         const cv::Point at = mid + cv::Point(shape == 2 ? 30 : 0, 0);
         cv::Mat part = cv::Mat::zeros(plate.size(), CV_32F);
         if (object == 1)
-            cv::circle(part, at, 14, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
+            cv::circle(part, at, across ? across / 2 : 14, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
         if (object == 2)
-            cv::ellipse(part, at, cv::Size(30, 18), 20, 0, 360, cv::Scalar(10.0), cv::FILLED, cv::LINE_AA);
+            cv::ellipse(part, at, across ? cv::Size(across / 2, across * 3 / 10) : cv::Size(30, 18), 20, 0, 360,
+                        cv::Scalar(10.0), cv::FILLED, cv::LINE_AA);
         // Defect pixels (opened as Run opens them) in region 9 and elsewhere,
         // of the plate with `stuck` on it under `light`, judged with the
         // light's shape taken out or as the frame comes.
@@ -344,7 +357,7 @@ private slots:
         }
         const std::array<int, 2> withPart = judge(part, gain, true), evenPart = judge(part, even, true);
         const int added = withPart[0] - clean[0];
-        QVERIFY2(evenPart[0] > 100 && 3 * added >= 2 * evenPart[0],
+        QVERIFY2(evenPart[0] > 100 && added >= kept * evenPart[0],
                  qPrintable(QString("the object adds %1 defect pixels, %2 under even light").arg(added).arg(evenPart[0])));
     }
 
