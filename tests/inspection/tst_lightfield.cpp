@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <cmath>
 
 // The frame's light as the engine measures it, and the regions judged under
@@ -50,6 +51,35 @@ class TstLightField : public QObject {
         cv::Mat out;
         f.convertTo(out, CV_8U);
         return out;
+    }
+
+    // The frame's light field and a defect model for each region, trained
+    // on three samples of `plate`, each with its own noise (seeds from `seed`).
+    // With `gaps`, the field measures the light within the regions alone,
+    // as the engine trains it, and not in the gaps between them.
+    static bool Trained(const cv::Mat& plate, const std::vector<cv::Rect>& regions, uint64_t seed, LightField& field,
+                        std::vector<GrayMatch>& models, bool gaps = false)
+    {
+        models = std::vector<GrayMatch>(regions.size());
+        for (size_t j = 0; j < regions.size(); ++j)
+            models[j].Create(regions[j].width, regions[j].height, cv::Mat(), 0);
+        for (uint64_t k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, seed + k);
+            field.Add(sample);
+            for (size_t j = 0; j < regions.size(); ++j)
+                models[j].AddTemp(sample(regions[j]).clone());
+        }
+        cv::Mat inspected;
+        if (gaps) {
+            inspected = cv::Mat::zeros(plate.size(), CV_8UC1);
+            for (const cv::Rect& r : regions)
+                inspected(r).setTo(255);
+        }
+        field.Finish(inspected);
+        for (GrayMatch& g : models)
+            if (!g.Train(25, 1, 100, 150))
+                return false;
+        return true;
     }
 
 private slots:
@@ -189,18 +219,8 @@ private slots:
         const cv::Mat plate = Plate();
         const std::vector<cv::Rect> regions = Regions(plate.size());
         LightField field;
-        std::vector<GrayMatch> models(regions.size());
-        for (size_t j = 0; j < regions.size(); ++j)
-            models[j].Create(regions[j].width, regions[j].height, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(plate, 2.0, 60 + k);
-            field.Add(sample);
-            for (size_t j = 0; j < regions.size(); ++j)
-                models[j].AddTemp(sample(regions[j]).clone());
-        }
-        field.Finish(cv::Mat());
-        for (GrayMatch& g : models)
-            QVERIFY(g.Train(25, 1, 100, 150));
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 60, field, models));
 
         cv::Mat scene = plate.clone();
         // A runner 5 px wide and 50 px long, 45 levels darker, in the top
@@ -229,6 +249,116 @@ private slots:
             else
                 QVERIFY2(found == 0, qPrintable(QString("region %1: %2 defect pixels").arg(j).arg(found)));
         }
+    }
+
+    // Light with a shape: rolling-shutter bands and a soft shadow across a
+    // 1280 x 720 plate. Judged on the frame with that light taken out (as the
+    // engine judges it), the regions show at most a tenth of the defect
+    // pixels they show judged as the frame comes (a quarter under a shadow
+    // 30 % deep, whose edge the light model follows less closely); a dark
+    // part and a faint flash film beside the shadow's edge add to region 9
+    // at least two thirds of the defect pixels they add under even light (a
+    // row may say less): the light taken out does not bend around them.
+    void shapedLight_data()
+    {
+        QTest::addColumn<int>("shape");      // 0 even, 1 bands, 2 a soft shadow
+        QTest::addColumn<double>("depth");   // the bands' amplitude, the shadow's depth
+        QTest::addColumn<int>("object");     // 0 none, 1 a dark part, 2 a flash film
+        QTest::addColumn<int>("share");      // clean: the defect pixels left at most 1 / share of those shown before
+        QTest::addColumn<bool>("gaps");      // the light measured within the regions alone
+        QTest::addColumn<int>("across");     // the object's size in px (0: a part 28 px, a film 60 x 36 px)
+        QTest::addColumn<double>("kept");    // the share of the defect pixels it adds under even light it adds at least
+        QTest::newRow("bands 5 %") << 1 << 0.05 << 0 << 10 << false << 0 << 2.0 / 3;
+        QTest::newRow("bands 8 %") << 1 << 0.08 << 0 << 10 << false << 0 << 2.0 / 3;
+        // Rows in the gaps between regions tell no band: they take it from
+        // the rows about them, and leave no stripe along the regions' edges.
+        QTest::newRow("bands 8 %, light measured within the regions") << 1 << 0.08 << 0 << 50 << true << 0 << 2.0 / 3;
+        QTest::newRow("shadow 15 %") << 2 << 0.15 << 0 << 10 << false << 0 << 2.0 / 3;
+        QTest::newRow("shadow 30 %") << 2 << 0.3 << 0 << 4 << false << 0 << 2.0 / 3;
+        QTest::newRow("shadow 30 %, light measured within the regions") << 2 << 0.3 << 0 << 4 << true << 0 << 2.0 / 3;
+        QTest::newRow("part, bands 8 %") << 1 << 0.08 << 1 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("part, bands 8 %, light measured within the regions") << 1 << 0.08 << 1 << 0 << true << 0 << 2.0 / 3;
+        QTest::newRow("part beside a shadow's edge") << 2 << 0.15 << 1 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("film beside a shadow's edge") << 2 << 0.15 << 2 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("film beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false << 0 << 2.0 / 3;
+        QTest::newRow("film 90 px beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false << 90 << 2.0 / 3;
+        // A film as large as a window's median lets through, where the shadow
+        // is deepest: the light taken out does not lean towards it, though
+        // the shadow's edge leaves defect pixels of its own in the region.
+        QTest::newRow("film 90 px beside a 30 % shadow's edge") << 2 << 0.3 << 2 << 0 << false << 90 << 0.5;
+        QTest::newRow("part 60 px beside a 30 % shadow's edge") << 2 << 0.3 << 1 << 0 << false << 60 << 2.0 / 3;
+        QTest::newRow("film 90 px, bands 8 %") << 1 << 0.08 << 2 << 0 << false << 90 << 2.0 / 3;
+    }
+    void shapedLight()
+    {
+        QFETCH(int, shape);
+        QFETCH(double, depth);
+        QFETCH(int, object);
+        QFETCH(int, share);
+        QFETCH(bool, gaps);
+        QFETCH(int, across);
+        QFETCH(double, kept);
+        cv::Mat plate;
+        synth::Scene(1280, 720, 33).convertTo(plate, CV_8U, 0.7, 50);
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models, gaps));
+
+        // Four bands down the frame, or a shadow over its right side whose
+        // edge, soft over about 60 px, runs through region 9's middle.
+        const cv::Point mid = (regions[9].tl() + regions[9].br()) / 2;
+        cv::Mat gain(plate.size(), CV_32F);
+        for (int y = 0; y < plate.rows; ++y)
+            for (int x = 0; x < plate.cols; ++x)
+                gain.at<float>(y, x) = float(
+                    shape == 1 ? 1.0 + depth * std::sin(2 * CV_PI * 4 * y / plate.rows + 0.7)
+                               : 1.0 - depth / (1.0 + std::exp(-((x - mid.x) + 0.3 * (y - mid.y)) / 14.0)));
+        // A dark part 28 px across, 40 levels off, or a film 60 x 36 px, a
+        // step of 10 levels (or as large as `across` says), 30 px into the
+        // shadow.
+        const cv::Point at = mid + cv::Point(shape == 2 ? 30 : 0, 0);
+        cv::Mat part = cv::Mat::zeros(plate.size(), CV_32F);
+        if (object == 1)
+            cv::circle(part, at, across ? across / 2 : 14, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
+        if (object == 2)
+            cv::ellipse(part, at, across ? cv::Size(across / 2, across * 3 / 10) : cv::Size(30, 18), 20, 0, 360,
+                        cv::Scalar(10.0), cv::FILLED, cv::LINE_AA);
+        // Defect pixels (opened as Run opens them) in region 9 and elsewhere,
+        // of the plate with `stuck` on it under `light`, judged with the
+        // light's shape taken out or as the frame comes.
+        const auto judge = [&](const cv::Mat& stuck, const cv::Mat& lit, bool takeOut) {
+            cv::Mat f;
+            plate.convertTo(f, CV_32F);
+            cv::Mat live;
+            cv::Mat((f - stuck).mul(lit)).convertTo(live, CV_8U);
+            live = synth::Noisy(live, 2.0, 95);
+            Light light = field.Fit(live);
+            if (takeOut)
+                TakeOutShapedLight(field, live, light);
+            std::array<int, 2> found = {0, 0};
+            for (size_t j = 0; j < regions.size(); ++j) {
+                cv::Mat out;
+                if (!models[j].Match(live(regions[j]).clone(), out, light.In(regions[j], live.size())))
+                    return std::array<int, 2>{-1, -1};
+                cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+                found[j == 9 ? 0 : 1] += cv::countNonZero(out);
+            }
+            return found;
+        };
+        const cv::Mat none = cv::Mat::zeros(plate.size(), CV_32F), even(plate.size(), CV_32F, cv::Scalar(1.0));
+        const std::array<int, 2> clean = judge(none, gain, true), asItComes = judge(none, gain, false);
+        QVERIFY(clean[0] >= 0 && asItComes[0] >= 0);
+        if (object == 0) {
+            const int after = clean[0] + clean[1], before = asItComes[0] + asItComes[1];
+            QVERIFY2(before > 0 && after * share <= before,
+                     qPrintable(QString("%1 defect pixels, %2 judged as the frame comes").arg(after).arg(before)));
+            return;
+        }
+        const std::array<int, 2> withPart = judge(part, gain, true), evenPart = judge(part, even, true);
+        const int added = withPart[0] - clean[0];
+        QVERIFY2(evenPart[0] > 100 && added >= kept * evenPart[0],
+                 qPrintable(QString("the object adds %1 defect pixels, %2 under even light").arg(added).arg(evenPart[0])));
     }
 
     void liftedBlack_data()
