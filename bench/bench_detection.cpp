@@ -1066,6 +1066,11 @@ int main(int argc, char** argv)
                         std::printf("missed by %d: %s%s %s, regions under it (number:value)%s\n", c + 1,
                                     sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
                                     qPrintable(o.value));
+                    if (listMisses && plan.ng() && o.ng && !o.atObject && c != baselineColumn)
+                        std::printf("not seen where it lies by %d: %s%s %s, regions under it (number:value)%s; "
+                                    "failed %s\n",
+                                    c + 1, sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
+                                    qPrintable(o.value), qPrintable(o.alarms));
                     const QString where = QString("%1, %2x%3").arg(groupNames[run.group]).arg(sc.size.width).arg(sc.size.height);
                     if (o.alignMs >= 0 && (c == baselineColumn || kSetups[c].homography)) {
                         const QString key = QString("%1, %2").arg(names[c].section(" (", 0, 0), where);
