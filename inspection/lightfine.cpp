@@ -53,6 +53,18 @@ constexpr float kFieldNoise = 0.008f;
 // departures' median is below kLoneRingShare of its own.
 constexpr int kLoneMost = 14, kLoneLeastArea = 4, kLoneRim = 1, kLoneRing = 3;
 constexpr float kLoneSigmas = 3.f, kLoneLeast = 0.02f, kLoneReach = 0.5f, kLoneRingShare = 0.35f;
+// A patch has a sharp outline where, on a line across its outline, its
+// departure falls between two neighbouring reduced pixels (8 px apart) by
+// kSharpFall of its own departure or more (the median over its outline).
+// A part's edge is a pixel or two even where its step is small, and the
+// reduction spreads it over two reduced pixels at most; light ramps over
+// 40 px or more (a shadow's edge, a band), and what the estimate leaves of
+// it falls by a fifth of its height or less from one reduced pixel to the
+// next. A patch enclosed so is no light, whether or not its ring follows
+// the light. Where a part joins what the estimate leaves of the light
+// beside it into one patch, the part is the core of the patch departing by
+// kCoreShare of the patch's height (its 90th percentile) or more.
+constexpr float kSharpFall = 0.35f, kCoreShare = 0.5f;
 // The departures' spread on an 8-bit scale: 0.1 % a level.
 constexpr float kSpreadLevels = 1000.f;
 // A lone patch takes the gains about it, weighed by a Gaussian of
@@ -183,6 +195,74 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
     }
 }
 
+// Whether the patch `patch` (a mask; departures `departure` from the
+// light's estimate, told where `known`) has a sharp outline: along each
+// step out of it, from the pixel inside its outline to two pixels beyond,
+// its departure falls between two neighbouring known pixels by kSharpFall
+// of the patch's own departure (the median of its pixels) or more, in the
+// median over its outline.
+bool SharpOutline(const cv::Mat& departure, const cv::Mat& known, const cv::Mat& patch)
+{
+    std::vector<float> own, falls;
+    double sum = 0;
+    for (int y = 0; y < patch.rows; ++y)
+        for (int x = 0; x < patch.cols; ++x)
+            if (patch.at<uchar>(y, x)) {
+                own.push_back(std::abs(departure.at<float>(y, x)));
+                sum += departure.at<float>(y, x);
+            }
+    if (int(own.size()) < kLoneLeastArea)
+        return false;
+    const float sign = sum < 0 ? -1.f : 1.f;
+    static const cv::Point kSteps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const cv::Rect frame(0, 0, patch.cols, patch.rows);
+    const auto told = [&](cv::Point q) { return frame.contains(q) && known.at<uchar>(q); };
+    for (int y = 0; y < patch.rows; ++y)
+        for (int x = 0; x < patch.cols; ++x) {
+            const cv::Point p(x, y);
+            if (!patch.at<uchar>(p))
+                continue;
+            for (const cv::Point& step : kSteps) {
+                if (!told(p + step) || patch.at<uchar>(p + step))
+                    continue;
+                // The line across the outline: one pixel in, the outline
+                // pixel, and two out.
+                float fall = 0;
+                for (int k = -1; k <= 1; ++k) {
+                    const cv::Point from = p + k * step, to = from + step;
+                    if (told(from) && told(to))
+                        fall = std::max(fall, sign * (departure.at<float>(from) - departure.at<float>(to)));
+                }
+                falls.push_back(fall);
+            }
+        }
+    return int(falls.size()) >= kLoneLeastArea && MedianOf(falls) >= kSharpFall * MedianOf(own);
+}
+
+// Whether the patch `patch` departs alone (departures `off`, told where
+// `known`): in a ring about it the light is followed. Beside a shadow's
+// edge the estimate's miss runs on along the edge and to its other side.
+bool Alone(const cv::Mat& off, const cv::Mat& known, const cv::Mat& patch)
+{
+    cv::Mat inner, ring;
+    cv::dilate(patch, inner, cv::Mat(), cv::Point(-1, -1), kLoneRim);
+    cv::dilate(patch, ring, cv::Mat(), cv::Point(-1, -1), kLoneRing);
+    ring &= ~inner & known;
+    std::vector<float> in, out;
+    for (int y = 0; y < patch.rows; ++y) {
+        const uchar* p = patch.ptr<uchar>(y);
+        const uchar* r = ring.ptr<uchar>(y);
+        const float* o = off.ptr<float>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            if (p[x])
+                in.push_back(o[x]);
+            if (r[x])
+                out.push_back(o[x]);
+        }
+    }
+    return int(out.size()) >= kLoneLeastArea && MedianOf(out) < kLoneRingShare * MedianOf(in);
+}
+
 // The known pixels that depart from the field and bands as a part does:
 // by more than the texture's spread, in a patch no larger than a part,
 // and the rim about it. Light departs from its own estimate along a
@@ -193,16 +273,20 @@ cv::Mat LoneDepartures(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat
     // it (their median over a window as broad as the field's: texture that
     // the light's estimate follows less closely, as in a deep shadow,
     // departs more all over, and no patch of it stands alone).
-    cv::Mat off = cv::Mat::zeros(ratio.size(), CV_32F), levels(ratio.size(), CV_8UC1), spread;
+    cv::Mat off = cv::Mat::zeros(ratio.size(), CV_32F), signedOff = cv::Mat::zeros(ratio.size(), CV_32F),
+            levels(ratio.size(), CV_8UC1), spread;
     for (int y = 0; y < ratio.rows; ++y) {
         const float* q = ratio.ptr<float>(y);
         const float* f = field.ptr<float>(y);
         const uchar* w = known.ptr<uchar>(y);
         float* o = off.ptr<float>(y);
+        float* so = signedOff.ptr<float>(y);
         uchar* l = levels.ptr<uchar>(y);
         for (int x = 0; x < ratio.cols; ++x) {
-            if (w[x])
-                o[x] = std::abs(q[x] / (f[x] * band[size_t(y)]) - 1.f);
+            if (w[x]) {
+                so[x] = q[x] / (f[x] * band[size_t(y)]) - 1.f;
+                o[x] = std::abs(so[x]);
+            }
             l[x] = w[x] ? cv::saturate_cast<uchar>(o[x] * kSpreadLevels) : uchar((x + y) % 2 ? 255 : 0);
         }
     }
@@ -228,32 +312,35 @@ cv::Mat LoneDepartures(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat
     for (int i = 1; i < n; ++i) {
         const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-        if (!reaches[size_t(i)] || box.width > kLoneMost || box.height > kLoneMost
-            || stats.at<int>(i, cv::CC_STAT_AREA) < kLoneLeastArea)
+        if (!reaches[size_t(i)] || stats.at<int>(i, cv::CC_STAT_AREA) < kLoneLeastArea)
             continue;
-        // Alone: about it the light is followed. Beside a shadow's edge the
-        // estimate's miss runs on along the edge and to its other side.
         const cv::Rect around = (box + cv::Size(2 * kLoneRing, 2 * kLoneRing) - cv::Point(kLoneRing, kLoneRing))
             & cv::Rect(0, 0, ratio.cols, ratio.rows);
         const cv::Mat patch = labels(around) == i;
-        cv::Mat inner, ring;
-        cv::dilate(patch, inner, cv::Mat(), cv::Point(-1, -1), kLoneRim);
-        cv::dilate(patch, ring, cv::Mat(), cv::Point(-1, -1), kLoneRing);
-        ring &= ~inner & known(around);
-        std::vector<float> in, out;
-        for (int y = 0; y < around.height; ++y) {
-            const uchar* p = patch.ptr<uchar>(y);
-            const uchar* r = ring.ptr<uchar>(y);
-            const float* o = off(around).ptr<float>(y);
-            for (int x = 0; x < around.width; ++x) {
-                if (p[x])
-                    in.push_back(o[x]);
-                if (r[x])
-                    out.push_back(o[x]);
-            }
-        }
-        if (int(out.size()) >= kLoneLeastArea && MedianOf(out) < kLoneRingShare * MedianOf(in))
+        if (box.width <= kLoneMost && box.height <= kLoneMost
+            && (Alone(off(around), known(around), patch) || SharpOutline(signedOff(around), known(around), patch))) {
             lone(around).setTo(255, patch);
+            continue;
+        }
+        // A part beside a shadow's edge joins what the estimate leaves of the
+        // light there into one patch; its own outline is where it departs by
+        // half the patch's height.
+        std::vector<float> in;
+        for (int y = 0; y < around.height; ++y)
+            for (int x = 0; x < around.width; ++x)
+                if (patch.at<uchar>(y, x))
+                    in.push_back(off(around).at<float>(y, x));
+        const float height = NthSmallest(in, in.size() * 9 / 10);
+        cv::Mat core = patch & (off(around) > kCoreShare * height), coreLabels, coreStats, coreCentroids;
+        const int cores = cv::connectedComponentsWithStats(core, coreLabels, coreStats, coreCentroids, 8, CV_32S);
+        for (int c = 1; c < cores; ++c) {
+            if (coreStats.at<int>(c, cv::CC_STAT_WIDTH) > kLoneMost || coreStats.at<int>(c, cv::CC_STAT_HEIGHT) > kLoneMost
+                || coreStats.at<int>(c, cv::CC_STAT_AREA) < kLoneLeastArea)
+                continue;
+            const cv::Mat part = coreLabels == c;
+            if (SharpOutline(signedOff(around), known(around), part))
+                lone(around).setTo(255, part);
+        }
     }
     cv::dilate(lone, lone, cv::Mat(), cv::Point(-1, -1), kLoneRim);
     return lone;
