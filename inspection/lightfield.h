@@ -29,8 +29,9 @@
 // and then as a median over windows far larger than a part (shadows); a
 // median beside a shadow's edge still leans towards a part there, so a
 // patch the size of a part that departs from that estimate while the light
-// about it is followed takes the light about it, and the light is measured
-// again. The engine judges the regions on the frame with that gain taken
+// about it is followed, or whose outline is sharp (a part's edge is a pixel
+// or two, light ramps over 40 px or more), takes the light about it, and
+// the light is measured again. The engine judges the regions on the frame with that gain taken
 // out (RelitFrame).
 //
 // A camera's gamma bends the grey levels on top of that: the frame shows a
