@@ -184,6 +184,7 @@ struct Outcome {
     // alarm elsewhere alone (light taken for a finding) is NG all the same,
     // and the clamp held, but the object was not seen.
     bool atObject = false;
+    std::vector<int> failedAtObject;   // those regions
     double alignMs = -1;
     double positionMs = -1;   // ShapeMatch's time (set-ups with a positioning region)
     double cornerError = -1;
@@ -313,7 +314,10 @@ public:
             int most = 0;
             for (size_t j = 0; j < regions.size(); ++j)
                 if ((regions[j] & frame.object).area() > 0) {
-                    o.atObject = o.atObject || !view->regionOK[0][j];
+                    if (!view->regionOK[0][j]) {
+                        o.atObject = true;
+                        o.failedAtObject.push_back(int(j));
+                    }
                     o.value += QString(" %1:%2").arg(j).arg(view->regionValue[0][j]);
                     most = std::max(most, view->regionValue[0][j]);
                 }
@@ -509,10 +513,14 @@ public:
         cv::compare(diff, tolerance, defect, cv::CMP_GT);
         cv::bitwise_and(defect, inspected, defect);
         const cv::Mat open = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(filter, filter));
-        for (const cv::Rect& r : regions) {
+        for (size_t j = 0; j < regions.size(); ++j) {
+            const cv::Rect& r = regions[j];
             const bool failed = RegionValue(defect(r), open) > alarmArea;
             o.ng = o.ng || failed;
-            o.atObject = o.atObject || (failed && (r & frame.object).area() > 0);
+            if (failed && (r & frame.object).area() > 0) {
+                o.atObject = true;
+                o.failedAtObject.push_back(int(j));
+            }
         }
         return o;
     }
@@ -788,6 +796,19 @@ const QString kMissesChanged = "misses on NG frames, objects under changes, by o
 const QString kSummaryAlarms = "summary: false alarms by kind of clean frame";
 const QString kSummaryMisses = "summary: misses by object kind";
 const QString kSummaryMissesAt = "summary: objects not seen where they lie (no region under the object NG), by object kind";
+const QString kSummaryMissesOwn =
+    "summary: objects under a change not seen by themselves (every region under the object that failed fails on the "
+    "same frame without it too), by object kind";
+
+// Whether a region under the object failed that the same frame without the
+// object passes: a region the change alone fails is the change's alarm, not
+// a sight of the object.
+bool SeenByItself(const Outcome& with, const Outcome& without)
+{
+    return std::any_of(with.failedAtObject.begin(), with.failedAtObject.end(), [&](int j) {
+        return std::find(without.failedAtObject.begin(), without.failedAtObject.end(), j) == without.failedAtObject.end();
+    });
+}
 
 // Prints a table with a column per judged set-up; `counted`: with the counts.
 void Print(const QString& title, const Table& table, const std::vector<int>& shown, bool counted = false)
@@ -1014,13 +1035,25 @@ int main(int argc, char** argv)
                     outcomes.emplace_back(rigColumn[r], rigs[r]->Judge(frame));
                 if (baseline)
                     outcomes.emplace_back(baselineColumn, baseline->Judge(frame));
-                for (const auto& [c, o] : outcomes) {
+                // An object under a change: the same frame without it too.
+                std::vector<Outcome> without;
+                if (plan.ng() && plan.perturbation != evalset::Perturbation::None) {
+                    const evalset::Frame bare = evalset::Render(scene, regions, plan, false);
+                    for (size_t r = 0; r < rigs.size(); ++r)
+                        without.push_back(rigs[r]->Judge(bare));
+                    if (baseline)
+                        without.push_back(baseline->Judge(bare));
+                }
+                for (size_t k = 0; k < outcomes.size(); ++k) {
+                    const auto& [c, o] = outcomes[k];
                     for (Book* b : {&book, &sceneBook}) {
                         if (plan.ng()) {
                             b->Add(plan.perturbation == evalset::Perturbation::None ? kMisses : kMissesChanged,
                                    MissRow(plan), c, !o.ng);
                             b->Add(kSummaryMisses, ObjectSummaryRow(plan), c, !o.ng);
                             b->Add(kSummaryMissesAt, ObjectSummaryRow(plan), c, !o.atObject);
+                            if (!without.empty())
+                                b->Add(kSummaryMissesOwn, ObjectSummaryRow(plan), c, !SeenByItself(o, without[k]));
                             continue;
                         }
                         const QString kind = evalset::ChangeKind(plan.perturbation);
@@ -1071,6 +1104,10 @@ int main(int argc, char** argv)
                                     "failed %s\n",
                                     c + 1, sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
                                     qPrintable(o.value), qPrintable(o.alarms));
+                    if (listMisses && o.ng && !without.empty() && !SeenByItself(o, without[k]) && c != baselineColumn)
+                        std::printf("seen only as the change's alarm by %d: %s%s %s, regions under it (number:value)%s\n",
+                                    c + 1, sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
+                                    qPrintable(o.value));
                     const QString where = QString("%1, %2x%3").arg(groupNames[run.group]).arg(sc.size.width).arg(sc.size.height);
                     if (o.alignMs >= 0 && (c == baselineColumn || kSetups[c].homography)) {
                         const QString key = QString("%1, %2").arg(names[c].section(" (", 0, 0), where);
@@ -1128,7 +1165,7 @@ int main(int argc, char** argv)
                       t == kAlarmsSingleKind || t == kAlarmsCompound);
         Print(QString("%1, %2").arg(kSummaryAlarms, what), b.Has(kSummaryAlarms) ? b.tables.at(kSummaryAlarms) : Table(),
               shown, true);
-        for (const QString& t : {kSummaryMisses, kSummaryMissesAt})
+        for (const QString& t : {kSummaryMisses, kSummaryMissesAt, kSummaryMissesOwn})
             Print(QString("%1, %2").arg(t, what), b.Has(t) ? b.tables.at(t) : Table(), shown, true);
     };
     if (perScene)
@@ -1184,6 +1221,8 @@ int main(int argc, char** argv)
     side(kSummaryAlarms, "false alarms on clean frames by kind (compound: 2-4 changes at once)");
     side(kSummaryMisses, "misses by object kind");
     side(kSummaryMissesAt, "objects not seen where they lie, by object kind");
+    side(kSummaryMissesOwn, "objects under a change not seen by themselves (the change alone fails every region under "
+                            "the object that failed), by object kind");
     // The goals, read on the held-out half: false alarms at most 1 % over
     // every clean frame and at most 3 % in any kind; misses no more than the
     // baseline's in any object kind.

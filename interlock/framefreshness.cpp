@@ -17,14 +17,6 @@ void FrameFreshness::restart(int u, int kind, quint64 lastSerial)
     isWaiting[u] = false;
 }
 
-void FrameFreshness::abandon(int u)
-{
-    if (!valid(u))
-        return;
-    isWaiting[u] = false;
-    doorWaits[u] = false;
-}
-
 bool FrameFreshness::fresh(int kind, quint64 serial, qint64 atMs, int windowMs) const
 {
     return serial > serialAt[kind & 1] && atMs >= 0 && clock() - atMs <= windowMs;

@@ -28,8 +28,6 @@ public:
     // Stage u counts on while the mould may have moved unseen (the IO link
     // was lost): frames from now on count; a door that waited with it stays.
     void restart(int u, int kind, quint64 lastSerial);
-    // Stage u is given up (a camera is lost): nothing waits for it.
-    void abandon(int u);
 
     // A frame with this serial, taken at atMs (negative: none yet), is fresh
     // for stages of this kind when it came after the trigger and is at most

@@ -91,20 +91,29 @@ private slots:
     {
         QTest::addColumn<QSize>("picture");
         QTest::addColumn<QSize>("small");
-        QTest::newRow("1920x1080 by 8") << QSize(1920, 1080) << QSize(240, 135);
-        QTest::newRow("1280x1024 by 8") << QSize(1280, 1024) << QSize(160, 128);
-        QTest::newRow("by 2") << QSize(640, 480) << QSize(320, 240);
-        QTest::newRow("by 3 across, 5 down") << QSize(300, 200) << QSize(100, 40);
-        QTest::newRow("not a whole factor") << QSize(1001, 777) << QSize(125, 97);
-        QTest::newRow("unchanged") << QSize(64, 48) << QSize(64, 48);
+        QTest::addColumn<int>("fill");   // every pixel's grey; -1: noise
+        QTest::newRow("1920x1080 by 8") << QSize(1920, 1080) << QSize(240, 135) << -1;
+        QTest::newRow("1280x1024 by 8") << QSize(1280, 1024) << QSize(160, 128) << -1;
+        QTest::newRow("by 2") << QSize(640, 480) << QSize(320, 240) << -1;
+        QTest::newRow("by 3 across, 5 down") << QSize(300, 200) << QSize(100, 40) << -1;
+        QTest::newRow("by 8, columns beyond the last 16") << QSize(1000, 80) << QSize(125, 10) << -1;
+        QTest::newRow("not a whole factor") << QSize(1001, 777) << QSize(125, 97) << -1;
+        QTest::newRow("unchanged") << QSize(64, 48) << QSize(64, 48) << -1;
+        // The largest sums: white blocks of 8 x 8 and of 16 x 16 (256 pixels).
+        QTest::newRow("by 8, white") << QSize(640, 480) << QSize(80, 60) << 255;
+        QTest::newRow("by 16, white") << QSize(640, 480) << QSize(40, 30) << 255;
     }
 
     void shrinksAsResize()
     {
         QFETCH(QSize, picture);
         QFETCH(QSize, small);
+        QFETCH(int, fill);
         cv::Mat large(picture.height() + 6, picture.width() + 10, CV_8UC1);
-        cv::randu(large, 0, 256);
+        if (fill < 0)
+            cv::randu(large, 0, 256);
+        else
+            large.setTo(fill);
         const cv::Mat grey = large(cv::Rect(3, 2, picture.width(), picture.height()));
         cv::Mat expected;
         cv::resize(grey, expected, cv::Size(small.width(), small.height()), 0, 0, cv::INTER_AREA);
@@ -442,6 +451,63 @@ private slots:
         double worst = 0;
         cv::minMaxLoc(cv::abs(change(place) / level - 1.0), nullptr, &worst);
         QVERIFY2(worst <= 0.035, qPrintable(QString("the gain bends by %1 % over the object").arg(100 * worst, 0, 'f', 1)));
+    }
+
+    void findsCameraTone_data()
+    {
+        QTest::addColumn<double>("gamma");   // the frame's grey is 255 (reference / 255)^gamma ...
+        QTest::addColumn<double>("gain");    // ... times this gain ...
+        QTest::addColumn<double>("offset");  // ... plus this offset
+        QTest::newRow("straight, unchanged") << 1.0 << 1.0 << 0.0;
+        QTest::newRow("straight, darker and lifted") << 1.0 << 0.85 << 12.0;
+        QTest::newRow("gamma 0.6") << 0.6 << 1.0 << 0.0;
+        QTest::newRow("gamma 0.7, darker") << 0.7 << 0.9 << 0.0;
+        QTest::newRow("gamma 0.8, brighter") << 0.8 << 1.1 << -5.0;
+        QTest::newRow("gamma 1.25") << 1.25 << 1.0 << 0.0;
+        QTest::newRow("gamma 1.4, lifted") << 1.4 << 1.0 << 8.0;
+        QTest::newRow("gamma 1.6") << 1.6 << 1.05 << 0.0;
+        QTest::newRow("gamma 1.7") << 1.7 << 1.0 << 0.0;
+    }
+    // The camera's tone read off the frame's greys, the powers tried two at a
+    // time and the one beside the best halfway: under a gamma the light
+    // carries the curve that brings the frame's greys back to the templates'
+    // (within a grey level or two, on a twentieth of the points a dark
+    // object), and none where the greys lie on a straight line.
+    void findsCameraTone()
+    {
+        QFETCH(double, gamma);
+        QFETCH(double, gain);
+        QFETCH(double, offset);
+        cv::RNG rng(17);
+        std::vector<LightPoint> points;
+        std::vector<bool> object;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 80; ++x) {
+                // The mean of three templates' bytes, as the field keeps it.
+                const float reference = float(rng.uniform(30 * 3, 235 * 3)) / 3.f;
+                const bool onObject = x >= 60 && y >= 45;
+                double live = gain * 255.0 * std::pow(reference / 255.0, gamma) + offset + rng.gaussian(0.7);
+                if (onObject)
+                    live -= 40.0;
+                points.push_back({reference, float(std::clamp(std::round(live), 0.0, 255.0)), SideCoordinate(x, 80),
+                                  SideCoordinate(y, 60)});
+                object.push_back(onObject);
+            }
+        const Light allowance{0.35, 0.3, 0.3, 50.0, 0.45, 0.45, 25.0, 25.0};
+        const Light light = FitToned(points, allowance);
+        QCOMPARE(light.untone.empty(), gamma == 1.0);
+        std::vector<float> departures;
+        for (size_t i = 0; i < points.size(); ++i) {
+            if (object[i])
+                continue;
+            const LightPoint& q = points[i];
+            const double linear = light.untone.empty() ? q.live : double(light.untone[size_t(q.live)]);
+            departures.push_back(
+                float(std::abs(light.GainAt(q.u, q.v) * q.reference + light.OffsetAt(q.u, q.v) - linear)));
+        }
+        std::sort(departures.begin(), departures.end());
+        const double median = departures[departures.size() / 2];
+        QVERIFY2(median < 1.0, qPrintable(QString("departs by %1 on the median").arg(median)));
     }
 
     void liftedBlack_data()

@@ -49,7 +49,7 @@ private slots:
     // +N       the clock moves N ms
     // miss / missdoor / all   await with a camera missing (the door waits too) / all fresh
     // =wait =ready =late:N    what that await gave (late: after N ms)
-    // waiting=0|1  door=0|1 (takeDoor)  begin  restart  abandon
+    // waiting=0|1  door=0|1 (takeDoor)  begin  restart
     void await_data()
     {
         QTest::addColumn<QString>("script");
@@ -61,7 +61,6 @@ private slots:
         QTest::newRow("the door waits with the stage") << "missdoor =wait +20 miss =wait door=1 door=0";
         QTest::newRow("a new trigger drops the wait and the door") << "missdoor =wait +200 begin waiting=0 door=0 miss =wait +299 miss =wait";
         QTest::newRow("the link back keeps the door, restarts the wait") << "missdoor =wait +200 restart waiting=0 door=1";
-        QTest::newRow("a lost camera abandons") << "missdoor =wait abandon waiting=0 door=0";
         QTest::newRow("a wait moved back ends sooner") << "miss =wait back miss =late:60000";
     }
     void await()
@@ -90,8 +89,6 @@ private slots:
                 f.begin(1, 1, 0);
             else if (step == "restart")
                 f.restart(1, 1, 0);
-            else if (step == "abandon")
-                f.abandon(1);
             else if (step == "back")
                 f.setWaitingSince(1, f.waitingSince(1) - 60000);
             else
@@ -104,7 +101,7 @@ private slots:
     {
         for (int u : {-1, 8, 1000}) {
             f.begin(u, 1, 7);
-            f.abandon(u);
+            f.restart(u, 1, 7);
             QCOMPARE(f.await(u, false, 300, true), FrameFreshness::Ready);
             QVERIFY(!f.waiting(u));
             QVERIFY(!f.takeDoor(u));

@@ -90,6 +90,53 @@ private slots:
         QVERIFY(MeanDifference(f.image, scene.clean, outside) < 2.5);
     }
 
+    // Without its object, an NG plan's frame is the same change drawn from
+    // the same random numbers (and the same sensor noise, the same dimmed
+    // ground): it differs from the frame with the object only about the
+    // object.
+    void withoutObject_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("change");
+        QTest::addColumn<double>("strength");
+        QTest::newRow("blob, no change") << int(evalset::ObjectKind::Blob) << int(evalset::Perturbation::None) << 0.0;
+        QTest::newRow("left part under banding")
+            << int(evalset::ObjectKind::LeftPart) << int(evalset::Perturbation::Banding) << 0.06;
+        QTest::newRow("flash film under soft shadow")
+            << int(evalset::ObjectKind::FlashFilm) << int(evalset::Perturbation::SoftShadow) << 0.3;
+        QTest::newRow("core out under a light field")
+            << int(evalset::ObjectKind::CoreNotRetracted) << int(evalset::Perturbation::LightField) << 0.5;
+        QTest::newRow("on dimmed ground") << int(evalset::ObjectKind::OnDimmed) << int(evalset::Perturbation::None) << 0.0;
+    }
+    void withoutObject()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, change);
+        QFETCH(double, strength);
+        const cv::Size size(1280, 1024);
+        const auto regions = Regions(size);
+        const evalset::Scene scene = evalset::MakeScene("steel", size, false);
+        evalset::FramePlan plan;
+        plan.kind = evalset::ObjectKind(kind);
+        plan.perturbation = evalset::Perturbation(change);
+        plan.strength = strength;
+        plan.objectSize = 48;
+        plan.highContrast = true;
+        plan.region = 9;
+        plan.seed = 700123;
+        const evalset::Frame with = evalset::Render(scene, regions, plan);
+        const evalset::Frame without = evalset::Render(scene, regions, plan, false);
+        QCOMPARE(without.object, with.object);
+        // A part's outline and shadow reach somewhat past its box.
+        cv::Mat about = cv::Mat::zeros(size, CV_8UC1);
+        about(with.object).setTo(255);
+        cv::dilate(about, about, cv::Mat(), cv::Point(-1, -1), plan.objectSize);
+        QVERIFY(cv::norm(with.image(with.object), without.image(with.object), cv::NORM_INF) >= 8.0);
+        cv::Mat elsewhere;
+        cv::bitwise_not(about, elsewhere);
+        QCOMPARE(cv::norm(with.image, without.image, cv::NORM_INF, elsewhere), 0.0);
+    }
+
     // A shifted or turned frame is the clean scene moved by its transform.
     void perturbationsFollowTheirTruth()
     {

@@ -1409,7 +1409,7 @@ std::vector<FramePlan> LightPlans(int regionCount, int repeats)
     return plans;
 }
 
-Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan)
+Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan, bool object)
 {
     Frame frame;
     frame.plan = plan;
@@ -1417,27 +1417,31 @@ Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const Fra
     cv::Mat img = scene.clean.clone();
     if (plan.ng() && plan.region >= 0 && plan.region < int(regions.size())) {
         const cv::Rect& region = regions[size_t(plan.region)];
+        // Without the object it is drawn on a copy that is thrown away: the
+        // random numbers it takes are taken all the same.
+        cv::Mat canvas = object ? img : img.clone();
         switch (plan.kind) {
         case ObjectKind::Blob:
-            frame.object = PasteObject(img, region, plan, rng, plan.highContrast ? kHighContrast : kLowContrast);
+            frame.object = PasteObject(canvas, region, plan, rng, plan.highContrast ? kHighContrast : kLowContrast);
             break;
-        case ObjectKind::Bar: frame.object = PasteBar(img, region, plan, rng); break;
-        case ObjectKind::Faint: frame.object = PasteObject(img, region, plan, rng, rng.uniform(10.0, 15.0)); break;
-        case ObjectKind::Texture: frame.object = PasteObject(img, region, plan, rng, 0.0, 30.0); break;
+        case ObjectKind::Bar: frame.object = PasteBar(canvas, region, plan, rng); break;
+        case ObjectKind::Faint: frame.object = PasteObject(canvas, region, plan, rng, rng.uniform(10.0, 15.0)); break;
+        case ObjectKind::Texture: frame.object = PasteObject(canvas, region, plan, rng, 0.0, 30.0); break;
         case ObjectKind::HalfInside:
-            frame.object = PasteObject(img, region, plan, rng, plan.highContrast ? kHighContrast : kLowContrast, 0, true);
+            frame.object = PasteObject(canvas, region, plan, rng, plan.highContrast ? kHighContrast : kLowContrast, 0, true);
             break;
         case ObjectKind::OnClipped:
         case ObjectKind::OnDimmed:
-            frame.object = PasteOnClipped(img, scene.clean, regions, plan, rng);
+            frame.object = PasteOnClipped(canvas, scene.clean, regions, plan, rng);
+            // The dimmed ground is the scene's, not the object's.
             if (plan.kind == ObjectKind::OnDimmed)
                 img.convertTo(img, -1, 0.8);
             break;
-        case ObjectKind::LeftPart: frame.object = PasteLeftPart(img, region, plan, rng); break;
-        case ObjectKind::CoreNotRetracted: frame.object = PasteCore(img, region, plan, rng); break;
-        case ObjectKind::MissingFeature: frame.object = PasteMissing(img, region, plan, rng); break;
-        case ObjectKind::FlashFilm: frame.object = PasteFilm(img, region, plan, rng); break;
-        case ObjectKind::HueOnly: frame.object = PasteHue(img, region, plan, rng); break;
+        case ObjectKind::LeftPart: frame.object = PasteLeftPart(canvas, region, plan, rng); break;
+        case ObjectKind::CoreNotRetracted: frame.object = PasteCore(canvas, region, plan, rng); break;
+        case ObjectKind::MissingFeature: frame.object = PasteMissing(canvas, region, plan, rng); break;
+        case ObjectKind::FlashFilm: frame.object = PasteFilm(canvas, region, plan, rng); break;
+        case ObjectKind::HueOnly: frame.object = PasteHue(canvas, region, plan, rng); break;
         }
     }
     if (ShopFloor(plan.perturbation)) {

@@ -179,7 +179,10 @@ std::vector<FramePlan> LightPlans(int regionCount, int repeats);
 // "light field".
 const char* ChangeKind(Perturbation p);
 
-// The frame of a plan.
-Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan);
+// The frame of a plan. Without `object`, the NG plan's frame as it would be
+// had the object not been there: the same change, drawn from the same
+// random numbers, so that what the change alone does where the object lies
+// can be told from what the object does. `object` still gives its box.
+Frame Render(const Scene& scene, const std::vector<cv::Rect>& regions, const FramePlan& plan, bool object = true);
 
 } // namespace evalset
