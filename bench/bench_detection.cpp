@@ -634,19 +634,20 @@ void PrintJudgingCost(int frames)
         run.push_back(rig.RunMs(frame.image, true));
         bare.push_back(lean.Ms(frame.image));
         double start = ThreadCpuMs();
-        Light light = field.Fit(frame.image);
+        cv::Mat reduced;
+        Light light = field.Fit(frame.image, &reduced);
         fit.push_back(ThreadCpuMs() - start);
         cv::Mat judged = frame.image.clone();
         start = ThreadCpuMs();
-        TakeOutShapedLight(field, judged, light);
+        TakeOutShapedLight(field, judged, reduced, light);
         shaped.push_back(ThreadCpuMs() - start);
         // And on a frame whose light has a shape, where it is taken out.
         plan.perturbation = k % 2 ? evalset::Perturbation::SoftShadow : evalset::Perturbation::Banding;
         plan.strength = k % 2 ? 0.2 : 0.05;
         judged = evalset::Render(scene, regions, plan).image;
-        light = field.Fit(judged);
+        light = field.Fit(judged, &reduced);
         start = ThreadCpuMs();
-        TakeOutShapedLight(field, judged, light);
+        TakeOutShapedLight(field, judged, reduced, light);
         shapedLit.push_back(ThreadCpuMs() - start);
     }
     const double r = Median(run), b = Median(bare);

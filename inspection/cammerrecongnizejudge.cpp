@@ -212,9 +212,10 @@ bool CammerRecong::MeasureLight(int g, cv::Mat& image, Light& frameLight) const
     if (!light[g].IsValid())
         return false;
     try {
-        frameLight = light[g].Fit(image);
+        cv::Mat reduced;
+        frameLight = light[g].Fit(image, &reduced);
         if (!gisColor || gisGrayHue)
-            TakeOutShapedLight(light[g], image, frameLight);
+            TakeOutShapedLight(light[g], image, reduced, frameLight);
         return true;
     } catch (const cv::Exception& e) {
         qWarning("camera %d stage %d: light not measured: %s", view->cameraNo, g, e.what());

@@ -197,13 +197,16 @@ public:
     // it leaves an empty model and returns false.
     void Write(QDataStream& s) const;
     bool Read(QDataStream& s);
-    // The light of an 8-bit grey frame of the templates' size.
-    Light Fit(const cv::Mat& frame) const;
+    // The light of an 8-bit grey frame of the templates' size; `reduced`,
+    // where given, receives the frame as the fit reduced it (FineGain
+    // measures on it: a frame is shrunk once for both).
+    Light Fit(const cv::Mat& frame, cv::Mat* reduced = nullptr) const;
     // The frame's gain where its light has a shape finer than `light` (its
-    // fit on this frame) follows (lightfine.cpp): the whole gain at each
-    // reduced pixel (in linear light, where `light` has a tone), CV_32F of
-    // the reduced size, or empty where the smooth light explains the frame.
-    cv::Mat FineGain(const cv::Mat& frame, const Light& light) const;
+    // fit on this frame) follows (lightfine.cpp), measured on `reduced`, the
+    // frame as Fit reduced it: the whole gain at each reduced pixel (in
+    // linear light, where `light` has a tone), CV_32F of the reduced size,
+    // or empty where the smooth light explains the frame.
+    cv::Mat FineGain(const cv::Mat& reduced, const Light& light) const;
 
 private:
     cv::Mat sum;         // reduced templates summed while training, float
@@ -218,6 +221,7 @@ private:
 };
 
 // Judging a grey frame under light with a shape: where `field` finds one on
-// `frame` beyond `light` (its fit on the frame), `frame` becomes the frame
-// with that light taken out and `light` its fit on it; true then.
-bool TakeOutShapedLight(const LightField& field, cv::Mat& frame, Light& light);
+// `frame` beyond `light` (its fit on the frame, which reduced the frame to
+// `reduced`), `frame` becomes the frame with that light taken out and
+// `light` its fit on it; true then.
+bool TakeOutShapedLight(const LightField& field, cv::Mat& frame, const cv::Mat& reduced, Light& light);

@@ -103,34 +103,49 @@ void FillUntold(std::vector<float>& band)
 
 float MedianOf(std::vector<float>& values) { return NthSmallest(values, values.size() / 2); }
 
+// Known values counted against a median's distance from 1: all of them,
+// those `least` or more above 1, those `least` or more below it.
+struct Departing {
+    int n = 0, up = 0, down = 0;
+    void Add(float value, float least)
+    {
+        ++n;
+        up += value - 1.f >= least ? 1 : 0;
+        down += 1.f - value >= least ? 1 : 0;
+    }
+    // Whether their median (the (n/2)-th smallest) lies `least` or more
+    // from 1: it is among the `up` largest, or among the `down` smallest.
+    // Counted, not ordered: on a frame whose light has no shape every row
+    // and block is asked, on every inspection.
+    bool MedianDeparts() const { return up >= n - n / 2 || down > n / 2; }
+};
+
 // Whether the departures `ratio` (known where `known`) show light with a
 // shape: rows or blocks away from 1.
 bool ShowsShape(const cv::Mat& ratio, const cv::Mat& known)
 {
-    std::vector<float> values;
+    const int blocksAcross = ratio.cols / kBlock, blocked = ratio.rows / kBlock * kBlock;
+    std::vector<Departing> blocks;
     for (int y = 0; y < ratio.rows; ++y) {
-        values.clear();
+        if (y % kBlock == 0)
+            blocks.assign(size_t(blocksAcross), Departing());
         const float* q = ratio.ptr<float>(y);
         const uchar* w = known.ptr<uchar>(y);
-        for (int x = 0; x < ratio.cols; ++x)
-            if (w[x])
-                values.push_back(q[x]);
-        if (int(values.size()) * kRowShare >= ratio.cols && std::abs(MedianOf(values) - 1.f) >= kRowShape)
-            return true;
-    }
-    for (int by = 0; by + kBlock <= ratio.rows; by += kBlock)
-        for (int bx = 0; bx + kBlock <= ratio.cols; bx += kBlock) {
-            values.clear();
-            for (int y = by; y < by + kBlock; ++y) {
-                const float* q = ratio.ptr<float>(y);
-                const uchar* w = known.ptr<uchar>(y);
-                for (int x = bx; x < bx + kBlock; ++x)
-                    if (w[x])
-                        values.push_back(q[x]);
-            }
-            if (int(values.size()) * 2 >= kBlock * kBlock && std::abs(MedianOf(values) - 1.f) >= kBlockShape)
-                return true;
+        Departing row;
+        for (int x = 0; x < ratio.cols; ++x) {
+            if (!w[x])
+                continue;
+            row.Add(q[x], kRowShape);
+            if (y < blocked && x < blocksAcross * kBlock)
+                blocks[size_t(x / kBlock)].Add(q[x], kBlockShape);
         }
+        if (row.n * kRowShare >= ratio.cols && row.MedianDeparts())
+            return true;
+        if (y < blocked && y % kBlock == kBlock - 1)
+            for (const Departing& block : blocks)
+                if (block.n * 2 >= kBlock * kBlock && block.MedianDeparts())
+                    return true;
+    }
     return false;
 }
 
@@ -370,13 +385,12 @@ void FillFromAbout(cv::Mat& ratio, cv::Mat& known, const cv::Mat& lone)
 
 } // namespace
 
-cv::Mat LightField::FineGain(const cv::Mat& frame, const Light& light) const
+cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
 {
-    if (!IsValid() || frame.size() != size || frame.type() != CV_8UC1)
+    if (!IsValid() || reduced.size() != reference.size() || reduced.type() != CV_8UC1)
         return cv::Mat();
     // Compared in linear light, through the camera's tone where the frame has one.
     const bool toned = light.untone.size() == 256;
-    const cv::Mat reduced = ShrinkByArea(frame, reference.size());
     const int rows = reference.rows, cols = reference.cols;
     // The light at each usable reduced pixel: its grey above the black
     // level over the template's, and its departure from the smooth light.
@@ -501,9 +515,9 @@ cv::Mat RelitFrame(const cv::Mat& frame, const cv::Mat& fine, const Light& light
     return out;
 }
 
-bool TakeOutShapedLight(const LightField& field, cv::Mat& frame, Light& light)
+bool TakeOutShapedLight(const LightField& field, cv::Mat& frame, const cv::Mat& reduced, Light& light)
 {
-    const cv::Mat fine = field.FineGain(frame, light);
+    const cv::Mat fine = field.FineGain(reduced, light);
     if (fine.empty())
         return false;
     frame = RelitFrame(frame, fine, light);

@@ -25,6 +25,26 @@ class TstLightField : public QObject {
         return m;
     }
 
+    // A textured plate of 1280 x 720, a frame size the engine meets.
+    static cv::Mat WidePlate()
+    {
+        cv::Mat m;
+        synth::Scene(1280, 720, 33).convertTo(m, CV_8U, 0.7, 50);
+        return m;
+    }
+
+    // `plate` with `stuck` (grey levels, CV_32F; empty: nothing) taken off
+    // it, under the gain `lit` (CV_32F), with sensor noise.
+    static cv::Mat LitFrame(const cv::Mat& plate, const cv::Mat& lit, const cv::Mat& stuck = cv::Mat())
+    {
+        cv::Mat f, live;
+        plate.convertTo(f, CV_32F);
+        if (!stuck.empty())
+            f -= stuck;
+        cv::Mat(f.mul(lit)).convertTo(live, CV_8U);
+        return synth::Noisy(live, 2.0, 95);
+    }
+
     // The regions, a grid over the frame as an operator lays them.
     static std::vector<cv::Rect> Regions(cv::Size size)
     {
@@ -311,8 +331,7 @@ private slots:
         QFETCH(int, across);
         QFETCH(double, kept);
         QFETCH(int, into);
-        cv::Mat plate;
-        synth::Scene(1280, 720, 33).convertTo(plate, CV_8U, 0.7, 50);
+        const cv::Mat plate = WidePlate();
         const std::vector<cv::Rect> regions = Regions(plate.size());
         LightField field;
         std::vector<GrayMatch> models;
@@ -341,14 +360,11 @@ private slots:
         // of the plate with `stuck` on it under `light`, judged with the
         // light's shape taken out or as the frame comes.
         const auto judge = [&](const cv::Mat& stuck, const cv::Mat& lit, bool takeOut) {
-            cv::Mat f;
-            plate.convertTo(f, CV_32F);
-            cv::Mat live;
-            cv::Mat((f - stuck).mul(lit)).convertTo(live, CV_8U);
-            live = synth::Noisy(live, 2.0, 95);
-            Light light = field.Fit(live);
+            cv::Mat live = LitFrame(plate, lit, stuck);
+            cv::Mat reduced;
+            Light light = field.Fit(live, &reduced);
             if (takeOut)
-                TakeOutShapedLight(field, live, light);
+                TakeOutShapedLight(field, live, reduced, light);
             std::array<int, 2> found = {0, 0};
             for (size_t j = 0; j < regions.size(); ++j) {
                 cv::Mat out;
@@ -408,8 +424,7 @@ private slots:
         QFETCH(int, object);
         QFETCH(int, across);
         QFETCH(int, into);
-        cv::Mat plate;
-        synth::Scene(1280, 720, 33).convertTo(plate, CV_8U, 0.7, 50);
+        const cv::Mat plate = WidePlate();
         const std::vector<cv::Rect> regions = Regions(plate.size());
         LightField field;
         std::vector<GrayMatch> models;
@@ -428,11 +443,10 @@ private slots:
             cv::ellipse(part, at, cv::Size(across / 2, across * 3 / 10), 20, 0, 360, cv::Scalar(10.0), cv::FILLED,
                         cv::LINE_AA);
         const auto fine = [&](const cv::Mat& stuck) {
-            cv::Mat f, live;
-            plate.convertTo(f, CV_32F);
-            cv::Mat((f - stuck).mul(gain)).convertTo(live, CV_8U);
-            live = synth::Noisy(live, 2.0, 95);
-            return field.FineGain(live, field.Fit(live));
+            const cv::Mat live = LitFrame(plate, gain, stuck);
+            cv::Mat reduced;
+            const Light light = field.Fit(live, &reduced);
+            return field.FineGain(reduced, light);
         };
         const cv::Mat with = fine(part), without = fine(cv::Mat::zeros(plate.size(), CV_32F));
         QVERIFY(!with.empty() && !without.empty());
@@ -451,6 +465,51 @@ private slots:
         double worst = 0;
         cv::minMaxLoc(cv::abs(change(place) / level - 1.0), nullptr, &worst);
         QVERIFY2(worst <= 0.035, qPrintable(QString("the gain bends by %1 % over the object").arg(100 * worst, 0, 'f', 1)));
+    }
+
+    // Shaped light is looked for only where the frame shows it: on a frame
+    // the smooth light explains (clean, darker all over, lit more on one
+    // side) FineGain finds none, and the frame is judged as it comes; a
+    // band of rows, or a patch of light a block wide, departing from the
+    // smooth light by more than its noise is found, and a slighter one not.
+    void looksForShapeWhereShown_data()
+    {
+        QTest::addColumn<int>("shape");    // 0 smooth (a gain with a tilt), 1 a band of rows, 2 a patch
+        QTest::addColumn<double>("gain");  // the smooth gain, or the band's or the patch's own
+        QTest::addColumn<double>("tilt");  // the smooth gain's rise from the left edge to the right
+        QTest::addColumn<bool>("found");
+        QTest::newRow("clean") << 0 << 1.0 << 0.0 << false;
+        QTest::newRow("darker all over") << 0 << 0.8 << 0.0 << false;
+        QTest::newRow("lit more on the right") << 0 << 1.0 << 0.15 << false;
+        QTest::newRow("band 40 px, 3 % brighter") << 1 << 1.03 << 0.0 << true;
+        QTest::newRow("band 40 px, 3 % darker") << 1 << 0.97 << 0.0 << true;
+        QTest::newRow("band 40 px, 0.4 % brighter") << 1 << 1.004 << 0.0 << false;
+        QTest::newRow("patch 200 px, 6 % darker") << 2 << 0.94 << 0.0 << true;
+        QTest::newRow("patch 200 px, 6 % brighter") << 2 << 1.06 << 0.0 << true;
+        QTest::newRow("patch 200 px, 1 % darker") << 2 << 0.99 << 0.0 << false;
+    }
+    void looksForShapeWhereShown()
+    {
+        QFETCH(int, shape);
+        QFETCH(double, gain);
+        QFETCH(double, tilt);
+        QFETCH(bool, found);
+        const cv::Mat plate = WidePlate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        cv::Mat lit(plate.size(), CV_32F);
+        for (int x = 0; x < plate.cols; ++x)
+            lit.col(x).setTo((shape == 0 ? gain : 1.0) + tilt * x / (plate.cols - 1));
+        if (shape == 1)
+            lit.rowRange(300, 340).setTo(gain);
+        if (shape == 2)
+            lit(cv::Rect(500, 260, 200, 200)).setTo(gain);
+        const cv::Mat live = LitFrame(plate, lit);
+        cv::Mat reduced;
+        const Light light = field.Fit(live, &reduced);
+        QCOMPARE(!field.FineGain(reduced, light).empty(), found);
     }
 
     void findsCameraTone_data()
