@@ -624,7 +624,7 @@ void PrintJudgingCost(int frames)
     for (const cv::Mat& t : scene.templates)
         field.Add(t);
     field.Finish(cv::Mat());
-    std::vector<double> run, bare, fit;
+    std::vector<double> run, bare, fit, shaped, shapedLit;
     for (int k = 0; k < frames; ++k) {
         evalset::FramePlan plan;
         plan.perturbation = evalset::Perturbation::Noise;
@@ -633,9 +633,22 @@ void PrintJudgingCost(int frames)
         const evalset::Frame frame = evalset::Render(scene, regions, plan);
         run.push_back(rig.RunMs(frame.image, true));
         bare.push_back(lean.Ms(frame.image));
-        const double start = ThreadCpuMs();
-        field.Fit(frame.image);
+        double start = ThreadCpuMs();
+        cv::Mat reduced;
+        Light light = field.Fit(frame.image, &reduced);
         fit.push_back(ThreadCpuMs() - start);
+        cv::Mat judged = frame.image.clone();
+        start = ThreadCpuMs();
+        TakeOutShapedLight(field, judged, reduced, light);
+        shaped.push_back(ThreadCpuMs() - start);
+        // And on a frame whose light has a shape, where it is taken out.
+        plan.perturbation = k % 2 ? evalset::Perturbation::SoftShadow : evalset::Perturbation::Banding;
+        plan.strength = k % 2 ? 0.2 : 0.05;
+        judged = evalset::Render(scene, regions, plan).image;
+        light = field.Fit(judged, &reduced);
+        start = ThreadCpuMs();
+        TakeOutShapedLight(field, judged, reduced, light);
+        shapedLit.push_back(ThreadCpuMs() - start);
     }
     const double r = Median(run), b = Median(bare);
     std::printf("judging cost, insert 1920x1080 grey, %d defect regions (%d px judged), noise sigma 3, one core, "
@@ -649,8 +662,13 @@ void PrintJudgingCost(int frames)
                 }(),
                 frames, r, *std::min_element(run.begin(), run.end()), b, *std::min_element(bare.begin(), bare.end()),
                 b > 0 ? r / b : 0.0);
-    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms (least %.2f)\n",
-                Median(fit), *std::min_element(fit.begin(), fit.end()));
+    std::printf("  of which the frame's light (LightField::Fit, whole frame) median %.2f ms (least %.2f), looking for "
+                "shaped light on it (TakeOutShapedLight) median %.2f ms (least %.2f); taking it out of a frame under "
+                "a soft shadow (20 %%) or banding (5 %%), the light measured again included, median %.2f ms (least "
+                "%.2f)\n",
+                Median(fit), *std::min_element(fit.begin(), fit.end()), Median(shaped),
+                *std::min_element(shaped.begin(), shaped.end()), Median(shapedLit),
+                *std::min_element(shapedLit.begin(), shapedLit.end()));
     std::fflush(stdout);
     SoftenedPathTally::Take();
     PrintBlurredCost(rig, scene, regions, frames, "soft focus (Gaussian sigma 2)", {{evalset::Perturbation::Blur, 2}});
@@ -1082,6 +1100,11 @@ int main(int argc, char** argv)
                         std::printf("missed by %d: %s%s %s, regions under it (number:value)%s\n", c + 1,
                                     sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
                                     qPrintable(o.value));
+                    if (listMisses && plan.ng() && o.ng && !o.atObject && c != baselineColumn)
+                        std::printf("not seen where it lies by %d: %s%s %s, regions under it (number:value)%s; "
+                                    "failed %s\n",
+                                    c + 1, sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),
+                                    qPrintable(o.value), qPrintable(o.alarms));
                     if (listMisses && o.atObject && !without.empty() && !SeenByItself(o, without[k]) && c != baselineColumn)
                         std::printf("seen only as the change's alarm by %d: %s%s %s, regions under it (number:value)%s\n",
                                     c + 1, sc.name.c_str(), colour ? " colour" : "", plan.Describe().c_str(),

@@ -261,7 +261,7 @@ private:
     void ClearVerdicts(int g, int n);
     void RefuseNotAligned(int g, int n);
     cv::Mat JudgedImage(int g);
-    bool MeasureLight(int g, const cv::Mat& image, Light& frameLight) const;
+    bool MeasureLight(int g, cv::Mat& image, Light& frameLight) const;
     bool JudgeRegion(int g, int j, const cv::Mat& image, BlobPicture& blob, const Light* frameLight,
                      TemperatureRow& temperatures);
     bool ReadTemperature(int g, int j, TemperatureRow& temperatures, RegionFinding& found);

@@ -123,7 +123,7 @@ void CammerRecong::Run(int g)
     }
     RefuseNotAligned(g, n);
 
-    const cv::Mat image = JudgedImage(g);
+    cv::Mat image = JudgedImage(g);
     BlobPicture blob{cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data()), {}};
     blob.image.setTo(0);
     Light frameLight;
@@ -204,12 +204,18 @@ cv::Mat CammerRecong::JudgedImage(int g)
 
 // How the light differs from the templates', once for all defect regions;
 // false when the stage has no light model or it could not be measured.
-bool CammerRecong::MeasureLight(int g, const cv::Mat& image, Light& frameLight) const
+// Light with a shape the smooth light cannot follow (bands, a soft shadow)
+// is taken out of a grey image, which the regions are then judged on, and
+// the light measured again on it.
+bool CammerRecong::MeasureLight(int g, cv::Mat& image, Light& frameLight) const
 {
     if (!light[g].IsValid())
         return false;
     try {
-        frameLight = light[g].Fit(image);
+        cv::Mat reduced;
+        frameLight = light[g].Fit(image, &reduced);
+        if (!gisColor || gisGrayHue)
+            TakeOutShapedLight(light[g], image, reduced, frameLight);
         return true;
     } catch (const cv::Exception& e) {
         qWarning("camera %d stage %d: light not measured: %s", view->cameraNo, g, e.what());

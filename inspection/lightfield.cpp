@@ -583,17 +583,19 @@ Light WithLiftedBlack(const Light& toned, const std::vector<LightPoint>& all, bo
 
 } // namespace
 
-Light LightField::Fit(const cv::Mat& frame) const
+Light LightField::Fit(const cv::Mat& frame, cv::Mat* reduced) const
 {
     if (!IsValid() || frame.size() != size || frame.type() != CV_8UC1)
         return Light();
-    const cv::Mat reduced = ShrinkByArea(frame, reference.size());
+    const cv::Mat shrunk = ShrinkByArea(frame, reference.size());
+    if (reduced)
+        *reduced = shrunk;
     std::vector<LightPoint> points, shadow;
     points.reserve(size_t(reference.total() / (kStep * kStep)));
     size_t shadowSeen = 0;
     for (int y = 0; y < reference.rows; y += kStep) {
         const float* r = reference.ptr<float>(y);
-        const uchar* l = reduced.ptr<uchar>(y);
+        const uchar* l = shrunk.ptr<uchar>(y);
         const uchar* k = usable.ptr<uchar>(y);
         const float v = SideCoordinate(y, reference.rows);
         for (int x = 0; x < reference.cols; x += kStep) {

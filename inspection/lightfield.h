@@ -19,6 +19,21 @@
 // then matches each region's light within a small allowance around what the
 // frame's light says for it (GrayMatch::Match).
 //
+// Light has shapes no polynomial follows: the bands a rolling shutter sees
+// under mains-driven lamps, the soft shadow of an arm or a person between
+// the lamp and the mould. A shadow's edge is soft over tens of pixels and it
+// covers a tenth of the frame or more; a band runs the frame's whole width.
+// A part, a runner or a flash film is far smaller than either, and its edge
+// is sharp. LightField::FineGain measures such light as the frame's
+// departure from its smooth light, by rows across the whole width (bands)
+// and then as a median over windows far larger than a part (shadows); a
+// median beside a shadow's edge still leans towards a part there, so a
+// patch the size of a part that departs from that estimate while the light
+// about it is followed, or whose outline is sharp (a part's edge is a pixel
+// or two, light ramps over 40 px or more), takes the light about it, and
+// the light is measured again. The engine judges the regions on the frame with that gain taken
+// out (RelitFrame).
+//
 // A camera's gamma bends the grey levels on top of that: the frame shows a
 // power of the templates' greys, times a gain, plus an offset, a smooth and
 // monotone change. LightField measures the power over the whole frame, where
@@ -155,6 +170,11 @@ double LinearDeparture(const std::vector<LightPoint>& points, const Light& light
 // u (or v) of pixel index i on a side of n pixels.
 inline float SideCoordinate(int i, int n) { return n > 1 ? 2.f * float(i) / float(n - 1) - 1.f : 0.f; }
 
+// `frame` (8-bit grey) with a fine gain (LightField::FineGain) taken out
+// about the black level `light` says the frame has, in its linear light:
+// the frame as the templates' light would show it.
+cv::Mat RelitFrame(const cv::Mat& frame, const cv::Mat& fine, const Light& light);
+
 // An 8-bit grey picture shrunk to `small` as cv::resize with INTER_AREA
 // shrinks it, byte for byte, but faster where `small` divides the picture's
 // sides (each pixel the rounded mean of its block).
@@ -177,8 +197,16 @@ public:
     // it leaves an empty model and returns false.
     void Write(QDataStream& s) const;
     bool Read(QDataStream& s);
-    // The light of an 8-bit grey frame of the templates' size.
-    Light Fit(const cv::Mat& frame) const;
+    // The light of an 8-bit grey frame of the templates' size; `reduced`,
+    // where given, receives the frame as the fit reduced it (FineGain
+    // measures on it: a frame is shrunk once for both).
+    Light Fit(const cv::Mat& frame, cv::Mat* reduced = nullptr) const;
+    // The frame's gain where its light has a shape finer than `light` (its
+    // fit on this frame) follows (lightfine.cpp), measured on `reduced`, the
+    // frame as Fit reduced it: the whole gain at each reduced pixel (in
+    // linear light, where `light` has a tone), CV_32F of the reduced size,
+    // or empty where the smooth light explains the frame.
+    cv::Mat FineGain(const cv::Mat& reduced, const Light& light) const;
 
 private:
     cv::Mat sum;         // reduced templates summed while training, float
@@ -191,3 +219,9 @@ private:
     static constexpr uchar kLit = 255, kShadow = 1;
     cv::Size size;
 };
+
+// Judging a grey frame under light with a shape: where `field` finds one on
+// `frame` beyond `light` (its fit on the frame, which reduced the frame to
+// `reduced`), `frame` becomes the frame with that light taken out and
+// `light` its fit on it; true then.
+bool TakeOutShapedLight(const LightField& field, cv::Mat& frame, const cv::Mat& reduced, Light& light);

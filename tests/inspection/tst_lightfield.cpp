@@ -6,6 +6,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <array>
 #include <cmath>
 
 // The frame's light as the engine measures it, and the regions judged under
@@ -22,6 +23,26 @@ class TstLightField : public QObject {
         cv::Mat m;
         synth::Scene(480, 360, 21).convertTo(m, CV_8U, 0.8, 30);
         return m;
+    }
+
+    // A textured plate of 1280 x 720, a frame size the engine meets.
+    static cv::Mat WidePlate()
+    {
+        cv::Mat m;
+        synth::Scene(1280, 720, 33).convertTo(m, CV_8U, 0.7, 50);
+        return m;
+    }
+
+    // `plate` with `stuck` (grey levels, CV_32F; empty: nothing) taken off
+    // it, under the gain `lit` (CV_32F), with sensor noise.
+    static cv::Mat LitFrame(const cv::Mat& plate, const cv::Mat& lit, const cv::Mat& stuck = cv::Mat())
+    {
+        cv::Mat f, live;
+        plate.convertTo(f, CV_32F);
+        if (!stuck.empty())
+            f -= stuck;
+        cv::Mat(f.mul(lit)).convertTo(live, CV_8U);
+        return synth::Noisy(live, 2.0, 95);
     }
 
     // The regions, a grid over the frame as an operator lays them.
@@ -50,6 +71,35 @@ class TstLightField : public QObject {
         cv::Mat out;
         f.convertTo(out, CV_8U);
         return out;
+    }
+
+    // The frame's light field and a defect model for each region, trained
+    // on three samples of `plate`, each with its own noise (seeds from `seed`).
+    // With `gaps`, the field measures the light within the regions alone,
+    // as the engine trains it, and not in the gaps between them.
+    static bool Trained(const cv::Mat& plate, const std::vector<cv::Rect>& regions, uint64_t seed, LightField& field,
+                        std::vector<GrayMatch>& models, bool gaps = false)
+    {
+        models = std::vector<GrayMatch>(regions.size());
+        for (size_t j = 0; j < regions.size(); ++j)
+            models[j].Create(regions[j].width, regions[j].height, cv::Mat(), 0);
+        for (uint64_t k = 0; k < 3; ++k) {
+            const cv::Mat sample = synth::Noisy(plate, 2.0, seed + k);
+            field.Add(sample);
+            for (size_t j = 0; j < regions.size(); ++j)
+                models[j].AddTemp(sample(regions[j]).clone());
+        }
+        cv::Mat inspected;
+        if (gaps) {
+            inspected = cv::Mat::zeros(plate.size(), CV_8UC1);
+            for (const cv::Rect& r : regions)
+                inspected(r).setTo(255);
+        }
+        field.Finish(inspected);
+        for (GrayMatch& g : models)
+            if (!g.Train(25, 1, 100, 150))
+                return false;
+        return true;
     }
 
 private slots:
@@ -198,18 +248,8 @@ private slots:
         const cv::Mat plate = Plate();
         const std::vector<cv::Rect> regions = Regions(plate.size());
         LightField field;
-        std::vector<GrayMatch> models(regions.size());
-        for (size_t j = 0; j < regions.size(); ++j)
-            models[j].Create(regions[j].width, regions[j].height, cv::Mat(), 0);
-        for (int k = 0; k < 3; ++k) {
-            const cv::Mat sample = synth::Noisy(plate, 2.0, 60 + k);
-            field.Add(sample);
-            for (size_t j = 0; j < regions.size(); ++j)
-                models[j].AddTemp(sample(regions[j]).clone());
-        }
-        field.Finish(cv::Mat());
-        for (GrayMatch& g : models)
-            QVERIFY(g.Train(25, 1, 100, 150));
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 60, field, models));
 
         cv::Mat scene = plate.clone();
         // A runner 5 px wide and 50 px long, 45 levels darker, in the top
@@ -238,6 +278,238 @@ private slots:
             else
                 QVERIFY2(found == 0, qPrintable(QString("region %1: %2 defect pixels").arg(j).arg(found)));
         }
+    }
+
+    // Light with a shape: rolling-shutter bands and a soft shadow across a
+    // 1280 x 720 plate. Judged on the frame with that light taken out (as the
+    // engine judges it), the regions show at most a tenth of the defect
+    // pixels they show judged as the frame comes (a quarter under a shadow
+    // 30 % deep, whose edge the light model follows less closely); a dark
+    // part and a faint flash film beside the shadow's edge add to region 9
+    // at least two thirds of the defect pixels they add under even light (a
+    // row may say less): the light taken out does not bend around them.
+    void shapedLight_data()
+    {
+        QTest::addColumn<int>("shape");      // 0 even, 1 bands, 2 a soft shadow
+        QTest::addColumn<double>("depth");   // the bands' amplitude, the shadow's depth
+        QTest::addColumn<int>("object");     // 0 none, 1 a dark part, 2 a flash film
+        QTest::addColumn<int>("share");      // clean: the defect pixels left at most 1 / share of those shown before
+        QTest::addColumn<bool>("gaps");      // the light measured within the regions alone
+        QTest::addColumn<int>("across");     // the object's size in px (0: a part 28 px, a film 60 x 36 px)
+        QTest::addColumn<double>("kept");    // the share of the defect pixels it adds under even light it adds at least
+        QTest::addColumn<int>("into");       // how far the object lies into the shadow from its edge's middle, px
+        QTest::newRow("bands 5 %") << 1 << 0.05 << 0 << 10 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("bands 8 %") << 1 << 0.08 << 0 << 10 << false << 0 << 2.0 / 3 << 30;
+        // Rows in the gaps between regions tell no band: they take it from
+        // the rows about them, and leave no stripe along the regions' edges.
+        QTest::newRow("bands 8 %, light measured within the regions") << 1 << 0.08 << 0 << 50 << true << 0 << 2.0 / 3 << 30;
+        QTest::newRow("shadow 15 %") << 2 << 0.15 << 0 << 10 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("shadow 30 %") << 2 << 0.3 << 0 << 4 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("shadow 30 %, light measured within the regions") << 2 << 0.3 << 0 << 4 << true << 0 << 2.0 / 3 << 30;
+        QTest::newRow("part, bands 8 %") << 1 << 0.08 << 1 << 0 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("part, bands 8 %, light measured within the regions") << 1 << 0.08 << 1 << 0 << true << 0 << 2.0 / 3 << 30;
+        QTest::newRow("part beside a shadow's edge") << 2 << 0.15 << 1 << 0 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("film beside a shadow's edge") << 2 << 0.15 << 2 << 0 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("film beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("film 90 px beside a 20 % shadow's edge") << 2 << 0.2 << 2 << 0 << false << 90 << 2.0 / 3 << 30;
+        // A film as large as a window's median lets through, where the shadow
+        // is deepest: the light taken out does not lean towards it, though
+        // the shadow's edge leaves defect pixels of its own in the region.
+        QTest::newRow("film 90 px beside a 30 % shadow's edge") << 2 << 0.3 << 2 << 0 << false << 90 << 0.5 << 30;
+        QTest::newRow("part 60 px beside a 30 % shadow's edge") << 2 << 0.3 << 1 << 0 << false << 60 << 2.0 / 3 << 30;
+        QTest::newRow("film 60 px deep in a 30 % shadow") << 2 << 0.3 << 2 << 0 << false << 60 << 0.5 << 90;
+        QTest::newRow("part 40 px 15 px into a 30 % shadow") << 2 << 0.3 << 1 << 0 << false << 40 << 2.0 / 3 << 15;
+        QTest::newRow("film 90 px, bands 8 %") << 1 << 0.08 << 2 << 0 << false << 90 << 2.0 / 3 << 30;
+    }
+    void shapedLight()
+    {
+        QFETCH(int, shape);
+        QFETCH(double, depth);
+        QFETCH(int, object);
+        QFETCH(int, share);
+        QFETCH(bool, gaps);
+        QFETCH(int, across);
+        QFETCH(double, kept);
+        QFETCH(int, into);
+        const cv::Mat plate = WidePlate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models, gaps));
+
+        // Four bands down the frame, or a shadow over its right side whose
+        // edge, soft over about 60 px, runs through region 9's middle.
+        const cv::Point mid = (regions[9].tl() + regions[9].br()) / 2;
+        cv::Mat gain(plate.size(), CV_32F);
+        for (int y = 0; y < plate.rows; ++y)
+            for (int x = 0; x < plate.cols; ++x)
+                gain.at<float>(y, x) = float(
+                    shape == 1 ? 1.0 + depth * std::sin(2 * CV_PI * 4 * y / plate.rows + 0.7)
+                               : 1.0 - depth / (1.0 + std::exp(-((x - mid.x) + 0.3 * (y - mid.y)) / 14.0)));
+        // A dark part 28 px across, 40 levels off, or a film 60 x 36 px, a
+        // step of 10 levels (or as large as `across` says), 30 px into the
+        // shadow.
+        const cv::Point at = mid + cv::Point(shape == 2 ? into : 0, 0);
+        cv::Mat part = cv::Mat::zeros(plate.size(), CV_32F);
+        if (object == 1)
+            cv::circle(part, at, across ? across / 2 : 14, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
+        if (object == 2)
+            cv::ellipse(part, at, across ? cv::Size(across / 2, across * 3 / 10) : cv::Size(30, 18), 20, 0, 360,
+                        cv::Scalar(10.0), cv::FILLED, cv::LINE_AA);
+        // Defect pixels (opened as Run opens them) in region 9 and elsewhere,
+        // of the plate with `stuck` on it under `light`, judged with the
+        // light's shape taken out or as the frame comes.
+        const auto judge = [&](const cv::Mat& stuck, const cv::Mat& lit, bool takeOut) {
+            cv::Mat live = LitFrame(plate, lit, stuck);
+            cv::Mat reduced;
+            Light light = field.Fit(live, &reduced);
+            if (takeOut)
+                TakeOutShapedLight(field, live, reduced, light);
+            std::array<int, 2> found = {0, 0};
+            for (size_t j = 0; j < regions.size(); ++j) {
+                cv::Mat out;
+                if (!models[j].Match(live(regions[j]).clone(), out, light.In(regions[j], live.size())))
+                    return std::array<int, 2>{-1, -1};
+                cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+                found[j == 9 ? 0 : 1] += cv::countNonZero(out);
+            }
+            return found;
+        };
+        const cv::Mat none = cv::Mat::zeros(plate.size(), CV_32F), even(plate.size(), CV_32F, cv::Scalar(1.0));
+        const std::array<int, 2> clean = judge(none, gain, true), asItComes = judge(none, gain, false);
+        QVERIFY(clean[0] >= 0 && asItComes[0] >= 0);
+        if (object == 0) {
+            const int after = clean[0] + clean[1], before = asItComes[0] + asItComes[1];
+            QVERIFY2(before > 0 && after * share <= before,
+                     qPrintable(QString("%1 defect pixels, %2 judged as the frame comes").arg(after).arg(before)));
+            return;
+        }
+        const std::array<int, 2> withPart = judge(part, gain, true), evenPart = judge(part, even, true);
+        const int added = withPart[0] - clean[0];
+        QVERIFY2(evenPart[0] > 100 && added >= kept * evenPart[0],
+                 qPrintable(QString("the object adds %1 defect pixels, %2 under even light").arg(added).arg(evenPart[0])));
+    }
+
+    // The gain FineGain measures over a part or a flash film lying at,
+    // beside or inside a soft shadow's edge (about 60 px soft): over the
+    // object's place and the rim about it, the gain measured with the object
+    // departs by 3.5 % at most from the gain measured on the same frame
+    // without it (against their ratio about the place: an object moves the
+    // frame's smooth light a little everywhere), so that a film of 10 levels
+    // keeps more than half its step. Light's estimate may bend where the
+    // frame's light ramps softly; an object's outline is sharp, whether or
+    // not the estimate leaves the light about it followed (a 90 px part
+    // beside a 15 % shadow's edge bent it by 6-8 % when only a patch whose
+    // ring follows the light was refused).
+    void fineGainAroundObjects_data()
+    {
+        QTest::addColumn<double>("depth");   // the shadow's depth
+        QTest::addColumn<int>("object");     // 1 a dark part (40 levels), 2 a flash film (10 levels)
+        QTest::addColumn<int>("across");     // the object's size in px
+        QTest::addColumn<int>("into");       // how far it lies into the shadow from its edge's middle, px
+        for (const double depth : {0.15, 0.3})
+            for (const int into : {-40, 0, 30, 90})
+                for (const int across : {40, 90}) {
+                    // Under a shadow 30 % deep the estimate still bends by
+                    // 3-14 % about objects of 90 px.
+                    if (depth > 0.2 && across > 40)
+                        continue;
+                    QTest::addRow("part %d px, %d px into a %g shadow", across, into, depth) << depth << 1 << across << into;
+                    QTest::addRow("film %d px, %d px into a %g shadow", across, into, depth) << depth << 2 << across << into;
+                }
+    }
+    void fineGainAroundObjects()
+    {
+        QFETCH(double, depth);
+        QFETCH(int, object);
+        QFETCH(int, across);
+        QFETCH(int, into);
+        const cv::Mat plate = WidePlate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        const cv::Point mid = (regions[9].tl() + regions[9].br()) / 2;
+        cv::Mat gain(plate.size(), CV_32F);
+        for (int y = 0; y < plate.rows; ++y)
+            for (int x = 0; x < plate.cols; ++x)
+                gain.at<float>(y, x) =
+                    float(1.0 - depth / (1.0 + std::exp(-((x - mid.x) + 0.3 * (y - mid.y)) / 14.0)));
+        const cv::Point at = mid + cv::Point(into, 0);
+        cv::Mat part = cv::Mat::zeros(plate.size(), CV_32F);
+        if (object == 1)
+            cv::circle(part, at, across / 2, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
+        else
+            cv::ellipse(part, at, cv::Size(across / 2, across * 3 / 10), 20, 0, 360, cv::Scalar(10.0), cv::FILLED,
+                        cv::LINE_AA);
+        const auto fine = [&](const cv::Mat& stuck) {
+            const cv::Mat live = LitFrame(plate, gain, stuck);
+            cv::Mat reduced;
+            const Light light = field.Fit(live, &reduced);
+            return field.FineGain(reduced, light);
+        };
+        const cv::Mat with = fine(part), without = fine(cv::Mat::zeros(plate.size(), CV_32F));
+        QVERIFY(!with.empty() && !without.empty());
+        const int r = LightField::kReduce;
+        const cv::Rect place = cv::Rect(at.x / r - across / (2 * r) - 2, at.y / r - across / (2 * r) - 2,
+                                        across / r + 5, across / r + 5)
+            & cv::Rect(0, 0, with.cols, with.rows);
+        // Against the change about it: an object moves the frame's smooth
+        // light a little, everywhere alike.
+        const cv::Rect about = cv::Rect(place.tl() - cv::Point(4, 4), place.size() + cv::Size(8, 8))
+            & cv::Rect(0, 0, with.cols, with.rows);
+        cv::Mat change = with / without, ring = cv::Mat::zeros(with.size(), CV_8UC1);
+        ring(about).setTo(255);
+        ring(place).setTo(0);
+        const double level = cv::mean(change, ring)[0];
+        double worst = 0;
+        cv::minMaxLoc(cv::abs(change(place) / level - 1.0), nullptr, &worst);
+        QVERIFY2(worst <= 0.035, qPrintable(QString("the gain bends by %1 % over the object").arg(100 * worst, 0, 'f', 1)));
+    }
+
+    // Shaped light is looked for only where the frame shows it: on a frame
+    // the smooth light explains (clean, darker all over, lit more on one
+    // side) FineGain finds none, and the frame is judged as it comes; a
+    // band of rows, or a patch of light a block wide, departing from the
+    // smooth light by more than its noise is found, and a slighter one not.
+    void looksForShapeWhereShown_data()
+    {
+        QTest::addColumn<int>("shape");    // 0 smooth (a gain with a tilt), 1 a band of rows, 2 a patch
+        QTest::addColumn<double>("gain");  // the smooth gain, or the band's or the patch's own
+        QTest::addColumn<double>("tilt");  // the smooth gain's rise from the left edge to the right
+        QTest::addColumn<bool>("found");
+        QTest::newRow("clean") << 0 << 1.0 << 0.0 << false;
+        QTest::newRow("darker all over") << 0 << 0.8 << 0.0 << false;
+        QTest::newRow("lit more on the right") << 0 << 1.0 << 0.15 << false;
+        QTest::newRow("band 40 px, 3 % brighter") << 1 << 1.03 << 0.0 << true;
+        QTest::newRow("band 40 px, 3 % darker") << 1 << 0.97 << 0.0 << true;
+        QTest::newRow("band 40 px, 0.4 % brighter") << 1 << 1.004 << 0.0 << false;
+        QTest::newRow("patch 200 px, 6 % darker") << 2 << 0.94 << 0.0 << true;
+        QTest::newRow("patch 200 px, 6 % brighter") << 2 << 1.06 << 0.0 << true;
+        QTest::newRow("patch 200 px, 1 % darker") << 2 << 0.99 << 0.0 << false;
+    }
+    void looksForShapeWhereShown()
+    {
+        QFETCH(int, shape);
+        QFETCH(double, gain);
+        QFETCH(double, tilt);
+        QFETCH(bool, found);
+        const cv::Mat plate = WidePlate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        cv::Mat lit(plate.size(), CV_32F);
+        for (int x = 0; x < plate.cols; ++x)
+            lit.col(x).setTo((shape == 0 ? gain : 1.0) + tilt * x / (plate.cols - 1));
+        if (shape == 1)
+            lit.rowRange(300, 340).setTo(gain);
+        if (shape == 2)
+            lit(cv::Rect(500, 260, 200, 200)).setTo(gain);
+        const cv::Mat live = LitFrame(plate, lit);
+        cv::Mat reduced;
+        const Light light = field.Fit(live, &reduced);
+        QCOMPARE(!field.FineGain(reduced, light).empty(), found);
     }
 
     void findsCameraTone_data()

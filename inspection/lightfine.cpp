@@ -1,0 +1,526 @@
+#include "lightfield.h"
+
+#include "orderstatistic.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// Light finer than the smooth light and its slow correction: rolling-shutter
+// bands and soft shadows, measured on the reduced frame as the gain by which
+// each reduced pixel departs from the frame's fitted light.
+
+namespace {
+
+// Greys where a ratio of gains is told: the template's grey under the
+// light, above the black level, of at least this many levels.
+constexpr float kLeastLit = 24.f;
+// What light can do beyond the smooth light: a shadow takes away a third
+// at most, a band a tenth; a pixel departing farther is no light.
+constexpr float kLeastRatio = 0.55f, kMostRatio = 1.45f;
+// A band's row is told where a quarter of its width or more is usable.
+constexpr int kRowShare = 4;
+// The median's window, in reduced pixels (8 px each): 168 px, so that a
+// part of up to about 110 px across is less than half of any window and
+// never moves its median; a shadow's edge, soft over 40-80 px, is followed
+// as a median follows a ramp.
+constexpr int kWindow = 21;
+constexpr float kLevelsPerGain = 250.f;   // the median's 8-bit scale: 0.4 % a level, 0.49-1.51
+// A window's median is told where this share of it is known.
+constexpr float kLeastKnown = 0.2f;
+// Bands and the broad field are told apart by turns: each measured on the
+// frame with the other taken out.
+constexpr int kTurns = 3;
+// A shape is looked for only where the frame shows one: a row departing
+// from the smooth light by kRowShape across the width (bands), or a block
+// of kBlock x kBlock reduced pixels by kBlockShape (a shadow, a patch of
+// light). Below both, the smooth light explains the frame.
+constexpr float kRowShape = 0.012f, kBlockShape = 0.03f;
+constexpr int kBlock = 10;
+// The broad field's departures below this are the median's noise over
+// texture, never taken out; the bands, a median over a whole row, are
+// taken out whole.
+constexpr float kFieldNoise = 0.008f;
+// A lone departure: a patch of at most kLoneMost reduced pixels across (a
+// part of up to about 110 px) whose departure from the estimated light
+// reaches kLoneSigmas times the spread of the departures about it, and at
+// least kLoneLeast; the patch is all that departs by kLoneReach of that
+// about it. Patches of fewer than kLoneLeastArea reduced pixels move no
+// window's median. A patch stands alone where, in a ring kLoneRing reduced
+// pixels wide about it (beyond kLoneRim, its soft outline), the
+// departures' median is below kLoneRingShare of its own.
+constexpr int kLoneMost = 14, kLoneLeastArea = 4, kLoneRim = 1, kLoneRing = 3;
+constexpr float kLoneSigmas = 3.f, kLoneLeast = 0.02f, kLoneReach = 0.5f, kLoneRingShare = 0.35f;
+// A patch has a sharp outline where, on a line across its outline, its
+// departure falls between two neighbouring reduced pixels (8 px apart) by
+// kSharpFall of its own departure or more (the median over its outline).
+// A part's edge is a pixel or two even where its step is small, and the
+// reduction spreads it over two reduced pixels at most; light ramps over
+// 40 px or more (a shadow's edge, a band), and what the estimate leaves of
+// it falls by a fifth of its height or less from one reduced pixel to the
+// next. A patch enclosed so is no light, whether or not its ring follows
+// the light. Where a part joins what the estimate leaves of the light
+// beside it into one patch, the part is the core of the patch departing by
+// kCoreShare of the patch's height (its 90th percentile) or more.
+constexpr float kSharpFall = 0.35f, kCoreShare = 0.5f;
+// The departures' spread on an 8-bit scale: 0.1 % a level.
+constexpr float kSpreadLevels = 1000.f;
+// A lone patch takes the gains about it, weighed by a Gaussian of
+// kFillSigma reduced pixels, where they weigh kFillLeast or more.
+constexpr double kFillSigma = 4.0;
+constexpr float kFillLeast = 0.05f;
+
+float Shrunk(float departure, float noise)
+{
+    const float m = std::max(0.f, std::abs(departure) - noise);
+    return departure < 0 ? -m : m;
+}
+
+// A row whose band is not told: too little of it is usable (the gaps
+// between regions, a dark groove across the frame). It lies between told
+// rows, and a band varies smoothly: it takes their values, drawn straight
+// between them (the nearest one's beyond the first and last).
+constexpr float kUntold = -1.f;
+void FillUntold(std::vector<float>& band)
+{
+    const int n = int(band.size());
+    int before = -1;
+    for (int y = 0; y <= n; ++y) {
+        if (y < n && band[size_t(y)] == kUntold)
+            continue;
+        // Rows before+1 .. y-1 are untold.
+        for (int k = before + 1; k < y; ++k) {
+            const float a = before >= 0 ? band[size_t(before)] : (y < n ? band[size_t(y)] : 1.f);
+            const float b = y < n ? band[size_t(y)] : a;
+            const float t = before >= 0 && y < n ? float(k - before) / float(y - before) : 0.f;
+            band[size_t(k)] = a + (b - a) * t;
+        }
+        before = y;
+    }
+}
+
+float MedianOf(std::vector<float>& values) { return NthSmallest(values, values.size() / 2); }
+
+// Known values counted against a median's distance from 1: all of them,
+// those `least` or more above 1, those `least` or more below it.
+struct Departing {
+    int n = 0, up = 0, down = 0;
+    void Add(float value, float least)
+    {
+        ++n;
+        up += value - 1.f >= least ? 1 : 0;
+        down += 1.f - value >= least ? 1 : 0;
+    }
+    // Whether their median (the (n/2)-th smallest) lies `least` or more
+    // from 1: it is among the `up` largest, or among the `down` smallest.
+    // Counted, not ordered: on a frame whose light has no shape every row
+    // and block is asked, on every inspection.
+    bool MedianDeparts() const { return up >= n - n / 2 || down > n / 2; }
+};
+
+// Whether the departures `ratio` (known where `known`) show light with a
+// shape: rows or blocks away from 1.
+bool ShowsShape(const cv::Mat& ratio, const cv::Mat& known)
+{
+    const int blocksAcross = ratio.cols / kBlock, blocked = ratio.rows / kBlock * kBlock;
+    std::vector<Departing> blocks;
+    for (int y = 0; y < ratio.rows; ++y) {
+        if (y % kBlock == 0)
+            blocks.assign(size_t(blocksAcross), Departing());
+        const float* q = ratio.ptr<float>(y);
+        const uchar* w = known.ptr<uchar>(y);
+        Departing row;
+        for (int x = 0; x < ratio.cols; ++x) {
+            if (!w[x])
+                continue;
+            row.Add(q[x], kRowShape);
+            if (y < blocked && x < blocksAcross * kBlock)
+                blocks[size_t(x / kBlock)].Add(q[x], kBlockShape);
+        }
+        if (row.n * kRowShare >= ratio.cols && row.MedianDeparts())
+            return true;
+        if (y < blocked && y % kBlock == kBlock - 1)
+            for (const Departing& block : blocks)
+                if (block.n * 2 >= kBlock * kBlock && block.MedianDeparts())
+                    return true;
+    }
+    return false;
+}
+
+// The broad field and the bands of the gains `ratio`, told where `known`,
+// the smooth light `smooth` where too little is known.
+void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat& smooth, cv::Mat& field,
+                         std::vector<float>& band)
+{
+    const int rows = ratio.rows, cols = ratio.cols;
+    // Where a window knows too little, the smooth light.
+    cv::Mat knownF, share;
+    known.convertTo(knownF, CV_32F, 1.0 / 255);
+    cv::boxFilter(knownF, share, CV_32F, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+    // The broad field (the whole gain, not a departure from the smooth
+    // light: where a shadow bends the smooth light's fit, that fit
+    // overshoots beside the shadow in ridges narrower than any window a part
+    // cannot move, and a median would take them for parts), and the bands
+    // on it, each measured with the other taken out. The first bands are
+    // measured against the smooth light; a shadow over part of a row pulls
+    // them a little, and the next turn, with the shadow known, no more.
+    field = smooth.clone();
+    band.assign(size_t(rows), 1.f);
+    cv::Mat levels(ratio.size(), CV_8UC1), median;
+    std::vector<float> values;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        // Bands: each row's median departure from the field across the width.
+        for (int y = 0; y < rows; ++y) {
+            const float* q = ratio.ptr<float>(y);
+            const float* f = field.ptr<float>(y);
+            const uchar* w = known.ptr<uchar>(y);
+            values.clear();
+            for (int x = 0; x < cols; ++x)
+                if (w[x])
+                    values.push_back(q[x] / f[x]);
+            band[size_t(y)] = int(values.size()) * kRowShare >= cols ? MedianOf(values) : kUntold;
+        }
+        FillUntold(band);
+        cv::Mat bands(rows, 1, CV_32F, band.data());
+        cv::GaussianBlur(bands, bands, cv::Size(1, 3), 0, 0.7, cv::BORDER_REPLICATE);
+        // The field: the median over broad windows of the known pixels alone,
+        // bands taken out; the unknown ones stand in as the darkest and the
+        // brightest level by turns, which leaves a median where it was.
+        for (int y = 0; y < rows; ++y) {
+            const float* q = ratio.ptr<float>(y);
+            const uchar* w = known.ptr<uchar>(y);
+            uchar* o = levels.ptr<uchar>(y);
+            for (int x = 0; x < cols; ++x)
+                o[x] = w[x] ? cv::saturate_cast<uchar>(128.f + (q[x] / band[size_t(y)] - 1.f) * kLevelsPerGain)
+                            : uchar((x + y) % 2 ? 255 : 0);
+        }
+        cv::medianBlur(levels, median, kWindow);
+        for (int y = 0; y < rows; ++y) {
+            const uchar* m = median.ptr<uchar>(y);
+            const float* k = share.ptr<float>(y);
+            const float* sm = smooth.ptr<float>(y);
+            float* f = field.ptr<float>(y);
+            for (int x = 0; x < cols; ++x)
+                f[x] = k[x] < kLeastKnown ? sm[x] : 1.f + (float(m[x]) - 128.f) / kLevelsPerGain;
+        }
+        // The median's steps smoothed away (light bends no sharper than this).
+        cv::GaussianBlur(field, field, cv::Size(0, 0), 1.2, 1.2, cv::BORDER_REPLICATE);
+    }
+}
+
+// Whether the patch `patch` (a mask; departures `departure` from the
+// light's estimate, told where `known`) has a sharp outline: along each
+// step out of it, from the pixel inside its outline to two pixels beyond,
+// its departure falls between two neighbouring known pixels by kSharpFall
+// of the patch's own departure (the median of its pixels) or more, in the
+// median over its outline.
+bool SharpOutline(const cv::Mat& departure, const cv::Mat& known, const cv::Mat& patch)
+{
+    std::vector<float> own, falls;
+    double sum = 0;
+    for (int y = 0; y < patch.rows; ++y)
+        for (int x = 0; x < patch.cols; ++x)
+            if (patch.at<uchar>(y, x)) {
+                own.push_back(std::abs(departure.at<float>(y, x)));
+                sum += departure.at<float>(y, x);
+            }
+    if (int(own.size()) < kLoneLeastArea)
+        return false;
+    const float sign = sum < 0 ? -1.f : 1.f;
+    static const cv::Point kSteps[] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const cv::Rect frame(0, 0, patch.cols, patch.rows);
+    const auto told = [&](cv::Point q) { return frame.contains(q) && known.at<uchar>(q); };
+    for (int y = 0; y < patch.rows; ++y)
+        for (int x = 0; x < patch.cols; ++x) {
+            const cv::Point p(x, y);
+            if (!patch.at<uchar>(p))
+                continue;
+            for (const cv::Point& step : kSteps) {
+                if (!told(p + step) || patch.at<uchar>(p + step))
+                    continue;
+                // The line across the outline: one pixel in, the outline
+                // pixel, and two out.
+                float fall = 0;
+                for (int k = -1; k <= 1; ++k) {
+                    const cv::Point from = p + k * step, to = from + step;
+                    if (told(from) && told(to))
+                        fall = std::max(fall, sign * (departure.at<float>(from) - departure.at<float>(to)));
+                }
+                falls.push_back(fall);
+            }
+        }
+    return int(falls.size()) >= kLoneLeastArea && MedianOf(falls) >= kSharpFall * MedianOf(own);
+}
+
+// Whether the patch `patch` departs alone (departures `off`, told where
+// `known`): in a ring about it the light is followed. Beside a shadow's
+// edge the estimate's miss runs on along the edge and to its other side.
+bool Alone(const cv::Mat& off, const cv::Mat& known, const cv::Mat& patch)
+{
+    cv::Mat inner, ring;
+    cv::dilate(patch, inner, cv::Mat(), cv::Point(-1, -1), kLoneRim);
+    cv::dilate(patch, ring, cv::Mat(), cv::Point(-1, -1), kLoneRing);
+    ring &= ~inner & known;
+    std::vector<float> in, out;
+    for (int y = 0; y < patch.rows; ++y) {
+        const uchar* p = patch.ptr<uchar>(y);
+        const uchar* r = ring.ptr<uchar>(y);
+        const float* o = off.ptr<float>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            if (p[x])
+                in.push_back(o[x]);
+            if (r[x])
+                out.push_back(o[x]);
+        }
+    }
+    return int(out.size()) >= kLoneLeastArea && MedianOf(out) < kLoneRingShare * MedianOf(in);
+}
+
+// The known pixels that depart from the field and bands as a part does:
+// by more than the texture's spread, in a patch no larger than a part,
+// and the rim about it. Light departs from its own estimate along a
+// shadow's whole edge or a band's whole row, never in a patch alone.
+cv::Mat LoneDepartures(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat& field, const std::vector<float>& band)
+{
+    // Each known pixel's departure, and the spread of the departures about
+    // it (their median over a window as broad as the field's: texture that
+    // the light's estimate follows less closely, as in a deep shadow,
+    // departs more all over, and no patch of it stands alone).
+    cv::Mat off = cv::Mat::zeros(ratio.size(), CV_32F), signedOff = cv::Mat::zeros(ratio.size(), CV_32F),
+            levels(ratio.size(), CV_8UC1), spread;
+    for (int y = 0; y < ratio.rows; ++y) {
+        const float* q = ratio.ptr<float>(y);
+        const float* f = field.ptr<float>(y);
+        const uchar* w = known.ptr<uchar>(y);
+        float* o = off.ptr<float>(y);
+        float* so = signedOff.ptr<float>(y);
+        uchar* l = levels.ptr<uchar>(y);
+        for (int x = 0; x < ratio.cols; ++x) {
+            if (w[x]) {
+                so[x] = q[x] / (f[x] * band[size_t(y)]) - 1.f;
+                o[x] = std::abs(so[x]);
+            }
+            l[x] = w[x] ? cv::saturate_cast<uchar>(o[x] * kSpreadLevels) : uchar((x + y) % 2 ? 255 : 0);
+        }
+    }
+    cv::medianBlur(levels, spread, kWindow);
+    cv::Mat limit;
+    spread.convertTo(limit, CV_32F, kLoneSigmas * 1.4826 / kSpreadLevels);
+    limit = cv::max(limit, kLoneLeast);
+    cv::Mat lone = cv::Mat::zeros(ratio.size(), CV_8UC1);
+    // A patch is what departs by half the limit about a point departing by
+    // all of it: light not yet followed reaches along the shadow's edge at
+    // that level, and a part's patch ends at its outline.
+    cv::Mat near = (off > limit * kLoneReach) & known, labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(near, labels, stats, centroids, 8, CV_32S);
+    std::vector<uchar> reaches(size_t(n), 0);
+    for (int y = 0; y < ratio.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const float* o = off.ptr<float>(y);
+        const float* m = limit.ptr<float>(y);
+        for (int x = 0; x < ratio.cols; ++x)
+            if (o[x] > m[x])
+                reaches[size_t(l[x])] = 1;
+    }
+    for (int i = 1; i < n; ++i) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        if (!reaches[size_t(i)] || stats.at<int>(i, cv::CC_STAT_AREA) < kLoneLeastArea)
+            continue;
+        const cv::Rect around = (box + cv::Size(2 * kLoneRing, 2 * kLoneRing) - cv::Point(kLoneRing, kLoneRing))
+            & cv::Rect(0, 0, ratio.cols, ratio.rows);
+        const cv::Mat patch = labels(around) == i;
+        if (box.width <= kLoneMost && box.height <= kLoneMost
+            && (Alone(off(around), known(around), patch) || SharpOutline(signedOff(around), known(around), patch))) {
+            lone(around).setTo(255, patch);
+            continue;
+        }
+        // A part beside a shadow's edge joins what the estimate leaves of the
+        // light there into one patch; its own outline is where it departs by
+        // half the patch's height.
+        std::vector<float> in;
+        for (int y = 0; y < around.height; ++y)
+            for (int x = 0; x < around.width; ++x)
+                if (patch.at<uchar>(y, x))
+                    in.push_back(off(around).at<float>(y, x));
+        const float height = NthSmallest(in, in.size() * 9 / 10);
+        cv::Mat core = patch & (off(around) > kCoreShare * height), coreLabels, coreStats, coreCentroids;
+        const int cores = cv::connectedComponentsWithStats(core, coreLabels, coreStats, coreCentroids, 8, CV_32S);
+        for (int c = 1; c < cores; ++c) {
+            if (coreStats.at<int>(c, cv::CC_STAT_WIDTH) > kLoneMost || coreStats.at<int>(c, cv::CC_STAT_HEIGHT) > kLoneMost
+                || coreStats.at<int>(c, cv::CC_STAT_AREA) < kLoneLeastArea)
+                continue;
+            const cv::Mat part = coreLabels == c;
+            if (SharpOutline(signedOff(around), known(around), part))
+                lone(around).setTo(255, part);
+        }
+    }
+    cv::dilate(lone, lone, cv::Mat(), cv::Point(-1, -1), kLoneRim);
+    return lone;
+}
+
+// The gains at `lone` pixels replaced by those about them (a mean weighted
+// by nearness over the known pixels outside `lone`); known where any are near.
+void FillFromAbout(cv::Mat& ratio, cv::Mat& known, const cv::Mat& lone)
+{
+    cv::Mat weight = cv::Mat::zeros(ratio.size(), CV_32F), sum, near;
+    weight.setTo(1.f, known & ~lone);
+    cv::GaussianBlur(ratio.mul(weight), sum, cv::Size(0, 0), kFillSigma, kFillSigma, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(weight, near, cv::Size(0, 0), kFillSigma, kFillSigma, cv::BORDER_REPLICATE);
+    for (int y = 0; y < ratio.rows; ++y) {
+        const uchar* l = lone.ptr<uchar>(y);
+        const float* s = sum.ptr<float>(y);
+        const float* n = near.ptr<float>(y);
+        float* q = ratio.ptr<float>(y);
+        uchar* w = known.ptr<uchar>(y);
+        for (int x = 0; x < ratio.cols; ++x)
+            if (l[x]) {
+                w[x] = n[x] >= kFillLeast ? 255 : 0;
+                q[x] = w[x] ? s[x] / n[x] : 0.f;
+            }
+    }
+}
+
+} // namespace
+
+cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
+{
+    if (!IsValid() || reduced.size() != reference.size() || reduced.type() != CV_8UC1)
+        return cv::Mat();
+    // Compared in linear light, through the camera's tone where the frame has one.
+    const bool toned = light.untone.size() == 256;
+    const int rows = reference.rows, cols = reference.cols;
+    // The light at each usable reduced pixel: its grey above the black
+    // level over the template's, and its departure from the smooth light.
+    cv::Mat ratio(reference.size(), CV_32F, cv::Scalar(0)), departure(reference.size(), CV_32F, cv::Scalar(1)),
+        smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1);
+    for (int y = 0; y < rows; ++y) {
+        const float* r = reference.ptr<float>(y);
+        const uchar* l = reduced.ptr<uchar>(y);
+        const uchar* k = usable.ptr<uchar>(y);
+        float* q = ratio.ptr<float>(y);
+        float* p = departure.ptr<float>(y);
+        float* s = smooth.ptr<float>(y);
+        uchar* w = known.ptr<uchar>(y);
+        const double v = SideCoordinate(y, rows);
+        for (int x = 0; x < cols; ++x) {
+            const double u = SideCoordinate(x, cols);
+            s[x] = float(light.GainAt(u, v));
+            if (k[x] != kLit || l[x] < 6 || l[x] > 246 || r[x] * s[x] < kLeastLit)
+                continue;
+            const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(light.OffsetAt(u, v))) / r[x];
+            if (d < kLeastRatio * s[x] || d > kMostRatio * s[x])
+                continue;
+            q[x] = d;
+            p[x] = d / s[x];
+            w[x] = 255;
+        }
+    }
+    if (!ShowsShape(departure, known))
+        return cv::Mat();
+    cv::Mat field;
+    std::vector<float> band;
+    EstimateShapedLight(ratio, known, smooth, field, band);
+    // A departure the size of a part, standing alone, is no light: a part,
+    // a runner or a flash film the median leaned towards where it lies
+    // beside a shadow's edge. Measured again with the light about it in
+    // its place: left out, it would leave the window's median to the far
+    // side of the edge.
+    const cv::Mat lone = LoneDepartures(ratio, known, field, band);
+    if (cv::countNonZero(lone) > 0) {
+        FillFromAbout(ratio, known, lone);
+        EstimateShapedLight(ratio, known, smooth, field, band);
+    }
+    // The whole light: the field, where it departs from the smooth light by
+    // more than the median's noise, times the bands.
+    cv::Mat fine(reference.size(), CV_32F);
+    for (int y = 0; y < rows; ++y) {
+        const float* f = field.ptr<float>(y);
+        const float* s = smooth.ptr<float>(y);
+        float* o = fine.ptr<float>(y);
+        for (int x = 0; x < cols; ++x)
+            o[x] = s[x] * (1.f + Shrunk(f[x] / std::max(0.1f, s[x]) - 1.f, kFieldNoise)) * band[size_t(y)];
+    }
+    return fine;
+}
+
+namespace {
+
+constexpr uchar kClipped = 255;
+
+// Linear light back to the frame's greys through the camera's tone: the
+// grey whose linear light lies nearest, tabled in quarter levels.
+constexpr float kTableSteps = 4.f;
+std::vector<uchar> ToneTable(const std::vector<float>& untone)
+{
+    const float top = untone.back() * 1.5f + 16.f;
+    std::vector<uchar> table(size_t(top * kTableSteps) + 1);
+    int grey = 0;
+    for (size_t i = 0; i < table.size(); ++i) {
+        const float lin = float(i) / kTableSteps;
+        while (grey < 255 && std::abs(untone[size_t(grey + 1)] - lin) <= std::abs(untone[size_t(grey)] - lin))
+            ++grey;
+        table[i] = uchar(grey);
+    }
+    return table;
+}
+
+} // namespace
+
+cv::Mat RelitFrame(const cv::Mat& frame, const cv::Mat& fine, const Light& light)
+{
+    if (fine.empty() || frame.empty())
+        return frame;
+    // out = offset + (frame - offset) / fine = frame k + offset (1 - k),
+    // k = 1 / fine, both drawn at the reduced size and read bilinearly; in
+    // linear light where the frame has a tone of its own.
+    cv::Mat k(fine.size(), CV_32F), t(fine.size(), CV_32F);
+    for (int y = 0; y < fine.rows; ++y) {
+        const float* f = fine.ptr<float>(y);
+        float* kr = k.ptr<float>(y);
+        float* tr = t.ptr<float>(y);
+        const double v = SideCoordinate(y, fine.rows);
+        for (int x = 0; x < fine.cols; ++x) {
+            kr[x] = 1.f / std::max(0.3f, f[x]);
+            tr[x] = float(light.OffsetAt(SideCoordinate(x, fine.cols), v)) * (1.f - kr[x]);
+        }
+    }
+    cv::Mat kFull, tFull, out;
+    cv::resize(k, kFull, frame.size(), 0, 0, cv::INTER_LINEAR);
+    cv::resize(t, tFull, frame.size(), 0, 0, cv::INTER_LINEAR);
+    // A clipped pixel tells nothing of its light: it stays clipped, as the
+    // defect model knows clipping.
+    const cv::Mat clipped = frame >= kClipped;
+    if (light.untone.size() != 256) {
+        frame.convertTo(out, CV_32F);
+        out = out.mul(kFull) + tFull;
+        out.convertTo(out, CV_8U);
+        out.setTo(255, clipped);
+        return out;
+    }
+    const std::vector<uchar> table = ToneTable(light.untone);
+    out.create(frame.size(), CV_8UC1);
+    for (int y = 0; y < frame.rows; ++y) {
+        const uchar* in = frame.ptr<uchar>(y);
+        const float* kr = kFull.ptr<float>(y);
+        const float* tr = tFull.ptr<float>(y);
+        uchar* o = out.ptr<uchar>(y);
+        for (int x = 0; x < frame.cols; ++x) {
+            const float lin = light.untone[in[x]] * kr[x] + tr[x];
+            o[x] = in[x] >= kClipped ? in[x] : table[size_t(std::clamp(lin * kTableSteps + 0.5f, 0.f, float(table.size() - 1)))];
+        }
+    }
+    return out;
+}
+
+bool TakeOutShapedLight(const LightField& field, cv::Mat& frame, const cv::Mat& reduced, Light& light)
+{
+    const cv::Mat fine = field.FineGain(reduced, light);
+    if (fine.empty())
+        return false;
+    frame = RelitFrame(frame, fine, light);
+    light = field.Fit(frame);
+    return true;
+}
