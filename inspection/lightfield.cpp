@@ -2,6 +2,7 @@
 
 #include "modelstream.h"
 #include "orderstatistic.h"
+#include "tonesearch.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
@@ -36,14 +37,11 @@ constexpr float kLeastLevel = 6.f, kMostLevel = 246.f;
 constexpr double kStrongEdge = 12.0;      // grey levels per reduced pixel
 constexpr int kStep = 1;                  // every reduced pixel
 // The camera's tone: the frame's greys as a power of the templates' (a
-// gamma), searched over kLeastPower .. kMostPower, kept only when it brings
-// the points' median departure below kPowerGain of a straight line's.
-constexpr double kLeastPower = 0.6, kMostPower = 1.7, kPowerStep = 0.1;
+// gamma), searched as ToneSearch does, kept only when it brings the points'
+// median departure below kPowerGain of a straight line's.
 constexpr double kPowerGain = 0.85;
 constexpr size_t kPowerPoints = 2000;   // points enough to tell the power
-// Powers whose median departure lies within this share of the best one's
-// are as good an account of the frame: its greys cannot tell them apart.
-constexpr double kSameTone = 1.5;
+constexpr double kPowerStep = ToneSearch::kStep;
 
 } // namespace
 
@@ -193,23 +191,9 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     const double evenLine = departure(1.0);
     const double tiltedLine = tilts ? FittedDeparture(few, flatTilted) : evenLine;
     const double straight = std::min(evenLine, tiltedLine);
-    std::vector<std::pair<double, double>> tried;   // power, departure
-    double best = 1.0, bestDeparture = straight;
-    for (double r = kLeastPower; r <= kMostPower + 1e-9; r += kPowerStep) {
-        const double d = departure(r);
-        tried.emplace_back(r, d);
-        if (d < bestDeparture) {
-            best = r;
-            bestDeparture = d;
-        }
-    }
-    for (double r : {best - kPowerStep / 2, best + kPowerStep / 2}) {
-        const double d = departure(r);
-        if (d < bestDeparture) {
-            best = r;
-            bestDeparture = d;
-        }
-    }
+    const ToneSearch::Found found = ToneSearch(departure, evenLine, straight).Run();
+    double best = found.power;
+    const double bestDeparture = found.departure;
     Light out;
     // Kept only when it explains the frame clearly better than a straight line.
     if (best == 1.0 || bestDeparture > straight * kPowerGain) {
@@ -225,8 +209,8 @@ Light FitToned(const std::vector<LightPoint>& points, const Light& allowance)
     }
     // The others the frame cannot tell from it, on the few points: a region
     // that takes one is judged within its own allowance of it anyway.
-    for (const auto& [r, d] : tried)
-        if (std::abs(r - best) > kPowerStep / 4 && d <= bestDeparture * kSameTone)
+    for (const auto& [r, d] : found.tried)
+        if (std::abs(r - best) > kPowerStep / 4 && d <= bestDeparture * ToneSearch::kSameTone)
             out.tones.push_back(std::abs(r - 1.0) < kPowerStep / 4 ? FitLight(few, Light(), even)
                                                                   : PoweredLight(few, r, even));
     return out;
