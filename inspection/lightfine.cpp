@@ -101,8 +101,6 @@ void FillUntold(std::vector<float>& band)
     }
 }
 
-float MedianOf(std::vector<float>& values) { return NthSmallest(values, values.size() / 2); }
-
 // Known values counted against a median's distance from 1: all of them,
 // those `least` or more above 1, those `least` or more below it.
 struct Departing {
@@ -180,7 +178,7 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
             for (int x = 0; x < cols; ++x)
                 if (w[x])
                     values.push_back(q[x] / f[x]);
-            band[size_t(y)] = int(values.size()) * kRowShare >= cols ? MedianOf(values) : kUntold;
+            band[size_t(y)] = int(values.size()) * kRowShare >= cols ? Median(values) : kUntold;
         }
         FillUntold(band);
         cv::Mat bands(rows, 1, CV_32F, band.data());
@@ -251,7 +249,7 @@ bool SharpOutline(const cv::Mat& departure, const cv::Mat& known, const cv::Mat&
                 falls.push_back(fall);
             }
         }
-    return int(falls.size()) >= kLoneLeastArea && MedianOf(falls) >= kSharpFall * MedianOf(own);
+    return int(falls.size()) >= kLoneLeastArea && Median(falls) >= kSharpFall * Median(own);
 }
 
 // Whether the patch `patch` departs alone (departures `off`, told where
@@ -275,7 +273,7 @@ bool Alone(const cv::Mat& off, const cv::Mat& known, const cv::Mat& patch)
                 out.push_back(o[x]);
         }
     }
-    return int(out.size()) >= kLoneLeastArea && MedianOf(out) < kLoneRingShare * MedianOf(in);
+    return int(out.size()) >= kLoneLeastArea && Median(out) < kLoneRingShare * Median(in);
 }
 
 // The known pixels that depart from the field and bands as a part does:
