@@ -15,6 +15,7 @@
 // hand-over by Qt hides no race of ours that this hides too, as long as both
 // sides of a race do not go through Qt.
 #include <QInternal>
+#include <QObject>
 #include <QRunnable>
 
 #include <dlfcn.h>
@@ -76,6 +77,40 @@ public:
 
 private:
     QRunnable* task;
+};
+
+// A functor handed to another thread by a queued call: Qt keeps it alive by
+// a reference count inside itself, so the thread that queued the call may
+// free it after the receiving thread ran it. The proxy tells the sanitizer
+// that the call (and all the receiver did to the functor) comes before the
+// free, wherever the last reference is let go.
+class HandedSlot : public QtPrivate::QSlotObjectBase {
+public:
+    explicit HandedSlot(QtPrivate::QSlotObjectBase* s) : QSlotObjectBase(&impl), inner(s) {}
+
+private:
+    static void impl(int which, QSlotObjectBase* self, QObject* receiver, void** args, bool* ret)
+    {
+        auto* me = static_cast<HandedSlot*>(self);
+        switch (which) {
+        case Destroy:
+            __tsan_acquire(me);
+            me->inner->destroyIfLastRef();
+            delete me;
+            break;
+        case Call:
+            me->inner->call(receiver, args);
+            __tsan_release(me);
+            break;
+        case Compare:
+            *ret = me->inner->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+
+    QtPrivate::QSlotObjectBase* const inner;
 };
 
 struct ThreadStart {
@@ -330,8 +365,10 @@ bool _ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN
 {
     REAL(bool (*)(void*, void*, int, void*),
          "_ZN11QMetaObject16invokeMethodImplEP7QObjectPN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPv");
+    // Made before the edge: the receiving thread reads it.
+    auto* handed = new HandedSlot(static_cast<QtPrivate::QSlotObjectBase*>(slot));
     __tsan_release(&eventsPosted);
-    const bool r = real_(object, slot, type, ret);
+    const bool r = real_(object, handed, type, ret);
     __tsan_acquire(&eventsPosted); // a blocking call returns after the slot ran
     return r;
 }
