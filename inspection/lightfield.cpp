@@ -33,7 +33,6 @@ constexpr double kFrameOffsetTilt = 25.0;
 // A lens's vignetting: the corners at 60 % of the middle are a bowl of about
 // 0.4 (u^2 and v^2 are 1 at the sides); what is steeper is no lens.
 constexpr double kFrameBowl = 0.45;
-constexpr float kLeastLevel = 6.f, kMostLevel = 246.f;
 constexpr double kStrongEdge = 12.0;      // grey levels per reduced pixel
 constexpr int kStep = 1;                  // every reduced pixel
 // The camera's tone: the frame's greys as a power of the templates' (a

@@ -217,6 +217,9 @@ private:
     // the templates; 0 elsewhere.
     cv::Mat usable;
     static constexpr uchar kLit = 255, kShadow = 1;
+    // Greys that tell the light: darker is noise and black level, brighter
+    // may be clipped.
+    static constexpr float kLeastLevel = 6.f, kMostLevel = 246.f;
     cv::Size size;
 };
 

@@ -406,7 +406,7 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
         for (int x = 0; x < cols; ++x) {
             const double u = SideCoordinate(x, cols);
             s[x] = float(light.GainAt(u, v));
-            if (k[x] != kLit || l[x] < 6 || l[x] > 246 || r[x] * s[x] < kLeastLit)
+            if (k[x] != kLit || l[x] < kLeastLevel || l[x] > kMostLevel || r[x] * s[x] < kLeastLit)
                 continue;
             const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(light.OffsetAt(u, v))) / r[x];
             if (d < kLeastRatio * s[x] || d > kMostRatio * s[x])
