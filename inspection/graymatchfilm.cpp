@@ -38,11 +38,13 @@ constexpr int kFilmFar = 5;
 // The step: within kFilmSharp px either side of the outline at least this
 // share of it is climbed (a step blurred by a pixel climbs nearly all of it
 // there, a ramp over 8 px half of it, a shadow's edge a tenth), and the
-// level outside lies this close to the samples' range, as a share of the
-// level inside.
+// level outside lies this close to the samples, as a share of the level
+// inside: a film leaves the ground beside it as it was, while a gain or a
+// tone the region's light did not follow moves the ground beside as well,
+// by a share of its grey.
 constexpr int kFilmSharp = 2;
 constexpr float kFilmSharpShare = 0.65f;
-constexpr float kFilmOutsideShare = 0.3f;
+constexpr float kFilmOutsideShare = 0.1f;
 // The samples' own climb across the outline, as a multiple of the step:
 // over texture a film's outline crosses the samples' edges every way, and
 // they climb little on average; a departure that a pixel of misplacement
