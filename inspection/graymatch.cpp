@@ -145,4 +145,5 @@ void GrayMatch::JudgeUnder(Judgement& j, const Light& expected, const Light& all
     j.shares = EdgeShare(*j.smooth, edgeSites, edgeModel, edgeDirection);
     MarkDepartures(j);
     CloseLattice(j);
+    FindFilms(j);
 }

@@ -22,7 +22,9 @@
 //
 // A change of light (a lamp, an exposure, a black level, evenly or in a
 // gradient) is not a defect; an object that covers much of a region, or a
-// region wholly darker or brighter than its surroundings, is. A frame equal to
+// region wholly darker or brighter than its surroundings, is. So is a flash
+// film: a broad patch only a few grey levels off whose outline is a sharp
+// step that the samples do not have. A frame equal to
 // any one sample is never a finding. A frame out of focus or shaken is judged
 // against the samples blurred the same way.
 #include "lightfield.h"
@@ -124,6 +126,11 @@ private:
     int ScreenRow(Judgement& j, int y, float row, float offsetRow) const;
     void JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const;
     void CloseLattice(Judgement& j) const;
+    void FindFilms(Judgement& j) const;
+    // The film rule's pictures and its test of one area (graymatchfilm.cpp).
+    cv::Mat Departures(const Judgement& j) const;
+    cv::Mat MayDepart(const Judgement& j, float side) const;
+    bool IsFilm(const Judgement& j, const cv::Mat& departs, float side, cv::Mat& area) const;
     // Derives what judging reads besides what training keeps; a store
     // holds all of it but what PrepareSiteModels looks up.
     void PrepareJudging(const cv::Mat& gx, const cv::Mat& gy);

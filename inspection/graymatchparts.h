@@ -47,6 +47,8 @@ constexpr float kUnfix = float(1.0 / kFixed);
 constexpr int kSmoothRadius = 4;
 // What the samples allow at a pixel, one bit each.
 constexpr uchar kInspected = 1, kMayDarken = 2, kMayBrighten = 4;
+// The film rule's candidates, by the side they depart to.
+constexpr uchar kFilmDark = 1, kFilmBright = 2;
 // How far beyond the region the samples are kept: as far as the widest
 // softening kernel reaches (and a little farther, for longer ones), so that
 // blurred, the samples hold what a blurred frame holds up to the region's
@@ -57,6 +59,10 @@ constexpr int kRingReach = 12;
 // into dst, and the same as a new picture.
 void Smooth(const cv::Mat& m, cv::Mat& dst);
 cv::Mat Smoothed(const cv::Mat& m);
+
+// Keeps the 8-connected components of weak that hold a pixel of strong
+// (graymatchpixels.cpp).
+cv::Mat Hysteresis(const cv::Mat& weak, const cv::Mat& strong);
 
 // The sites thinned evenly to at most `most`.
 std::vector<cv::Point> Thinned(std::vector<cv::Point> sites, size_t most);
@@ -70,6 +76,7 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type);
 // by side).
 struct JudgeBuffers {
     cv::Mat linear, smooth, raw, codes, change, strong, weak;
+    cv::Mat film;                          // the film rule's candidates (graymatchfilm.cpp)
     std::vector<float> noFill, fillLine;   // a row of the patch's correction
     std::vector<float> atSites;            // the smoothed part at the light's sites
     cv::Mat trial;                         // a region's judgement under another tone
@@ -158,8 +165,17 @@ struct GrayMatch::Judgement {
     float rim = 0, ts = 0, amplify = 0, ownShare = 0, b = 0, g = 0;
     float edgeShare = 0;   // the least share of any direction
     int halfFixed = 0;
+    // The film rule: how far a patch must lie beyond the smoothed samples'
+    // range, widened as the patch rule widens it, to be a candidate; the
+    // same in whole fixed-point steps beyond the patch rule's widest
+    // limits, rounded down, for the vector test.
+    float filmTolerance = 0;
+    int filmFixed = 0;
     const float* u = nullptr;
     cv::Mat strong, weak;   // made when the first pixel needs them
+    // The film rule's candidates: kFilmDark or kFilmBright; made when the
+    // first pixel needs them.
+    cv::Mat film;
 };
 
 // How a judgement read the part: the region's light, and the tone the part

@@ -16,6 +16,12 @@ namespace {
 
 constexpr double kOwnShare = 0.5;
 
+// The film rule's tolerance: a share of the patch tolerance, never below
+// what the smoothed sensor noise of frame and samples reaches now and then
+// (the rule asks for a broad area besides, which such noise never makes).
+constexpr double kFilmShare = 0.5;
+constexpr double kFilmNoiseFloor = 3.0;
+
 // The quiet band at a pixel (in the samples' light, fixed point): within it
 // a pixel is neither a defect by the pixel rule nor far enough beyond the raw
 // samples for the patch rule to look at it. Worked out in whole fixed-point
@@ -30,6 +36,10 @@ inline int QuietHigh(uchar upper, uchar rawMax, int halfFixed)
 {
     return std::min(int(upper) * int(kFixed), std::min(SHRT_MAX, int(rawMax) * int(kFixed) + halfFixed));
 }
+
+} // namespace
+
+namespace GrayMatchParts {
 
 // Keeps the 8-connected components of weak that hold a pixel of strong.
 cv::Mat Hysteresis(const cv::Mat& weak, const cv::Mat& strong)
@@ -57,7 +67,7 @@ cv::Mat Hysteresis(const cv::Mat& weak, const cv::Mat& strong)
     return kept;
 }
 
-} // namespace
+} // namespace GrayMatchParts
 
 // One pass over the region, each pixel brought to the samples' light,
 // (linear - d) / gain:
@@ -91,6 +101,8 @@ void GrayMatch::MarkDepartures(Judgement& j) const
         j.edgeShare = std::isnan(share) ? 0.f : std::min(j.edgeShare, float(share));
     // Half the patch tolerance in whole fixed-point steps, rounded down.
     j.halfFixed = int(std::floor(patchTolerance / 2 * kFixed));
+    j.filmTolerance = float(std::max(kFilmShare * patchTolerance, kFilmNoiseFloor));
+    j.filmFixed = int(std::floor((double(j.filmTolerance) - patchTolerance * (1.0 - kRimShare)) * kFixed));
     j.out.create(size, CV_8UC1);
     j.out.setTo(0);
     j.u = j.smooth->u.data();
@@ -153,6 +165,7 @@ int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
     };
     const auto grey = [&](const uchar* q) { return cv::v_reinterpret_as_s16(cv::v_load_expand(q) << 6); };
     const cv::v_int16x8 vHalf = cv::v_setall_s16(short(std::min(j.halfFixed, int(SHRT_MAX))));
+    const cv::v_int16x8 vFilm = cv::v_setall_s16(short(std::clamp(j.filmFixed, int(SHRT_MIN), int(SHRT_MAX))));
     // The edge allowance (share x edge, fixed point), rounded down.
     const auto along = [&](const ushort* q) {
         return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2);
@@ -175,8 +188,11 @@ int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
         const cv::v_int16x8 edgeAllowance = along(e + x);
         const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
             | (patchDown < cv::v_load(pl + x) - edgeAllowance) | (patchUp > cv::v_load(ph + x) + edgeAllowance);
-        // Within the quiet band a pixel is taken by neither rule.
-        const cv::v_int16x8 outside = beyond & rule;
+        const cv::v_int16x8 film = (patchDown < cv::v_load(pl + x) - vFilm - edgeAllowance)
+            | (patchUp > cv::v_load(ph + x) + vFilm + edgeAllowance);
+        // Within the quiet band a pixel is taken by neither rule; the film
+        // rule looks at the patch alone.
+        const cv::v_int16x8 outside = (beyond & rule) | film;
         if (!cv::v_check_any(outside))
             continue;
         const int bits = cv::v_signmask(outside);
@@ -188,7 +204,7 @@ int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
 }
 #endif
 
-// Both rules at one pixel, row and offsetRow the light's gain and offset
+// The rules at one pixel, row and offsetRow the light's gain and offset
 // along its row.
 void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const
 {
@@ -200,12 +216,27 @@ void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRo
     const float fixedInverse = float(kFixed) / (row + b * u[x]);
     const float fixed = (j.linear.At(y, x) - (offsetRow + g * u[x])) * fixedInverse;
     const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
-    if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], j.halfFixed))
-        && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], j.halfFixed)))
-        return;
     const uchar p = j.part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
     const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
     const bool canBright = p > kFrameClipLow && (a & kMayBrighten);
+    const float s = j.smooth->Matched(y, x, inverse);
+    const float low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
+    const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
+    const float spreadWiden = (high - low) * j.amplify;
+    const float edgeAllowance =
+        float(j.shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
+    const float filmWiden = spreadWiden + j.filmTolerance + edgeAllowance;
+    const bool filmDark = canDark && s < low - filmWiden, filmBright = canBright && s > high + filmWiden;
+    if (filmDark || filmBright) {
+        if (j.film.empty()) {
+            j.film = Scratch(j.buffers.film, size, CV_8UC1);
+            j.film.setTo(0);
+        }
+        j.film.ptr<uchar>(y)[x] = filmDark ? kFilmDark : kFilmBright;
+    }
+    if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], j.halfFixed))
+        && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], j.halfFixed)))
+        return;
     if ((canDark && pixel < float(lower.ptr<uchar>(y)[x])) || (canBright && pixel > float(upper.ptr<uchar>(y)[x])))
         j.out.ptr<uchar>(y)[x] = 255;
     const float rmin = float(rawMin.ptr<uchar>(y)[x]), rmax = float(rawMax.ptr<uchar>(y)[x]);
@@ -213,13 +244,8 @@ void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRo
     const bool bright = canBright && pixel > rmax + ts / 2;
     if (!dark && !bright)
         return;
-    const float s = j.smooth->Matched(y, x, inverse);
-    const float low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
-    const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
-    const float widen = (high - low) * j.amplify + ts;
+    const float widen = spreadWiden + ts;
     const float half = pixel - s * j.ownShare;
-    const float edgeAllowance =
-        float(j.shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
     if (j.strong.empty()) {
         j.strong = Scratch(j.buffers.strong, size, CV_8UC1);
         j.weak = Scratch(j.buffers.weak, size, CV_8UC1);

@@ -240,6 +240,61 @@ private slots:
         QVERIFY2(found >= 190, qPrintable(QString("%1 defect pixels").arg(found)));
     }
 
+    void flashFilm_data()
+    {
+        QTest::addColumn<int>("step");       // grey levels the sheet adds to the ground under it
+        QTest::addColumn<double>("edge");    // Gaussian sigma of its outline (px): 0.7 a sheet's, 15 a shadow's
+        QTest::addColumn<int>("lift");       // grey levels the whole plate is lifted by
+        QTest::addColumn<double>("gain");    // and the lamp's gain over it
+        QTest::addColumn<bool>("found");
+        QTest::newRow("dark film of 8") << -8 << 0.7 << 0 << 1.0 << true;
+        QTest::newRow("bright film of 8") << 8 << 0.7 << 0 << 1.0 << true;
+        QTest::newRow("bright film of 8, the plate 4 darker") << 8 << 0.7 << -4 << 1.0 << true;
+        QTest::newRow("dark film of 8, the plate 3 brighter") << -8 << 0.7 << 3 << 1.0 << true;
+        QTest::newRow("the plate 3 brighter") << 0 << 0.7 << 3 << 1.0 << false;
+        QTest::newRow("the plate 5 darker") << 0 << 0.7 << -5 << 1.0 << false;
+        QTest::newRow("dark patch of 8 with a soft edge") << -8 << 15.0 << 0 << 1.0 << false;
+        QTest::newRow("bright patch of 8 with a soft edge") << 8 << 15.0 << 0 << 1.0 << false;
+        QTest::newRow("the plate 20 % brighter") << 0 << 0.7 << 0 << 1.2 << false;
+        QTest::newRow("the plate 15 % darker") << 0 << 0.7 << 0 << 0.85 << false;
+        QTest::newRow("dark film of 8, the plate 15 % darker") << -8 << 0.7 << 0 << 0.85 << true;
+    }
+    // A thin sheet of flash, 60 x 40 px, on the textured plate: the ground
+    // shows through it, a few levels darker or brighter, less than the patch
+    // tolerance, and its outline is sharp. On ground of dense texture, where
+    // edges widen the patch tolerance further, it is found, nearly all of
+    // it, under a changed lamp too; the plate a few levels or 15-20 %
+    // brighter or darker all over, or the same patch with the soft edge of
+    // a shadow, is light and passes.
+    void flashFilm()
+    {
+        QFETCH(int, step);
+        QFETCH(double, edge);
+        QFETCH(int, lift);
+        QFETCH(double, gain);
+        QFETCH(bool, found);
+        const cv::Mat plate = synth::Scene(200, 160, 7, 400);
+        const GrayMatch g = TrainedOn(plate, 25, 61);
+        cv::Mat sheet = cv::Mat::zeros(plate.size(), CV_32F);
+        const cv::Point centre(100, 80);
+        cv::ellipse(sheet, centre, cv::Size(30, 20), 20, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(sheet, sheet, cv::Size(0, 0), edge);
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        cv::Mat out = Judged(g, (live + sheet * step) * gain + lift, 81);
+        QVERIFY(!out.empty());
+        const cv::Rect near(centre.x - 34, centre.y - 28, 69, 57);
+        const int inside = cv::countNonZero(out(near));
+        out(near).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        const int area = cv::countNonZero(sheet > 0.5);
+        if (found)
+            QVERIFY2(inside >= area * 8 / 10 && inside <= area * 12 / 10,
+                     qPrintable(QString("%1 defect pixels on a sheet of %2").arg(inside).arg(area)));
+        else
+            QCOMPARE(inside, 0);
+    }
+
     // The textured plate with hard structure of a mould: a dark cavity whose
     // edge is a step of about 100 grey levels, and a bright 3 px rib.
     cv::Mat EdgeScene() const
