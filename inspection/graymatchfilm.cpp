@@ -8,10 +8,10 @@
 // where the samples have no edge of their own, is a defect.
 #include "graymatch.h"
 #include "graymatchparts.h"
+#include "orderstatistic.h"
 
 #include <opencv2/imgproc.hpp>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -87,9 +87,7 @@ bool CoreLevel(const cv::Mat& toward, const cv::Mat& area, double& level)
     }
     if (int(core.size()) < kFilmLeastCore)
         return false;
-    const auto middle = core.begin() + std::ptrdiff_t(core.size() / 2);
-    std::nth_element(core.begin(), middle, core.end());
-    level = double(*middle);
+    level = double(Median(core));
     return true;
 }
 
