@@ -2,9 +2,11 @@
 
 #include "modelstream.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -144,6 +146,19 @@ void FindShape::BuildLevel(Level& level) const
         level.values.push_back(level.model.at<uchar>(p));
         level.radius = std::max(level.radius, float(std::hypot(o.x, o.y)));
     }
+    Summarise(level);
+}
+
+// The values are whole grey levels: their sums are exact in any order, and
+// so is what a placement takes off them for the samples it leaves out.
+void FindShape::Summarise(Level& level)
+{
+    level.sum = 0;
+    level.sumSquares = 0;
+    for (const float v : level.values) {
+        level.sum += v;
+        level.sumSquares += double(v) * v;
+    }
 }
 
 void FindShape::BuildWhole()
@@ -165,6 +180,7 @@ void FindShape::BuildWhole()
             whole.radius = std::max(whole.radius, float(std::hypot(o.x, o.y)));
         }
     }
+    Summarise(whole);
 }
 
 // The coarse search runs cv::matchTemplate without a mask where it can: a
@@ -254,32 +270,99 @@ double FindShape::Score(const Level& level, const cv::Mat& image, cv::Point top,
     const float maxX = float(image.cols - 1), maxY = float(image.rows - 1);
     const float c = float(std::cos(Radians(angle))), sn = float(std::sin(Radians(angle)));
     const bool straight = angle == 0.0;
-    double sm = 0, smm = 0, sma = 0, sa = 0, saa = 0;
-    size_t inside = 0;
-    for (size_t i = 0; i < n; ++i) {
-        const cv::Point2f& o = level.offsets[i];
-        double v;
+    double sm = level.sum, smm = level.sumSquares, sma = 0, sa = 0, saa = 0;
+    size_t inside = n;
+    const auto add = [&](double m, double v) {
+        sma += m * v;
+        sa += v;
+        saa += v * v;
+    };
+    const auto leave = [&](double m) {
+        sm -= m;
+        smm -= m * m;
+        --inside;
+    };
+    // One sample as the placement puts it; false where it falls outside.
+    const auto sample = [&](const cv::Point2f& o, double& v) {
         if (straight) {
             // Whole pixels: the offsets are pixel positions less the reference.
             const int x = int(std::lround(cx + o.x)), y = int(std::lround(cy + o.y));
             if (x < 0 || y < 0 || x >= image.cols || y >= image.rows)
-                continue;
+                return false;
             v = image.ptr<uchar>(y)[x];
-        } else {
-            // As cv::getRotationMatrix2D turns: x' = c x + s y, y' = -s x + c y.
-            const float x = cx + c * o.x + sn * o.y;
-            const float y = cy - sn * o.x + c * o.y;
-            if (x < 0.f || y < 0.f || x > maxX || y > maxY)
-                continue;
-            v = Bilinear(image, x, y);
+            return true;
         }
-        const double m = level.values[i];
-        sm += m;
-        smm += m * m;
-        sma += m * v;
-        sa += v;
-        saa += v * v;
-        ++inside;
+        // As cv::getRotationMatrix2D turns: x' = c x + s y, y' = -s x + c y.
+        const float x = cx + c * o.x + sn * o.y;
+        const float y = cy - sn * o.x + c * o.y;
+        if (x < 0.f || y < 0.f || x > maxX || y > maxY)
+            return false;
+        v = Bilinear(image, x, y);
+        return true;
+    };
+    size_t i = 0;
+#if CV_SIMD128
+    // A turned placement, four samples at a time: the same float steps as
+    // one by one, so the score does not depend on how it was reached, and
+    // the sums taken in the same order.
+    if (!straight) {
+        const cv::v_float32x4 vcx = cv::v_setall_f32(cx), vcy = cv::v_setall_f32(cy);
+        const cv::v_float32x4 vc = cv::v_setall_f32(c), vs = cv::v_setall_f32(sn);
+        const cv::v_float32x4 zero = cv::v_setzero_f32(), vmaxX = cv::v_setall_f32(maxX),
+                              vmaxY = cv::v_setall_f32(maxY);
+        const float* offsets = reinterpret_cast<const float*>(level.offsets.data());
+        alignas(16) float xs[4], ys[4], vs4[4];
+        alignas(16) int x0s[4], y0s[4];
+        for (; i + 4 <= n; i += 4) {
+            cv::v_float32x4 ox, oy;
+            cv::v_load_deinterleave(offsets + 2 * i, ox, oy);
+            const cv::v_float32x4 x = vcx + vc * ox + vs * oy;
+            const cv::v_float32x4 y = vcy - vs * ox + vc * oy;
+            const cv::v_float32x4 out = (x < zero) | (y < zero) | (x > vmaxX) | (y > vmaxY);
+            if (cv::v_check_any(cv::v_reinterpret_as_s32(out))) {
+                for (size_t k = i; k < i + 4; ++k) {
+                    double v;
+                    if (sample(level.offsets[k], v))
+                        add(level.values[k], v);
+                    else
+                        leave(level.values[k]);
+                }
+                continue;
+            }
+            const cv::v_int32x4 x0 = cv::v_trunc(x), y0 = cv::v_trunc(y);
+            cv::v_store_aligned(xs, x - cv::v_cvt_f32(x0));
+            cv::v_store_aligned(ys, y - cv::v_cvt_f32(y0));
+            cv::v_store_aligned(x0s, x0);
+            cv::v_store_aligned(y0s, y0);
+            std::array<int, 4> p00, p01, p10, p11;
+            for (int k = 0; k < 4; ++k) {
+                const int x1 = std::min(x0s[k] + 1, image.cols - 1), y1 = std::min(y0s[k] + 1, image.rows - 1);
+                const uchar* r0 = image.ptr<uchar>(y0s[k]);
+                const uchar* r1 = image.ptr<uchar>(y1);
+                p00[size_t(k)] = r0[x0s[k]];
+                p01[size_t(k)] = r0[x1];
+                p10[size_t(k)] = r1[x0s[k]];
+                p11[size_t(k)] = r1[x1];
+            }
+            const auto pixels = [](const std::array<int, 4>& p) {
+                return cv::v_cvt_f32(cv::v_int32x4(p[0], p[1], p[2], p[3]));
+            };
+            const cv::v_float32x4 fx = cv::v_load_aligned(xs), fy = cv::v_load_aligned(ys);
+            const cv::v_float32x4 a00 = pixels(p00), a10 = pixels(p10);
+            const cv::v_float32x4 upper = a00 + fx * (pixels(p01) - a00);
+            const cv::v_float32x4 lower = a10 + fx * (pixels(p11) - a10);
+            cv::v_store_aligned(vs4, upper + fy * (lower - upper));
+            for (int k = 0; k < 4; ++k)
+                add(level.values[i + size_t(k)], vs4[k]);
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        double v;
+        if (sample(level.offsets[i], v))
+            add(level.values[i], v);
+        else
+            leave(level.values[i]);
     }
     if (inside * 2 < n)
         return -1;
@@ -575,6 +658,7 @@ bool FindShape::Read(QDataStream& s)
         get(s, l.offsets);
         get(s, l.values);
         get(s, l.radius);
+        Summarise(l);
     };
     FindShape m;
     get(s, m.valid);

@@ -117,6 +117,7 @@ private:
         std::vector<cv::Point2f> offsets;   // sample points relative to ref
         std::vector<float> values;          // model grey values there
         float radius = 1.f;                 // farthest sample from ref
+        double sum = 0, sumSquares = 0;     // of values
     };
     struct Turned {                         // the top level turned by one coarse angle
         double angle = 0;
@@ -132,6 +133,7 @@ private:
     };
 
     void BuildLevel(Level& level) const;
+    static void Summarise(Level& level);
     void BuildTurned();
     double Score(const Level& level, const cv::Mat& image, cv::Point top, double angle) const;
     double PlacedScore(const Level& level, const cv::Mat& search, int x, int y, double angle) const;

@@ -259,6 +259,41 @@ private slots:
         QVERIFY2(std::abs(angle) < 0.5, qPrintable(QString("angle %1").arg(angle)));
     }
 
+    void cutPose_data()
+    {
+        QTest::addColumn<double>("theta");
+        QTest::addColumn<double>("cut");   // share of the window beyond the search image's left edge
+        QTest::addColumn<bool>("scored");
+        for (const double theta : {0.0, 6.0}) {
+            const QString t = QString(", turned %1").arg(theta);
+            QTest::newRow(qPrintable("whole" + t)) << theta << 0.0 << true;
+            QTest::newRow(qPrintable("a third cut off" + t)) << theta << 0.33 << true;
+            QTest::newRow(qPrintable("two thirds cut off" + t)) << theta << 0.67 << false;
+        }
+    }
+    // A pose whose samples reach past the search image is scored on the
+    // samples inside it, alike turned or not, and not at all where fewer
+    // than half are inside.
+    void cutPose()
+    {
+        QFETCH(double, theta);
+        QFETCH(double, cut);
+        QFETCH(bool, scored);
+        const FindShape f = Model(10, 60);
+        cv::Mat live = synth::Turned(templ, ref(), theta, cv::Point2f(5, -3));
+        int x = 0, y = 0;
+        double angle = 0;
+        QVERIFY(f.Find(live, 0, &x, &y, nullptr, &angle));
+        const int left = window.x + int(cut * window.width);
+        const cv::Mat part = live(cv::Rect(left, 0, live.cols - left, live.rows)).clone();
+        for (const double score : {f.ScoreAt(part, x + left, y, angle), f.WholeScoreAt(part, x + left, y, angle)}) {
+            if (scored)
+                QVERIFY2(score > 95, qPrintable(QString::number(score)));
+            else
+                QCOMPARE(score, -1.0);
+        }
+    }
+
     // Same input, same answer, including with a rotation search.
     void deterministic()
     {
