@@ -1,6 +1,7 @@
 #include "findshape.h"
 
 #include "modelstream.h"
+#include "spectrummatch.h"
 
 #include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
@@ -452,12 +453,13 @@ bool FindShape::Search(cv::Mat& search, int* x, int* y, double* score, double* a
     // Exhaustive search on the top level: the two best places for every
     // angle, and the local best nearest home among those that score alike.
     std::vector<Candidate> coarse, peaks;
+    const SpectrumMatch spectra(top);
     for (const Turned& t : turned) {
         if (t.templ.cols > top.cols || t.templ.rows > top.rows)
             continue;
         cv::Mat res;
         if (t.mask.empty())
-            cv::matchTemplate(top, t.templ, res, cv::TM_CCOEFF_NORMED);
+            spectra.Match(t.templ, res);
         else
             cv::matchTemplate(top, t.templ, res, cv::TM_CCOEFF_NORMED, t.mask);
         cv::patchNaNs(res, -1);
