@@ -350,12 +350,16 @@ public:
     // The time of Run alone on a frame, aligned and positioned first as in
     // the detection cycle: the thread's CPU time, or the clock's where it is
     // weighed against the softened path's tally, which reads the clock.
-    double RunMs(const cv::Mat& image, bool threadCpu)
+    // positioningMs, when given, takes the positioning's thread CPU time.
+    double RunMs(const cv::Mat& image, bool threadCpu, double* positioningMs = nullptr)
     {
         Globals();
         ToBuffer(image, view->rawFrame.data());
         engine->HomoTransShape(0);
+        const double placing = ThreadCpuMs();
         engine->ShapeMatch();
+        if (positioningMs)
+            *positioningMs = ThreadCpuMs() - placing;
         QElapsedTimer t;
         t.start();
         const double start = ThreadCpuMs();
@@ -624,14 +628,16 @@ void PrintJudgingCost(int frames)
     for (const cv::Mat& t : scene.templates)
         field.Add(t);
     field.Finish(cv::Mat());
-    std::vector<double> run, bare, fit, shaped, shapedLit;
+    std::vector<double> run, bare, fit, shaped, shapedLit, placed;
     for (int k = 0; k < frames; ++k) {
         evalset::FramePlan plan;
         plan.perturbation = evalset::Perturbation::Noise;
         plan.strength = 3;
         plan.seed = 5000u + unsigned(k);
         const evalset::Frame frame = evalset::Render(scene, regions, plan);
-        run.push_back(rig.RunMs(frame.image, true));
+        double placing = 0;
+        run.push_back(rig.RunMs(frame.image, true, &placing));
+        placed.push_back(placing);
         bare.push_back(lean.Ms(frame.image));
         double start = ThreadCpuMs();
         cv::Mat reduced;
@@ -669,6 +675,8 @@ void PrintJudgingCost(int frames)
                 Median(fit), *std::min_element(fit.begin(), fit.end()), Median(shaped),
                 *std::min_element(shaped.begin(), shaped.end()), Median(shapedLit),
                 *std::min_element(shapedLit.begin(), shapedLit.end()));
+    std::printf("  before Run, positioning the frame (ShapeMatch) median %.2f ms (least %.2f)\n",
+                Median(placed), *std::min_element(placed.begin(), placed.end()));
     std::fflush(stdout);
     SoftenedPathTally::Take();
     PrintBlurredCost(rig, scene, regions, frames, "soft focus (Gaussian sigma 2)", {{evalset::Perturbation::Blur, 2}});
