@@ -132,8 +132,11 @@ bool GrayMatch::Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, 
     // is clearly less.
     if (!expected.tones.empty())
         TakeOwnTone(part, out, expected, allowance, ReadingOf(j, expected));
-    if (cv::countNonZero(out) > 0)
-        JudgeSofter(j, expected, allowance);
+    // A frame as sharp as the samples: what a shadow's ramp leaves is light
+    // where nothing sharp lies in or about it. A blurred frame softens a
+    // part's outline as much as light's: the softened model judges it.
+    if (cv::countNonZero(out) > 0 && !JudgeSofter(j, expected, allowance))
+        ClearSoftLight(j);
     return true;
 }
 
@@ -145,5 +148,7 @@ void GrayMatch::JudgeUnder(Judgement& j, const Light& expected, const Light& all
     j.shares = EdgeShare(*j.smooth, edgeSites, edgeModel, edgeDirection);
     MarkDepartures(j);
     CloseLattice(j);
+    if (!j.film.empty())
+        j.out.copyTo(j.beforeFilms);
     FindFilms(j);
 }

@@ -75,7 +75,7 @@ public:
 private:
     // A part with departures that is clearly softer than the samples
     // (softening.h) is judged again against the samples softened the same
-    // way.
+    // way; JudgeSofter tells whether it was.
     bool Judge(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance) const;
     struct Judgement;
     void JudgeUnder(Judgement& j, const Light& expected, const Light& allowance) const;
@@ -83,7 +83,7 @@ private:
     static Reading ReadingOf(const Judgement& j, const Light& expected);
     void TakeOwnTone(const cv::Mat& part, cv::Mat& out, const Light& expected, const Light& allowance,
                      const Reading& frameTone) const;
-    void JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const;
+    bool JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const;
     // The model as it would have been trained on its samples each blurred by
     // `kernel` (CV_32F, odd size, summing to 1): the envelope's pictures
     // blurred (a blur of the samples' minimum lies below the blur of each
@@ -127,6 +127,12 @@ private:
     void JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const;
     void CloseLattice(Judgement& j) const;
     void FindFilms(Judgement& j) const;
+    // Clears the areas of departures, beside ground that does not depart,
+    // that depart by a share of the samples' grey with nothing sharp in or
+    // about them once a slowly changing gain is taken out: light the
+    // region's plane did not follow (graymatchsoftlight.cpp). What the film
+    // rule found stays.
+    void ClearSoftLight(Judgement& j) const;
     // The film rule's pictures and its test of one area (graymatchfilm.cpp).
     cv::Mat Departures(const Judgement& j) const;
     cv::Mat MayDepart(const Judgement& j, float side) const;

@@ -176,6 +176,9 @@ struct GrayMatch::Judgement {
     // The film rule's candidates: kFilmDark or kFilmBright; made when the
     // first pixel needs them.
     cv::Mat film;
+    // The defects before the film rule added its films (empty: it had no
+    // candidates, and added none).
+    cv::Mat beforeFilms;
 };
 
 // How a judgement read the part: the region's light, and the tone the part

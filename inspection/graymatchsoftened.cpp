@@ -115,7 +115,7 @@ void GrayMatch::KeepNearBorder(const cv::Mat& sharp, const cv::Mat& kernel, cons
 // the samples lays them clearly closer onto the part, it is judged against
 // the samples so blurred. What a blur cannot explain, an object's own edge
 // or area, departs from them too.
-void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const
+bool GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& allowance) const
 {
     const SoftenedPathTimer timer;
     ++SoftenedPathTally::Here().looked;
@@ -128,7 +128,7 @@ void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& al
         kernel = SofteningKernel(smoothMean, edgeSites, live);
     }
     if (kernel.empty())
-        return;
+        return false;
     ++SoftenedPathTally::Here().softened;
     // Where the part's picture shows what the ring keeps about the region,
     // it is judged over the region and its ring, so that the blur of what
@@ -152,6 +152,7 @@ void GrayMatch::JudgeSofter(Judgement& j, const Light& expected, const Light& al
                                                        allowance, kept)
                                 : model->JudgeSoftened(j.part, expected, allowance, kept);
     judged.copyTo(j.out);
+    return true;
 }
 
 // As Judge judges without looking for blur, then what `kept` keeps of it.

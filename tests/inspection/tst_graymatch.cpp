@@ -295,6 +295,66 @@ private slots:
             QCOMPARE(inside, 0);
     }
 
+    void softShadowRamp_data()
+    {
+        QTest::addColumn<double>("depth");    // share of the light the shadow takes
+        QTest::addColumn<double>("soft");     // px over which its edge goes from 10 to 90 %
+        QTest::addColumn<int>("edgeAt");      // column of its edge's middle (shadow to the left)
+        QTest::addColumn<int>("step");        // an object of 60 x 40 px in the ramp, levels off (0: none)
+        QTest::addColumn<double>("outline");  // Gaussian sigma of the object's outline (px)
+        QTest::addColumn<bool>("found");
+        QTest::newRow("shadow of 20 %, edge 60 px") << 0.2 << 60.0 << 100 << 0 << 0.7 << false;
+        QTest::newRow("shadow of 30 %, edge 40 px") << 0.3 << 40.0 << 120 << 0 << 0.7 << false;
+        QTest::newRow("shadow of 30 %, edge 80 px, left third") << 0.3 << 80.0 << 70 << 0 << 0.7 << false;
+        QTest::newRow("shadow of 25 %, edge 50 px, right third") << 0.25 << 50.0 << 170 << 0 << 0.7 << false;
+        QTest::newRow("dark step of 8 in the ramp") << 0.2 << 60.0 << 100 << -8 << 0.7 << true;
+        QTest::newRow("bright step of 8 in the ramp") << 0.2 << 60.0 << 100 << 8 << 0.7 << true;
+        QTest::newRow("dark step of 12 in a 30 % ramp") << 0.3 << 40.0 << 120 << -12 << 0.7 << true;
+        QTest::newRow("dark part of 30 in the ramp") << 0.3 << 60.0 << 100 << -30 << 0.7 << true;
+    }
+    // A soft shadow whose edge crosses the region (an arm between the lamp
+    // and the mould) leaves a gain the region's plane cannot follow on its
+    // darker side; it is light and passes. A sheet or part in the shadow's
+    // ramp, whose outline is sharp, is still found.
+    void softShadowRamp()
+    {
+        QFETCH(double, depth);
+        QFETCH(double, soft);
+        QFETCH(int, edgeAt);
+        QFETCH(int, step);
+        QFETCH(double, outline);
+        QFETCH(bool, found);
+        cv::Mat plate;
+        synth::Scene(240, 200, 7, 300).convertTo(plate, CV_8U, 0.8, 60);
+        const GrayMatch g = TrainedOn(plate, 25, 71);
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        cv::Mat object = cv::Mat::zeros(plate.size(), CV_32F);
+        const cv::Point centre(edgeAt, 100);
+        if (step != 0) {
+            cv::ellipse(object, centre, cv::Size(30, 20), 30, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+            cv::GaussianBlur(object, object, cv::Size(0, 0), outline);
+            live += object * step;
+        }
+        // 10 to 90 % over `soft` px: a Gaussian edge of sigma soft / 2.56.
+        const double sigma = soft / 2.56;
+        cv::Mat light(plate.size(), CV_32F);
+        for (int x = 0; x < plate.cols; ++x)
+            light.col(x).setTo(1.0 - depth * 0.5 * std::erfc((x - edgeAt) / (sigma * std::sqrt(2.0))));
+        cv::Mat out = Judged(g, live.mul(light), 91);
+        QVERIFY(!out.empty());
+        if (!found) {
+            QCOMPARE(cv::countNonZero(out), 0);
+            return;
+        }
+        // The region fails on the object: an area of it far above any
+        // alarm area. (What the shadow leaves beside a sharp outline may
+        // fail with it: the region holds an object all the same.)
+        const cv::Rect near(centre.x - 36, centre.y - 30, 73, 61);
+        const int inside = cv::countNonZero(out(near));
+        QVERIFY2(inside >= 150, qPrintable(QString("%1 defect pixels on the object").arg(inside)));
+    }
+
     // The textured plate with hard structure of a mould: a dark cavity whose
     // edge is a step of about 100 grey levels, and a bright 3 px rib.
     cv::Mat EdgeScene() const

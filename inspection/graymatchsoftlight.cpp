@@ -1,0 +1,191 @@
+// GrayMatch: light the region's plane did not follow. A soft shadow's edge
+// ramps over 40-80 px; where it crosses a region, the region's light (a
+// plane) and the frame's shaped light leave a few percent of gain on its
+// darker side, which on bright ground departs beyond the patch rule's
+// tolerance. Such a departure is a gain: the part there is the samples'
+// picture, texture and all, only darker or brighter by a share of its grey
+// that changes slowly from pixel to pixel. A part, a runner, a film or a
+// core that stands off is not: it replaces the ground or moves it, or it
+// draws an outline a pixel or two wide. So an area of departures that
+// departs to one side by a share of the samples' grey, with no sharp line
+// in or about it once a slowly changing gain is taken out, is light, not a
+// finding.
+#include "graymatch.h"
+#include "graymatchparts.h"
+#include "orderstatistic.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+using namespace GrayMatchParts;
+
+namespace {
+
+// Areas smaller than this are left as they are: the sensor's noise, which
+// the engine's opening takes, and nothing a shadow leaves.
+constexpr int kLeastArea = 5;
+// The gain is told where the samples are this bright at least: below, a
+// grey tells the black level and the noise, not a share of light.
+constexpr float kLeastGrey = 24.f;
+// The slowly changing gain: a least-squares gain over a Gaussian window of
+// this sigma. A shadow's ramp bends far more slowly; a step a pixel or two
+// wide is cut in half by it, so that what the gain leaves climbs by half
+// the step across the outline, all along it.
+constexpr double kGainSigma = 6.0;
+// What the gain leaves is read averaged over this sigma: the sensor's
+// noise drops, a step's climb stays.
+constexpr double kLeftSigma = 1.5;
+// Light takes away a third at most and adds less: a departure of a larger
+// share of the samples' grey is no light.
+constexpr float kMostShare = 0.35f;
+// Almost all of an area departs to one side, and almost none of it lies on
+// ground too dark to tell a gain.
+constexpr float kLeastOneSide = 0.9f, kMostDark = 0.1f;
+// A sharp line: what the gain leaves climbs by this many grey levels a
+// pixel or more (a step of 6 levels climbs about half again as fast, a
+// shadow's ramp and the sensor's noise far slower), over at least kLine
+// pixels joined, within kLineReach of the area. Where the samples have
+// edges of their own, a fraction of a pixel of placement climbs so too:
+// such a line keeps an area as a part's would, which costs a false alarm
+// at worst, never a part.
+constexpr float kClimb = 0.9f;
+constexpr int kLine = 16, kLineReach = 16;
+// Light with a shape leaves ground in the region as the samples show it
+// (the lit side of a shadow's edge): at least this share of the region's
+// told ground departs by less than half the area's departure. An area with
+// no such ground beside it is an object that covers the region, or a
+// region wholly darker or brighter than the frame's light says, and stays.
+constexpr float kLeastQuietShare = 0.2f;
+
+cv::Rect Grown(const cv::Rect& r, int by, cv::Size within)
+{
+    return (r + cv::Size(2 * by, 2 * by) - cv::Point(by, by)) & cv::Rect(cv::Point(), within);
+}
+
+} // namespace
+
+void GrayMatch::ClearSoftLight(Judgement& j) const
+{
+    if (cv::countNonZero(j.out) < kLeastArea)
+        return;
+    cv::Mat labels, stats, centroids;
+    const int n = cv::connectedComponentsWithStats(j.out, labels, stats, centroids, 8, CV_32S);
+    std::vector<int> asked;
+    cv::Rect reach;
+    for (int i = 1; i < n; ++i)
+        if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastArea) {
+            asked.push_back(i);
+            reach |= cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                              stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        }
+    if (asked.empty())
+        return;
+    // Worked out about the areas asked, as far as the windows reach.
+    const cv::Rect work = Grown(reach, kLineReach + int(3 * kGainSigma), size);
+    const cv::Mat departs = Departures(j);
+    // D = the departure, M = the mean smoothed sample, w = 1 where a gain is
+    // told; the gain k = G(w D M) / G(w M^2), and what it leaves averaged,
+    // E = G(w (D - k M)) / G(w).
+    cv::Mat d(work.size(), CV_32F), m(work.size(), CV_32F), w(work.size(), CV_32F);
+    for (int y = 0; y < work.height; ++y) {
+        const float* dep = departs.ptr<float>(work.y + y) + work.x;
+        const float* mean = smoothMean.ptr<float>(work.y + y) + work.x;
+        float* dr = d.ptr<float>(y);
+        float* mr = m.ptr<float>(y);
+        float* wr = w.ptr<float>(y);
+        for (int x = 0; x < work.width; ++x) {
+            const bool told = !std::isnan(dep[x]) && mean[x] >= kLeastGrey;
+            dr[x] = told ? dep[x] : 0.f;
+            mr[x] = told ? mean[x] : 0.f;
+            wr[x] = told ? 1.f : 0.f;
+        }
+    }
+    cv::Mat num, den, left(work.size(), CV_32F);
+    cv::GaussianBlur(d.mul(m), num, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(m.mul(m), den, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
+    for (int y = 0; y < work.height; ++y) {
+        const float* nr = num.ptr<float>(y);
+        const float* de = den.ptr<float>(y);
+        const float* dr = d.ptr<float>(y);
+        const float* mr = m.ptr<float>(y);
+        float* l = left.ptr<float>(y);
+        for (int x = 0; x < work.width; ++x)
+            l[x] = de[x] > 0.f ? dr[x] - nr[x] / de[x] * mr[x] : 0.f;
+    }
+    cv::Mat leftSum, weight;
+    cv::GaussianBlur(left, leftSum, cv::Size(0, 0), kLeftSigma, kLeftSigma, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(w, weight, cv::Size(0, 0), kLeftSigma, kLeftSigma, cv::BORDER_REPLICATE);
+    cv::Mat averaged = leftSum / cv::max(weight, 0.05f), gx, gy, climb;
+    cv::Sobel(averaged, gx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(averaged, gy, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::magnitude(gx, gy, climb);
+    cv::Mat sharp(work.size(), CV_8UC1);
+    for (int y = 0; y < work.height; ++y) {
+        const float* c = climb.ptr<float>(y);
+        const float* wt = weight.ptr<float>(y);
+        uchar* o = sharp.ptr<uchar>(y);
+        for (int x = 0; x < work.width; ++x)
+            o[x] = wt[x] > 0.5f && c[x] >= kClimb ? 255 : 0;
+    }
+    // The sharp lines long enough to be an outline.
+    cv::Mat lineLabels, lineStats, lineCentroids;
+    const int lines = cv::connectedComponentsWithStats(sharp, lineLabels, lineStats, lineCentroids, 8, CV_32S);
+    cv::Mat outline = cv::Mat::zeros(work.size(), CV_8UC1);
+    for (int k = 1; k < lines; ++k)
+        if (lineStats.at<int>(k, cv::CC_STAT_AREA) >= kLine)
+            outline.setTo(255, lineLabels == k);
+    cv::dilate(outline, outline, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kLineReach + 1, 2 * kLineReach + 1)));
+
+    // The region's told ground, by how far it departs.
+    std::vector<float> ground;
+    for (int y = 0; y < size.height; ++y) {
+        const float* dep = departs.ptr<float>(y);
+        const float* mean = smoothMean.ptr<float>(y);
+        for (int x = 0; x < size.width; ++x)
+            if (!std::isnan(dep[x]) && mean[x] >= kLeastGrey)
+                ground.push_back(std::abs(dep[x]));
+    }
+    std::sort(ground.begin(), ground.end());
+    std::vector<float> share, depth;
+    for (const int i : asked) {
+        const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
+                           stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
+        const cv::Rect at = box - work.tl();
+        share.clear();
+        depth.clear();
+        int dark = 0, up = 0, down = 0, nearLine = 0, film = 0;
+        for (int y = 0; y < box.height; ++y) {
+            const int* l = labels.ptr<int>(box.y + y) + box.x;
+            const float* dr = d.ptr<float>(at.y + y) + at.x;
+            const float* mr = m.ptr<float>(at.y + y) + at.x;
+            const uchar* o = outline.ptr<uchar>(at.y + y) + at.x;
+            for (int x = 0; x < box.width; ++x) {
+                if (l[x] != i)
+                    continue;
+                nearLine += o[x] ? 1 : 0;
+                film += !j.beforeFilms.empty() && !j.beforeFilms.ptr<uchar>(box.y + y)[box.x + x] ? 1 : 0;
+                if (mr[x] <= 0.f) {
+                    ++dark;
+                    continue;
+                }
+                share.push_back(std::abs(dr[x]) / mr[x]);
+                depth.push_back(std::abs(dr[x]));
+                up += dr[x] > 0 ? 1 : 0;
+                down += dr[x] < 0 ? 1 : 0;
+            }
+        }
+        const int told = int(share.size());
+        if (nearLine > 0 || film > 0 || told == 0 || float(dark) > kMostDark * float(told + dark)
+            || float(std::max(up, down)) < kLeastOneSide * float(told)
+            || NthSmallest(share, share.size() * 9 / 10) > kMostShare)
+            continue;
+        const float half = Median(depth) / 2;
+        const size_t quiet = size_t(std::lower_bound(ground.begin(), ground.end(), half) - ground.begin());
+        if (float(quiet) < kLeastQuietShare * float(ground.size()))
+            continue;
+        j.out(box).setTo(0, labels(box) == i);
+    }
+}
