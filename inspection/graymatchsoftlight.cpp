@@ -27,6 +27,11 @@ namespace {
 // Areas smaller than this are left as they are: the sensor's noise, which
 // the engine's opening takes, and nothing a shadow leaves.
 constexpr int kLeastArea = 5;
+// A region is asked only where one area is this large at least: a shadow's
+// ramp leaves such an area, with fragments beside it that are asked too;
+// the sensor's noise on a clean frame leaves only clumps of a few pixels,
+// and asking about them would cost every sharp frame the windows below.
+constexpr int kLeastAsked = 40;
 // The gain is told where the samples are this bright at least: below, a
 // grey tells the black level and the noise, not a share of light.
 constexpr float kLeastGrey = 24.f;
@@ -69,12 +74,17 @@ cv::Rect Grown(const cv::Rect& r, int by, cv::Size within)
 
 void GrayMatch::ClearSoftLight(Judgement& j) const
 {
-    if (cv::countNonZero(j.out) < kLeastArea)
+    if (cv::countNonZero(j.out) < kLeastAsked)
         return;
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(j.out, labels, stats, centroids, 8, CV_32S);
     std::vector<int> asked;
     cv::Rect reach;
+    bool large = false;
+    for (int i = 1; i < n; ++i)
+        large = large || stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastAsked;
+    if (!large)
+        return;
     for (int i = 1; i < n; ++i)
         if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastArea) {
             asked.push_back(i);
@@ -148,7 +158,6 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
             if (!std::isnan(dep[x]) && mean[x] >= kLeastGrey)
                 ground.push_back(std::abs(dep[x]));
     }
-    std::sort(ground.begin(), ground.end());
     std::vector<float> share, depth;
     for (const int i : asked) {
         const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
@@ -183,7 +192,7 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
             || NthSmallest(share, share.size() * 9 / 10) > kMostShare)
             continue;
         const float half = Median(depth) / 2;
-        const size_t quiet = size_t(std::lower_bound(ground.begin(), ground.end(), half) - ground.begin());
+        const auto quiet = std::count_if(ground.begin(), ground.end(), [half](float g) { return g < half; });
         if (float(quiet) < kLeastQuietShare * float(ground.size()))
             continue;
         j.out(box).setTo(0, labels(box) == i);
