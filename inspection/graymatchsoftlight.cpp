@@ -32,6 +32,10 @@ constexpr int kLeastArea = 5;
 // the sensor's noise on a clean frame leaves only clumps of a few pixels,
 // and asking about them would cost every sharp frame the windows below.
 constexpr int kLeastAsked = 40;
+// Nor is a region asked whose marks number fewer than this: the sensor's
+// noise scatters a few dozen over a region of a sharp frame, and even
+// labelling them costs; a shadow that crosses a region leaves far more.
+constexpr int kLeastMarked = 100;
 // The gain is told where the samples are this bright at least: below, a
 // grey tells the black level and the noise, not a share of light.
 constexpr float kLeastGrey = 24.f;
@@ -74,7 +78,7 @@ cv::Rect Grown(const cv::Rect& r, int by, cv::Size within)
 
 void GrayMatch::ClearSoftLight(Judgement& j) const
 {
-    if (cv::countNonZero(j.out) < kLeastAsked)
+    if (cv::countNonZero(j.out) < kLeastMarked)
         return;
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(j.out, labels, stats, centroids, 8, CV_32S);
