@@ -113,7 +113,7 @@ void GrayMatch::TakeClippedAsMean(Judgement& j) const
     if (box.empty())
         return;
     const int reach = kSmoothRadius + 1;
-    smooth.fillRect = (box + cv::Size(2 * reach, 2 * reach) - cv::Point(reach, reach)) & cv::Rect(cv::Point(), size);
+    smooth.fillRect = Grown(box, reach, size);
     cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
     change.setTo(0);
     for (int y = box.y; y < box.br().y; ++y) {

@@ -63,6 +63,11 @@ cv::Mat Smoothed(const cv::Mat& m);
 // Keeps the 8-connected components of weak that hold a pixel of strong
 // (graymatchpixels.cpp).
 cv::Mat Hysteresis(const cv::Mat& weak, const cv::Mat& strong);
+// r grown by `by` on every side, within a picture of size `within`.
+inline cv::Rect Grown(const cv::Rect& r, int by, cv::Size within)
+{
+    return (r + cv::Size(2 * by, 2 * by) - cv::Point(by, by)) & cv::Rect(cv::Point(), within);
+}
 
 // The sites thinned evenly to at most `most`.
 std::vector<cv::Point> Thinned(std::vector<cv::Point> sites, size_t most);

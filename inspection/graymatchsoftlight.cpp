@@ -69,11 +69,6 @@ constexpr int kLine = 16, kLineReach = 16;
 // region wholly darker or brighter than the frame's light says, and stays.
 constexpr float kLeastQuietShare = 0.2f;
 
-cv::Rect Grown(const cv::Rect& r, int by, cv::Size within)
-{
-    return (r + cv::Size(2 * by, 2 * by) - cv::Point(by, by)) & cv::Rect(cv::Point(), within);
-}
-
 } // namespace
 
 void GrayMatch::ClearSoftLight(Judgement& j) const
