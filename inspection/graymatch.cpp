@@ -72,6 +72,12 @@ JudgeBuffers& ThreadBuffers()
     return buffers;
 }
 
+JudgeBuffers& ToneTrialBuffers()
+{
+    thread_local JudgeBuffers buffers;
+    return buffers;
+}
+
 } // namespace GrayMatchParts
 
 void GrayMatch::Clear()

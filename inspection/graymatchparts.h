@@ -88,6 +88,10 @@ struct JudgeBuffers {
 };
 
 JudgeBuffers& ThreadBuffers();
+// Where a region is judged again under another tone, that judgement works in
+// buffers of its own: the rules that run after it (the soft-light rule) read
+// the first judgement's smoothed part, which must still be the first tone's.
+JudgeBuffers& ToneTrialBuffers();
 
 // The part in linear light: through the frame's tone into a float picture
 // when the frame has one; otherwise its 8-bit greys are linear already and

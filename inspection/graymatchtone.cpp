@@ -39,7 +39,7 @@ void GrayMatch::TakeOwnTone(const cv::Mat& part, cv::Mat& out, const Light& expe
 {
     if (cv::countNonZero(out) == 0)
         return;
-    JudgeBuffers& buffers = ThreadBuffers();
+    JudgeBuffers& buffers = ToneTrialBuffers();
     cv::Mat& trial = buffers.trial;
     // Pieces of one finding lie close: a patch takes in what lies within
     // kPatchReach of it.

@@ -303,14 +303,20 @@ private slots:
         QTest::addColumn<int>("step");        // an object of 60 x 40 px in the ramp, levels off (0: none)
         QTest::addColumn<double>("outline");  // Gaussian sigma of the object's outline (px)
         QTest::addColumn<bool>("found");
-        QTest::newRow("shadow of 20 %, edge 60 px") << 0.2 << 60.0 << 100 << 0 << 0.7 << false;
-        QTest::newRow("shadow of 30 %, edge 40 px") << 0.3 << 40.0 << 120 << 0 << 0.7 << false;
-        QTest::newRow("shadow of 30 %, edge 80 px, left third") << 0.3 << 80.0 << 70 << 0 << 0.7 << false;
-        QTest::newRow("shadow of 25 %, edge 50 px, right third") << 0.25 << 50.0 << 170 << 0 << 0.7 << false;
-        QTest::newRow("dark step of 8 in the ramp") << 0.2 << 60.0 << 100 << -8 << 0.7 << true;
-        QTest::newRow("bright step of 8 in the ramp") << 0.2 << 60.0 << 100 << 8 << 0.7 << true;
-        QTest::newRow("dark step of 12 in a 30 % ramp") << 0.3 << 40.0 << 120 << -12 << 0.7 << true;
-        QTest::newRow("dark part of 30 in the ramp") << 0.3 << 60.0 << 100 << -30 << 0.7 << true;
+        QTest::addColumn<bool>("tone");       // the frame could not tell its tone from another
+        QTest::newRow("shadow of 20 %, edge 60 px") << 0.2 << 60.0 << 100 << 0 << 0.7 << false << false;
+        QTest::newRow("shadow of 30 %, edge 40 px") << 0.3 << 40.0 << 120 << 0 << 0.7 << false << false;
+        QTest::newRow("shadow of 30 %, edge 80 px, left third") << 0.3 << 80.0 << 70 << 0 << 0.7 << false << false;
+        QTest::newRow("shadow of 25 %, edge 50 px, right third") << 0.25 << 50.0 << 170 << 0 << 0.7 << false << false;
+        QTest::newRow("dark step of 8 in the ramp") << 0.2 << 60.0 << 100 << -8 << 0.7 << true << false;
+        QTest::newRow("bright step of 8 in the ramp") << 0.2 << 60.0 << 100 << 8 << 0.7 << true << false;
+        QTest::newRow("dark step of 12 in a 30 % ramp") << 0.3 << 40.0 << 120 << -12 << 0.7 << true << false;
+        QTest::newRow("dark part of 30 in the ramp") << 0.3 << 60.0 << 100 << -30 << 0.7 << true << false;
+        // Judged again under another tone, the region's first judgement
+        // must still be read under its own tone afterwards.
+        QTest::newRow("shadow of 20 %, edge 60 px, another tone") << 0.2 << 60.0 << 100 << 0 << 0.7 << false << true;
+        QTest::newRow("shadow of 30 %, edge 40 px, another tone") << 0.3 << 40.0 << 120 << 0 << 0.7 << false << true;
+        QTest::newRow("dark step of 8, another tone") << 0.2 << 60.0 << 100 << -8 << 0.7 << true << true;
     }
     // A soft shadow whose edge crosses the region (an arm between the lamp
     // and the mould) leaves a gain the region's plane cannot follow on its
@@ -324,6 +330,7 @@ private slots:
         QFETCH(int, step);
         QFETCH(double, outline);
         QFETCH(bool, found);
+        QFETCH(bool, tone);
         cv::Mat plate;
         synth::Scene(240, 200, 7, 300).convertTo(plate, CV_8U, 0.8, 60);
         const GrayMatch g = TrainedOn(plate, 25, 71);
@@ -341,7 +348,17 @@ private slots:
         cv::Mat light(plate.size(), CV_32F);
         for (int x = 0; x < plate.cols; ++x)
             light.col(x).setTo(1.0 - depth * 0.5 * std::erfc((x - edgeAt) / (sigma * std::sqrt(2.0))));
-        cv::Mat out = Judged(g, live.mul(light), 91);
+        // The other tone: a camera power of 1.25, which the frame's greys
+        // could not tell from the straight one.
+        Light frame;
+        if (tone) {
+            Light powered;
+            powered.untone.resize(256);
+            for (int v = 0; v < 256; ++v)
+                powered.untone[size_t(v)] = float(255.0 * std::pow(v / 255.0, 1.0 / 1.25));
+            frame.tones.push_back(powered);
+        }
+        cv::Mat out = Judged(g, live.mul(light), 91, tone ? &frame : nullptr);
         QVERIFY(!out.empty());
         if (!found) {
             QCOMPARE(cv::countNonZero(out), 0);
@@ -395,11 +412,13 @@ private slots:
 
     // The defects of a live frame (float, before its sensor noise), opened
     // as the engine opens them; empty when the model would not judge it.
-    static cv::Mat Judged(const GrayMatch& g, const cv::Mat& live, int noiseSeed)
+    // Judged alone, or beside the frame's light where `frame` is given.
+    static cv::Mat Judged(const GrayMatch& g, const cv::Mat& live, int noiseSeed, const Light* frame = nullptr)
     {
         cv::Mat grey, out;
         live.convertTo(grey, CV_8U);
-        if (!g.Match(synth::Noisy(grey, 2.0, uint64_t(noiseSeed)), out))
+        const cv::Mat noisy = synth::Noisy(grey, 2.0, uint64_t(noiseSeed));
+        if (!(frame ? g.Match(noisy, out, *frame) : g.Match(noisy, out)))
             return cv::Mat();
         cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
         return out;

@@ -379,8 +379,12 @@ private slots:
         const std::array<int, 2> clean = judge(none, gain, true), asItComes = judge(none, gain, false);
         QVERIFY(clean[0] >= 0 && asItComes[0] >= 0);
         if (object == 0) {
+            // Taking the shaped light out leaves at most 1 / share of what
+            // the frame shows as it comes. The edge of a shallow shadow on a
+            // sharp frame the regions' soft-light rule already takes for
+            // light as the frame comes: then nothing may be left either.
             const int after = clean[0] + clean[1], before = asItComes[0] + asItComes[1];
-            QVERIFY2(before > 0 && after * share <= before,
+            QVERIFY2(before > 0 ? after * share <= before : after == 0,
                      qPrintable(QString("%1 defect pixels, %2 judged as the frame comes").arg(after).arg(before)));
             return;
         }
