@@ -69,11 +69,44 @@ constexpr int kLine = 16, kLineReach = 16;
 // region wholly darker or brighter than the frame's light says, and stays.
 constexpr float kLeastQuietShare = 0.2f;
 
+// Whether the marks may hold an 8-connected area of kLeastAsked pixels:
+// labelled on cells of 2 x 2 pixels, an area lies within one component of
+// the cells that hold a mark, so a component holding fewer marks than that
+// holds no such area. A quarter of the pixels to label: most regions of a
+// sharp clean frame that get this far hold scattered noise alone.
+bool MayHoldLargeArea(const cv::Mat& out)
+{
+    const int rows = (out.rows + 1) / 2, cols = (out.cols + 1) / 2;
+    cv::Mat cells(rows, cols, CV_8UC1), marked;
+    for (int y = 0; y < rows; ++y) {
+        const uchar* top = out.ptr<uchar>(2 * y);
+        const uchar* bottom = out.ptr<uchar>(std::min(2 * y + 1, out.rows - 1));
+        const bool lastRow = 2 * y + 1 >= out.rows;
+        uchar* c = cells.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x) {
+            const int x0 = 2 * x, x1 = std::min(2 * x + 1, out.cols - 1);
+            const bool lastCol = x1 == x0;
+            c[x] = uchar((top[x0] != 0) + (!lastCol && top[x1] != 0) + (!lastRow && bottom[x0] != 0)
+                         + (!lastRow && !lastCol && bottom[x1] != 0));
+        }
+    }
+    cv::Mat labels;
+    const int n = cv::connectedComponents(cells > 0, labels, 8, CV_32S);
+    std::vector<int> held(size_t(n), 0);
+    for (int y = 0; y < rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        const uchar* c = cells.ptr<uchar>(y);
+        for (int x = 0; x < cols; ++x)
+            held[size_t(l[x])] += c[x];
+    }
+    return std::any_of(held.begin() + 1, held.end(), [](int marks) { return marks >= kLeastAsked; });
+}
+
 } // namespace
 
 void GrayMatch::ClearSoftLight(Judgement& j) const
 {
-    if (cv::countNonZero(j.out) < kLeastMarked)
+    if (cv::countNonZero(j.out) < kLeastMarked || !MayHoldLargeArea(j.out))
         return;
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(j.out, labels, stats, centroids, 8, CV_32S);
