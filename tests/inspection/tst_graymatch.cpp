@@ -302,21 +302,29 @@ private slots:
         QTest::addColumn<int>("edgeAt");      // column of its edge's middle (shadow to the left)
         QTest::addColumn<int>("step");        // an object of 60 x 40 px in the ramp, levels off (0: none)
         QTest::addColumn<double>("outline");  // Gaussian sigma of the object's outline (px)
+        QTest::addColumn<double>("off");      // the frame this far below the samples (px), with a
+                                              // bright rib of 3 px across the ramp (0: neither)
         QTest::addColumn<bool>("found");
         QTest::addColumn<bool>("tone");       // the frame could not tell its tone from another
-        QTest::newRow("shadow of 20 %, edge 60 px") << 0.2 << 60.0 << 100 << 0 << 0.7 << false << false;
-        QTest::newRow("shadow of 30 %, edge 40 px") << 0.3 << 40.0 << 120 << 0 << 0.7 << false << false;
-        QTest::newRow("shadow of 30 %, edge 80 px, left third") << 0.3 << 80.0 << 70 << 0 << 0.7 << false << false;
-        QTest::newRow("shadow of 25 %, edge 50 px, right third") << 0.25 << 50.0 << 170 << 0 << 0.7 << false << false;
-        QTest::newRow("dark step of 8 in the ramp") << 0.2 << 60.0 << 100 << -8 << 0.7 << true << false;
-        QTest::newRow("bright step of 8 in the ramp") << 0.2 << 60.0 << 100 << 8 << 0.7 << true << false;
-        QTest::newRow("dark step of 12 in a 30 % ramp") << 0.3 << 40.0 << 120 << -12 << 0.7 << true << false;
-        QTest::newRow("dark part of 30 in the ramp") << 0.3 << 60.0 << 100 << -30 << 0.7 << true << false;
+        QTest::newRow("shadow of 20 %, edge 60 px") << 0.2 << 60.0 << 100 << 0 << 0.7 << 0.0 << false << false;
+        QTest::newRow("shadow of 30 %, edge 40 px") << 0.3 << 40.0 << 120 << 0 << 0.7 << 0.0 << false << false;
+        QTest::newRow("shadow of 30 %, edge 80 px, left third") << 0.3 << 80.0 << 70 << 0 << 0.7 << 0.0 << false << false;
+        QTest::newRow("shadow of 25 %, edge 50 px, right third") << 0.25 << 50.0 << 170 << 0 << 0.7 << 0.0 << false << false;
+        QTest::newRow("dark step of 8 in the ramp") << 0.2 << 60.0 << 100 << -8 << 0.7 << 0.0 << true << false;
+        QTest::newRow("bright step of 8 in the ramp") << 0.2 << 60.0 << 100 << 8 << 0.7 << 0.0 << true << false;
+        QTest::newRow("dark step of 12 in a 30 % ramp") << 0.3 << 40.0 << 120 << -12 << 0.7 << 0.0 << true << false;
+        QTest::newRow("dark step of 6 in a 30 % ramp") << 0.3 << 40.0 << 120 << -6 << 0.7 << 0.0 << true << false;
+        QTest::newRow("dark part of 30 in the ramp") << 0.3 << 60.0 << 100 << -30 << 0.7 << 0.0 << true << false;
+        // A rib of the samples, along which a frame a fraction of a pixel
+        // off departs whatever the light: a step beside it is still found.
+        QTest::newRow("dark step of 8 by a rib, half a pixel off") << 0.2 << 60.0 << 100 << -8 << 0.7 << 0.5 << true << false;
+        QTest::newRow("bright step of 8 by a rib, half a pixel off") << 0.2 << 60.0 << 100 << 8 << 0.7 << 0.5 << true << false;
+        QTest::newRow("dark step of 6 by a rib, 0.3 px off") << 0.3 << 40.0 << 120 << -6 << 0.7 << 0.3 << true << false;
         // Judged again under another tone, the region's first judgement
         // must still be read under its own tone afterwards.
-        QTest::newRow("shadow of 20 %, edge 60 px, another tone") << 0.2 << 60.0 << 100 << 0 << 0.7 << false << true;
-        QTest::newRow("shadow of 30 %, edge 40 px, another tone") << 0.3 << 40.0 << 120 << 0 << 0.7 << false << true;
-        QTest::newRow("dark step of 8, another tone") << 0.2 << 60.0 << 100 << -8 << 0.7 << true << true;
+        QTest::newRow("shadow of 20 %, edge 60 px, another tone") << 0.2 << 60.0 << 100 << 0 << 0.7 << 0.0 << false << true;
+        QTest::newRow("shadow of 30 %, edge 40 px, another tone") << 0.3 << 40.0 << 120 << 0 << 0.7 << 0.0 << false << true;
+        QTest::newRow("dark step of 8, another tone") << 0.2 << 60.0 << 100 << -8 << 0.7 << 0.0 << true << true;
     }
     // A soft shadow whose edge crosses the region (an arm between the lamp
     // and the mould) leaves a gain the region's plane cannot follow on its
@@ -329,13 +337,25 @@ private slots:
         QFETCH(int, edgeAt);
         QFETCH(int, step);
         QFETCH(double, outline);
+        QFETCH(double, off);
         QFETCH(bool, found);
         QFETCH(bool, tone);
         cv::Mat plate;
         synth::Scene(240, 200, 7, 300).convertTo(plate, CV_8U, 0.8, 60);
-        const GrayMatch g = TrainedOn(plate, 25, 71);
         cv::Mat live;
         plate.convertTo(live, CV_32F);
+        if (off > 0) {
+            // A rib 60 px below the object's middle, drawn on the plate and
+            // the frame alike, then the frame moved `off` px down.
+            cv::Mat rib = cv::Mat::zeros(plate.size(), CV_32F);
+            cv::line(rib, cv::Point(0, 140), cv::Point(plate.cols - 1, 140), cv::Scalar(1.0), 3);
+            cv::GaussianBlur(rib, rib, cv::Size(0, 0), 0.8);
+            live = live.mul(1.0 - rib) + rib * 235.0;
+            live.convertTo(plate, CV_8U);
+            const cv::Mat down = (cv::Mat_<double>(2, 3) << 1, 0, 0, 0, 1, off);
+            cv::warpAffine(live, live, down, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        }
+        const GrayMatch g = TrainedOn(plate, 25, 71);
         cv::Mat object = cv::Mat::zeros(plate.size(), CV_32F);
         const cv::Point centre(edgeAt, 100);
         if (step != 0) {
