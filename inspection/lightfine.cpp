@@ -394,6 +394,19 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     // level over the template's, and its departure from the smooth light.
     cv::Mat ratio(reference.size(), CV_32F, cv::Scalar(0)), departure(reference.size(), CV_32F, cv::Scalar(1)),
         smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1);
+    // The light's terms in u taken once a column and in v once a row, each
+    // product and sum as GainAt and OffsetAt take them: this runs over the
+    // whole reduced frame on every cycle.
+    const size_t across = size_t(cols);
+    std::vector<double> us(across), bu(across), eu(across), gu(across);
+    for (int x = 0; x < cols; ++x) {
+        const double u = SideCoordinate(x, cols);
+        us[size_t(x)] = u;
+        bu[size_t(x)] = light.b * u;
+        eu[size_t(x)] = light.e * u * u;
+        gu[size_t(x)] = light.g * u;
+    }
+    const bool slow = light.HasSlow();
     for (int y = 0; y < rows; ++y) {
         const float* r = reference.ptr<float>(y);
         const uchar* l = reduced.ptr<uchar>(y);
@@ -403,12 +416,14 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
         float* s = smooth.ptr<float>(y);
         uchar* w = known.ptr<uchar>(y);
         const double v = SideCoordinate(y, rows);
+        const double cvv = light.c * v, fvv = light.f * v * v, hvv = light.h * v;
         for (int x = 0; x < cols; ++x) {
-            const double u = SideCoordinate(x, cols);
-            s[x] = float(light.GainAt(u, v));
+            const cv::Vec2f slowAt = slow ? light.SlowAt(us[size_t(x)], v) : cv::Vec2f(0.f, 0.f);
+            s[x] = float(light.a + bu[size_t(x)] + cvv + eu[size_t(x)] + fvv + (slow ? double(slowAt[0]) : 0.0));
             if (k[x] != kLit || l[x] < kLeastLevel || l[x] > kMostLevel || r[x] * s[x] < kLeastLit)
                 continue;
-            const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(light.OffsetAt(u, v))) / r[x];
+            const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
+            const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
             if (d < kLeastRatio * s[x] || d > kMostRatio * s[x])
                 continue;
             q[x] = d;
