@@ -77,7 +77,7 @@ constexpr float kLeastQuietShare = 0.2f;
 bool MayHoldLargeArea(const cv::Mat& out)
 {
     const int rows = (out.rows + 1) / 2, cols = (out.cols + 1) / 2;
-    cv::Mat cells(rows, cols, CV_8UC1), marked;
+    cv::Mat cells(rows, cols, CV_8UC1);
     for (int y = 0; y < rows; ++y) {
         const uchar* top = out.ptr<uchar>(2 * y);
         const uchar* bottom = out.ptr<uchar>(std::min(2 * y + 1, out.rows - 1));
