@@ -36,7 +36,7 @@ Blobs Measure(cv::Mat& b, int k, Picture& blob, const cv::Rect& rect, bool wantB
     // but where regions wrote before (most regions lie apart).
     for (const cv::Rect& w : blob.written)
         if (const cv::Rect both = w & rect; !both.empty())
-            blob.image(both).setTo(0);
+            blob.image(both) = cv::Scalar::all(0);
     // Only around what is set: most regions of a good frame hold nothing,
     // and beyond a margin of zeros wider than the element the opening and
     // the contours find nothing either.
@@ -125,7 +125,8 @@ void CammerRecong::Run(int g)
 
     cv::Mat image = JudgedImage(g);
     BlobPicture blob{cv::Mat(v.imageHeight, v.imageWidth, CV_8UC1, v.blobImage.data()), {}};
-    blob.image.setTo(0);
+    // By memset (setTo(0) copies the scalar a block at a time).
+    blob.image = cv::Scalar::all(0);
     Light frameLight;
     const bool lightKnown = MeasureLight(g, image, frameLight);
 

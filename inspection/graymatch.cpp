@@ -66,6 +66,16 @@ cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type)
     return cv::Mat(size, type, buffer.data);
 }
 
+// Assigned a scalar of 0 a picture is cleared by memset; setTo(0) copies
+// the scalar a block at a time, several times dearer at a region's size,
+// and a region clears up to four pictures.
+cv::Mat ZeroedScratch(cv::Mat& buffer, cv::Size size, int type)
+{
+    cv::Mat m = Scratch(buffer, size, type);
+    m = cv::Scalar::all(0);
+    return m;
+}
+
 JudgeBuffers& ThreadBuffers()
 {
     thread_local JudgeBuffers buffers;

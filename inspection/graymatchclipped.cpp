@@ -114,8 +114,7 @@ void GrayMatch::TakeClippedAsMean(Judgement& j) const
         return;
     const int reach = kSmoothRadius + 1;
     smooth.fillRect = Grown(box, reach, size);
-    cv::Mat change = Scratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
-    change.setTo(0);
+    cv::Mat change = ZeroedScratch(buffers.change, smooth.fillRect.size(), CV_32FC1);
     for (int y = box.y; y < box.br().y; ++y) {
         const float v = SideCoordinate(y, size.height);
         const uchar* e = codes.ptr<uchar>(y);

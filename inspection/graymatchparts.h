@@ -76,6 +76,8 @@ std::vector<cv::Point> Thinned(std::vector<cv::Point> sites, size_t most);
 // kept from one region to the next: regions of every size are judged each
 // cycle, and fresh pictures for each cost more than the judging.
 cv::Mat Scratch(cv::Mat& buffer, cv::Size size, int type);
+// The same, all 0.
+cv::Mat ZeroedScratch(cv::Mat& buffer, cv::Size size, int type);
 
 // The pictures of one judgement, one set per thread (cameras are judged side
 // by side).

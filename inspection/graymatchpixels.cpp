@@ -104,7 +104,7 @@ void GrayMatch::MarkDepartures(Judgement& j) const
     j.filmTolerance = float(std::max(kFilmShare * patchTolerance, kFilmNoiseFloor));
     j.filmFixed = int(std::floor((double(j.filmTolerance) - patchTolerance * (1.0 - kRimShare)) * kFixed));
     j.out.create(size, CV_8UC1);
-    j.out.setTo(0);
+    j.out = cv::Scalar::all(0);
     j.u = j.smooth->u.data();
     j.buffers.noFill.assign(size_t(size.width), 0.f);
     j.buffers.fillLine.assign(size_t(size.width), 0.f);
@@ -229,8 +229,7 @@ void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRo
     const bool filmDark = canDark && s < low - filmWiden, filmBright = canBright && s > high + filmWiden;
     if (filmDark || filmBright) {
         if (j.film.empty()) {
-            j.film = Scratch(j.buffers.film, size, CV_8UC1);
-            j.film.setTo(0);
+            j.film = ZeroedScratch(j.buffers.film, size, CV_8UC1);
         }
         j.film.ptr<uchar>(y)[x] = filmDark ? kFilmDark : kFilmBright;
     }
@@ -247,10 +246,8 @@ void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRo
     const float widen = spreadWiden + ts;
     const float half = pixel - s * j.ownShare;
     if (j.strong.empty()) {
-        j.strong = Scratch(j.buffers.strong, size, CV_8UC1);
-        j.weak = Scratch(j.buffers.weak, size, CV_8UC1);
-        j.strong.setTo(0);
-        j.weak.setTo(0);
+        j.strong = ZeroedScratch(j.buffers.strong, size, CV_8UC1);
+        j.weak = ZeroedScratch(j.buffers.weak, size, CV_8UC1);
     }
     uchar& st = j.strong.ptr<uchar>(y)[x];
     uchar& wk = j.weak.ptr<uchar>(y)[x];
