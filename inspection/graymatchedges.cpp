@@ -75,10 +75,18 @@ EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& 
     for (std::vector<float>& r : ratios)
         r.clear();
     const int rows = smooth.smoothPart.rows;
+    // The sites run along rows: a row's side coordinate (a division) is
+    // worked out once for all of its sites.
+    int row = -1;
+    float v = 0.f;
     for (size_t i = 0; i < sites.size(); ++i) {
         const cv::Point q = sites[i];
         const cv::Vec3f& m = model[i];   // edge strength, slo, shi
-        const float p = smooth.At(q.y, q.x, SideCoordinate(q.y, rows));
+        if (q.y != row) {
+            row = q.y;
+            v = SideCoordinate(row, rows);
+        }
+        const float p = smooth.At(q.y, q.x, v);
         const float ratio = std::max(std::max(0.f, m[1] - p), p - m[2]) / m[0];
         all[i] = ratio;
         ratios[direction.at<uchar>(q)].push_back(ratio);

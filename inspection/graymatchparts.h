@@ -138,10 +138,15 @@ struct MatchedSmooth {
     }
     float InverseGain(int x, float v) const { return 1.f / (a + b * u[size_t(x)] + c * v); }
     float OffsetAt(int x, float v) const { return d + g * u[size_t(x)] + h * v; }
-    float At(int y, int x, float v) const { return Matched(y, x, InverseGain(x, v)); }
+    // At (x, y), v being the side coordinate of row y.
+    float At(int y, int x, float v) const { return MatchedAt(y, x, v, InverseGain(x, v)); }
     float Matched(int y, int x, float inverseGain) const
     {
-        const float offset = OffsetAt(x, SideCoordinate(y, smoothPart.rows));
+        return MatchedAt(y, x, SideCoordinate(y, smoothPart.rows), inverseGain);
+    }
+    float MatchedAt(int y, int x, float v, float inverseGain) const
+    {
+        const float offset = OffsetAt(x, v);
         float s = (smoothPart.ptr<float>(y)[x] - offset) * inverseGain;
         if (fillRect.contains(cv::Point(x, y)))
             s += fill.ptr<float>(y - fillRect.y)[x - fillRect.x];
