@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 
 using namespace GrayMatchParts;
 
@@ -170,37 +171,55 @@ int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
     const auto along = [&](const ushort* q) {
         return cv::v_reinterpret_as_s16(cv::v_mul_hi(cv::v_load(q), alongShare) << 2);
     };
-    int x = 0;
-    for (; x + 8 <= size.width; x += 8) {
-        const cv::v_float32x4 u0 = cv::v_load(u + x), u1 = cv::v_load(u + x + 4);
-        const cv::v_float32x4 i0 = toFixed / cv::v_fma(vb, u0, vrow);
-        const cv::v_float32x4 i1 = toFixed / cv::v_fma(vb, u1, vrow);
-        const cv::v_float32x4 vd0 = cv::v_fma(vg, u0, vdrow), vd1 = cv::v_fma(vg, u1, vdrow);
-        const cv::v_float32x4 p0 = (line.Load(x) - vd0) * i0, p1 = (line.Load(x + 4) - vd1) * i1;
-        const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd0) * i0);
-        const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd1) * i1);
-        const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
-        const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
-        // The quiet band as QuietLow and QuietHigh work it out (saturated).
-        const cv::v_int16x8 quietLow = cv::v_max(grey(lo + x), grey(rmin + x) - vHalf);
-        const cv::v_int16x8 quietHigh = cv::v_min(grey(hi + x), grey(rmax + x) + vHalf);
-        const cv::v_int16x8 beyond = (pixelDown < quietLow) | (pixelUp > quietHigh);
-        const cv::v_int16x8 edgeAllowance = along(e + x);
-        const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
-            | (patchDown < cv::v_load(pl + x) - edgeAllowance) | (patchUp > cv::v_load(ph + x) + edgeAllowance);
-        const cv::v_int16x8 film = (patchDown < cv::v_load(pl + x) - vFilm - edgeAllowance)
-            | (patchUp > cv::v_load(ph + x) + vFilm + edgeAllowance);
-        // Within the quiet band a pixel is taken by neither rule; the film
-        // rule looks at the patch alone.
-        const cv::v_int16x8 outside = (beyond & rule) | film;
-        if (!cv::v_check_any(outside))
-            continue;
-        const int bits = cv::v_signmask(outside);
-        for (int k = 0; k < 8; ++k)
-            if (bits & (1 << k))
-                JudgePixel(j, y, x + k, row, offsetRow);
-    }
-    return x;
+    // A gain or an offset without a tilt in u (most regions' offset; the
+    // gain where the part is taken as it is) is the row's at every pixel:
+    // 0 x u adds nothing to the row's (above 0), and its division is made
+    // once a row. A zero's sign the offset may so lose is lost in the
+    // rounding to fixed point anyway.
+    const cv::v_float32x4 rowInverse = toFixed / vrow;
+    const auto sweep = [&](auto flatGain, auto flatOffset) {
+        int x = 0;
+        for (; x + 8 <= size.width; x += 8) {
+            cv::v_float32x4 i0 = rowInverse, i1 = rowInverse, vd0 = vdrow, vd1 = vdrow;
+            if constexpr (!decltype(flatGain)::value) {
+                i0 = toFixed / cv::v_fma(vb, cv::v_load(u + x), vrow);
+                i1 = toFixed / cv::v_fma(vb, cv::v_load(u + x + 4), vrow);
+            }
+            if constexpr (!decltype(flatOffset)::value) {
+                vd0 = cv::v_fma(vg, cv::v_load(u + x), vdrow);
+                vd1 = cv::v_fma(vg, cv::v_load(u + x + 4), vdrow);
+            }
+            const cv::v_float32x4 p0 = (line.Load(x) - vd0) * i0, p1 = (line.Load(x + 4) - vd1) * i1;
+            const cv::v_float32x4 s0 = cv::v_fma(cv::v_load(f + x), toFixed, (cv::v_load(sp + x) - vd0) * i0);
+            const cv::v_float32x4 s1 = cv::v_fma(cv::v_load(f + x + 4), toFixed, (cv::v_load(sp + x + 4) - vd1) * i1);
+            const cv::v_int16x8 pixelDown = down(p0, p1), pixelUp = up(p0, p1);
+            const cv::v_int16x8 patchDown = down(s0, s1), patchUp = up(s0, s1);
+            // The quiet band as QuietLow and QuietHigh work it out (saturated).
+            const cv::v_int16x8 quietLow = cv::v_max(grey(lo + x), grey(rmin + x) - vHalf);
+            const cv::v_int16x8 quietHigh = cv::v_min(grey(hi + x), grey(rmax + x) + vHalf);
+            const cv::v_int16x8 beyond = (pixelDown < quietLow) | (pixelUp > quietHigh);
+            const cv::v_int16x8 edgeAllowance = along(e + x);
+            const cv::v_int16x8 rule = (pixelDown < grey(lo + x)) | (pixelUp > grey(hi + x))
+                | (patchDown < cv::v_load(pl + x) - edgeAllowance) | (patchUp > cv::v_load(ph + x) + edgeAllowance);
+            const cv::v_int16x8 film = (patchDown < cv::v_load(pl + x) - vFilm - edgeAllowance)
+                | (patchUp > cv::v_load(ph + x) + vFilm + edgeAllowance);
+            // Within the quiet band a pixel is taken by neither rule; the film
+            // rule looks at the patch alone.
+            const cv::v_int16x8 outside = (beyond & rule) | film;
+            if (!cv::v_check_any(outside))
+                continue;
+            const int bits = cv::v_signmask(outside);
+            for (int k = 0; k < 8; ++k)
+                if (bits & (1 << k))
+                    JudgePixel(j, y, x + k, row, offsetRow);
+        }
+        return x;
+    };
+    const std::true_type flat;
+    const std::false_type tilted;
+    if (j.b == 0.f)
+        return j.g == 0.f ? sweep(flat, flat) : sweep(flat, tilted);
+    return j.g == 0.f ? sweep(tilted, flat) : sweep(tilted, tilted);
 }
 #endif
 

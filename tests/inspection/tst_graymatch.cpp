@@ -1245,27 +1245,33 @@ private slots:
         QTest::addColumn<int>("width");
         QTest::addColumn<double>("rise");     // gain rise of the light from the left edge to the right
         QTest::addColumn<bool>("clipped");    // the top rows read white, the row judged is beside them
-        QTest::newRow("29 px") << 29 << 0.0 << false;
-        QTest::newRow("64 px, lit from the right") << 64 << 0.1 << false;
-        QTest::newRow("71 px, lit from the right, top clipped") << 71 << 0.1 << true;
+        QTest::addColumn<double>("lift");     // offset rise from the left edge to the right (grey levels)
+        QTest::newRow("29 px") << 29 << 0.0 << false << 0.0;
+        QTest::newRow("64 px, lit from the right") << 64 << 0.1 << false << 0.0;
+        QTest::newRow("71 px, lit from the right, top clipped") << 71 << 0.1 << true << 0.0;
+        QTest::newRow("64 px, lifted on the right") << 64 << 0.0 << false << 16.0;
+        QTest::newRow("71 px, lit and lifted on the right, top clipped") << 71 << 0.1 << true << 16.0;
     }
     // One pixel beyond the tolerance (25 grey levels by default) is found in
     // every column, whatever its place among the pixels judged together and
-    // under a light that differs from column to column; one within it is not.
+    // under a light whose gain or offset differs from column to column; one
+    // within it is not.
     void everyColumn()
     {
         QFETCH(int, width);
         QFETCH(double, rise);
         QFETCH(bool, clipped);
+        QFETCH(double, lift);
         const int height = 24, row = clipped ? 6 : height / 2;
         GrayMatch g;
         QVERIFY(g.Create(width, height, cv::Mat(), 0));
         for (int k = 0; k < 3; ++k)
             QVERIFY(g.AddTemp(cv::Mat(height, width, CV_8UC1, cv::Scalar(128))));
         QVERIFY(g.Train(25, 1, 100, 150));
-        const Light light(1.0, rise / 2, 0, 0);
+        const Light light(1.0, rise / 2, 0, lift / 2, 0, 0, lift / 2);
         const auto lit = [&](int x, double grey) {
-            return cv::saturate_cast<uchar>((light.a + light.b * SideCoordinate(x, width)) * grey);
+            const double u = SideCoordinate(x, width);
+            return cv::saturate_cast<uchar>((light.a + light.b * u) * grey + light.d + light.g * u);
         };
         cv::Mat clean(height, width, CV_8UC1);
         for (int x = 0; x < width; ++x)
