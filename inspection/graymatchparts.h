@@ -23,7 +23,7 @@ constexpr size_t kLightPoints = 500;
 // The frame's own reading of a clipped pixel carries the sensor's noise: a
 // reading within this of black or white may be clipped. An object that
 // departs by less from the clipped end is below any tolerance.
-constexpr int kFrameClipLow = 17, kFrameClipHigh = 238;
+constexpr int kFrameClipLow = 17, kFrameClipHigh = kClippedWhiteFrom;
 constexpr double kRimShare = 0.7;   // rim: within this share of ts of the strong limit
 // Edge tolerance: grey levels allowed per unit of edge strength, measured per
 // part (EdgeShare) and held within floor .. ceiling; the ceiling, taken where a

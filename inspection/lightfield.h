@@ -170,9 +170,17 @@ double LinearDeparture(const std::vector<LightPoint>& points, const Light& light
 // u (or v) of pixel index i on a side of n pixels.
 inline float SideCoordinate(int i, int n) { return n > 1 ? 2.f * float(i) / float(n - 1) - 1.f : 0.f; }
 
+// The grey from which a part's reading may be the frame's clipping at white,
+// the sensor's noise on it: the defect model takes no darker departure
+// there, which the clipping may have cut short.
+constexpr int kClippedWhiteFrom = 238;
+
 // `frame` (8-bit grey) with a fine gain (LightField::FineGain) taken out
 // about the black level `light` says the frame has, in its linear light:
-// the frame as the templates' light would show it.
+// the frame as the templates' light would show it. A pixel the frame clips
+// at white reads anywhere from white down by twice the sensor's noise; its
+// light was at least that: it is relit as any other, but never below
+// kClippedWhiteFrom, so the defect model still knows it for clipped.
 cv::Mat RelitFrame(const cv::Mat& frame, const cv::Mat& fine, const Light& light);
 
 // An 8-bit grey picture shrunk to `small` as cv::resize with INTER_AREA

@@ -461,7 +461,9 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
 
 namespace {
 
-constexpr uchar kClipped = 255;
+// A reading within twice the sensor's noise (a sigma of about 3 levels) of
+// white may be the frame's clipping: half of a clipped area reads below 255.
+constexpr uchar kClipped = 249;
 
 // Linear light back to the frame's greys through the camera's tone: the
 // grey whose linear light lies nearest, tabled in quarter levels.
@@ -503,14 +505,17 @@ cv::Mat RelitFrame(const cv::Mat& frame, const cv::Mat& fine, const Light& light
     cv::Mat kFull, tFull, out;
     cv::resize(k, kFull, frame.size(), 0, 0, cv::INTER_LINEAR);
     cv::resize(t, tFull, frame.size(), 0, 0, cv::INTER_LINEAR);
-    // A clipped pixel tells nothing of its light: it stays clipped, as the
-    // defect model knows clipping.
+    // A clipped pixel's light was at least what it reads. Relit as any
+    // other, it stays at the grey the defect model takes for clipped at
+    // least: the noise on ground a brighter band clipped, relit, is no darker
+    // ground, and white, kept as it read, would be brighter ground.
     const cv::Mat clipped = frame >= kClipped;
     if (light.untone.size() != 256) {
         frame.convertTo(out, CV_32F);
         out = out.mul(kFull) + tFull;
         out.convertTo(out, CV_8U);
-        out.setTo(255, clipped);
+        const cv::Mat lifted = cv::max(out, kClippedWhiteFrom);
+        lifted.copyTo(out, clipped);
         return out;
     }
     const std::vector<uchar> table = ToneTable(light.untone);
@@ -522,7 +527,8 @@ cv::Mat RelitFrame(const cv::Mat& frame, const cv::Mat& fine, const Light& light
         uchar* o = out.ptr<uchar>(y);
         for (int x = 0; x < frame.cols; ++x) {
             const float lin = light.untone[in[x]] * kr[x] + tr[x];
-            o[x] = in[x] >= kClipped ? in[x] : table[size_t(std::clamp(lin * kTableSteps + 0.5f, 0.f, float(table.size() - 1)))];
+            const uchar relit = table[size_t(std::clamp(lin * kTableSteps + 0.5f, 0.f, float(table.size() - 1)))];
+            o[x] = in[x] >= kClipped ? std::max(relit, uchar(kClippedWhiteFrom)) : relit;
         }
     }
     return out;
