@@ -394,6 +394,114 @@ private slots:
                  qPrintable(QString("the object adds %1 defect pixels, %2 under even light").arg(added).arg(evenPart[0])));
     }
 
+    // A pixel the frame clips at white reads within the sensor's noise of
+    // 255; relit under a band, it stays at the grey the defect model takes
+    // for clipped at least, whatever its noise (relit by a brighter band's
+    // gain it would read as darker ground), and white is relit as any other
+    // reading (kept at 255 it would read as brighter ground). Readings below
+    // the clipping are relit as they are; in linear light alike.
+    void relitClippedWhite_data()
+    {
+        QTest::addColumn<int>("reading");
+        QTest::addColumn<double>("gain");       // the band's gain taken out
+        QTest::addColumn<int>("expected");
+        const int floor = kClippedWhiteFrom;
+        QTest::newRow("clipped noise, band 8 % brighter") << 250 << 1.08 << floor;
+        QTest::newRow("clipped noise, band 3 % brighter") << 250 << 1.03 << 243;
+        QTest::newRow("white, band 8 % brighter") << 255 << 1.08 << floor;
+        QTest::newRow("white, band 3 % brighter") << 255 << 1.03 << 248;
+        QTest::newRow("clipped noise, band 5 % darker") << 250 << 0.95 << 255;
+        QTest::newRow("white, band 5 % darker") << 255 << 0.95 << 255;
+        QTest::newRow("bright ground, band 8 % brighter") << 240 << 1.08 << 222;
+        QTest::newRow("ground, band 5 % darker") << 200 << 0.95 << 211;
+    }
+    void relitClippedWhite()
+    {
+        QFETCH(int, reading);
+        QFETCH(double, gain);
+        QFETCH(int, expected);
+        const cv::Mat frame(64, 96, CV_8UC1, cv::Scalar(reading));
+        const cv::Mat fine(8, 12, CV_32F, cv::Scalar(gain));
+        Light toned;
+        toned.untone.resize(256);
+        for (size_t g = 0; g < toned.untone.size(); ++g)
+            toned.untone[g] = float(g);
+        for (const Light& light : {Light(), toned}) {
+            const cv::Mat out = RelitFrame(frame, fine, light);
+            double least = 0, most = 0;
+            cv::minMaxLoc(out, &least, &most);
+            QVERIFY2(std::abs(least - expected) <= 1 && std::abs(most - expected) <= 1,
+                     qPrintable(QString("%1 relit to %2 .. %3%4").arg(reading).arg(least).arg(most)
+                                    .arg(light.untone.empty() ? "" : " in linear light")));
+        }
+    }
+
+    // Polished steel that clips at white over the middle of the frame,
+    // under bands: the noise on the clipped ground, relit, leaves no defect
+    // in the regions over it, while a dark part on that ground is still
+    // found there as under even light.
+    void bandsOnClippedGround_data()
+    {
+        QTest::addColumn<double>("depth");   // the bands' amplitude
+        QTest::addColumn<double>("phase");   // where the bands lie
+        QTest::addColumn<bool>("part");      // a dark part on the clipped ground
+        for (const double depth : {0.03, 0.05, 0.08})
+            for (const double phase : {0.7, 2.3})
+                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << false;
+        QTest::newRow("part, bands 0.03, phase 0.7") << 0.03 << 0.7 << true;
+        QTest::newRow("part, bands 0.05, phase 0.7") << 0.05 << 0.7 << true;
+        QTest::newRow("part, bands 0.05, phase 2.3") << 0.05 << 2.3 << true;
+        QTest::newRow("part, bands 0.08, phase 2.3") << 0.08 << 2.3 << true;
+    }
+    void bandsOnClippedGround()
+    {
+        QFETCH(double, depth);
+        QFETCH(double, phase);
+        QFETCH(bool, part);
+        cv::Mat plate = WidePlate();
+        // Rows 1 and 2 of the regions clip over their middle four columns.
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        const cv::Rect steel(regions[7].tl(), regions[16].br());
+        plate(steel).setTo(255);
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        cv::Mat bands(plate.size(), CV_32F);
+        for (int y = 0; y < plate.rows; ++y)
+            bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * 3 * y / plate.rows + phase));
+        // A part 28 px across, 60 levels darker than white, in region 9.
+        const cv::Point at = (regions[9].tl() + regions[9].br()) / 2;
+        cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
+        if (part)
+            cv::circle(stuck, at, 14, cv::Scalar(60.0), cv::FILLED, cv::LINE_AA);
+        const auto judge = [&](const cv::Mat& lit) {
+            cv::Mat live = LitFrame(plate, lit, stuck), reduced;
+            Light light = field.Fit(live, &reduced);
+            TakeOutShapedLight(field, live, reduced, light);
+            std::vector<int> found;
+            for (size_t j = 0; j < regions.size(); ++j) {
+                cv::Mat out;
+                if (!models[j].Match(live(regions[j]).clone(), out, light.In(regions[j], live.size())))
+                    return std::vector<int>();
+                cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+                found.push_back(cv::countNonZero(out));
+            }
+            return found;
+        };
+        const std::vector<int> banded = judge(bands);
+        QCOMPARE(banded.size(), regions.size());
+        if (!part) {
+            for (size_t j = 0; j < regions.size(); ++j)
+                QVERIFY2((regions[j] & steel).area() == 0 || banded[j] < 20,
+                         qPrintable(QString("region %1 over clipped ground shows %2 defect pixels").arg(j).arg(banded[j])));
+            return;
+        }
+        const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
+        QCOMPARE(even.size(), regions.size());
+        QVERIFY2(even[9] > 300 && banded[9] >= even[9] * 2 / 3,
+                 qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(banded[9]).arg(even[9])));
+    }
+
     // The gain FineGain measures over a part or a flash film lying at,
     // beside or inside a soft shadow's edge (about 60 px soft): over the
     // object's place and the rim about it, the gain measured with the object
