@@ -79,10 +79,15 @@ float Shrunk(float departure, float noise)
 }
 
 // A row whose band is not told: too little of it is usable (the gaps
-// between regions, a dark groove across the frame). It lies between told
-// rows, and a band varies smoothly: it takes their values, drawn straight
-// between them (the nearest one's beyond the first and last).
+// between regions, a dark groove across the frame, ground the templates
+// clip). A band varies smoothly: across a few untold rows it is drawn
+// straight between the told rows about them. Across more, a band has
+// risen and fallen unseen (bands are 20-30 reduced rows apart), and a
+// line drawn between its ends would invent a gain there that only an
+// object on that ground could contradict: the rows take the smooth light
+// (a band of 1), eased towards it from the told rows' values.
 constexpr float kUntold = -1.f;
+constexpr int kMostUntold = 6;
 void FillUntold(std::vector<float>& band)
 {
     const int n = int(band.size());
@@ -91,11 +96,24 @@ void FillUntold(std::vector<float>& band)
         if (y < n && band[size_t(y)] == kUntold)
             continue;
         // Rows before+1 .. y-1 are untold.
+        const bool drawn = y - before - 1 <= kMostUntold;
         for (int k = before + 1; k < y; ++k) {
-            const float a = before >= 0 ? band[size_t(before)] : (y < n ? band[size_t(y)] : 1.f);
+            if (before < 0 && y == n) {
+                band[size_t(k)] = 1.f;
+                continue;
+            }
+            const float a = before >= 0 ? band[size_t(before)] : band[size_t(y)];
             const float b = y < n ? band[size_t(y)] : a;
-            const float t = before >= 0 && y < n ? float(k - before) / float(y - before) : 0.f;
-            band[size_t(k)] = a + (b - a) * t;
+            if (drawn) {
+                const float t = before >= 0 && y < n ? float(k - before) / float(y - before) : 0.f;
+                band[size_t(k)] = a + (b - a) * t;
+                continue;
+            }
+            // Eased from the nearer told row towards 1 over half the rows
+            // a line may be drawn across.
+            const int from = before >= 0 && (y == n || k - before <= y - k) ? before : y;
+            const float ease = std::max(0.f, 1.f - float(std::abs(k - from)) / float(kMostUntold / 2 + 1));
+            band[size_t(k)] = 1.f + (band[size_t(from)] - 1.f) * ease;
         }
         before = y;
     }

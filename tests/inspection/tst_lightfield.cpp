@@ -445,19 +445,32 @@ private slots:
         QTest::addColumn<double>("depth");   // the bands' amplitude
         QTest::addColumn<double>("phase");   // where the bands lie
         QTest::addColumn<bool>("part");      // a dark part on the clipped ground
+        QTest::addColumn<int>("across");     // the part's size in px
+        QTest::addColumn<double>("dark");    // how far below white it reads, levels
         for (const double depth : {0.03, 0.05, 0.08})
             for (const double phase : {0.7, 2.3})
-                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << false;
-        QTest::newRow("part, bands 0.03, phase 0.7") << 0.03 << 0.7 << true;
-        QTest::newRow("part, bands 0.05, phase 0.7") << 0.05 << 0.7 << true;
-        QTest::newRow("part, bands 0.05, phase 2.3") << 0.05 << 2.3 << true;
-        QTest::newRow("part, bands 0.08, phase 2.3") << 0.08 << 2.3 << true;
+                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << false << 0 << 0.0;
+        QTest::newRow("part, bands 0.03, phase 0.7") << 0.03 << 0.7 << true << 28 << 60.0;
+        QTest::newRow("part, bands 0.05, phase 0.7") << 0.05 << 0.7 << true << 28 << 60.0;
+        QTest::newRow("part, bands 0.05, phase 2.3") << 0.05 << 2.3 << true << 28 << 60.0;
+        QTest::newRow("part, bands 0.08, phase 2.3") << 0.08 << 2.3 << true << 28 << 60.0;
+        // Parts under the brightest band, on rows the clipped ground leaves
+        // too little of to tell their band: the rows told above and below
+        // it lie more than a band apart, and a band drawn between them
+        // darkened the light there by a fifth.
+        for (const int across : {16, 28, 60}) {
+            QTest::addRow("part %d px, bands 0.08, phase 0.7", across) << 0.08 << 0.7 << true << across << 60.0;
+            QTest::addRow("part %d px 40 levels dark, bands 0.05, phase 0.7", across) << 0.05 << 0.7 << true << across << 40.0;
+        }
+        QTest::newRow("part 40 levels dark, bands 0.05, phase 1.5") << 0.05 << 1.5 << true << 28 << 40.0;
     }
     void bandsOnClippedGround()
     {
         QFETCH(double, depth);
         QFETCH(double, phase);
         QFETCH(bool, part);
+        QFETCH(int, across);
+        QFETCH(double, dark);
         cv::Mat plate = WidePlate();
         // Rows 1 and 2 of the regions clip over their middle four columns.
         const std::vector<cv::Rect> regions = Regions(plate.size());
@@ -469,11 +482,11 @@ private slots:
         cv::Mat bands(plate.size(), CV_32F);
         for (int y = 0; y < plate.rows; ++y)
             bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * 3 * y / plate.rows + phase));
-        // A part 28 px across, 60 levels darker than white, in region 9.
+        // A part `across` px wide, `dark` levels darker than white, in region 9.
         const cv::Point at = (regions[9].tl() + regions[9].br()) / 2;
         cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
         if (part)
-            cv::circle(stuck, at, 14, cv::Scalar(60.0), cv::FILLED, cv::LINE_AA);
+            cv::circle(stuck, at, across / 2, cv::Scalar(dark), cv::FILLED, cv::LINE_AA);
         const auto judge = [&](const cv::Mat& lit) {
             cv::Mat live = LitFrame(plate, lit, stuck), reduced;
             Light light = field.Fit(live, &reduced);
@@ -498,7 +511,7 @@ private slots:
         }
         const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
         QCOMPARE(even.size(), regions.size());
-        QVERIFY2(even[9] > 300 && banded[9] >= even[9] * 2 / 3,
+        QVERIFY2(even[9] * 2 > across * across && banded[9] >= even[9] * 2 / 3,
                  qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(banded[9]).arg(even[9])));
     }
 
