@@ -80,14 +80,17 @@ float Shrunk(float departure, float noise)
 
 // A row whose band is not told: too little of it is usable (the gaps
 // between regions, a dark groove across the frame, ground the templates
-// clip). A band varies smoothly: across a few untold rows it is drawn
-// straight between the told rows about them. Across more, a band has
-// risen and fallen unseen (bands are 20-30 reduced rows apart), and a
-// line drawn between its ends would invent a gain there that only an
-// object on that ground could contradict: the rows take the smooth light
-// (a band of 1), eased towards it from the told rows' values.
+// clip). A band varies smoothly: across untold rows it is drawn straight
+// between the told rows about them. Across a stretch longer than a band
+// (bands are 20-70 reduced rows apart), a band has risen and fallen
+// unseen, and a line drawn between its ends would invent a gain there that
+// only an object on that ground could contradict: the rows take the
+// smooth light (a band of 1), eased towards it from the told rows' values.
+// Across shorter stretches the line stays: there the broad field's windows
+// know little more than the rows do, and a band of 1 would leave the light
+// to a median that a bright object in those rows can lean.
 constexpr float kUntold = -1.f;
-constexpr int kMostUntold = 6;
+constexpr int kMostUntold = 16, kEaseRows = 4;
 void FillUntold(std::vector<float>& band)
 {
     const int n = int(band.size());
@@ -109,10 +112,9 @@ void FillUntold(std::vector<float>& band)
                 band[size_t(k)] = a + (b - a) * t;
                 continue;
             }
-            // Eased from the nearer told row towards 1 over half the rows
-            // a line may be drawn across.
+            // Eased from the nearer told row towards 1 over a few rows.
             const int from = before >= 0 && (y == n || k - before <= y - k) ? before : y;
-            const float ease = std::max(0.f, 1.f - float(std::abs(k - from)) / float(kMostUntold / 2 + 1));
+            const float ease = std::max(0.f, 1.f - float(std::abs(k - from)) / float(kEaseRows));
             band[size_t(k)] = 1.f + (band[size_t(from)] - 1.f) * ease;
         }
         before = y;
