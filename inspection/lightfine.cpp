@@ -20,8 +20,10 @@ constexpr float kLeastLit = 24.f;
 // What light can do beyond the smooth light: a shadow takes away a third
 // at most, a band a tenth; a pixel departing farther is no light.
 constexpr float kLeastRatio = 0.55f, kMostRatio = 1.45f;
-// A band's row is told where a quarter of its width or more is usable.
-constexpr int kRowShare = 4;
+// A band's row is told where a quarter of its width or more is usable; a
+// row of which an eighth or more is usable, where no row about it is
+// (kMostUntold).
+constexpr int kRowShare = 4, kRowShareAlone = 8;
 // The median's window, in reduced pixels (8 px each): 168 px, so that a
 // part of up to about 110 px across is less than half of any window and
 // never moves its median; a shadow's edge, soft over 40-80 px, is followed
@@ -85,12 +87,35 @@ float Shrunk(float departure, float noise)
 // (bands are 20-70 reduced rows apart), a band has risen and fallen
 // unseen, and a line drawn between its ends would invent a gain there that
 // only an object on that ground could contradict: the rows take the
-// smooth light (a band of 1), eased towards it from the told rows' values.
+// smooth light (a band of 1), eased towards it from the told rows' values,
+// where the little ground they have does not tell them either.
 // Across shorter stretches the line stays: there the broad field's windows
 // know little more than the rows do, and a band of 1 would leave the light
 // to a median that a bright object in those rows can lean.
 constexpr float kUntold = -1.f;
 constexpr int kMostUntold = 16, kEaseRows = 4;
+
+// Across a stretch of untold rows longer than kMostUntold, the rows told by
+// a smaller share of their width (`alone`): the usable ground beside
+// clipped steel or a dark groove running down the frame. Where rows about
+// them tell the band, such a row is better drawn from those (a part on
+// the little ground it has could lean its median), but across more than a
+// band nothing else tells it, and the smooth light's own guess there is
+// bent by the bands beside that ground.
+void TakeAloneAcrossLongStretches(std::vector<float>& band, const std::vector<float>& alone)
+{
+    const int n = int(band.size());
+    int before = -1;
+    for (int y = 0; y <= n; ++y) {
+        if (y < n && band[size_t(y)] == kUntold)
+            continue;
+        if (y - before - 1 > kMostUntold)
+            for (int k = before + 1; k < y; ++k)
+                band[size_t(k)] = alone[size_t(k)];
+        before = y;
+    }
+}
+
 void FillUntold(std::vector<float>& band)
 {
     const int n = int(band.size());
@@ -187,7 +212,7 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
     field = smooth.clone();
     band.assign(size_t(rows), 1.f);
     cv::Mat levels(ratio.size(), CV_8UC1), median;
-    std::vector<float> values;
+    std::vector<float> values, alone(size_t(rows), kUntold);
     for (int turn = 0; turn < kTurns; ++turn) {
         // Bands: each row's median departure from the field across the width.
         for (int y = 0; y < rows; ++y) {
@@ -198,8 +223,10 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
             for (int x = 0; x < cols; ++x)
                 if (w[x])
                     values.push_back(q[x] / f[x]);
-            band[size_t(y)] = int(values.size()) * kRowShare >= cols ? Median(values) : kUntold;
+            alone[size_t(y)] = int(values.size()) * kRowShareAlone >= cols ? Median(values) : kUntold;
+            band[size_t(y)] = int(values.size()) * kRowShare >= cols ? alone[size_t(y)] : kUntold;
         }
+        TakeAloneAcrossLongStretches(band, alone);
         FillUntold(band);
         cv::Mat bands(rows, 1, CV_32F, band.data());
         cv::GaussianBlur(bands, bands, cv::Size(1, 3), 0, 0.7, cv::BORDER_REPLICATE);

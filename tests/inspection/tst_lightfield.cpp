@@ -446,23 +446,36 @@ private slots:
         QTest::addColumn<double>("phase");   // where the bands lie
         QTest::addColumn<bool>("part");      // a dark part on the clipped ground
         QTest::addColumn<int>("across");     // the part's size in px
-        QTest::addColumn<double>("dark");    // how far below white it reads, levels
+        QTest::addColumn<double>("dark");    // how far below the ground it reads, levels (< 0: brighter)
+        QTest::addColumn<int>("region");     // where it lies
         for (const double depth : {0.03, 0.05, 0.08})
             for (const double phase : {0.7, 2.3})
-                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << false << 0 << 0.0;
-        QTest::newRow("part, bands 0.03, phase 0.7") << 0.03 << 0.7 << true << 28 << 60.0;
-        QTest::newRow("part, bands 0.05, phase 0.7") << 0.05 << 0.7 << true << 28 << 60.0;
-        QTest::newRow("part, bands 0.05, phase 2.3") << 0.05 << 2.3 << true << 28 << 60.0;
-        QTest::newRow("part, bands 0.08, phase 2.3") << 0.08 << 2.3 << true << 28 << 60.0;
+                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << false << 0 << 0.0 << 9;
+        QTest::newRow("part, bands 0.03, phase 0.7") << 0.03 << 0.7 << true << 28 << 60.0 << 9;
+        QTest::newRow("part, bands 0.05, phase 0.7") << 0.05 << 0.7 << true << 28 << 60.0 << 9;
+        QTest::newRow("part, bands 0.05, phase 2.3") << 0.05 << 2.3 << true << 28 << 60.0 << 9;
+        QTest::newRow("part, bands 0.08, phase 2.3") << 0.08 << 2.3 << true << 28 << 60.0 << 9;
         // Parts under the brightest band, on rows the clipped ground leaves
-        // too little of to tell their band: the rows told above and below
-        // it lie more than a band apart, and a band drawn between them
-        // darkened the light there by a fifth.
+        // too little of to tell their band among the rows about them: the
+        // rows told above and below it lie more than a band apart, and a
+        // band drawn between them darkened the light there by a fifth; the
+        // smooth light's own guess there, bent by the bands beside the
+        // steel, by a tenth. The little ground beside the steel tells them.
         for (const int across : {16, 28, 60}) {
-            QTest::addRow("part %d px, bands 0.08, phase 0.7", across) << 0.08 << 0.7 << true << across << 60.0;
-            QTest::addRow("part %d px 40 levels dark, bands 0.05, phase 0.7", across) << 0.05 << 0.7 << true << across << 40.0;
+            QTest::addRow("part %d px, bands 0.08, phase 0.7", across) << 0.08 << 0.7 << true << across << 60.0 << 9;
+            QTest::addRow("part %d px 40 levels dark, bands 0.05, phase 0.7", across) << 0.05 << 0.7 << true << across << 40.0 << 9;
+            QTest::addRow("part %d px 40 levels dark, bands 0.08, phase 0.7", across) << 0.08 << 0.7 << true << across << 40.0 << 9;
         }
-        QTest::newRow("part 40 levels dark, bands 0.05, phase 1.5") << 0.05 << 1.5 << true << 28 << 40.0;
+        QTest::newRow("part 40 levels dark, bands 0.05, phase 1.5") << 0.05 << 1.5 << true << 28 << 40.0 << 9;
+        // A part or a film on the little ground beside the steel, which
+        // alone tells the band of its rows, is found there all the same.
+        for (const int across : {90, 110})
+            for (const double phase : {0.7, 4.0}) {
+                QTest::addRow("part %d px beside the steel, bands 0.08, phase %g", across, phase)
+                    << 0.08 << phase << true << across << 40.0 << 6;
+                QTest::addRow("bright film %d px beside the steel, bands 0.03, phase %g", across, phase)
+                    << 0.03 << phase << true << across << -12.0 << 6;
+            }
     }
     void bandsOnClippedGround()
     {
@@ -471,6 +484,7 @@ private slots:
         QFETCH(bool, part);
         QFETCH(int, across);
         QFETCH(double, dark);
+        QFETCH(int, region);
         cv::Mat plate = WidePlate();
         // Rows 1 and 2 of the regions clip over their middle four columns.
         const std::vector<cv::Rect> regions = Regions(plate.size());
@@ -482,8 +496,8 @@ private slots:
         cv::Mat bands(plate.size(), CV_32F);
         for (int y = 0; y < plate.rows; ++y)
             bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * 3 * y / plate.rows + phase));
-        // A part `across` px wide, `dark` levels darker than white, in region 9.
-        const cv::Point at = (regions[9].tl() + regions[9].br()) / 2;
+        // A part `across` px wide, `dark` levels darker than the ground, in `region`.
+        const cv::Point at = (regions[size_t(region)].tl() + regions[size_t(region)].br()) / 2;
         cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
         if (part)
             cv::circle(stuck, at, across / 2, cv::Scalar(dark), cv::FILLED, cv::LINE_AA);
@@ -511,8 +525,9 @@ private slots:
         }
         const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
         QCOMPARE(even.size(), regions.size());
-        QVERIFY2(even[9] * 2 > across * across && banded[9] >= even[9] * 2 / 3,
-                 qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(banded[9]).arg(even[9])));
+        const int shown = banded[size_t(region)], evenly = even[size_t(region)];
+        QVERIFY2(evenly * 2 > across * across && shown >= evenly * 2 / 3,
+                 qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
     }
 
     // The gain FineGain measures over a part or a flash film lying at,
