@@ -17,6 +17,7 @@ namespace {
 // their way back to the samples' range.
 constexpr double kToneShare = 0.5;
 constexpr int kPatchReach = 2;
+constexpr uchar kMayClip = kMayDarken | kMayBrighten;
 
 } // namespace
 
@@ -68,15 +69,22 @@ void GrayMatch::TakeOwnTone(const cv::Mat& part, cv::Mat& out, const Light& expe
             const int* l = labels.ptr<int>(y);
             const uchar* o = out.ptr<uchar>(y);
             const uchar* t = trial.ptr<uchar>(y);
+            const uchar* a = allowed.ptr<uchar>(y);
             for (int x = 0; x < labels.cols; ++x) {
                 if (!o[x])
                     continue;
                 still[size_t(l[x])] |= t[x] ? 1 : 0;
+                // Where the samples clip, the grey they would show lies
+                // beyond what any fit of the frame told: a tone that lifts a
+                // part there towards the clipped end brings it back to
+                // nothing the samples show (a dark part on steel that clips
+                // at white, under a tone that bends the greys near white).
+                const bool clips = (a[x] & kMayClip) != kMayClip;
                 const float low = float(rawMin.ptr<uchar>(y)[x]), high = float(rawMax.ptr<uchar>(y)[x]);
                 const auto beyond = [&](float p) { return double(std::max({0.f, low - p, p - high})); };
                 const double before = beyond(frameTone.At(part, y, x));
                 away[size_t(l[x])] += before;
-                back[size_t(l[x])] += before - beyond(other.At(part, y, x));
+                back[size_t(l[x])] += clips ? 0.0 : before - beyond(other.At(part, y, x));
             }
         }
         int n = 0;

@@ -295,6 +295,44 @@ private slots:
             QCOMPARE(inside, 0);
     }
 
+    // Where the frame cannot tell its tone, another tone may clear what
+    // departs under the frame's alone. Where the samples clip at white their
+    // grey is not known, and a region of steel that clips all over has no
+    // ground to contradict a tone darker near white: such a tone lifted a
+    // dark part there half its way back to white and cleared it. The part is
+    // found as under the frame's tone alone.
+    void toneOnClippedGround_data()
+    {
+        QTest::addColumn<int>("dark");      // how far the part reads below white
+        QTest::addColumn<double>("gain");   // the other tone's gain
+        QTest::addColumn<double>("power");  // and its power
+        for (const int dark : {25, 40})
+            for (const double gain : {0.92, 0.85})
+                for (const double power : {1.0, 1.4})
+                    QTest::addRow("%d levels dark, tone of gain %g, power %g", dark, gain, power) << dark << gain << power;
+    }
+    void toneOnClippedGround()
+    {
+        QFETCH(int, dark);
+        QFETCH(double, gain);
+        QFETCH(double, power);
+        const cv::Mat steel(200, 240, CV_8UC1, cv::Scalar(255));
+        const GrayMatch g = TrainedOn(steel, 25, 81);
+        const cv::Point at(120, 100);
+        cv::Mat live(steel.size(), CV_32F, cv::Scalar(255.0));
+        cv::circle(live, at, 14, cv::Scalar(255.0 - dark), cv::FILLED, cv::LINE_AA);
+        Light frame, toned;
+        toned.untone.resize(256);
+        for (int v = 0; v < 256; ++v)
+            toned.untone[size_t(v)] = float(255.0 * std::pow(v / 255.0 / gain, 1.0 / power));
+        frame.tones.push_back(toned);
+        const cv::Mat alone = Judged(g, live, 91), withTone = Judged(g, live, 91, &frame);
+        QVERIFY(!alone.empty() && !withTone.empty());
+        const int found = cv::countNonZero(alone), kept = cv::countNonZero(withTone);
+        QVERIFY2(found > 300 && kept == found,
+                 qPrintable(QString("%1 defect pixels on the part, %2 under the frame's tone alone").arg(kept).arg(found)));
+    }
+
     void softShadowRamp_data()
     {
         QTest::addColumn<double>("depth");    // share of the light the shadow takes

@@ -467,6 +467,11 @@ private slots:
             QTest::addRow("part %d px 40 levels dark, bands 0.08, phase 0.7", across) << 0.08 << 0.7 << true << across << 40.0 << 9;
         }
         QTest::newRow("part 40 levels dark, bands 0.05, phase 1.5") << 0.05 << 1.5 << true << 28 << 40.0 << 9;
+        // Under bands the frame cannot tell its tone, and a tone darker near
+        // white lifted a part on the steel, whose grey the samples do not
+        // show, half its way back to white.
+        for (const int across : {16, 28})
+            QTest::addRow("part %d px 40 levels dark, bands 0.08, phase 5.5", across) << 0.08 << 5.5 << true << across << 40.0 << 9;
         // A part or a film on the little ground beside the steel, which
         // alone tells the band of its rows, is found there all the same.
         for (const int across : {90, 110})
