@@ -39,10 +39,10 @@ constexpr double kEdgeSpread = 2.0;
 double RatioQuantile(std::vector<float>& r, bool robust)
 {
     const size_t at = size_t(double(r.size() - 1) * kEdgeQuantile);
-    double q = double(NthSmallest(r, at));
-    if (robust)
-        q = std::min(q, kEdgeSpread * double(NthSmallest(r, std::min(r.size() / 2, at))));
-    return q;
+    if (!robust)
+        return double(NthSmallest(r, at));
+    const auto [median, high] = NthSmallestPair(r, std::min(r.size() / 2, at), at);
+    return std::min(double(high), kEdgeSpread * double(median));
 }
 
 } // namespace

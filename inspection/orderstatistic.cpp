@@ -25,50 +25,111 @@ float Ordered(std::vector<float>& values, size_t k)
     return values[k];
 }
 
-} // namespace
+// Non-negative floats (departures, ratios) order as their bit patterns do:
+// the values are counted into buckets of their patterns, and only the
+// bucket that holds a rank is ordered. Anything else (a negative value, a
+// NaN) is ordered outright, as are a few values.
+enum class Counting { Counted, OneValue, Ordered };
 
-float NthSmallest(std::vector<float>& values, size_t k)
-{
-    const size_t n = values.size();
-    if (n < kLeastForBuckets)
-        return Ordered(values, k);
-    // Non-negative floats (departures, ratios) order as their bit patterns
-    // do: the values are counted into buckets of their patterns, and only
-    // the bucket that holds the k-th is ordered. Anything else (a negative
-    // value, a NaN) is ordered outright.
+struct Buckets {
     uint32_t least = UINT32_MAX, most = 0;
-    for (const float f : values) {
-        const uint32_t key = Key(f);
-        least = std::min(least, key);
-        most = std::max(most, key);
-    }
-    if (most > 0x7f800000u)
-        return Ordered(values, k);
-    if (least == most)
-        return values[0];
     int shift = 0;
-    while (((most - least) >> shift) >= kBuckets)
-        ++shift;
-    std::array<uint32_t, kBuckets> count{};
-    for (const float f : values)
-        ++count[(Key(f) - least) >> shift];
-    uint32_t bucket = 0;
-    size_t below = 0;
-    while (below + count[bucket] <= k)
-        below += count[bucket++];
-    const uint32_t first = least + (bucket << shift);
-    // A bucket of one pattern is that value.
-    if (shift == 0) {
+    std::array<uint32_t, kBuckets> count;
+
+    Counting Count(const std::vector<float>& values)
+    {
+        if (values.size() < kLeastForBuckets)
+            return Counting::Ordered;
+        for (const float f : values) {
+            const uint32_t key = Key(f);
+            least = std::min(least, key);
+            most = std::max(most, key);
+        }
+        if (most > 0x7f800000u)
+            return Counting::Ordered;
+        if (least == most)
+            return Counting::OneValue;
+        while (((most - least) >> shift) >= kBuckets)
+            ++shift;
+        count.fill(0);
+        for (const float f : values)
+            ++count[Of(f)];
+        return Counting::Counted;
+    }
+    uint32_t Of(float f) const { return (Key(f) - least) >> shift; }
+    // The bucket that holds rank k, and how many values lie below it.
+    uint32_t Holding(size_t k, size_t& below) const
+    {
+        uint32_t bucket = 0;
+        below = 0;
+        while (below + count[bucket] <= k)
+            below += count[bucket++];
+        return bucket;
+    }
+    // A bucket of one pattern (shift 0) is that value.
+    float Pattern(uint32_t bucket) const
+    {
+        const uint32_t first = least + (bucket << shift);
         float f;
         std::memcpy(&f, &first, sizeof f);
         return f;
     }
+};
+
+} // namespace
+
+float NthSmallest(std::vector<float>& values, size_t k)
+{
+    Buckets buckets;
+    switch (buckets.Count(values)) {
+    case Counting::Ordered: return Ordered(values, k);
+    case Counting::OneValue: return values[0];
+    case Counting::Counted: break;
+    }
+    size_t below = 0;
+    const uint32_t bucket = buckets.Holding(k, below);
+    if (buckets.shift == 0)
+        return buckets.Pattern(bucket);
     thread_local std::vector<float> inBucket;
     inBucket.clear();
     for (const float f : values)
-        if (((Key(f) - least) >> shift) == bucket)
+        if (buckets.Of(f) == bucket)
             inBucket.push_back(f);
     return Ordered(inBucket, k - below);
+}
+
+std::pair<float, float> NthSmallestPair(std::vector<float>& values, size_t lower, size_t higher)
+{
+    Buckets buckets;
+    if (buckets.Count(values) != Counting::Counted) {
+        // As the two ranks one after the other.
+        const float high = NthSmallest(values, higher);
+        return {NthSmallest(values, lower), high};
+    }
+    size_t belowLow = 0, belowHigh = 0;
+    const uint32_t low = buckets.Holding(lower, belowLow), high = buckets.Holding(higher, belowHigh);
+    if (buckets.shift == 0)
+        return {buckets.Pattern(low), buckets.Pattern(high)};
+    thread_local std::vector<float> inLow, inHigh;
+    inLow.clear();
+    inHigh.clear();
+    for (const float f : values) {
+        const uint32_t bucket = buckets.Of(f);
+        if (bucket == high)
+            inHigh.push_back(f);
+        else if (bucket == low)
+            inLow.push_back(f);
+    }
+    const float h = Ordered(inHigh, higher - belowHigh);
+    if (low != high)
+        return {Ordered(inLow, lower - belowLow), h};
+    // One bucket holds both: the lower lies among the values ordered below
+    // the higher.
+    const size_t at = lower - belowLow;
+    if (at == higher - belowHigh)
+        return {h, h};
+    std::nth_element(inHigh.begin(), inHigh.begin() + long(at), inHigh.begin() + long(higher - belowHigh));
+    return {inHigh[at], h};
 }
 
 float Median(std::vector<float>& values)
