@@ -32,13 +32,15 @@ float Ordered(std::vector<float>& values, size_t k)
 enum class Counting { Counted, OneValue, Ordered };
 
 struct Buckets {
+    size_t n = 0;
     uint32_t least = UINT32_MAX, most = 0;
     int shift = 0;
     std::array<uint32_t, kBuckets> count;
 
     Counting Count(const std::vector<float>& values)
     {
-        if (values.size() < kLeastForBuckets)
+        n = values.size();
+        if (n < kLeastForBuckets)
             return Counting::Ordered;
         for (const float f : values) {
             const uint32_t key = Key(f);
@@ -57,9 +59,21 @@ struct Buckets {
         return Counting::Counted;
     }
     uint32_t Of(float f) const { return (Key(f) - least) >> shift; }
-    // The bucket that holds rank k, and how many values lie below it.
+    // The bucket that holds rank k, and how many values lie below it. A
+    // rank in the upper half is sought down from the most bucket: the
+    // departures and ratios spread thinly over many octaves, and a pile of
+    // exact zeros below leaves hundreds of empty buckets between them and
+    // the least value above 0.
     uint32_t Holding(size_t k, size_t& below) const
     {
+        if (k >= n / 2) {
+            uint32_t bucket = (most - least) >> shift;
+            size_t above = 0;
+            while (above + count[bucket] < n - k)
+                above += count[bucket--];
+            below = n - above - count[bucket];
+            return bucket;
+        }
         uint32_t bucket = 0;
         below = 0;
         while (below + count[bucket] <= k)
