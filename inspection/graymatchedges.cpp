@@ -79,14 +79,53 @@ EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& 
     // worked out once for all of its sites.
     int row = -1;
     float v = 0.f;
-    for (size_t i = 0; i < sites.size(); ++i) {
-        const cv::Point q = sites[i];
-        const cv::Vec3f& m = model[i];   // edge strength, slo, shi
-        if (q.y != row) {
-            row = q.y;
+    const auto sideOf = [&](int y) {
+        if (y != row) {
+            row = y;
             v = SideCoordinate(row, rows);
         }
-        const float p = smooth.At(q.y, q.x, v);
+        return v;
+    };
+    size_t i = 0;
+#if CV_SIMD128
+    // Four sites at a time, each step as the single site's below takes it,
+    // so that the ratios are the same to the bit: the two divisions a site
+    // were most of the cost.
+    const cv::v_float32x4 va = cv::v_setall_f32(smooth.a), vb = cv::v_setall_f32(smooth.b);
+    const cv::v_float32x4 vc = cv::v_setall_f32(smooth.c), vd = cv::v_setall_f32(smooth.d);
+    const cv::v_float32x4 vg = cv::v_setall_f32(smooth.g), vh = cv::v_setall_f32(smooth.h);
+    const cv::v_float32x4 one = cv::v_setall_f32(1.f), zero = cv::v_setzero_f32();
+    for (; i + 4 <= sites.size(); i += 4) {
+        float part[4], u[4], side[4], fill[4];
+        int filled[4];
+        for (size_t k = 0; k < 4; ++k) {
+            const cv::Point q = sites[i + k];
+            side[k] = sideOf(q.y);
+            u[k] = smooth.u[size_t(q.x)];
+            part[k] = smooth.smoothPart.ptr<float>(q.y)[q.x];
+            const bool in = smooth.fillRect.contains(q);
+            filled[k] = in ? -1 : 0;
+            fill[k] = in ? smooth.fill.ptr<float>(q.y - smooth.fillRect.y)[q.x - smooth.fillRect.x] : 0.f;
+        }
+        const cv::v_float32x4 vu(u[0], u[1], u[2], u[3]), vv(side[0], side[1], side[2], side[3]);
+        const cv::v_float32x4 inverse = one / (va + vb * vu + vc * vv);
+        cv::v_float32x4 p = (cv::v_float32x4(part[0], part[1], part[2], part[3]) - (vd + vg * vu + vh * vv)) * inverse;
+        const cv::v_float32x4 in = cv::v_reinterpret_as_f32(cv::v_int32x4(filled[0], filled[1], filled[2], filled[3]));
+        p = cv::v_select(in, p + cv::v_float32x4(fill[0], fill[1], fill[2], fill[3]), p);
+        cv::v_float32x4 strength, low, high;   // edge strength, slo, shi
+        cv::v_load_deinterleave(&model[i][0], strength, low, high);
+        // std::max(a, b) is b > a ? b : a, as the vector max of (b, a) is:
+        // a NaN or a signed zero comes out as the single site's does.
+        const cv::v_float32x4 ratio = cv::v_max(p - high, cv::v_max(low - p, zero)) / strength;
+        cv::v_store(all.data() + i, ratio);
+        for (size_t k = 0; k < 4; ++k)
+            ratios[direction.at<uchar>(sites[i + k])].push_back(all[i + k]);
+    }
+#endif
+    for (; i < sites.size(); ++i) {
+        const cv::Point q = sites[i];
+        const cv::Vec3f& m = model[i];   // edge strength, slo, shi
+        const float p = smooth.At(q.y, q.x, sideOf(q.y));
         const float ratio = std::max(std::max(0.f, m[1] - p), p - m[2]) / m[0];
         all[i] = ratio;
         ratios[direction.at<uchar>(q)].push_back(ratio);
