@@ -49,31 +49,9 @@ double RatioQuantile(std::vector<float>& r, bool robust)
 
 namespace GrayMatchParts {
 
-// How many grey levels per unit of the mean sample's edge strength the part
-// departs from the samples along edges: a part placed a fraction of a pixel
-// off, or seen softer, departs there in proportion to the edge. Read as a high
-// quantile of departure / edge over the region's edge sites, so the few edge
-// pixels a foreign object covers do not set it. A shake or a shift softens
-// or moves the edges across its way and leaves those along it as they were:
-// the edges of each direction may ask for more than all together, read
-// there as well, within kEdgeSpread times their median, since the edges of
-// one direction are few and an object may cover many of them.
-EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites,
-                     const std::vector<cv::Vec3f>& model, const cv::Mat& direction)
+void EdgeRatios(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites,
+                const std::vector<cv::Vec3f>& model, float* out)
 {
-    EdgeShares shares;
-    shares.fill(kEdgeCeiling);
-    if (sites.size() < kEdgeLeastCount)
-        return shares;
-    // Kept from one region to the next, as the judging's pictures are;
-    // looked up once, not at every site.
-    thread_local std::vector<float> allKept;
-    thread_local std::array<std::vector<float>, kEdgeDirections + 1> ratiosKept;
-    std::vector<float>& all = allKept;
-    std::array<std::vector<float>, kEdgeDirections + 1>& ratios = ratiosKept;
-    all.resize(sites.size());
-    for (std::vector<float>& r : ratios)
-        r.clear();
     const int rows = smooth.smoothPart.rows;
     // The sites run along rows: a row's side coordinate (a division) is
     // worked out once for all of its sites.
@@ -117,19 +95,46 @@ EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& 
         // std::max(a, b) is b > a ? b : a, as the vector max of (b, a) is:
         // a NaN or a signed zero comes out as the single site's does.
         const cv::v_float32x4 ratio = cv::v_max(p - high, cv::v_max(low - p, zero)) / strength;
-        cv::v_store(all.data() + i, ratio);
-        for (size_t k = 0; k < 4; ++k)
-            ratios[direction.at<uchar>(sites[i + k])].push_back(all[i + k]);
+        cv::v_store(out + i, ratio);
     }
 #endif
     for (; i < sites.size(); ++i) {
         const cv::Point q = sites[i];
         const cv::Vec3f& m = model[i];   // edge strength, slo, shi
         const float p = smooth.At(q.y, q.x, sideOf(q.y));
-        const float ratio = std::max(std::max(0.f, m[1] - p), p - m[2]) / m[0];
-        all[i] = ratio;
-        ratios[direction.at<uchar>(q)].push_back(ratio);
+        out[i] = std::max(std::max(0.f, m[1] - p), p - m[2]) / m[0];
     }
+}
+
+
+// How many grey levels per unit of the mean sample's edge strength the part
+// departs from the samples along edges: a part placed a fraction of a pixel
+// off, or seen softer, departs there in proportion to the edge. Read as a high
+// quantile of departure / edge over the region's edge sites, so the few edge
+// pixels a foreign object covers do not set it. A shake or a shift softens
+// or moves the edges across its way and leaves those along it as they were:
+// the edges of each direction may ask for more than all together, read
+// there as well, within kEdgeSpread times their median, since the edges of
+// one direction are few and an object may cover many of them.
+EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites,
+                     const std::vector<cv::Vec3f>& model, const cv::Mat& direction)
+{
+    EdgeShares shares;
+    shares.fill(kEdgeCeiling);
+    if (sites.size() < kEdgeLeastCount)
+        return shares;
+    // Kept from one region to the next, as the judging's pictures are;
+    // looked up once, not at every site.
+    thread_local std::vector<float> allKept;
+    thread_local std::array<std::vector<float>, kEdgeDirections + 1> ratiosKept;
+    std::vector<float>& all = allKept;
+    std::array<std::vector<float>, kEdgeDirections + 1>& ratios = ratiosKept;
+    all.resize(sites.size());
+    for (std::vector<float>& r : ratios)
+        r.clear();
+    EdgeRatios(smooth, sites, model, all.data());
+    for (size_t i = 0; i < sites.size(); ++i)
+        ratios[direction.at<uchar>(sites[i])].push_back(all[i]);
     const double base = RatioQuantile(all, false);
     for (int k = 0; k < kEdgeDirections; ++k) {
         std::vector<float>& r = ratios[size_t(k)];

@@ -154,6 +154,12 @@ struct MatchedSmooth {
     }
 };
 
+// The part's departure beyond the samples' range at each edge site, per unit
+// of the mean sample's edge strength there, into out (one a site;
+// graymatchedges.cpp).
+void EdgeRatios(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites,
+                const std::vector<cv::Vec3f>& model, float* out);
+
 // The share of edge strength the part departs by along the edges of each
 // direction (graymatchedges.cpp).
 EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites,
