@@ -132,6 +132,10 @@ EdgeShares EdgeShare(const MatchedSmooth& smooth, const std::vector<cv::Point>& 
     all.resize(sites.size());
     for (std::vector<float>& r : ratios)
         r.clear();
+    // The model's direction picture is seldom in the cache by now: its
+    // sites' bytes are asked for first, and arrive while the ratios are read.
+    for (const cv::Point& q : sites)
+        __builtin_prefetch(direction.ptr<uchar>(q.y) + q.x);
     EdgeRatios(smooth, sites, model, all.data());
     for (size_t i = 0; i < sites.size(); ++i)
         ratios[direction.at<uchar>(sites[i])].push_back(all[i]);
