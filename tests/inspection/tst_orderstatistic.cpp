@@ -28,6 +28,11 @@ void Shapes()
     QTest::newRow("within a few hundred patterns 300") << 7 << 300;
 }
 
+bool HasNaN(int shape)
+{
+    return shape == 5;
+}
+
 std::vector<float> Shaped(int shape, int count)
 {
     cv::RNG rng(unsigned(shape * 1000 + count));
@@ -46,6 +51,8 @@ std::vector<float> Shaped(int shape, int count)
         default: v[i] = 3.5f;
         }
     }
+    if (HasNaN(shape))
+        v[7] = std::numeric_limits<float>::quiet_NaN();
     return v;
 }
 
@@ -69,10 +76,8 @@ private slots:
     {
         QFETCH(int, shape);
         QFETCH(int, count);
-        std::vector<float> v = Shaped(shape, count);
-        const bool hasNaN = shape == 5;
-        if (hasNaN)
-            v[7] = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> v = Shaped(shape, count);
+        const bool hasNaN = HasNaN(shape);
         std::vector<float> sorted = v;
         if (hasNaN)   // ordering with a NaN in is unspecified: compare on the others
             sorted.erase(sorted.begin() + 7);
@@ -103,10 +108,8 @@ private slots:
     {
         QFETCH(int, shape);
         QFETCH(int, count);
-        std::vector<float> v = Shaped(shape, count);
-        const bool hasNaN = shape == 5;
-        if (hasNaN)
-            v[7] = std::numeric_limits<float>::quiet_NaN();
+        const std::vector<float> v = Shaped(shape, count);
+        const bool hasNaN = HasNaN(shape);
         std::vector<float> sorted = v;
         if (!hasNaN)
             std::sort(sorted.begin(), sorted.end());
