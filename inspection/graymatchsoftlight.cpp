@@ -68,6 +68,23 @@ constexpr int kLine = 16, kLineReach = 16;
 // no such ground beside it is an object that covers the region, or a
 // region wholly darker or brighter than the frame's light says, and stays.
 constexpr float kLeastQuietShare = 0.2f;
+// The samples' own strong edges: where the mean sample climbs this many
+// grey levels a pixel or more (its gradient's energy about the pixel, over
+// a Gaussian of kEdgeSigma, which spans a thin rim's crest and both flanks).
+// A frame a fraction of a pixel off or a shade softer, or a gain a few
+// percent off on an edge's bright side, leaves a climb along them there in
+// proportion to the edge, across the whole region alike; a part shows it
+// only where it lies.
+constexpr double kEdgeSigma = 2.0;
+constexpr float kOwnEdge = 16.f;
+// So a line on such an edge near an area keeps it only where it climbs
+// clearly more, for the edge's climb, than the region's strong edges away
+// from the asked areas do: more than kPlacedMargin times their 95th
+// percentile. Fewer than kLeastPlaced such edge pixels tell nothing, and
+// every line keeps its area; nor is a climb of more than kMostPlaced of the
+// edge's own ever taken for placement, whatever the region shows.
+constexpr float kPlacedMargin = 2.f, kMostPlaced = 0.07f;
+constexpr int kLeastPlaced = 200;
 
 // Whether the marks may hold an 8-connected area of kLeastAsked pixels:
 // labelled on cells of 2 x 2 pixels, an area lies within one component of
@@ -102,6 +119,41 @@ bool MayHoldLargeArea(const cv::Mat& out)
     return std::any_of(held.begin() + 1, held.end(), [](int marks) { return marks >= kLeastAsked; });
 }
 
+// How steeply the samples' mean climbs about each pixel (grey levels a
+// pixel): the root of its gradient's energy over a Gaussian of kEdgeSigma.
+cv::Mat OwnEdges(const cv::Mat& mean)
+{
+    cv::Mat mx, my, energy;
+    cv::Sobel(mean, mx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(mean, my, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::GaussianBlur(mx.mul(mx) + my.mul(my), energy, cv::Size(0, 0), kEdgeSigma, kEdgeSigma, cv::BORDER_REPLICATE);
+    cv::sqrt(energy, energy);
+    return energy;
+}
+
+// The share of its own edge's climb up to which a line on the samples'
+// strong edges is what the whole region shows (0: no line is): from the
+// region's strong edges that lie farther than kLineReach from every asked
+// area (`asked`), where a gain is told (`weight`).
+float PlacedClimb(const cv::Mat& climb, const cv::Mat& edges, const cv::Mat& weight, const cv::Mat& asked)
+{
+    cv::Mat near;
+    cv::dilate(asked, near, cv::getStructuringElement(cv::MORPH_RECT, cv::Size(2 * kLineReach + 1, 2 * kLineReach + 1)));
+    std::vector<float> placed;
+    for (int y = 0; y < climb.rows; ++y) {
+        const float* c = climb.ptr<float>(y);
+        const float* e = edges.ptr<float>(y);
+        const float* wt = weight.ptr<float>(y);
+        const uchar* n = near.ptr<uchar>(y);
+        for (int x = 0; x < climb.cols; ++x)
+            if (!n[x] && wt[x] > 0.5f && e[x] >= kOwnEdge)
+                placed.push_back(c[x] / e[x]);
+    }
+    if (int(placed.size()) < kLeastPlaced)
+        return 0.f;
+    return std::min(kPlacedMargin * NthSmallest(placed, placed.size() * 95 / 100), kMostPlaced);
+}
+
 } // namespace
 
 void GrayMatch::ClearSoftLight(Judgement& j) const
@@ -111,22 +163,19 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     cv::Mat labels, stats, centroids;
     const int n = cv::connectedComponentsWithStats(j.out, labels, stats, centroids, 8, CV_32S);
     std::vector<int> asked;
-    cv::Rect reach;
     bool large = false;
     for (int i = 1; i < n; ++i)
         large = large || stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastAsked;
     if (!large)
         return;
     for (int i = 1; i < n; ++i)
-        if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastArea) {
+        if (stats.at<int>(i, cv::CC_STAT_AREA) >= kLeastArea)
             asked.push_back(i);
-            reach |= cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
-                              stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-        }
     if (asked.empty())
         return;
-    // Worked out about the areas asked, as far as the windows reach.
-    const cv::Rect work = Grown(reach, kLineReach + int(3 * kGainSigma), size);
+    // Worked out over the whole region: the region's edges away from the
+    // areas tell what a line on them near an area is.
+    const cv::Rect work(cv::Point(), size);
     const cv::Mat departs = Departures(j);
     // D = the departure, M = the mean smoothed sample, w = 1 where a gain is
     // told; the gain k = G(w D M) / G(w M^2), and what it leaves averaged,
@@ -164,13 +213,26 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     cv::Sobel(averaged, gx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
     cv::Sobel(averaged, gy, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
     cv::magnitude(gx, gy, climb);
+    std::vector<uchar> isAsked(size_t(n), 0);
+    for (const int i : asked)
+        isAsked[size_t(i)] = 255;
+    cv::Mat askedAreas(size, CV_8UC1);
+    for (int y = 0; y < size.height; ++y) {
+        const int* l = labels.ptr<int>(y);
+        uchar* a = askedAreas.ptr<uchar>(y);
+        for (int x = 0; x < size.width; ++x)
+            a[x] = isAsked[size_t(l[x])];
+    }
+    const cv::Mat edges = OwnEdges(smoothMean);
+    const float placed = PlacedClimb(climb, edges, weight, askedAreas);
     cv::Mat sharp(work.size(), CV_8UC1);
     for (int y = 0; y < work.height; ++y) {
         const float* c = climb.ptr<float>(y);
+        const float* e = edges.ptr<float>(y);
         const float* wt = weight.ptr<float>(y);
         uchar* o = sharp.ptr<uchar>(y);
         for (int x = 0; x < work.width; ++x)
-            o[x] = wt[x] > 0.5f && c[x] >= kClimb ? 255 : 0;
+            o[x] = wt[x] > 0.5f && c[x] >= kClimb && !(e[x] >= kOwnEdge && c[x] <= placed * e[x]) ? 255 : 0;
     }
     // The sharp lines long enough to be an outline.
     cv::Mat lineLabels, lineStats, lineCentroids;
