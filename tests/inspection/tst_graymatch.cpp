@@ -401,11 +401,7 @@ private slots:
             cv::GaussianBlur(object, object, cv::Size(0, 0), outline);
             live += object * step;
         }
-        // 10 to 90 % over `soft` px: a Gaussian edge of sigma soft / 2.56.
-        const double sigma = soft / 2.56;
-        cv::Mat light(plate.size(), CV_32F);
-        for (int x = 0; x < plate.cols; ++x)
-            light.col(x).setTo(1.0 - depth * 0.5 * std::erfc((x - edgeAt) / (sigma * std::sqrt(2.0))));
+        const cv::Mat light = ShadowLight(plate.size(), depth, soft, edgeAt);
         // The other tone: a camera power of 1.25, which the frame's greys
         // could not tell from the straight one.
         Light frame;
@@ -428,6 +424,90 @@ private slots:
         const cv::Rect near(centre.x - 36, centre.y - 30, 73, 61);
         const int inside = cv::countNonZero(out(near));
         QVERIFY2(inside >= 150, qPrintable(QString("%1 defect pixels on the object").arg(inside)));
+    }
+
+    // The light of a soft shadow to the left of column edgeAt, taking
+    // `depth` of it, whose edge goes from 10 to 90 % over `soft` px: a
+    // Gaussian edge of sigma soft / 2.56.
+    static cv::Mat ShadowLight(cv::Size size, double depth, double soft, int edgeAt)
+    {
+        const double sigma = soft / 2.56;
+        cv::Mat light(size, CV_32F);
+        for (int x = 0; x < size.width; ++x)
+            light.col(x).setTo(1.0 - depth * 0.5 * std::erfc((x - edgeAt) / (sigma * std::sqrt(2.0))));
+        return light;
+    }
+
+    // The textured plate of softShadowRamp with bright ribs of 3 px down it
+    // every 40 px, as a mould's rims stand across a shadow's ramp.
+    static cv::Mat RibbedScene()
+    {
+        cv::Mat plate, ribs = cv::Mat::zeros(200, 240, CV_32F);
+        synth::Scene(240, 200, 7, 300).convertTo(plate, CV_32F, 0.8, 60);
+        for (int x = 20; x < ribs.cols; x += 40)
+            cv::line(ribs, cv::Point(x, 0), cv::Point(x, ribs.rows - 1), cv::Scalar(1.0), 3);
+        cv::GaussianBlur(ribs, ribs, cv::Size(0, 0), 0.8);
+        cv::Mat ribbed;
+        cv::Mat(plate.mul(1.0 - ribs) + ribs * 235.0).convertTo(ribbed, CV_8U);
+        return ribbed;
+    }
+
+    void softShadowOverEdges_data()
+    {
+        QTest::addColumn<double>("depth");   // share of the light the shadow takes
+        QTest::addColumn<double>("soft");    // px over which its edge goes from 10 to 90 %
+        QTest::addColumn<int>("edgeAt");     // column of its edge's middle (shadow to the left)
+        QTest::addColumn<double>("off");     // px the frame lies right of the samples
+        QTest::addColumn<int>("step");       // a sheet of 40 x 30 px at (edgeAt, 100), levels off (0: none)
+        QTest::addColumn<bool>("found");
+        // The ribs depart along their length wherever the frame lies a
+        // tenth of a pixel off; in the ramp by as much more as the gain
+        // left there, which the ribs away from the shadow show alike.
+        QTest::newRow("shadow of 20 %, edge 50 px, 0.05 px off") << 0.2 << 50.0 << 70 << 0.05 << 0 << false;
+        QTest::newRow("shadow of 30 %, edge 50 px, 0.05 px off") << 0.3 << 50.0 << 130 << 0.05 << 0 << false;
+        QTest::newRow("shadow of 20 %, edge 50 px, 0.1 px off") << 0.2 << 50.0 << 100 << 0.1 << 0 << false;
+        QTest::newRow("shadow of 30 %, edge 50 px, 0.1 px off") << 0.3 << 50.0 << 70 << 0.1 << 0 << false;
+        QTest::newRow("shadow of 20 %, edge 60 px, in place") << 0.2 << 60.0 << 100 << 0.0 << 0 << false;
+        QTest::newRow("dark step of 8 over a rib, 0.1 px off") << 0.3 << 50.0 << 70 << 0.1 << -8 << true;
+        QTest::newRow("bright step of 8 over a rib, 0.1 px off") << 0.2 << 50.0 << 100 << 0.1 << 8 << true;
+        QTest::newRow("dark step of 6 over a rib, 0.1 px off") << 0.3 << 50.0 << 130 << 0.1 << -6 << true;
+        QTest::newRow("dark step of 6 over a rib, 0.2 px off") << 0.3 << 40.0 << 70 << 0.2 << -6 << true;
+        QTest::newRow("bright step of 8 over a rib, 0.2 px off") << 0.3 << 60.0 << 130 << 0.2 << 8 << true;
+    }
+    // A frame a fraction of a pixel off, and a shadow's ramp across the
+    // samples' ribs: what the slowly changing gain leaves climbs along the
+    // ribs in the ramp by a share of their own climb, no more than along
+    // the ribs away from the shadow's areas, which is no outline. A sheet
+    // over a rib climbs far more for the rib and is still found.
+    void softShadowOverEdges()
+    {
+        QFETCH(double, depth);
+        QFETCH(double, soft);
+        QFETCH(int, edgeAt);
+        QFETCH(double, off);
+        QFETCH(int, step);
+        QFETCH(bool, found);
+        const cv::Mat plate = RibbedScene();
+        const GrayMatch g = TrainedOn(plate, 25, 71);
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        const cv::Point centre(edgeAt, 100);
+        if (step != 0) {
+            cv::Mat sheet = cv::Mat::zeros(plate.size(), CV_32F);
+            cv::ellipse(sheet, centre, cv::Size(20, 15), 20, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+            cv::GaussianBlur(sheet, sheet, cv::Size(0, 0), 0.7);
+            live += sheet * step;
+        }
+        const cv::Mat right = (cv::Mat_<double>(2, 3) << 1, 0, off, 0, 1, 0);
+        cv::warpAffine(live, live, right, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
+        QVERIFY(!out.empty());
+        if (!found) {
+            QCOMPARE(cv::countNonZero(out), 0);
+            return;
+        }
+        const int inside = cv::countNonZero(out(cv::Rect(centre.x - 24, centre.y - 20, 49, 41)));
+        QVERIFY2(inside >= 100, qPrintable(QString("%1 defect pixels on the sheet").arg(inside)));
     }
 
     // The textured plate with hard structure of a mould: a dark cavity whose
