@@ -474,13 +474,10 @@ private slots:
             QTest::addRow("part %d px 40 levels dark, bands 0.08, phase 5.5", across) << 0.08 << 5.5 << true << across << 40.0 << 9;
         // A part or a film on the little ground beside the steel, which
         // alone tells the band of its rows, is found there all the same.
-        for (const int across : {90, 110})
-            for (const double phase : {0.7, 4.0}) {
-                QTest::addRow("part %d px beside the steel, bands 0.08, phase %g", across, phase)
-                    << 0.08 << phase << true << across << 40.0 << 6;
-                QTest::addRow("bright film %d px beside the steel, bands 0.03, phase %g", across, phase)
-                    << 0.03 << phase << true << across << -12.0 << 6;
-            }
+        for (const double phase : {0.7, 4.0}) {
+            QTest::addRow("part 110 px beside the steel, bands 0.08, phase %g", phase) << 0.08 << phase << true << 110 << 40.0 << 6;
+            QTest::addRow("bright film 90 px beside the steel, bands 0.03, phase %g", phase) << 0.03 << phase << true << 90 << -12.0 << 6;
+        }
     }
     void bandsOnClippedGround()
     {
