@@ -195,7 +195,7 @@ bool ShowsShape(const cv::Mat& ratio, const cv::Mat& known)
 // The broad field and the bands of the gains `ratio`, told where `known`,
 // the smooth light `smooth` where too little is known.
 void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat& smooth, cv::Mat& field,
-                         std::vector<float>& band)
+                         std::vector<float>& band, const cv::Mat& leastOnly = cv::Mat())
 {
     const int rows = ratio.rows, cols = ratio.cols;
     // Where a window knows too little, the smooth light.
@@ -215,14 +215,22 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
     std::vector<float> values, alone(size_t(rows), kUntold);
     for (int turn = 0; turn < kTurns; ++turn) {
         // Bands: each row's median departure from the field across the width.
+        // Pixels that tell only a least light (`leastOnly`) count where the
+        // row has too little else to tell its band: a band is a whole row,
+        // and a brighter patch of light over a highlight in it is no band.
         for (int y = 0; y < rows; ++y) {
             const float* q = ratio.ptr<float>(y);
             const float* f = field.ptr<float>(y);
             const uchar* w = known.ptr<uchar>(y);
+            const uchar* c = leastOnly.empty() ? nullptr : leastOnly.ptr<uchar>(y);
             values.clear();
             for (int x = 0; x < cols; ++x)
-                if (w[x])
+                if (w[x] && !(c && c[x]))
                     values.push_back(q[x] / f[x]);
+            if (c && int(values.size()) * kRowShare < cols)
+                for (int x = 0; x < cols; ++x)
+                    if (w[x] && c[x])
+                        values.push_back(q[x] / f[x]);
             alone[size_t(y)] = int(values.size()) * kRowShareAlone >= cols ? Median(values) : kUntold;
             band[size_t(y)] = int(values.size()) * kRowShare >= cols ? alone[size_t(y)] : kUntold;
         }
@@ -428,6 +436,43 @@ void FillFromAbout(cv::Mat& ratio, cv::Mat& known, const cv::Mat& lone)
     }
 }
 
+// A pixel the frame may clip tells a light at least as bright as it reads
+// (`least`, where `clipped`). Where that is brighter than the light
+// estimated without such pixels (`field` times `band`), by more than the
+// median's noise, the estimate is short there and the pixel is taken at
+// what it tells (`ratio`, `known`); elsewhere it tells nothing more. A
+// brighter band over near-white ground clips whole rows: left out, they
+// went untold and took the light of the darker rows about them, a few per
+// cent short, which the defect model read as ground brighter all over (and
+// a film there, relit so, as no film). Taken at its least wherever it
+// clips, a highlight under a brighter patch of light pulled the estimate
+// below what the ground about it told. Whether any was taken; `clipped`
+// keeps those taken.
+bool TakeClippedLight(cv::Mat& ratio, cv::Mat& known, const cv::Mat& least, cv::Mat& clipped, const cv::Mat& field,
+                      const std::vector<float>& band)
+{
+    bool taken = false;
+    for (int y = 0; y < ratio.rows; ++y) {
+        const float* m = least.ptr<float>(y);
+        const float* f = field.ptr<float>(y);
+        float* q = ratio.ptr<float>(y);
+        uchar* c = clipped.ptr<uchar>(y);
+        uchar* w = known.ptr<uchar>(y);
+        for (int x = 0; x < ratio.cols; ++x) {
+            if (!c[x])
+                continue;
+            if (m[x] <= f[x] * band[size_t(y)] * (1.f + kFieldNoise)) {
+                c[x] = 0;
+                continue;
+            }
+            q[x] = m[x];
+            w[x] = 255;
+            taken = true;
+        }
+    }
+    return taken;
+}
+
 } // namespace
 
 cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
@@ -439,8 +484,11 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     const int rows = reference.rows, cols = reference.cols;
     // The light at each usable reduced pixel: its grey above the black
     // level over the template's, and its departure from the smooth light.
+    // A pixel the frame reads near white may be clipped: it tells a light
+    // at least that bright (`least`, where `clipped`), no more.
     cv::Mat ratio(reference.size(), CV_32F, cv::Scalar(0)), departure(reference.size(), CV_32F, cv::Scalar(1)),
-        smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1);
+        smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1),
+        least(reference.size(), CV_32F, cv::Scalar(0)), clipped = cv::Mat::zeros(reference.size(), CV_8UC1);
     // The light's terms in u taken once a column and in v once a row, each
     // product and sum as GainAt and OffsetAt take them: this runs over the
     // whole reduced frame on every cycle.
@@ -467,12 +515,17 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
         for (int x = 0; x < cols; ++x) {
             const cv::Vec2f slowAt = slow ? light.SlowAt(us[size_t(x)], v) : cv::Vec2f(0.f, 0.f);
             s[x] = float(light.a + bu[size_t(x)] + cvv + eu[size_t(x)] + fvv + (slow ? double(slowAt[0]) : 0.0));
-            if (k[x] != kLit || l[x] < kLeastLevel || l[x] > kMostLevel || r[x] * s[x] < kLeastLit)
+            if (k[x] != kLit || l[x] < kLeastLevel || r[x] * s[x] < kLeastLit)
                 continue;
             const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
             const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
             if (d < kLeastRatio * s[x] || d > kMostRatio * s[x])
                 continue;
+            if (l[x] > kMostLevel) {
+                least.ptr<float>(y)[x] = d;
+                clipped.ptr<uchar>(y)[x] = 255;
+                continue;
+            }
             q[x] = d;
             p[x] = d / s[x];
             w[x] = 255;
@@ -483,6 +536,9 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     cv::Mat field;
     std::vector<float> band;
     EstimateShapedLight(ratio, known, smooth, field, band);
+    const bool leastTaken = TakeClippedLight(ratio, known, least, clipped, field, band);
+    if (leastTaken)
+        EstimateShapedLight(ratio, known, smooth, field, band, clipped);
     // A departure the size of a part, standing alone, is no light: a part,
     // a runner or a flash film the median leaned towards where it lies
     // beside a shadow's edge. Measured again with the light about it in
@@ -491,7 +547,7 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     const cv::Mat lone = LoneDepartures(ratio, known, field, band);
     if (cv::countNonZero(lone) > 0) {
         FillFromAbout(ratio, known, lone);
-        EstimateShapedLight(ratio, known, smooth, field, band);
+        EstimateShapedLight(ratio, known, smooth, field, band, leastTaken ? clipped : cv::Mat());
     }
     // The whole light: the field, where it departs from the smooth light by
     // more than the median's noise, times the bands.

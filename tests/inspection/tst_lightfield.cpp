@@ -16,6 +16,8 @@ class TstLightField : public QObject {
     Q_OBJECT
 
     static constexpr int kColumns = 6, kRows = 4;
+    // The factory's alarm area: fewer defect pixels than this never fail a region.
+    static constexpr int kAlarmArea = 100;
 
     // A textured plate with highlights and shadows, 480 x 360.
     static cv::Mat Plate()
@@ -100,6 +102,37 @@ class TstLightField : public QObject {
             if (!g.Train(25, 1, 100, 150))
                 return false;
         return true;
+    }
+
+    // Three rolling-shutter bands down a frame of `size`, `depth` deep,
+    // starting at `phase`.
+    static cv::Mat Bands(cv::Size size, double depth, double phase)
+    {
+        cv::Mat bands(size, CV_32F);
+        for (int y = 0; y < size.height; ++y)
+            bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * 3 * y / size.height + phase));
+        return bands;
+    }
+
+    // Defect pixels (opened as Run opens them) in each region of `plate`
+    // with `stuck` on it under the gain `lit`, judged with the light's shape
+    // taken out as the engine takes it; empty where a region cannot be judged.
+    static std::vector<int> Banded(const cv::Mat& plate, const cv::Mat& lit, const cv::Mat& stuck,
+                                   const std::vector<cv::Rect>& regions, const LightField& field,
+                                   const std::vector<GrayMatch>& models)
+    {
+        cv::Mat live = LitFrame(plate, lit, stuck), reduced;
+        Light light = field.Fit(live, &reduced);
+        TakeOutShapedLight(field, live, reduced, light);
+        std::vector<int> found;
+        for (size_t j = 0; j < regions.size(); ++j) {
+            cv::Mat out;
+            if (!models[j].Match(live(regions[j]).clone(), out, light.In(regions[j], live.size())))
+                return std::vector<int>();
+            cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
+            found.push_back(cv::countNonZero(out));
+        }
+        return found;
     }
 
 private slots:
@@ -495,28 +528,13 @@ private slots:
         LightField field;
         std::vector<GrayMatch> models;
         QVERIFY(Trained(plate, regions, 70, field, models));
-        cv::Mat bands(plate.size(), CV_32F);
-        for (int y = 0; y < plate.rows; ++y)
-            bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * 3 * y / plate.rows + phase));
+        const cv::Mat bands = Bands(plate.size(), depth, phase);
         // A part `across` px wide, `dark` levels darker than the ground, in `region`.
         const cv::Point at = (regions[size_t(region)].tl() + regions[size_t(region)].br()) / 2;
         cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
         if (part)
             cv::circle(stuck, at, across / 2, cv::Scalar(dark), cv::FILLED, cv::LINE_AA);
-        const auto judge = [&](const cv::Mat& lit) {
-            cv::Mat live = LitFrame(plate, lit, stuck), reduced;
-            Light light = field.Fit(live, &reduced);
-            TakeOutShapedLight(field, live, reduced, light);
-            std::vector<int> found;
-            for (size_t j = 0; j < regions.size(); ++j) {
-                cv::Mat out;
-                if (!models[j].Match(live(regions[j]).clone(), out, light.In(regions[j], live.size())))
-                    return std::vector<int>();
-                cv::morphologyEx(out, out, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(3, 3)));
-                found.push_back(cv::countNonZero(out));
-            }
-            return found;
-        };
+        const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, field, models); };
         const std::vector<int> banded = judge(bands);
         QCOMPARE(banded.size(), regions.size());
         if (!part) {
@@ -530,6 +548,66 @@ private slots:
         const int shown = banded[size_t(region)], evenly = even[size_t(region)];
         QVERIFY2(evenly * 2 > across * across && shown >= evenly * 2 / 3,
                  qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
+    }
+
+    // Ground near white (240-253, most of it about 246) under bands: under
+    // a brighter band the frame clips it, and those rows tell only that
+    // their light was at least what clips them. Left out, a band's rows
+    // went untold and took the rows about them: relit a few per cent too
+    // dark or too bright, whole regions departed. No region shows as many
+    // defect pixels as the factory's alarm area, and a flash film of 12
+    // levels that the frame still shows, darker or brighter, is found there
+    // as under even light.
+    void bandsOnNearWhiteGround_data()
+    {
+        QTest::addColumn<double>("depth");   // the bands' amplitude
+        QTest::addColumn<double>("phase");   // where the bands lie
+        QTest::addColumn<int>("across");     // the film's size in px (0: none)
+        QTest::addColumn<double>("dark");    // how far below the ground it reads, levels (< 0: brighter)
+        for (const double depth : {0.03, 0.05, 0.08})
+            for (const double phase : {0.7, 2.3, 4.0})
+                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << 0 << 0.0;
+        QTest::newRow("dark film 40 px, bands 0.03, phase 0.7") << 0.03 << 0.7 << 40 << 12.0;
+        QTest::newRow("dark film 60 px, bands 0.03, phase 2.3") << 0.03 << 2.3 << 60 << 12.0;
+        QTest::newRow("bright film 90 px, bands 0.03, phase 2.3") << 0.03 << 2.3 << 90 << -12.0;
+        QTest::newRow("dark film 40 px, bands 0.05, phase 2.3") << 0.05 << 2.3 << 40 << 12.0;
+        QTest::newRow("bright film 60 px, bands 0.05, phase 2.3") << 0.05 << 2.3 << 60 << -12.0;
+        QTest::newRow("dark film 90 px, bands 0.05, phase 4") << 0.05 << 4.0 << 90 << 12.0;
+        QTest::newRow("dark film 60 px, bands 0.08, phase 2.3") << 0.08 << 2.3 << 60 << 12.0;
+        QTest::newRow("bright film 60 px, bands 0.08, phase 2.3") << 0.08 << 2.3 << 60 << -12.0;
+    }
+    void bandsOnNearWhiteGround()
+    {
+        QFETCH(double, depth);
+        QFETCH(double, phase);
+        QFETCH(int, across);
+        QFETCH(double, dark);
+        cv::Mat plate;
+        synth::Scene(1280, 720, 33).convertTo(plate, CV_8U, 0.06, 239);
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        const cv::Mat bands = Bands(plate.size(), depth, phase);
+        // The film, in region 9.
+        const size_t region = 9;
+        cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
+        if (across > 0)
+            cv::ellipse(stuck, (regions[region].tl() + regions[region].br()) / 2, cv::Size(across / 2, across * 3 / 10),
+                        20, 0, 360, cv::Scalar(dark), cv::FILLED, cv::LINE_AA);
+        const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, field, models); };
+        const std::vector<int> banded = judge(bands);
+        QCOMPARE(banded.size(), regions.size());
+        for (size_t j = 0; j < regions.size(); ++j)
+            QVERIFY2((across > 0 && j == region) || banded[j] < kAlarmArea,
+                     qPrintable(QString("region %1 shows %2 defect pixels").arg(j).arg(banded[j])));
+        if (across == 0)
+            return;
+        const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
+        QCOMPARE(even.size(), regions.size());
+        const int shown = banded[region], evenly = even[region];
+        QVERIFY2(evenly * 4 > across * across && shown >= evenly * 2 / 3,
+                 qPrintable(QString("the film shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
     }
 
     // The gain FineGain measures over a part or a flash film lying at,
