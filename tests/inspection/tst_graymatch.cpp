@@ -510,6 +510,77 @@ private slots:
         QVERIFY2(inside >= 100, qPrintable(QString("%1 defect pixels on the sheet").arg(inside)));
     }
 
+    // The textured plate of softShadowRamp with a band of one grey down it,
+    // 40 px wide from column `at`: a cavity (dark) or a land (bright) whose
+    // edges are steps of some hundred levels, as a mould shows them.
+    static cv::Mat BandScene(int at, int grey)
+    {
+        cv::Mat plate;
+        synth::Scene(240, 200, 7, 300).convertTo(plate, CV_8U, 0.8, 60);
+        plate(cv::Rect(at, 0, 40, plate.rows)).setTo(grey);
+        cv::GaussianBlur(plate, plate, cv::Size(3, 3), 0.8);
+        return plate;
+    }
+
+    void softShadowAcrossBand_data()
+    {
+        QTest::addColumn<double>("depth");   // share of the light the shadow takes
+        QTest::addColumn<double>("soft");    // px over which its edge goes from 10 to 90 %
+        QTest::addColumn<int>("edgeAt");     // column of its edge's middle (shadow to the left)
+        QTest::addColumn<int>("bandAt");     // the band's left edge
+        QTest::addColumn<int>("grey");       // and its grey
+        QTest::addColumn<int>("step");       // a sheet of 40 x 30 px centred at (sheetAt, 100), levels off (0: none)
+        QTest::addColumn<int>("sheetAt");
+        QTest::addColumn<bool>("found");
+        for (const int grey : {35, 225}) {
+            const char* band = grey < 100 ? "cavity" : "land";
+            QTest::addRow("shadow of 30 %%, edge 40 px, %s in its middle", band) << 0.3 << 40.0 << 120 << 100 << grey << 0 << 0 << false;
+            QTest::addRow("shadow of 30 %%, edge 40 px, %s on its dark side", band) << 0.3 << 40.0 << 130 << 90 << grey << 0 << 0 << false;
+            QTest::addRow("shadow of 30 %%, edge 40 px, %s on its lit side", band) << 0.3 << 40.0 << 110 << 100 << grey << 0 << 0 << false;
+            QTest::addRow("shadow of 20 %%, edge 60 px, %s in its middle", band) << 0.2 << 60.0 << 120 << 100 << grey << 0 << 0 << false;
+            QTest::addRow("shadow of 30 %%, edge 60 px, %s in its middle", band) << 0.3 << 60.0 << 120 << 100 << grey << 0 << 0 << false;
+            QTest::addRow("shadow of 25 %%, edge 50 px, %s on its dark side", band) << 0.25 << 50.0 << 120 << 80 << grey << 0 << 0 << false;
+            QTest::addRow("dark step of 8 over the %s's edge", band) << 0.3 << 40.0 << 120 << 100 << grey << -8 << 100 << true;
+            QTest::addRow("bright step of 8 over the %s's edge", band) << 0.3 << 40.0 << 120 << 100 << grey << 8 << 100 << true;
+        }
+    }
+    // A soft shadow's ramp across a band of the samples: a gain constant
+    // over its window, weighted to the band's brighter side, leaves on
+    // either side of the band's edges the ramp's slope times the distance
+    // to the window's weight, which climbs along the edges as an outline
+    // would, where no edge away from the shadow shows anything. It is light
+    // and passes; a sheet over the band's edge is still found.
+    void softShadowAcrossBand()
+    {
+        QFETCH(double, depth);
+        QFETCH(double, soft);
+        QFETCH(int, edgeAt);
+        QFETCH(int, bandAt);
+        QFETCH(int, grey);
+        QFETCH(int, step);
+        QFETCH(int, sheetAt);
+        QFETCH(bool, found);
+        const cv::Mat plate = BandScene(bandAt, grey);
+        const GrayMatch g = TrainedOn(plate, 25, 71);
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        const cv::Point centre(sheetAt, 100);
+        if (step != 0) {
+            cv::Mat sheet = cv::Mat::zeros(plate.size(), CV_32F);
+            cv::ellipse(sheet, centre, cv::Size(20, 15), 20, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+            cv::GaussianBlur(sheet, sheet, cv::Size(0, 0), 0.7);
+            live += sheet * step;
+        }
+        cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
+        QVERIFY(!out.empty());
+        if (!found) {
+            QCOMPARE(cv::countNonZero(out), 0);
+            return;
+        }
+        const int inside = cv::countNonZero(out(cv::Rect(centre.x - 24, centre.y - 20, 49, 41)));
+        QVERIFY2(inside >= 100, qPrintable(QString("%1 defect pixels on the sheet").arg(inside)));
+    }
+
     // The textured plate with hard structure of a mould: a dark cavity whose
     // edge is a step of about 100 grey levels, and a bright 3 px rib.
     cv::Mat EdgeScene() const
