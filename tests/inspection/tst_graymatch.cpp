@@ -438,6 +438,20 @@ private slots:
         return light;
     }
 
+    // The plate (float) with a sheet of 40 x 30 px centred at `at`, `step`
+    // levels off, its outline sharp (none for step 0).
+    static cv::Mat WithSheet(const cv::Mat& plate, cv::Point at, int step)
+    {
+        cv::Mat live;
+        plate.convertTo(live, CV_32F);
+        if (step == 0)
+            return live;
+        cv::Mat sheet = cv::Mat::zeros(plate.size(), CV_32F);
+        cv::ellipse(sheet, at, cv::Size(20, 15), 20, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
+        cv::GaussianBlur(sheet, sheet, cv::Size(0, 0), 0.7);
+        return live + sheet * step;
+    }
+
     // The textured plate of softShadowRamp with bright ribs of 3 px down it
     // every 40 px, as a mould's rims stand across a shadow's ramp.
     static cv::Mat RibbedScene()
@@ -489,15 +503,8 @@ private slots:
         QFETCH(bool, found);
         const cv::Mat plate = RibbedScene();
         const GrayMatch g = TrainedOn(plate, 25, 71);
-        cv::Mat live;
-        plate.convertTo(live, CV_32F);
         const cv::Point centre(edgeAt, 100);
-        if (step != 0) {
-            cv::Mat sheet = cv::Mat::zeros(plate.size(), CV_32F);
-            cv::ellipse(sheet, centre, cv::Size(20, 15), 20, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
-            cv::GaussianBlur(sheet, sheet, cv::Size(0, 0), 0.7);
-            live += sheet * step;
-        }
+        cv::Mat live = WithSheet(plate, centre, step);
         const cv::Mat right = (cv::Mat_<double>(2, 3) << 1, 0, off, 0, 1, 0);
         cv::warpAffine(live, live, right, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
         cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
@@ -562,15 +569,8 @@ private slots:
         QFETCH(bool, found);
         const cv::Mat plate = BandScene(bandAt, grey);
         const GrayMatch g = TrainedOn(plate, 25, 71);
-        cv::Mat live;
-        plate.convertTo(live, CV_32F);
         const cv::Point centre(sheetAt, 100);
-        if (step != 0) {
-            cv::Mat sheet = cv::Mat::zeros(plate.size(), CV_32F);
-            cv::ellipse(sheet, centre, cv::Size(20, 15), 20, 0, 360, cv::Scalar(1.0), cv::FILLED, cv::LINE_AA);
-            cv::GaussianBlur(sheet, sheet, cv::Size(0, 0), 0.7);
-            live += sheet * step;
-        }
+        cv::Mat live = WithSheet(plate, centre, step);
         cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
         QVERIFY(!out.empty());
         if (!found) {
