@@ -106,7 +106,6 @@ void EdgeRatios(const MatchedSmooth& smooth, const std::vector<cv::Point>& sites
     }
 }
 
-
 // How many grey levels per unit of the mean sample's edge strength the part
 // departs from the samples along edges: a part placed a fraction of a pixel
 // off, or seen softer, departs there in proportion to the edge. Read as a high

@@ -175,35 +175,34 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
         return;
     // Worked out over the whole region: the region's edges away from the
     // areas tell what a line on them near an area is.
-    const cv::Rect work(cv::Point(), size);
     const cv::Mat departs = Departures(j);
     // D = the departure, M = the mean smoothed sample, w = 1 where a gain is
     // told; the gain k = G(w D M) / G(w M^2), and what it leaves averaged,
     // E = G(w (D - k M)) / G(w).
-    cv::Mat d(work.size(), CV_32F), m(work.size(), CV_32F), w(work.size(), CV_32F);
-    for (int y = 0; y < work.height; ++y) {
-        const float* dep = departs.ptr<float>(work.y + y) + work.x;
-        const float* mean = smoothMean.ptr<float>(work.y + y) + work.x;
+    cv::Mat d(size, CV_32F), m(size, CV_32F), w(size, CV_32F);
+    for (int y = 0; y < size.height; ++y) {
+        const float* dep = departs.ptr<float>(y);
+        const float* mean = smoothMean.ptr<float>(y);
         float* dr = d.ptr<float>(y);
         float* mr = m.ptr<float>(y);
         float* wr = w.ptr<float>(y);
-        for (int x = 0; x < work.width; ++x) {
+        for (int x = 0; x < size.width; ++x) {
             const bool told = !std::isnan(dep[x]) && mean[x] >= kLeastGrey;
             dr[x] = told ? dep[x] : 0.f;
             mr[x] = told ? mean[x] : 0.f;
             wr[x] = told ? 1.f : 0.f;
         }
     }
-    cv::Mat num, den, left(work.size(), CV_32F);
+    cv::Mat num, den, left(size, CV_32F);
     cv::GaussianBlur(d.mul(m), num, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
     cv::GaussianBlur(m.mul(m), den, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
-    for (int y = 0; y < work.height; ++y) {
+    for (int y = 0; y < size.height; ++y) {
         const float* nr = num.ptr<float>(y);
         const float* de = den.ptr<float>(y);
         const float* dr = d.ptr<float>(y);
         const float* mr = m.ptr<float>(y);
         float* l = left.ptr<float>(y);
-        for (int x = 0; x < work.width; ++x)
+        for (int x = 0; x < size.width; ++x)
             l[x] = de[x] > 0.f ? dr[x] - nr[x] / de[x] * mr[x] : 0.f;
     }
     cv::Mat leftSum, weight;
@@ -225,19 +224,19 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     }
     const cv::Mat edges = OwnEdges(smoothMean);
     const float placed = PlacedClimb(climb, edges, weight, askedAreas);
-    cv::Mat sharp(work.size(), CV_8UC1);
-    for (int y = 0; y < work.height; ++y) {
+    cv::Mat sharp(size, CV_8UC1);
+    for (int y = 0; y < size.height; ++y) {
         const float* c = climb.ptr<float>(y);
         const float* e = edges.ptr<float>(y);
         const float* wt = weight.ptr<float>(y);
         uchar* o = sharp.ptr<uchar>(y);
-        for (int x = 0; x < work.width; ++x)
+        for (int x = 0; x < size.width; ++x)
             o[x] = wt[x] > 0.5f && c[x] >= kClimb && !(e[x] >= kOwnEdge && c[x] <= placed * e[x]) ? 255 : 0;
     }
     // The sharp lines long enough to be an outline.
     cv::Mat lineLabels, lineStats, lineCentroids;
     const int lines = cv::connectedComponentsWithStats(sharp, lineLabels, lineStats, lineCentroids, 8, CV_32S);
-    cv::Mat outline = cv::Mat::zeros(work.size(), CV_8UC1);
+    cv::Mat outline = cv::Mat::zeros(size, CV_8UC1);
     for (int k = 1; k < lines; ++k)
         if (lineStats.at<int>(k, cv::CC_STAT_AREA) >= kLine)
             outline.setTo(255, lineLabels == k);
@@ -256,15 +255,14 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     for (const int i : asked) {
         const cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP),
                            stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT));
-        const cv::Rect at = box - work.tl();
         share.clear();
         depth.clear();
         int dark = 0, up = 0, down = 0, nearLine = 0, film = 0;
         for (int y = 0; y < box.height; ++y) {
             const int* l = labels.ptr<int>(box.y + y) + box.x;
-            const float* dr = d.ptr<float>(at.y + y) + at.x;
-            const float* mr = m.ptr<float>(at.y + y) + at.x;
-            const uchar* o = outline.ptr<uchar>(at.y + y) + at.x;
+            const float* dr = d.ptr<float>(box.y + y) + box.x;
+            const float* mr = m.ptr<float>(box.y + y) + box.x;
+            const uchar* o = outline.ptr<uchar>(box.y + y) + box.x;
             for (int x = 0; x < box.width; ++x) {
                 if (l[x] != i)
                     continue;
