@@ -485,10 +485,11 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     // The light at each usable reduced pixel: its grey above the black
     // level over the template's, and its departure from the smooth light.
     // A pixel the frame reads near white may be clipped: it tells a light
-    // at least that bright (`least`, where `clipped`), no more.
+    // at least that bright (`least`, read only where `clipped`: it is not
+    // cleared, this runs on every cycle), no more.
     cv::Mat ratio(reference.size(), CV_32F, cv::Scalar(0)), departure(reference.size(), CV_32F, cv::Scalar(1)),
         smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1),
-        least(reference.size(), CV_32F, cv::Scalar(0)), clipped = cv::Mat::zeros(reference.size(), CV_8UC1);
+        least(reference.size(), CV_32F), clipped = cv::Mat::zeros(reference.size(), CV_8UC1);
     // The light's terms in u taken once a column and in v once a row, each
     // product and sum as GainAt and OffsetAt take them: this runs over the
     // whole reduced frame on every cycle.
