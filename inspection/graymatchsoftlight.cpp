@@ -17,6 +17,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -53,13 +54,15 @@ constexpr float kMostShare = 0.35f;
 // Almost all of an area departs to one side, and almost none of it lies on
 // ground too dark to tell a gain.
 constexpr float kLeastOneSide = 0.9f, kMostDark = 0.1f;
-// A sharp line: what the gain leaves climbs by this many grey levels a
-// pixel or more (a step of 6 levels climbs about half again as fast, a
-// shadow's ramp and the sensor's noise far slower), over at least kLine
-// pixels joined, within kLineReach of the area. Where the samples have
-// edges of their own, a fraction of a pixel of placement climbs so too:
-// such a line keeps an area as a part's would, which costs a false alarm
-// at worst, never a part.
+// A sharp line: what the gain leaves, once the frame's placement and
+// sharpness are taken out of it too, climbs by this many grey levels a
+// pixel or more, over at least kLine pixels joined, within kLineReach of
+// the area. A shadow's ramp and the sensor's noise climb far slower; so
+// does what the gain leaves beside the samples' edges where the ramp
+// crosses them. Where the samples have edges of their own, what the fit
+// leaves of a frame's placement may climb so too: such a line keeps an
+// area as a part's would, which costs a false alarm at worst, never a
+// part.
 constexpr float kClimb = 0.9f;
 constexpr int kLine = 16, kLineReach = 16;
 // Light with a shape leaves ground in the region as the samples show it
@@ -120,15 +123,70 @@ bool MayHoldLargeArea(const cv::Mat& out)
 }
 
 // How steeply the samples' mean climbs about each pixel (grey levels a
-// pixel): the root of its gradient's energy over a Gaussian of kEdgeSigma.
-cv::Mat OwnEdges(const cv::Mat& mean)
+// pixel): the root of its gradient's energy (mx, my: its slope along x and
+// y) over a Gaussian of kEdgeSigma.
+cv::Mat OwnEdges(const cv::Mat& mx, const cv::Mat& my)
 {
-    cv::Mat mx, my, energy;
-    cv::Sobel(mean, mx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
-    cv::Sobel(mean, my, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Mat energy;
     cv::GaussianBlur(mx.mul(mx) + my.mul(my), energy, cv::Size(0, 0), kEdgeSigma, kEdgeSigma, cv::BORDER_REPLICATE);
     cv::sqrt(energy, energy);
     return energy;
+}
+
+// What the slowly changing gain leaves of r (told where w, 0 elsewhere):
+// r - G(w r M) / G(w M^2) M, with den = G(w M^2).
+cv::Mat GainLeft(const cv::Mat& r, const cv::Mat& m, const cv::Mat& den)
+{
+    cv::Mat num, left(r.size(), CV_32F);
+    cv::GaussianBlur(r.mul(m), num, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
+    for (int y = 0; y < r.rows; ++y) {
+        const float* nr = num.ptr<float>(y);
+        const float* de = den.ptr<float>(y);
+        const float* rr = r.ptr<float>(y);
+        const float* mr = m.ptr<float>(y);
+        float* l = left.ptr<float>(y);
+        for (int x = 0; x < r.cols; ++x)
+            l[x] = de[x] > 0.f ? rr[x] - nr[x] / de[x] * mr[x] : 0.f;
+    }
+    return left;
+}
+
+// The frame's placement and sharpness against the samples' mean, taken out
+// of what the gain leaves (`left`, in place): a frame moved by (u, v) a
+// fraction of a pixel departs by u Mx + v My, one a shade sharper or softer
+// than the mean of the samples by c Lap(M); both in proportion to the
+// samples' own edges, the same over the whole region, shadow or not (a
+// shadow scales them by its gain, which the slowly changing gain takes).
+// The three are fitted by least squares over the region's told ground to
+// what the gain leaves, each after the gain has taken its own share (a gain
+// over a window that holds an edge takes part of a placement with it).
+// Where the samples have no edge the three are nought: a film or a part
+// there keeps all its outline, and one that lies across a few edges moves
+// a fit over the whole region little.
+void TakeOutPlacement(cv::Mat& left, const cv::Mat& mx, const cv::Mat& my, const cv::Mat& mean, const cv::Mat& m,
+                      const cv::Mat& w, const cv::Mat& den)
+{
+    cv::Mat lap;
+    cv::Laplacian(mean, lap, CV_32F, 1, 1, 0, cv::BORDER_REPLICATE);
+    std::array<cv::Mat, 3> r{GainLeft(mx.mul(w), m, den), GainLeft(my.mul(w), m, den), GainLeft(lap.mul(w), m, den)};
+    cv::Matx33d a;
+    cv::Vec3d b;
+    // Both are nought where no gain is told.
+    for (int p = 0; p < 3; ++p) {
+        b[p] = r[size_t(p)].dot(left);
+        for (int q = p; q < 3; ++q)
+            a(p, q) = a(q, p) = r[size_t(p)].dot(r[size_t(q)]);
+    }
+    // A ridge of a millionth of the largest term: a region with no edge
+    // along one way fixes nothing along it, and takes nothing out.
+    const double ridge = 1e-6 * std::max({a(0, 0), a(1, 1), a(2, 2), 1e-12});
+    for (int p = 0; p < 3; ++p)
+        a(p, p) += ridge;
+    cv::Vec3d c;
+    if (!cv::solve(a, b, c, cv::DECOMP_CHOLESKY))
+        return;
+    for (int p = 0; p < 3; ++p)
+        cv::scaleAdd(r[size_t(p)], -c[p], left, left);
 }
 
 // The share of its own edge's climb up to which a line on the samples'
@@ -193,18 +251,12 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
             wr[x] = told ? 1.f : 0.f;
         }
     }
-    cv::Mat num, den, left(size, CV_32F);
-    cv::GaussianBlur(d.mul(m), num, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
+    cv::Mat den, mx, my;
     cv::GaussianBlur(m.mul(m), den, cv::Size(0, 0), kGainSigma, kGainSigma, cv::BORDER_REPLICATE);
-    for (int y = 0; y < size.height; ++y) {
-        const float* nr = num.ptr<float>(y);
-        const float* de = den.ptr<float>(y);
-        const float* dr = d.ptr<float>(y);
-        const float* mr = m.ptr<float>(y);
-        float* l = left.ptr<float>(y);
-        for (int x = 0; x < size.width; ++x)
-            l[x] = de[x] > 0.f ? dr[x] - nr[x] / de[x] * mr[x] : 0.f;
-    }
+    cv::Mat left = GainLeft(d, m, den);
+    cv::Sobel(smoothMean, mx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(smoothMean, my, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    TakeOutPlacement(left, mx, my, smoothMean, m, w, den);
     cv::Mat leftSum, weight;
     cv::GaussianBlur(left, leftSum, cv::Size(0, 0), kLeftSigma, kLeftSigma, cv::BORDER_REPLICATE);
     cv::GaussianBlur(w, weight, cv::Size(0, 0), kLeftSigma, kLeftSigma, cv::BORDER_REPLICATE);
@@ -222,7 +274,7 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
         for (int x = 0; x < size.width; ++x)
             a[x] = isAsked[size_t(l[x])];
     }
-    const cv::Mat edges = OwnEdges(smoothMean);
+    const cv::Mat edges = OwnEdges(mx, my);
     const float placed = PlacedClimb(climb, edges, weight, askedAreas);
     cv::Mat sharp(size, CV_8UC1);
     for (int y = 0; y < size.height; ++y) {
