@@ -235,8 +235,8 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     // areas tell what a line on them near an area is.
     const cv::Mat departs = Departures(j);
     // D = the departure, M = the mean smoothed sample, w = 1 where a gain is
-    // told; the gain k = G(w D M) / G(w M^2), and what it leaves averaged,
-    // E = G(w (D - k M)) / G(w).
+    // told; the gain k = G(w D M) / G(w M^2), and what it leaves, less the
+    // frame's placement and sharpness (R), averaged: E = G(w R) / G(w).
     cv::Mat d(size, CV_32F), m(size, CV_32F), w(size, CV_32F);
     for (int y = 0; y < size.height; ++y) {
         const float* dep = departs.ptr<float>(y);
