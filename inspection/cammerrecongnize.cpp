@@ -15,6 +15,23 @@
 
 using namespace CammerRecongParts;
 
+namespace {
+
+// Whether an 8-bit picture holds a pixel other than 0. A region's mask is
+// asked once a region each cycle and nearly always holds one in its first
+// row: the scan stops there, where a count would read the whole mask.
+bool AnySet(const cv::Mat& m)
+{
+    for (int y = 0; y < m.rows; ++y) {
+        const uchar* p = m.ptr<uchar>(y);
+        if (std::any_of(p, p + m.cols, [](uchar v) { return v != 0; }))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 CammerRecong::CammerRecong(CammerSingleton* s, CammerWidgetBase* v) : store(s), view(v)
 {
     std::fill(std::begin(tempNorm), std::end(tempNorm), 0.0);
@@ -96,7 +113,7 @@ int CammerRecong::Region(const CammerSingleton& regions, const cv::Mat (&masks)[
     out.mask = mask(cv::Rect(clipped.tl() - full.tl(), clipped.size()));
     // A mask without a pixel in the picture judges nothing: it would be OK
     // whatever the mould shows.
-    if (cv::countNonZero(out.mask) == 0)
+    if (!AnySet(out.mask))
         return kErrEmptyMask;
     return 0;
 }

@@ -526,6 +526,45 @@ private slots:
         }
     }
 
+    void maskWithOnePixel_data()
+    {
+        QTest::addColumn<QRect>("rect");
+        QTest::addColumn<QPoint>("pixel");
+        QTest::addColumn<bool>("judged");
+        const QRect inside(100, 100, 60, 60), overEdge(600, 100, 60, 60);   // 40 px wide within the picture
+        QTest::newRow("first pixel") << inside << QPoint(0, 0) << true;
+        QTest::newRow("last of the first row") << inside << QPoint(59, 0) << true;
+        QTest::newRow("first of the last row") << inside << QPoint(0, 59) << true;
+        QTest::newRow("last pixel") << inside << QPoint(59, 59) << true;
+        QTest::newRow("over the edge, last pixel within") << overEdge << QPoint(39, 59) << true;
+        QTest::newRow("over the edge, first pixel beyond") << overEdge << QPoint(40, 0) << false;
+        QTest::newRow("over the edge, last pixel beyond") << overEdge << QPoint(59, 59) << false;
+    }
+    // A mask with a single pixel in the picture is judged, wherever in the
+    // mask the pixel lies; one whose only pixel lies beyond the picture's
+    // edge is a mask without a pixel, though its rows hold one.
+    void maskWithOnePixel()
+    {
+        QFETCH(QRect, rect);
+        QFETCH(QPoint, pixel);
+        QFETCH(bool, judged);
+        para.isDetectUsed[1] = 1;
+        const cv::Mat grey(480, 640, CV_8UC1, cv::Scalar(128));
+        SetTemplate(1, 0, grey);
+        const int j = AddRect(1, kAlgWhiteArea, cv::Rect(100, 100, 60, 60), 200, 300);
+        auto engine = Engine();
+        // Placed and masked after training, as regionErrors empties a mask.
+        view->savedStore->roiRect[1][j].imageRect = rect;
+        cv::Mat mask = cv::Mat::zeros(60, 60, CV_8UC1);
+        mask.at<uchar>(pixel.y(), pixel.x()) = 255;
+        view->roiMask[1][j] = mask;
+        SetInspect(grey);
+        engine->Run(1);
+        QCOMPARE(view->regionOK[1][j], judged);
+        QCOMPARE(view->detectOK, judged);
+        QCOMPARE(win.records, judged ? QStringList() : QStringList{"REG RUN ERROR = 0, 1, -1"});
+    }
+
     void stageWithoutJudgingRegion_data()
     {
         QTest::addColumn<QList<int>>("algorithms");
