@@ -67,6 +67,14 @@ constexpr float kLoneSigmas = 3.f, kLoneLeast = 0.02f, kLoneReach = 0.5f, kLoneR
 // beside it into one patch, the part is the core of the patch departing by
 // kCoreShare of the patch's height (its 90th percentile) or more.
 constexpr float kSharpFall = 0.35f, kCoreShare = 0.5f;
+// A reduced pixel of ground the templates clip tells the frame's light
+// where it reads at most this: a mean of 64 pixels, of which (with the
+// sensor's noise, a sigma of about 3 levels) few clip, and those by a
+// level or two, a fraction of a level on the mean.
+constexpr uchar kCeilingLevel = 252;
+// Ground the templates clip: a reduced pixel of theirs reads this or more
+// (nearly all of its 64 pixels at white).
+constexpr float kClippedTemplate = 253.f;
 // The departures' spread on an 8-bit scale: 0.1 % a level.
 constexpr float kSpreadLevels = 1000.f;
 // A lone patch takes the gains about it, weighed by a Gaussian of
@@ -473,6 +481,45 @@ bool TakeClippedLight(cv::Mat& ratio, cv::Mat& known, const cv::Mat& least, cv::
     return taken;
 }
 
+// Where the templates clip at white, their grey is not known, only that it
+// is at least what they read: a frame that reads such ground below its own
+// clipping tells a light at most that bright there (`most`, where
+// `ceiling`), no less. Nothing else tells the light over a broad patch of
+// steel the templates clip, where the estimate is the smooth light (and
+// its slow correction) drawn from the ground about it, and that may be
+// brighter than the frame allows: the frame's reading there, relit, lies
+// below the white the samples read, as though the whole patch were darker.
+// The ceiling is the median over a window as broad as the field's of those
+// readings (with the bands taken out, which the rows tell elsewhere), the
+// pixels that tell none counted as the brightest: a part on the steel, a
+// darker patch far smaller than the window, never lowers it, and where
+// less than half the window tells, there is none. Caps `fine`.
+void CapAtCeiling(cv::Mat& fine, const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat& ratio, const cv::Mat& known,
+                  const std::vector<float>& band, const cv::Mat& reference, float brightest)
+{
+    cv::Mat levels(most.size(), CV_8UC1), median;
+    for (int y = 0; y < most.rows; ++y) {
+        const float* m = most.ptr<float>(y);
+        const uchar* c = ceiling.ptr<uchar>(y);
+        const float* q = ratio.ptr<float>(y);
+        const uchar* w = known.ptr<uchar>(y);
+        uchar* o = levels.ptr<uchar>(y);
+        for (int x = 0; x < most.cols; ++x) {
+            const float at = c[x] ? m[x] : w[x] ? q[x] : 0.f;
+            o[x] = at > 0.f ? cv::saturate_cast<uchar>(128.f + (at / band[size_t(y)] - 1.f) * kLevelsPerGain) : uchar(255);
+        }
+    }
+    cv::medianBlur(levels, median, kWindow);
+    for (int y = 0; y < most.rows; ++y) {
+        const uchar* m = median.ptr<uchar>(y);
+        const float* r = reference.ptr<float>(y);
+        float* o = fine.ptr<float>(y);
+        for (int x = 0; x < most.cols; ++x)
+            if (m[x] < 255 && r[x] > brightest)
+                o[x] = std::min(o[x], (1.f + (float(m[x]) - 128.f) / kLevelsPerGain) * band[size_t(y)]);
+    }
+}
+
 } // namespace
 
 cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
@@ -489,7 +536,9 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     // cleared, this runs on every cycle), no more.
     cv::Mat ratio(reference.size(), CV_32F, cv::Scalar(0)), departure(reference.size(), CV_32F, cv::Scalar(1)),
         smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1),
-        least(reference.size(), CV_32F), clipped = cv::Mat::zeros(reference.size(), CV_8UC1);
+        least(reference.size(), CV_32F), clipped = cv::Mat::zeros(reference.size(), CV_8UC1),
+        most(reference.size(), CV_32F), ceiling = cv::Mat::zeros(reference.size(), CV_8UC1);
+    int ceilings = 0;
     // The light's terms in u taken once a column and in v once a row, each
     // product and sum as GainAt and OffsetAt take them: this runs over the
     // whole reduced frame on every cycle.
@@ -516,6 +565,15 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
         for (int x = 0; x < cols; ++x) {
             const cv::Vec2f slowAt = slow ? light.SlowAt(us[size_t(x)], v) : cv::Vec2f(0.f, 0.f);
             s[x] = float(light.a + bu[size_t(x)] + cvv + eu[size_t(x)] + fvv + (slow ? double(slowAt[0]) : 0.0));
+            // Ground the templates clip that the frame does not: a light
+            // at most this bright.
+            if (r[x] >= kClippedTemplate && l[x] >= kLeastLevel && l[x] <= kCeilingLevel) {
+                const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
+                most.ptr<float>(y)[x] = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
+                ceiling.ptr<uchar>(y)[x] = 255;
+                ++ceilings;
+                continue;
+            }
             if (k[x] != kLit || l[x] < kLeastLevel || r[x] * s[x] < kLeastLit)
                 continue;
             const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
@@ -560,6 +618,8 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
         for (int x = 0; x < cols; ++x)
             o[x] = s[x] * (1.f + Shrunk(f[x] / std::max(0.1f, s[x]) - 1.f, kFieldNoise)) * band[size_t(y)];
     }
+    if (ceilings * 2 >= kWindow * kWindow)
+        CapAtCeiling(fine, most, ceiling, ratio, known, band, reference, kMostLevel);
     return fine;
 }
 

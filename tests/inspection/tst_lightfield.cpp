@@ -550,6 +550,76 @@ private slots:
                  qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
     }
 
+    // Polished steel that clips at white, under bands and a shade that
+    // falls on the steel alone (a dip of light, broad and soft, about its
+    // middle). Nothing but the steel lies under the shade, and the steel
+    // tells the light no ground does: the light estimated from the ground
+    // about it was brighter there than the frame allows, and the steel the
+    // frame still reads below white, relit, read as darker ground over whole
+    // regions. What the frame reads on the steel caps the light there: no
+    // region over it shows as many defect pixels as the alarm area, and a
+    // dark part on the shaded steel is still found as under even light.
+    void shadeOverClippedGround_data()
+    {
+        QTest::addColumn<double>("shade");   // how much light the shade takes at its middle
+        QTest::addColumn<double>("depth");   // the bands' amplitude
+        QTest::addColumn<double>("phase");   // where the bands lie
+        QTest::addColumn<int>("across");     // a dark part's size in px on the steel (0: none)
+        QTest::addColumn<double>("dark");    // how far below the ground it reads, levels
+        for (const double shade : {0.06, 0.1})
+            for (const double phase : {0.7, 2.3})
+                QTest::addRow("shade %g, bands 0.03, phase %g", shade, phase) << shade << 0.03 << phase << 0 << 0.0;
+        for (const double phase : {0.7, 4.0})
+            QTest::addRow("shade 0.1, bands 0.05, phase %g", phase) << 0.1 << 0.05 << phase << 0 << 0.0;
+        QTest::newRow("shade 0.06, bands 0.05, phase 4") << 0.06 << 0.05 << 4.0 << 0 << 0.0;
+        QTest::newRow("part 28 px, shade 0.1, bands 0.05, phase 4") << 0.1 << 0.05 << 4.0 << 28 << 60.0;
+        QTest::newRow("part 28 px, shade 0.1, bands 0.03, phase 0.7") << 0.1 << 0.03 << 0.7 << 28 << 60.0;
+        QTest::newRow("part 60 px 40 levels dark, shade 0.1, bands 0.03, phase 2.3") << 0.1 << 0.03 << 2.3 << 60 << 40.0;
+        QTest::newRow("part 110 px 40 levels dark, shade 0.06, bands 0.05, phase 4") << 0.06 << 0.05 << 4.0 << 110 << 40.0;
+    }
+    void shadeOverClippedGround()
+    {
+        QFETCH(double, shade);
+        QFETCH(double, depth);
+        QFETCH(double, phase);
+        QFETCH(int, across);
+        QFETCH(double, dark);
+        cv::Mat plate = WidePlate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        const cv::Rect steel(regions[7].tl(), regions[16].br());
+        plate(steel).setTo(255);
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        cv::Mat lit = Bands(plate.size(), depth, phase);
+        const cv::Point2d middle = (cv::Point2d(steel.tl()) + cv::Point2d(steel.br())) / 2;
+        const double reach = steel.height / 2.0;
+        for (int y = 0; y < lit.rows; ++y)
+            for (int x = 0; x < lit.cols; ++x) {
+                const double r2 = ((x - middle.x) * (x - middle.x) + (y - middle.y) * (y - middle.y)) / (reach * reach);
+                lit.at<float>(y, x) *= float(1.0 - shade * std::exp(-r2 / 2));
+            }
+        // The part, in region 9, under the shade.
+        const size_t region = 9;
+        cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
+        if (across > 0)
+            cv::circle(stuck, (regions[region].tl() + regions[region].br()) / 2, across / 2, cv::Scalar(dark), cv::FILLED,
+                       cv::LINE_AA);
+        const auto judge = [&](const cv::Mat& light) { return Banded(plate, light, stuck, regions, field, models); };
+        const std::vector<int> shaded = judge(lit);
+        QCOMPARE(shaded.size(), regions.size());
+        for (size_t j = 0; j < regions.size(); ++j)
+            QVERIFY2((across > 0 && j == region) || shaded[j] < kAlarmArea,
+                     qPrintable(QString("region %1 shows %2 defect pixels").arg(j).arg(shaded[j])));
+        if (across == 0)
+            return;
+        const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
+        QCOMPARE(even.size(), regions.size());
+        const int shown = shaded[region], evenly = even[region];
+        QVERIFY2(evenly * 2 > across * across && shown >= evenly * 2 / 3,
+                 qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
+    }
+
     // Ground near white (240-253, most of it about 246) under bands: under
     // a brighter band the frame clips it, and those rows tell only that
     // their light was at least what clips them. Left out, a band's rows
