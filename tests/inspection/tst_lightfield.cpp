@@ -135,6 +135,34 @@ class TstLightField : public QObject {
         return found;
     }
 
+    // Polished steel that clips at white over `plate`, across rows 1 and 2
+    // of the regions and their middle four columns; where it lies.
+    static cv::Rect ClipSteel(cv::Mat& plate, const std::vector<cv::Rect>& regions)
+    {
+        const cv::Rect steel(regions[7].tl(), regions[16].br());
+        plate(steel).setTo(255);
+        return steel;
+    }
+
+    // Where a judgement under light with a shape went wrong: a region other
+    // than the object's (`region`, where `object`) showing as many defect
+    // pixels as the alarm area, or the object, shown by `evenly` pixels
+    // under even light (more than `least`), showing under a third fewer;
+    // empty where none did.
+    static QString Misjudged(const std::vector<int>& shaped, const std::vector<int>& even, size_t region, bool object,
+                             int least)
+    {
+        for (size_t j = 0; j < shaped.size(); ++j)
+            if (!(object && j == region) && shaped[j] >= kAlarmArea)
+                return QString("region %1 shows %2 defect pixels").arg(j).arg(shaped[j]);
+        if (!object)
+            return QString();
+        const int shown = shaped[region], evenly = even[region];
+        if (evenly > least && shown >= evenly * 2 / 3)
+            return QString();
+        return QString("the object shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly);
+    }
+
 private slots:
     // The frame is shrunk for the light fit byte for byte as resize's area
     // mean shrinks it, halves rounded to even included (noise gives blocks
@@ -521,10 +549,8 @@ private slots:
         QFETCH(double, dark);
         QFETCH(int, region);
         cv::Mat plate = WidePlate();
-        // Rows 1 and 2 of the regions clip over their middle four columns.
         const std::vector<cv::Rect> regions = Regions(plate.size());
-        const cv::Rect steel(regions[7].tl(), regions[16].br());
-        plate(steel).setTo(255);
+        const cv::Rect steel = ClipSteel(plate, regions);
         LightField field;
         std::vector<GrayMatch> models;
         QVERIFY(Trained(plate, regions, 70, field, models));
@@ -586,8 +612,7 @@ private slots:
         QFETCH(double, dark);
         cv::Mat plate = WidePlate();
         const std::vector<cv::Rect> regions = Regions(plate.size());
-        const cv::Rect steel(regions[7].tl(), regions[16].br());
-        plate(steel).setTo(255);
+        const cv::Rect steel = ClipSteel(plate, regions);
         LightField field;
         std::vector<GrayMatch> models;
         QVERIFY(Trained(plate, regions, 70, field, models));
@@ -608,16 +633,10 @@ private slots:
         const auto judge = [&](const cv::Mat& light) { return Banded(plate, light, stuck, regions, field, models); };
         const std::vector<int> shaded = judge(lit);
         QCOMPARE(shaded.size(), regions.size());
-        for (size_t j = 0; j < regions.size(); ++j)
-            QVERIFY2((across > 0 && j == region) || shaded[j] < kAlarmArea,
-                     qPrintable(QString("region %1 shows %2 defect pixels").arg(j).arg(shaded[j])));
-        if (across == 0)
-            return;
-        const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
+        const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : shaded;
         QCOMPARE(even.size(), regions.size());
-        const int shown = shaded[region], evenly = even[region];
-        QVERIFY2(evenly * 2 > across * across && shown >= evenly * 2 / 3,
-                 qPrintable(QString("the part shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
+        const QString wrong = Misjudged(shaded, even, region, across > 0, across * across / 2);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // Ground near white (240-253, most of it about 246) under bands: under
@@ -668,16 +687,10 @@ private slots:
         const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, field, models); };
         const std::vector<int> banded = judge(bands);
         QCOMPARE(banded.size(), regions.size());
-        for (size_t j = 0; j < regions.size(); ++j)
-            QVERIFY2((across > 0 && j == region) || banded[j] < kAlarmArea,
-                     qPrintable(QString("region %1 shows %2 defect pixels").arg(j).arg(banded[j])));
-        if (across == 0)
-            return;
-        const std::vector<int> even = judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0)));
+        const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : banded;
         QCOMPARE(even.size(), regions.size());
-        const int shown = banded[region], evenly = even[region];
-        QVERIFY2(evenly * 4 > across * across && shown >= evenly * 2 / 3,
-                 qPrintable(QString("the film shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly)));
+        const QString wrong = Misjudged(banded, even, region, across > 0, across * across / 4);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
     // The gain FineGain measures over a part or a flash film lying at,
