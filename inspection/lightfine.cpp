@@ -481,21 +481,15 @@ bool TakeClippedLight(cv::Mat& ratio, cv::Mat& known, const cv::Mat& least, cv::
     return taken;
 }
 
-// Where the templates clip at white, their grey is not known, only that it
-// is at least what they read: a frame that reads such ground below its own
-// clipping tells a light at most that bright there (`most`, where
-// `ceiling`), no less. Nothing else tells the light over a broad patch of
-// steel the templates clip, where the estimate is the smooth light (and
-// its slow correction) drawn from the ground about it, and that may be
-// brighter than the frame allows: the frame's reading there, relit, lies
-// below the white the samples read, as though the whole patch were darker.
-// The ceiling is the median over a window as broad as the field's of those
-// readings (with the bands taken out, which the rows tell elsewhere), the
-// pixels that tell none counted as the brightest: a part on the steel, a
-// darker patch far smaller than the window, never lowers it, and where
-// less than half the window tells, there is none. Caps `fine`.
-void CapAtCeiling(cv::Mat& fine, const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat& ratio, const cv::Mat& known,
-                  const std::vector<float>& band, const cv::Mat& reference, float brightest)
+// The median over a window as broad as the field's of what ground the
+// templates clip tells (`most`, where `ceiling`) and of the known ground's
+// gains (`ratio`, where `known`), with the bands taken out (the rows tell
+// them elsewhere), on the median's 8-bit scale; the pixels that tell
+// neither count as the brightest, so that a part on the steel, a darker
+// patch far smaller than the window, never lowers it. 255 where less than
+// half the window tells.
+cv::Mat CeilingMedian(const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat& ratio, const cv::Mat& known,
+                      const std::vector<float>& band)
 {
     cv::Mat levels(most.size(), CV_8UC1), median;
     for (int y = 0; y < most.rows; ++y) {
@@ -510,13 +504,72 @@ void CapAtCeiling(cv::Mat& fine, const cv::Mat& most, const cv::Mat& ceiling, co
         }
     }
     cv::medianBlur(levels, median, kWindow);
+    return median;
+}
+
+// A pixel of ground the templates clip that the frame reads below its own
+// clipping tells a light at most as bright as it reads (`most`, where
+// `ceiling`): no less than the window's median of such readings
+// (CeilingMedian), which a part on the steel does not lower. Where that is
+// darker than the light estimated without such pixels (`field` times
+// `band`), by more than the median's noise, the estimate is too bright
+// there and the pixel is taken at it (`ratio`, `known`), as ground the
+// templates do not clip: the steel then tells its own light to the
+// field's median, which follows a shadow's edge across it as across any
+// ground. Left to the smooth light and the ground about the steel, the
+// estimate drew such an edge over the whole window, and a cap on it, a
+// median across the edge, left the steel relit in patches. Whether any
+// was taken.
+bool TakeCeilingLight(cv::Mat& ratio, cv::Mat& known, const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat& field,
+                      const std::vector<float>& band)
+{
+    const cv::Mat median = CeilingMedian(most, ceiling, ratio, known, band);
+    bool taken = false;
+    for (int y = 0; y < ratio.rows; ++y) {
+        const float* m = most.ptr<float>(y);
+        const float* f = field.ptr<float>(y);
+        const uchar* c = ceiling.ptr<uchar>(y);
+        const uchar* a = median.ptr<uchar>(y);
+        float* q = ratio.ptr<float>(y);
+        uchar* w = known.ptr<uchar>(y);
+        for (int x = 0; x < ratio.cols; ++x) {
+            if (!c[x] || a[x] == 255)
+                continue;
+            const float at = std::max(m[x], (1.f + (float(a[x]) - 128.f) / kLevelsPerGain) * band[size_t(y)]);
+            if (at < f[x] * band[size_t(y)] * (1.f - kFieldNoise)) {
+                q[x] = at;
+                w[x] = 255;
+                taken = true;
+            }
+        }
+    }
+    return taken;
+}
+
+// Where the templates clip at white, their grey is not known, only that it
+// is at least what they read: a frame that reads such ground below its own
+// clipping tells a light at most that bright there, no less. Nothing else
+// tells the light over a broad patch of steel the templates clip, where
+// the estimate is the smooth light (and its slow correction) drawn from
+// the ground about it, and that may be brighter than the frame allows: the
+// frame's reading there, relit, lies below the white the samples read, as
+// though the whole patch were darker. Caps `fine` over ground the
+// templates read brighter than `brightest` at the window's median
+// (CeilingMedian), but never below a pixel's own reading over its
+// templates' (`own`, 0 where the frame reads black): the cap is there to
+// bring the steel up to the white the templates read, never above it.
+void CapAtCeiling(cv::Mat& fine, const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat& own, const cv::Mat& ratio,
+                  const cv::Mat& known, const std::vector<float>& band, const cv::Mat& reference, float brightest)
+{
+    const cv::Mat median = CeilingMedian(most, ceiling, ratio, known, band);
     for (int y = 0; y < most.rows; ++y) {
         const uchar* m = median.ptr<uchar>(y);
         const float* r = reference.ptr<float>(y);
+        const float* d = own.ptr<float>(y);
         float* o = fine.ptr<float>(y);
         for (int x = 0; x < most.cols; ++x)
             if (m[x] < 255 && r[x] > brightest)
-                o[x] = std::min(o[x], (1.f + (float(m[x]) - 128.f) / kLevelsPerGain) * band[size_t(y)]);
+                o[x] = std::min(o[x], std::max(d[x], (1.f + (float(m[x]) - 128.f) / kLevelsPerGain) * band[size_t(y)]));
     }
 }
 
@@ -537,7 +590,8 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     cv::Mat ratio(reference.size(), CV_32F, cv::Scalar(0)), departure(reference.size(), CV_32F, cv::Scalar(1)),
         smooth(reference.size(), CV_32F), known = cv::Mat::zeros(reference.size(), CV_8UC1),
         least(reference.size(), CV_32F), clipped = cv::Mat::zeros(reference.size(), CV_8UC1),
-        most(reference.size(), CV_32F), ceiling = cv::Mat::zeros(reference.size(), CV_8UC1);
+        most(reference.size(), CV_32F), ceiling = cv::Mat::zeros(reference.size(), CV_8UC1),
+        own = cv::Mat::zeros(reference.size(), CV_32F);
     int ceilings = 0;
     // The light's terms in u taken once a column and in v once a row, each
     // product and sum as GainAt and OffsetAt take them: this runs over the
@@ -565,14 +619,19 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
         for (int x = 0; x < cols; ++x) {
             const cv::Vec2f slowAt = slow ? light.SlowAt(us[size_t(x)], v) : cv::Vec2f(0.f, 0.f);
             s[x] = float(light.a + bu[size_t(x)] + cvv + eu[size_t(x)] + fvv + (slow ? double(slowAt[0]) : 0.0));
-            // Ground the templates clip that the frame does not: a light
-            // at most this bright.
-            if (r[x] >= kClippedTemplate && l[x] >= kLeastLevel && l[x] <= kCeilingLevel) {
+            // Ground near white in the templates: its own reading, which
+            // the cap never goes below; where they clip and the frame does
+            // not, a light at most this bright.
+            if (r[x] > kMostLevel && l[x] >= kLeastLevel) {
                 const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
-                most.ptr<float>(y)[x] = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
-                ceiling.ptr<uchar>(y)[x] = 255;
-                ++ceilings;
-                continue;
+                const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
+                own.ptr<float>(y)[x] = d;
+                if (r[x] >= kClippedTemplate && l[x] <= kCeilingLevel) {
+                    most.ptr<float>(y)[x] = d;
+                    ceiling.ptr<uchar>(y)[x] = 255;
+                    ++ceilings;
+                    continue;
+                }
             }
             if (k[x] != kLit || l[x] < kLeastLevel || r[x] * s[x] < kLeastLit)
                 continue;
@@ -598,6 +657,8 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     const bool leastTaken = TakeClippedLight(ratio, known, least, clipped, field, band);
     if (leastTaken)
         EstimateShapedLight(ratio, known, smooth, field, band, clipped);
+    if (ceilings * 2 >= kWindow * kWindow && TakeCeilingLight(ratio, known, most, ceiling, field, band))
+        EstimateShapedLight(ratio, known, smooth, field, band, leastTaken ? clipped : cv::Mat());
     // A departure the size of a part, standing alone, is no light: a part,
     // a runner or a flash film the median leaned towards where it lies
     // beside a shadow's edge. Measured again with the light about it in
@@ -619,7 +680,7 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
             o[x] = s[x] * (1.f + Shrunk(f[x] / std::max(0.1f, s[x]) - 1.f, kFieldNoise)) * band[size_t(y)];
     }
     if (ceilings * 2 >= kWindow * kWindow)
-        CapAtCeiling(fine, most, ceiling, ratio, known, band, reference, kMostLevel);
+        CapAtCeiling(fine, most, ceiling, own, ratio, known, band, reference, kMostLevel);
     return fine;
 }
 
