@@ -144,6 +144,24 @@ class TstLightField : public QObject {
         return steel;
     }
 
+    // The wide plate with the steel laid on it (ClipSteel; with `sheen`, the
+    // steel reads 246-255 in patches between those it clips, as polished
+    // steel whose light lies about white), its regions, and the field and
+    // models trained on it.
+    static bool TrainedOnSteel(bool sheen, cv::Mat& plate, std::vector<cv::Rect>& regions, cv::Rect& steel,
+                               LightField& field, std::vector<GrayMatch>& models)
+    {
+        plate = WidePlate();
+        regions = Regions(plate.size());
+        steel = ClipSteel(plate, regions);
+        if (sheen)
+            for (int y = steel.y; y < steel.br().y; ++y)
+                for (int x = steel.x; x < steel.br().x; ++x)
+                    plate.at<uchar>(y, x) = cv::saturate_cast<uchar>(
+                        258.0 + 12.0 * std::sin(2 * CV_PI * x / 150.0) * std::sin(2 * CV_PI * y / 110.0));
+        return Trained(plate, regions, 70, field, models);
+    }
+
     // Where a judgement under light with a shape went wrong: a region other
     // than the object's (`region`, where `object`) showing as many defect
     // pixels as the alarm area, or the object, shown by `evenly` pixels
@@ -161,6 +179,25 @@ class TstLightField : public QObject {
         if (evenly > least && shown >= evenly * 2 / 3)
             return QString();
         return QString("the object shows %1 defect pixels, %2 under even light").arg(shown).arg(evenly);
+    }
+
+    // Misjudged for `plate` under the gain `lit` with a dark part `across`
+    // px wide (0: none), `dark` levels below the ground, in the middle of
+    // region 9, against the same part under even light.
+    static QString PartInRegion9(const cv::Mat& plate, const std::vector<cv::Rect>& regions, const LightField& field,
+                                 const std::vector<GrayMatch>& models, const cv::Mat& lit, int across, double dark)
+    {
+        const size_t region = 9;
+        cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
+        if (across > 0)
+            cv::circle(stuck, (regions[region].tl() + regions[region].br()) / 2, across / 2, cv::Scalar(dark), cv::FILLED,
+                       cv::LINE_AA);
+        const auto judge = [&](const cv::Mat& light) { return Banded(plate, light, stuck, regions, field, models); };
+        const std::vector<int> shaded = judge(lit);
+        const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : shaded;
+        if (shaded.size() != regions.size() || even.size() != regions.size())
+            return QString("a region could not be judged");
+        return Misjudged(shaded, even, region, across > 0, across * across / 2);
     }
 
 private slots:
@@ -548,12 +585,12 @@ private slots:
         QFETCH(int, across);
         QFETCH(double, dark);
         QFETCH(int, region);
-        cv::Mat plate = WidePlate();
-        const std::vector<cv::Rect> regions = Regions(plate.size());
-        const cv::Rect steel = ClipSteel(plate, regions);
+        cv::Mat plate;
+        std::vector<cv::Rect> regions;
+        cv::Rect steel;
         LightField field;
         std::vector<GrayMatch> models;
-        QVERIFY(Trained(plate, regions, 70, field, models));
+        QVERIFY(TrainedOnSteel(false, plate, regions, steel, field, models));
         const cv::Mat bands = Bands(plate.size(), depth, phase);
         // A part `across` px wide, `dark` levels darker than the ground, in `region`.
         const cv::Point at = (regions[size_t(region)].tl() + regions[size_t(region)].br()) / 2;
@@ -610,12 +647,12 @@ private slots:
         QFETCH(double, phase);
         QFETCH(int, across);
         QFETCH(double, dark);
-        cv::Mat plate = WidePlate();
-        const std::vector<cv::Rect> regions = Regions(plate.size());
-        const cv::Rect steel = ClipSteel(plate, regions);
+        cv::Mat plate;
+        std::vector<cv::Rect> regions;
+        cv::Rect steel;
         LightField field;
         std::vector<GrayMatch> models;
-        QVERIFY(Trained(plate, regions, 70, field, models));
+        QVERIFY(TrainedOnSteel(false, plate, regions, steel, field, models));
         cv::Mat lit = Bands(plate.size(), depth, phase);
         const cv::Point2d middle = (cv::Point2d(steel.tl()) + cv::Point2d(steel.br())) / 2;
         const double reach = steel.height / 2.0;
@@ -625,17 +662,52 @@ private slots:
                 lit.at<float>(y, x) *= float(1.0 - shade * std::exp(-r2 / 2));
             }
         // The part, in region 9, under the shade.
-        const size_t region = 9;
-        cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
-        if (across > 0)
-            cv::circle(stuck, (regions[region].tl() + regions[region].br()) / 2, across / 2, cv::Scalar(dark), cv::FILLED,
-                       cv::LINE_AA);
-        const auto judge = [&](const cv::Mat& light) { return Banded(plate, light, stuck, regions, field, models); };
-        const std::vector<int> shaded = judge(lit);
-        QCOMPARE(shaded.size(), regions.size());
-        const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : shaded;
-        QCOMPARE(even.size(), regions.size());
-        const QString wrong = Misjudged(shaded, even, region, across > 0, across * across / 2);
+        const QString wrong = PartInRegion9(plate, regions, field, models, lit, across, dark);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Polished steel the camera clips in most places and reads just below
+    // white in others (the templates read 246-255 there), with a soft
+    // shadow's edge falling across it and the ground about it. Drawn from
+    // the ground about the steel, the light's estimate laid the edge over
+    // a whole window of the steel, and a cap on it at the median of the
+    // steel's readings, a window reaching across the edge, corrected it in
+    // patches: whole regions by the edge relit darker than the samples.
+    // No region shows as many defect pixels as the alarm area, and a dark
+    // part in the shade is found as under even light.
+    void shadowEdgeOverClippedGround_data()
+    {
+        QTest::addColumn<double>("shade");   // how much light the shadow takes
+        QTest::addColumn<int>("soft");       // the edge's width (px over which it falls)
+        QTest::addColumn<double>("at");      // where the edge lies, a share of the steel's width
+        QTest::addColumn<int>("across");     // a dark part's size in px on the steel (0: none)
+        for (const int soft : {40, 80}) {
+            for (const double at : {0.35, 0.6})
+                QTest::addRow("shade 0.1, edge %d px at %g", soft, at) << 0.1 << soft << at << 0;
+            QTest::addRow("shade 0.2, edge %d px at 0.35", soft) << 0.2 << soft << 0.35 << 0;
+        }
+        QTest::newRow("part 28 px, shade 0.2, edge 40 px at 0.35") << 0.2 << 40 << 0.35 << 28;
+        QTest::newRow("part 60 px, shade 0.1, edge 80 px at 0.6") << 0.1 << 80 << 0.6 << 60;
+        QTest::newRow("part 110 px, shade 0.2, edge 80 px at 0.35") << 0.2 << 80 << 0.35 << 110;
+    }
+    void shadowEdgeOverClippedGround()
+    {
+        QFETCH(double, shade);
+        QFETCH(int, soft);
+        QFETCH(double, at);
+        QFETCH(int, across);
+        cv::Mat plate;
+        std::vector<cv::Rect> regions;
+        cv::Rect steel;
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(TrainedOnSteel(true, plate, regions, steel, field, models));
+        const double edge = steel.x + at * steel.width;
+        cv::Mat lit(plate.size(), CV_32F);
+        for (int x = 0; x < lit.cols; ++x)
+            lit.col(x).setTo(1.0 - shade / (1.0 + std::exp(-(x - edge) * 8.0 / soft)));
+        // The part lies in the shade (beside the edge where it lies at 0.6).
+        const QString wrong = PartInRegion9(plate, regions, field, models, lit, across, 60.0);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
