@@ -75,6 +75,13 @@ constexpr uchar kCeilingLevel = 252;
 // Ground the templates clip: a reduced pixel of theirs reads this or more
 // (nearly all of its 64 pixels at white).
 constexpr float kClippedTemplate = 253.f;
+// A ceiling is taken into the light's estimate only where the frame reads
+// this or more. Steel whose grey lies beyond white reads its light times
+// that grey, and tells a light too bright by as much as its grey lies
+// beyond: by up to a quarter where it reads 200 (a fifth of the light
+// gone), and more under a deeper shadow, where it lifted the light of the
+// ground beside it.
+constexpr uchar kTakenLevel = 200;
 // The departures' spread on an 8-bit scale: 0.1 % a level.
 constexpr float kSpreadLevels = 1000.f;
 // A lone patch takes the gains about it, weighed by a Gaussian of
@@ -516,12 +523,12 @@ cv::Mat CeilingMedian(const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat
 // there and the pixel is taken at it (`ratio`, `known`), as ground the
 // templates do not clip: the steel then tells its own light to the
 // field's median, which follows a shadow's edge across it as across any
-// ground. Left to the smooth light and the ground about the steel, the
-// estimate drew such an edge over the whole window, and a cap on it, a
-// median across the edge, left the steel relit in patches. Whether any
-// was taken.
+// ground, where the frame (`reduced`) reads kTakenLevel or more. Left to
+// the smooth light and the ground about the steel, the estimate drew such
+// an edge over the whole window, and a cap on it, a median across the
+// edge, left the steel relit in patches. Whether any was taken.
 bool TakeCeilingLight(cv::Mat& ratio, cv::Mat& known, const cv::Mat& most, const cv::Mat& ceiling, const cv::Mat& field,
-                      const std::vector<float>& band)
+                      const std::vector<float>& band, const cv::Mat& reduced)
 {
     const cv::Mat median = CeilingMedian(most, ceiling, ratio, known, band);
     bool taken = false;
@@ -533,7 +540,7 @@ bool TakeCeilingLight(cv::Mat& ratio, cv::Mat& known, const cv::Mat& most, const
         float* q = ratio.ptr<float>(y);
         uchar* w = known.ptr<uchar>(y);
         for (int x = 0; x < ratio.cols; ++x) {
-            if (!c[x] || a[x] == 255)
+            if (!c[x] || a[x] == 255 || reduced.ptr<uchar>(y)[x] < kTakenLevel)
                 continue;
             const float at = std::max(m[x], (1.f + (float(a[x]) - 128.f) / kLevelsPerGain) * band[size_t(y)]);
             if (at < f[x] * band[size_t(y)] * (1.f - kFieldNoise)) {
@@ -657,7 +664,7 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     const bool leastTaken = TakeClippedLight(ratio, known, least, clipped, field, band);
     if (leastTaken)
         EstimateShapedLight(ratio, known, smooth, field, band, clipped);
-    if (ceilings * 2 >= kWindow * kWindow && TakeCeilingLight(ratio, known, most, ceiling, field, band))
+    if (ceilings * 2 >= kWindow * kWindow && TakeCeilingLight(ratio, known, most, ceiling, field, band, reduced))
         EstimateShapedLight(ratio, known, smooth, field, band, leastTaken ? clipped : cv::Mat());
     // A departure the size of a part, standing alone, is no light: a part,
     // a runner or a flash film the median leaned towards where it lies
