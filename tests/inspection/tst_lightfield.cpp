@@ -148,18 +148,24 @@ class TstLightField : public QObject {
     // steel reads 246-255 in patches between those it clips, as polished
     // steel whose light lies about white), its regions, and the field and
     // models trained on it.
-    static bool TrainedOnSteel(bool sheen, cv::Mat& plate, std::vector<cv::Rect>& regions, cv::Rect& steel,
-                               LightField& field, std::vector<GrayMatch>& models)
+    struct SteelScene {
+        cv::Mat plate;
+        std::vector<cv::Rect> regions;
+        cv::Rect steel;
+        LightField field;
+        std::vector<GrayMatch> models;
+    };
+    static bool TrainedOnSteel(bool sheen, SteelScene& s)
     {
-        plate = WidePlate();
-        regions = Regions(plate.size());
-        steel = ClipSteel(plate, regions);
+        s.plate = WidePlate();
+        s.regions = Regions(s.plate.size());
+        s.steel = ClipSteel(s.plate, s.regions);
         if (sheen)
-            for (int y = steel.y; y < steel.br().y; ++y)
-                for (int x = steel.x; x < steel.br().x; ++x)
-                    plate.at<uchar>(y, x) = cv::saturate_cast<uchar>(
+            for (int y = s.steel.y; y < s.steel.br().y; ++y)
+                for (int x = s.steel.x; x < s.steel.br().x; ++x)
+                    s.plate.at<uchar>(y, x) = cv::saturate_cast<uchar>(
                         258.0 + 12.0 * std::sin(2 * CV_PI * x / 150.0) * std::sin(2 * CV_PI * y / 110.0));
-        return Trained(plate, regions, 70, field, models);
+        return Trained(s.plate, s.regions, 70, s.field, s.models);
     }
 
     // Where a judgement under light with a shape went wrong: a region other
@@ -184,15 +190,16 @@ class TstLightField : public QObject {
     // Misjudged for `plate` under the gain `lit` with a dark part `across`
     // px wide (0: none), `dark` levels below the ground, in the middle of
     // region 9, against the same part under even light.
-    static QString PartInRegion9(const cv::Mat& plate, const std::vector<cv::Rect>& regions, const LightField& field,
-                                 const std::vector<GrayMatch>& models, const cv::Mat& lit, int across, double dark)
+    static QString PartInRegion9(const SteelScene& s, const cv::Mat& lit, int across, double dark)
     {
+        const cv::Mat& plate = s.plate;
+        const std::vector<cv::Rect>& regions = s.regions;
         const size_t region = 9;
         cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
         if (across > 0)
             cv::circle(stuck, (regions[region].tl() + regions[region].br()) / 2, across / 2, cv::Scalar(dark), cv::FILLED,
                        cv::LINE_AA);
-        const auto judge = [&](const cv::Mat& light) { return Banded(plate, light, stuck, regions, field, models); };
+        const auto judge = [&](const cv::Mat& light) { return Banded(plate, light, stuck, regions, s.field, s.models); };
         const std::vector<int> shaded = judge(lit);
         const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : shaded;
         if (shaded.size() != regions.size() || even.size() != regions.size())
@@ -585,24 +592,22 @@ private slots:
         QFETCH(int, across);
         QFETCH(double, dark);
         QFETCH(int, region);
-        cv::Mat plate;
-        std::vector<cv::Rect> regions;
-        cv::Rect steel;
-        LightField field;
-        std::vector<GrayMatch> models;
-        QVERIFY(TrainedOnSteel(false, plate, regions, steel, field, models));
+        SteelScene s;
+        QVERIFY(TrainedOnSteel(false, s));
+        const cv::Mat& plate = s.plate;
+        const std::vector<cv::Rect>& regions = s.regions;
         const cv::Mat bands = Bands(plate.size(), depth, phase);
         // A part `across` px wide, `dark` levels darker than the ground, in `region`.
         const cv::Point at = (regions[size_t(region)].tl() + regions[size_t(region)].br()) / 2;
         cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
         if (part)
             cv::circle(stuck, at, across / 2, cv::Scalar(dark), cv::FILLED, cv::LINE_AA);
-        const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, field, models); };
+        const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, s.field, s.models); };
         const std::vector<int> banded = judge(bands);
         QCOMPARE(banded.size(), regions.size());
         if (!part) {
             for (size_t j = 0; j < regions.size(); ++j)
-                QVERIFY2((regions[j] & steel).area() == 0 || banded[j] < 20,
+                QVERIFY2((regions[j] & s.steel).area() == 0 || banded[j] < 20,
                          qPrintable(QString("region %1 over clipped ground shows %2 defect pixels").arg(j).arg(banded[j])));
             return;
         }
@@ -647,12 +652,10 @@ private slots:
         QFETCH(double, phase);
         QFETCH(int, across);
         QFETCH(double, dark);
-        cv::Mat plate;
-        std::vector<cv::Rect> regions;
-        cv::Rect steel;
-        LightField field;
-        std::vector<GrayMatch> models;
-        QVERIFY(TrainedOnSteel(false, plate, regions, steel, field, models));
+        SteelScene s;
+        QVERIFY(TrainedOnSteel(false, s));
+        const cv::Mat& plate = s.plate;
+        const cv::Rect& steel = s.steel;
         cv::Mat lit = Bands(plate.size(), depth, phase);
         const cv::Point2d middle = (cv::Point2d(steel.tl()) + cv::Point2d(steel.br())) / 2;
         const double reach = steel.height / 2.0;
@@ -662,7 +665,7 @@ private slots:
                 lit.at<float>(y, x) *= float(1.0 - shade * std::exp(-r2 / 2));
             }
         // The part, in region 9, under the shade.
-        const QString wrong = PartInRegion9(plate, regions, field, models, lit, across, dark);
+        const QString wrong = PartInRegion9(s, lit, across, dark);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
@@ -696,18 +699,16 @@ private slots:
         QFETCH(int, soft);
         QFETCH(double, at);
         QFETCH(int, across);
-        cv::Mat plate;
-        std::vector<cv::Rect> regions;
-        cv::Rect steel;
-        LightField field;
-        std::vector<GrayMatch> models;
-        QVERIFY(TrainedOnSteel(true, plate, regions, steel, field, models));
+        SteelScene s;
+        QVERIFY(TrainedOnSteel(true, s));
+        const cv::Mat& plate = s.plate;
+        const cv::Rect& steel = s.steel;
         const double edge = steel.x + at * steel.width;
         cv::Mat lit(plate.size(), CV_32F);
         for (int x = 0; x < lit.cols; ++x)
             lit.col(x).setTo(1.0 - shade / (1.0 + std::exp(-(x - edge) * 8.0 / soft)));
         // The part lies in the shade (beside the edge where it lies at 0.6).
-        const QString wrong = PartInRegion9(plate, regions, field, models, lit, across, 60.0);
+        const QString wrong = PartInRegion9(s, lit, across, 60.0);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 
