@@ -517,19 +517,9 @@ private slots:
         QFETCH(double, off);
         QFETCH(int, step);
         QFETCH(bool, found);
-        const cv::Mat plate = RibbedScene();
-        const GrayMatch g = TrainedOn(plate, 25, 71);
-        const cv::Point centre(edgeAt, 100);
-        cv::Mat live = WithSheet(plate, centre, step);
-        const cv::Mat right = (cv::Mat_<double>(2, 3) << 1, 0, off, 0, 1, 0);
-        cv::warpAffine(live, live, right, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
-        cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
-        QVERIFY(!out.empty());
-        if (!found) {
-            QCOMPARE(cv::countNonZero(out), 0);
+        const int inside = OnSheet(RibbedScene(), depth, soft, edgeAt, step, edgeAt, off, found);
+        if (!found || QTest::currentTestFailed())
             return;
-        }
-        const int inside = cv::countNonZero(out(cv::Rect(centre.x - 24, centre.y - 20, 49, 41)));
         // The same frames without the sheet ("shadow of 30 %, edge 40 px,
         // 0.2 px off" and the like) are light and pass; a step of 6 or 8,
         // cut in half by the gain, darkened by the shadow and softened by
@@ -540,6 +530,40 @@ private slots:
         QEXPECT_FAIL("bright step of 8 over a rib, 0.2 px off", "its outline climbs past 0.9 in short stretches alone",
                      Continue);
         QVERIFY2(inside >= 100, qPrintable(QString("%1 defect pixels on the sheet").arg(inside)));
+    }
+
+    // A model of `plate`, judged on it under a soft shadow (ShadowLight)
+    // with a sheet of `step` levels at (sheetAt, 100), the frame `off` px
+    // right of the samples: nothing fails without the sheet (found false);
+    // else the defect pixels about the sheet.
+    static int OnSheet(const cv::Mat& plate, double depth, double soft, int edgeAt, int step, int sheetAt, double off,
+                       bool found)
+    {
+        const GrayMatch g = TrainedOn(plate, 25, 71);
+        const cv::Point centre(sheetAt, 100);
+        cv::Mat live = WithSheet(plate, centre, step);
+        if (off != 0) {
+            const cv::Mat right = (cv::Mat_<double>(2, 3) << 1, 0, off, 0, 1, 0);
+            cv::warpAffine(live, live, right, live.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        }
+        const cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
+        if (out.empty()) {
+            QTest::qFail("the model would not judge the frame", __FILE__, __LINE__);
+            return 0;
+        }
+        if (!found) {
+            QTest::qCompare(cv::countNonZero(out), 0, "cv::countNonZero(out)", "0", __FILE__, __LINE__);
+            return 0;
+        }
+        return cv::countNonZero(out(cv::Rect(centre.x - 24, centre.y - 20, 49, 41)));
+    }
+
+    // The sheet of OnSheet, in place, is found where `found`.
+    static void SheetInShadow(const cv::Mat& plate, double depth, double soft, int edgeAt, int step, int sheetAt, bool found)
+    {
+        const int inside = OnSheet(plate, depth, soft, edgeAt, step, sheetAt, 0.0, found);
+        if (found && !QTest::currentTestFailed())
+            QVERIFY2(inside >= 100, qPrintable(QString("%1 defect pixels on the sheet").arg(inside)));
     }
 
     // The textured plate of softShadowRamp with a band of one grey down it,
@@ -592,18 +616,66 @@ private slots:
         QFETCH(int, step);
         QFETCH(int, sheetAt);
         QFETCH(bool, found);
-        const cv::Mat plate = BandScene(bandAt, grey);
-        const GrayMatch g = TrainedOn(plate, 25, 71);
-        const cv::Point centre(sheetAt, 100);
-        cv::Mat live = WithSheet(plate, centre, step);
-        cv::Mat out = Judged(g, live.mul(ShadowLight(plate.size(), depth, soft, edgeAt)), 91);
-        QVERIFY(!out.empty());
-        if (!found) {
-            QCOMPARE(cv::countNonZero(out), 0);
-            return;
-        }
-        const int inside = cv::countNonZero(out(cv::Rect(centre.x - 24, centre.y - 20, 49, 41)));
-        QVERIFY2(inside >= 100, qPrintable(QString("%1 defect pixels on the sheet").arg(inside)));
+        SheetInShadow(BandScene(bandAt, grey), depth, soft, edgeAt, step, sheetAt, found);
+    }
+
+    // A plate of fine grain about a grey of 150, as wood, stone or brushed
+    // metal show it: noise of `spread` levels drawn along rows over
+    // `along` px and across them over a pixel and a half.
+    static cv::Mat GrainScene(double spread, double along)
+    {
+        cv::Mat noise(200, 240, CV_32F);
+        cv::RNG(17).fill(noise, cv::RNG::NORMAL, 0.0, 1.0);
+        cv::GaussianBlur(noise, noise, cv::Size(0, 0), along, 1.5);
+        cv::Scalar mean, sd;
+        cv::meanStdDev(noise, mean, sd);
+        cv::Mat plate;
+        noise.convertTo(plate, CV_8U, spread / sd[0], 150.0 - spread * mean[0] / sd[0]);
+        return plate;
+    }
+
+    void softShadowOnGrain_data()
+    {
+        QTest::addColumn<double>("spread");  // the grain's spread of greys
+        QTest::addColumn<double>("along");   // and its length along rows (px)
+        QTest::addColumn<double>("depth");   // share of the light the shadow takes
+        QTest::addColumn<double>("soft");    // px over which its edge goes from 10 to 90 %
+        QTest::addColumn<int>("edgeAt");     // column of its edge's middle (shadow to the left)
+        QTest::addColumn<int>("step");       // a sheet of 40 x 30 px centred at (sheetAt, 100), levels off (0: none)
+        QTest::addColumn<int>("sheetAt");
+        QTest::addColumn<bool>("found");
+        for (const double spread : {10.0, 30.0})
+            for (const double along : {1.5, 6.0})
+                for (const double depth : {0.2, 0.3})
+                    for (const double soft : {40.0, 60.0})
+                        QTest::addRow("shadow of %g %% on grain of %g over %g px, edge %g px", depth * 100, spread, along, soft)
+                            << spread << along << depth << soft << 120 << 0 << 0 << false;
+        // A sheet over the shadow's edge, or deep in its dark side, draws
+        // an outline the grain does not: whatever clears lines that grain
+        // leaves in a shadow's ramp must not take the sheet's with them.
+        for (const double spread : {10.0, 20.0, 30.0})
+            for (const double along : {1.5, 6.0}) {
+                for (const int step : {-8, 8, -12})
+                    QTest::addRow("step of %d over the edge, grain of %g over %g px", step, spread, along)
+                        << spread << along << 0.3 << 50.0 << 120 << step << 120 << true;
+                for (const int step : {8, -12})
+                    QTest::addRow("step of %d in the shadow, grain of %g over %g px", step, spread, along)
+                        << spread << along << 0.3 << 50.0 << 120 << step << 90 << true;
+            }
+    }
+    // A soft shadow across fine grain is light and passes; a sheet beside
+    // the shadow's edge on the same grain is still found.
+    void softShadowOnGrain()
+    {
+        QFETCH(double, spread);
+        QFETCH(double, along);
+        QFETCH(double, depth);
+        QFETCH(double, soft);
+        QFETCH(int, edgeAt);
+        QFETCH(int, step);
+        QFETCH(int, sheetAt);
+        QFETCH(bool, found);
+        SheetInShadow(GrainScene(spread, along), depth, soft, edgeAt, step, sheetAt, found);
     }
 
     // The textured plate with hard structure of a mould: a dark cavity whose
