@@ -151,41 +151,48 @@ cv::Mat GainLeft(const cv::Mat& r, const cv::Mat& m, const cv::Mat& den)
     return left;
 }
 
-// The frame's placement and sharpness against the samples' mean, taken out
-// of what the gain leaves (`left`, in place): a frame moved by (u, v) a
-// fraction of a pixel departs by u Mx + v My, one a shade sharper or softer
-// than the mean of the samples by c Lap(M); both in proportion to the
-// samples' own edges, the same over the whole region, shadow or not (a
-// shadow scales them by its gain, which the slowly changing gain takes).
-// The three are fitted by least squares over the region's told ground to
-// what the gain leaves, each after the gain has taken its own share (a gain
-// over a window that holds an edge takes part of a placement with it).
-// Where the samples have no edge the three are nought: a film or a part
-// there keeps all its outline, and one that lies across a few edges moves
-// a fit over the whole region little.
+// The frame's placement and sharpness against the samples' mean, and an
+// offset the region's light left, taken out of what the gain leaves
+// (`left`, in place): a frame moved by (u, v) a fraction of a pixel departs
+// by u Mx + v My, one a shade sharper or softer than the mean of the
+// samples by c Lap(M); both in proportion to the samples' own edges, the
+// same over the whole region, shadow or not (a shadow scales them by its
+// gain, which the slowly changing gain takes). An offset o the same over
+// the region is no gain: on grain, whose grey changes from pixel to pixel,
+// a gain over a window takes it only as the window's share, o G(w M) /
+// G(w M^2) M, and leaves o less that, which follows the grain and climbs
+// with it. The four are fitted by least squares over the region's told
+// ground to what the gain leaves, each after the gain has taken its own
+// share (a gain over a window that holds an edge takes part of a placement
+// with it). Where the samples have no edge the first three are nought, and
+// on plain ground the gain takes all of the offset: a film or a part there
+// keeps all its outline, and one that lies across a few edges moves a fit
+// over the whole region little.
 void TakeOutPlacement(cv::Mat& left, const cv::Mat& mx, const cv::Mat& my, const cv::Mat& mean, const cv::Mat& m,
                       const cv::Mat& w, const cv::Mat& den)
 {
     cv::Mat lap;
     cv::Laplacian(mean, lap, CV_32F, 1, 1, 0, cv::BORDER_REPLICATE);
-    std::array<cv::Mat, 3> r{GainLeft(mx.mul(w), m, den), GainLeft(my.mul(w), m, den), GainLeft(lap.mul(w), m, den)};
-    cv::Matx33d a;
-    cv::Vec3d b;
+    std::array<cv::Mat, 4> r{GainLeft(mx.mul(w), m, den), GainLeft(my.mul(w), m, den), GainLeft(lap.mul(w), m, den),
+                             GainLeft(w, m, den)};
+    cv::Matx44d a;
+    cv::Vec4d b;
     // Both are nought where no gain is told.
-    for (int p = 0; p < 3; ++p) {
+    for (int p = 0; p < 4; ++p) {
         b[p] = r[size_t(p)].dot(left);
-        for (int q = p; q < 3; ++q)
+        for (int q = p; q < 4; ++q)
             a(p, q) = a(q, p) = r[size_t(p)].dot(r[size_t(q)]);
     }
     // A ridge of a millionth of the largest term: a region with no edge
-    // along one way fixes nothing along it, and takes nothing out.
-    const double ridge = 1e-6 * std::max({a(0, 0), a(1, 1), a(2, 2), 1e-12});
-    for (int p = 0; p < 3; ++p)
+    // along one way fixes nothing along it, and takes nothing out; nor does
+    // plain ground fix an offset.
+    const double ridge = 1e-6 * std::max({a(0, 0), a(1, 1), a(2, 2), a(3, 3), 1e-12});
+    for (int p = 0; p < 4; ++p)
         a(p, p) += ridge;
-    cv::Vec3d c;
+    cv::Vec4d c;
     if (!cv::solve(a, b, c, cv::DECOMP_CHOLESKY))
         return;
-    for (int p = 0; p < 3; ++p)
+    for (int p = 0; p < 4; ++p)
         cv::scaleAdd(r[size_t(p)], -c[p], left, left);
 }
 
@@ -236,7 +243,8 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     const cv::Mat departs = Departures(j);
     // D = the departure, M = the mean smoothed sample, w = 1 where a gain is
     // told; the gain k = G(w D M) / G(w M^2), and what it leaves, less the
-    // frame's placement and sharpness (R), averaged: E = G(w R) / G(w).
+    // frame's placement and sharpness and the light's offset (R), averaged:
+    // E = G(w R) / G(w).
     cv::Mat d(size, CV_32F), m(size, CV_32F), w(size, CV_32F);
     for (int y = 0; y < size.height; ++y) {
         const float* dep = departs.ptr<float>(y);
