@@ -151,6 +151,10 @@ cv::Mat GainLeft(const cv::Mat& r, const cv::Mat& m, const cv::Mat& den)
     return left;
 }
 
+// The least share of an offset that what the gain leaves of it must keep,
+// over the told ground, for the offset to be fitted.
+constexpr double kOffsetTold = 0.02;
+
 // The frame's placement and sharpness against the samples' mean, and an
 // offset the region's light left, taken out of what the gain leaves
 // (`left`, in place): a frame moved by (u, v) a fraction of a pixel departs
@@ -183,10 +187,21 @@ void TakeOutPlacement(cv::Mat& left, const cv::Mat& mx, const cv::Mat& my, const
         for (int q = p; q < 4; ++q)
             a(p, q) = a(q, p) = r[size_t(p)].dot(r[size_t(q)]);
     }
+    // Where the gain takes nearly all of an offset (ground with little
+    // grain: what it leaves of one is under kOffsetTold of it, root mean
+    // square over the told ground), the leftover is too faint to tell an
+    // offset from: fitted there, it came out as large as it was ill told
+    // and drew the grain into what the gain leaves. No offset is taken.
+    const bool offsetTold = a(3, 3) >= kOffsetTold * kOffsetTold * std::max(1.0, double(cv::countNonZero(w)));
     // A ridge of a millionth of the largest term: a region with no edge
-    // along one way fixes nothing along it, and takes nothing out; nor does
-    // plain ground fix an offset.
-    const double ridge = 1e-6 * std::max({a(0, 0), a(1, 1), a(2, 2), a(3, 3), 1e-12});
+    // along one way fixes nothing along it, and takes nothing out.
+    const double ridge = 1e-6 * std::max({a(0, 0), a(1, 1), a(2, 2), offsetTold ? a(3, 3) : 0.0, 1e-12});
+    if (!offsetTold) {
+        for (int p = 0; p < 3; ++p)
+            a(p, 3) = a(3, p) = 0.0;
+        a(3, 3) = 1.0;
+        b[3] = 0.0;
+    }
     for (int p = 0; p < 4; ++p)
         a(p, p) += ridge;
     cv::Vec4d c;
