@@ -171,9 +171,9 @@ constexpr double kOffsetTold = 0.02;
 // with it). Where the samples have no edge the first three are nought, and
 // on plain ground the gain takes all of the offset: a film or a part there
 // keeps all its outline, and one that lies across a few edges moves a fit
-// over the whole region little.
+// over the whole region little. `w` is 1 on the told ground, `told` pixels.
 void TakeOutPlacement(cv::Mat& left, const cv::Mat& mx, const cv::Mat& my, const cv::Mat& mean, const cv::Mat& m,
-                      const cv::Mat& w, const cv::Mat& den)
+                      const cv::Mat& w, int told, const cv::Mat& den)
 {
     cv::Mat lap;
     cv::Laplacian(mean, lap, CV_32F, 1, 1, 0, cv::BORDER_REPLICATE);
@@ -192,7 +192,7 @@ void TakeOutPlacement(cv::Mat& left, const cv::Mat& mx, const cv::Mat& my, const
     // square over the told ground), the leftover is too faint to tell an
     // offset from: fitted there, it came out as large as it was ill told
     // and drew the grain into what the gain leaves. No offset is taken.
-    const bool offsetTold = a(3, 3) >= kOffsetTold * kOffsetTold * std::max(1.0, double(cv::countNonZero(w)));
+    const bool offsetTold = a(3, 3) >= kOffsetTold * kOffsetTold * std::max(1.0, double(told));
     // A ridge of a millionth of the largest term: a region with no edge
     // along one way fixes nothing along it, and takes nothing out.
     const double ridge = 1e-6 * std::max({a(0, 0), a(1, 1), a(2, 2), offsetTold ? a(3, 3) : 0.0, 1e-12});
@@ -261,6 +261,7 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     // frame's placement and sharpness and the light's offset (R), averaged:
     // E = G(w R) / G(w).
     cv::Mat d(size, CV_32F), m(size, CV_32F), w(size, CV_32F);
+    int toldCount = 0;
     for (int y = 0; y < size.height; ++y) {
         const float* dep = departs.ptr<float>(y);
         const float* mean = smoothMean.ptr<float>(y);
@@ -272,6 +273,7 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
             dr[x] = told ? dep[x] : 0.f;
             mr[x] = told ? mean[x] : 0.f;
             wr[x] = told ? 1.f : 0.f;
+            toldCount += told ? 1 : 0;
         }
     }
     cv::Mat den, mx, my;
@@ -279,7 +281,7 @@ void GrayMatch::ClearSoftLight(Judgement& j) const
     cv::Mat left = GainLeft(d, m, den);
     cv::Sobel(smoothMean, mx, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
     cv::Sobel(smoothMean, my, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
-    TakeOutPlacement(left, mx, my, smoothMean, m, w, den);
+    TakeOutPlacement(left, mx, my, smoothMean, m, w, toldCount, den);
     cv::Mat leftSum, weight;
     cv::GaussianBlur(left, leftSum, cv::Size(0, 0), kLeftSigma, kLeftSigma, cv::BORDER_REPLICATE);
     cv::GaussianBlur(w, weight, cv::Size(0, 0), kLeftSigma, kLeftSigma, cv::BORDER_REPLICATE);

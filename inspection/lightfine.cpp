@@ -628,10 +628,15 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
             s[x] = float(light.a + bu[size_t(x)] + cvv + eu[size_t(x)] + fvv + (slow ? double(slowAt[0]) : 0.0));
             // Ground near white in the templates: its own reading, which
             // the cap never goes below; where they clip and the frame does
-            // not, a light at most this bright.
-            if (r[x] > kMostLevel && l[x] >= kLeastLevel) {
-                const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
-                const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
+            // not, a light at most this bright. Its light is worked out once
+            // for that and for lit ground alike.
+            const bool nearWhite = r[x] > kMostLevel && l[x] >= kLeastLevel;
+            const bool lit = k[x] == kLit && l[x] >= kLeastLevel && !(r[x] * s[x] < kLeastLit);
+            if (!nearWhite && !lit)
+                continue;
+            const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
+            const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
+            if (nearWhite) {
                 own.ptr<float>(y)[x] = d;
                 if (r[x] >= kClippedTemplate && l[x] <= kCeilingLevel) {
                     most.ptr<float>(y)[x] = d;
@@ -640,10 +645,8 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
                     continue;
                 }
             }
-            if (k[x] != kLit || l[x] < kLeastLevel || r[x] * s[x] < kLeastLit)
+            if (!lit)
                 continue;
-            const double offset = light.d + gu[size_t(x)] + hvv + (slow ? double(slowAt[1]) : 0.0);
-            const float d = ((toned ? light.untone[l[x]] : float(l[x])) - float(offset)) / r[x];
             if (d < kLeastRatio * s[x] || d > kMostRatio * s[x])
                 continue;
             if (l[x] > kMostLevel) {
