@@ -1578,6 +1578,77 @@ private slots:
             }
     }
 
+    void patchAtItsLimit_data()
+    {
+        QTest::addColumn<int>("ground");   // 0 flat, 1 beside a strip the frame clips (samples 252), 2 on the
+                                           // shoulder of an edge, 3 beside a strip the frame clips (samples 5)
+        QTest::addColumn<int>("strip");    // the frame's reading of the strip
+        QTest::addColumn<int>("depth");    // grey levels the patch lies beyond the samples (below 0: darker)
+        QTest::addColumn<bool>("found");
+        QTest::newRow("flat, dark, within") << 0 << 128 << -8 << false;
+        QTest::newRow("flat, dark, beyond") << 0 << 128 << -9 << true;
+        QTest::newRow("flat, bright, within") << 0 << 128 << 8 << false;
+        QTest::newRow("flat, bright, beyond") << 0 << 128 << 9 << true;
+        for (const int strip : {250, 240}) {
+            const QString clipped = QString("beside white read as %1, ").arg(strip);
+            QTest::newRow(qPrintable(clipped + "dark, within")) << 1 << strip << -10 << false;
+            QTest::newRow(qPrintable(clipped + "dark, beyond")) << 1 << strip << -11 << true;
+            QTest::newRow(qPrintable(clipped + "bright, within")) << 1 << strip << 10 << false;
+            QTest::newRow(qPrintable(clipped + "bright, beyond")) << 1 << strip << 11 << true;
+        }
+        QTest::newRow("on an edge, dark, within") << 2 << 128 << -10 << false;
+        QTest::newRow("on an edge, dark, beyond") << 2 << 128 << -11 << true;
+        QTest::newRow("on an edge, bright, within") << 2 << 128 << 10 << false;
+        QTest::newRow("on an edge, bright, beyond") << 2 << 128 << 11 << true;
+        QTest::newRow("beside black read as 17, dark, within") << 3 << 17 << -10 << false;
+        QTest::newRow("beside black read as 17, dark, beyond") << 3 << 17 << -11 << true;
+        QTest::newRow("beside black read as 17, bright, within") << 3 << 17 << 10 << false;
+        QTest::newRow("beside black read as 17, bright, beyond") << 3 << 17 << 11 << true;
+    }
+    // A patch too small for a film and too faint for the pixel rule is
+    // found by the patch rule once its core lies beyond the limit, and not
+    // a level before, on flat ground, beside ground the frame clips (where
+    // the patch reads the clipped pixels as the samples' mean) and on an
+    // edge's shoulder (where the part's own share of the edge widens the
+    // limit). On such a clean region most pixels are passed over eight at a
+    // time and the rest judged one by one: either way a patch at the limit
+    // is judged as the rule states it.
+    void patchAtItsLimit()
+    {
+        QFETCH(int, ground);
+        QFETCH(int, strip);
+        QFETCH(int, depth);
+        QFETCH(bool, found);
+        const cv::Size size(64, 48);
+        cv::Mat samples(size, CV_8UC1, cv::Scalar(128)), live;
+        const cv::Rect clipped(0, 0, 10, size.height);
+        if (ground == 1 || ground == 3)
+            samples(clipped).setTo(ground == 1 ? 252 : 5);
+        if (ground == 2) {
+            samples.colRange(40, size.width).setTo(168);
+            cv::GaussianBlur(samples, samples, cv::Size(0, 0), 1.5);
+        }
+        live = samples.clone();
+        // The frame clips the strip, short of the samples' grey.
+        if (ground == 1 || ground == 3)
+            live(clipped).setTo(strip);
+        const cv::Rect patch(ground == 2 ? 34 : ground == 0 ? 14 : 11, 20, 5, 5);
+        live(patch) += cv::Scalar(std::max(depth, 0));
+        live(patch) -= cv::Scalar(std::max(-depth, 0));
+        GrayMatch g;
+        QVERIFY(g.Create(size.width, size.height, cv::Mat(), 0));
+        for (int k = 0; k < 3; ++k)
+            QVERIFY(g.AddTemp(samples));
+        QVERIFY(g.Train(25, 1, 100, 150));
+        cv::Mat out;
+        QVERIFY(g.Match(live, out, Light()));
+        const cv::Rect near(patch.x - 2, patch.y - 2, patch.width + 4, patch.height + 4);
+        const int inside = cv::countNonZero(out(near));
+        out(near).setTo(0);
+        QCOMPARE(cv::countNonZero(out), 0);
+        QCOMPARE(inside > 0, found);
+    }
+
     // The model keeps its own copy: reusing the caller's buffer changes nothing.
     void keepsOwnCopy()
     {
