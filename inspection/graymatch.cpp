@@ -161,7 +161,6 @@ void GrayMatch::JudgeUnder(Judgement& j, const Light& expected, const Light& all
     MatchLight(j, expected, allowance);
     j.smooth.emplace(j.smoothPart, j.light);
     TakeClippedAsMean(j);
-    j.shares = EdgeShare(*j.smooth, edgeSites, edgeModel, edgeDirection);
     MarkDepartures(j);
     CloseLattice(j);
     if (!j.film.empty())

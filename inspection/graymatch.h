@@ -124,7 +124,10 @@ private:
     void TakeClippedAsMean(Judgement& j) const;
     void MarkDepartures(Judgement& j) const;
     int ScreenRow(Judgement& j, int y, float row, float offsetRow) const;
+    struct PixelReading;
+    PixelReading ReadPixel(const Judgement& j, int y, int x, float row, float offsetRow) const;
     void JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const;
+    bool MayTake(Judgement& j, int y, int x, float row, float offsetRow, std::array<int, 2>& film) const;
     void CloseLattice(Judgement& j) const;
     void FindFilms(Judgement& j) const;
     // Clears the areas of departures, beside ground that does not depart,

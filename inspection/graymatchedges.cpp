@@ -14,8 +14,6 @@ using namespace GrayMatchParts;
 
 namespace {
 
-constexpr double kEdgeFloor = 0.3;
-
 constexpr double kEdgeQuantile = 0.9;
 constexpr double kEdgeMargin = 1.5;
 constexpr float kEdgeLeast = 4.f;   // grey levels per pixel that make an edge pixel

@@ -20,9 +20,8 @@ using namespace GrayMatchParts;
 
 namespace {
 
-// A film is broad: far more than the few pixels smoothed noise clumps into,
-// with a core that lies this far inside its outline.
-constexpr int kFilmLeastArea = 64;
+// A film (at least kFilmLeastArea) has a core that lies this far inside its
+// outline.
 constexpr float kFilmCoreDepth = 3.f;
 constexpr int kFilmLeastCore = 16;
 // Over a film only a step of 6 levels, the candidates are a lace of the

@@ -29,7 +29,7 @@ constexpr double kRimShare = 0.7;   // rim: within this share of ts of the stron
 // part (EdgeShare) and held within floor .. ceiling; the ceiling, taken where a
 // region has too few edges to measure, is as wide as the fixed allowance of
 // one pixel's misplacement plus the whole edge strength used to be.
-constexpr double kEdgeCeiling = 2.0;
+constexpr double kEdgeCeiling = 2.0, kEdgeFloor = 0.3;
 // Enough for the quantile of each of the edges' four directions.
 constexpr size_t kEdgeSites = 1000;
 // Edges are told apart by direction, in this many bands of 180 / n degrees
@@ -49,6 +49,9 @@ constexpr int kSmoothRadius = 4;
 constexpr uchar kInspected = 1, kMayDarken = 2, kMayBrighten = 4;
 // The film rule's candidates, by the side they depart to.
 constexpr uchar kFilmDark = 1, kFilmBright = 2;
+// A film is broad: far more than the few pixels smoothed noise clumps into.
+// The film rule asks about no side with fewer candidates.
+constexpr int kFilmLeastArea = 64;
 // How far beyond the region the samples are kept: as far as the widest
 // softening kernel reaches (and a little farther, for longer ones), so that
 // blurred, the samples hold what a blurred frame holds up to the region's
@@ -85,6 +88,7 @@ struct JudgeBuffers {
     cv::Mat linear, smooth, raw, codes, change, strong, weak;
     cv::Mat film;                          // the film rule's candidates (graymatchfilm.cpp)
     std::vector<float> noFill, fillLine;   // a row of the patch's correction
+    std::vector<cv::Point> screened;       // the pixels the screen leaves to the rules
     std::vector<float> atSites;            // the smoothed part at the light's sites
     cv::Mat trial;                         // a region's judgement under another tone
 };
@@ -185,7 +189,7 @@ struct GrayMatch::Judgement {
     GrayMatchParts::EdgeShares shares;
     // The pixel rules' limits (see MarkDepartures).
     float rim = 0, ts = 0, amplify = 0, ownShare = 0, b = 0, g = 0;
-    float edgeShare = 0;   // the least share of any direction
+    float edgeShare = 0;   // the least share the screen allows: the floor every share keeps
     int halfFixed = 0;
     // The film rule: how far a patch must lie beyond the smoothed samples'
     // range, widened as the patch rule widens it, to be a candidate; the
@@ -201,6 +205,22 @@ struct GrayMatch::Judgement {
     // The defects before the film rule added its films (empty: it had no
     // candidates, and added none).
     cv::Mat beforeFilms;
+};
+
+// What the pixel rules read at one pixel besides its patch and the edges'
+// share (GrayMatch::ReadPixel): the pixel in the samples' light (fixed
+// point and grey levels), 1 / gain, the sides it may depart to, the
+// smoothed samples' range and its widening by their spread, the edge
+// strength (fixed point), whether it lies in the quiet band, whether the
+// pixel rule takes it, the raw samples' range, and whether it lies more
+// than ts/2 beyond that range, dark or bright.
+struct GrayMatch::PixelReading {
+    float fixed = 0, pixel = 0, inverse = 0;
+    bool canDark = false, canBright = false;
+    float low = 0, high = 0, spreadWiden = 0, edge = 0;
+    bool quiet = false, pixelRule = false;
+    float rmin = 0, rmax = 0;
+    bool dark = false, bright = false;
 };
 
 // How a judgement read the part: the region's light, and the tone the part

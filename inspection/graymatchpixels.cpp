@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <type_traits>
@@ -86,6 +87,17 @@ cv::Mat Hysteresis(const cv::Mat& weak, const cv::Mat& strong)
 // widest limits and this part's edge allowance. Eight at a time these
 // are told apart (with a gain above 0), and only the other pixels are
 // looked at one by one.
+//
+// On a clean frame the pixels left are a few the noise lifts, and most
+// regions end with nothing marked. The edges' shares cost a third of the
+// pass, and are bounded before they are measured: every share lies within
+// kEdgeFloor .. kEdgeCeiling (EdgeShare clamps a finite quantile of finite
+// ratios: with a gain above 0 the part in the samples' light is finite,
+// and the sites' edge strength is above 0). The screen allows the least
+// share; the pixels it leaves are asked whether any share within the
+// bounds could mark one (MayTake). Only then are the shares measured and
+// those pixels judged exactly; else nothing is marked, as the exact rules
+// would have marked nothing: each only takes a pixel the bounded test takes.
 void GrayMatch::MarkDepartures(Judgement& j) const
 {
     const Light& light = j.light;
@@ -95,11 +107,6 @@ void GrayMatch::MarkDepartures(Judgement& j) const
     j.ownShare = float(kOwnShare);
     j.b = float(light.b);
     j.g = float(light.g);
-    // The vector test may pass a pixel over only where no direction's
-    // share could take it: it allows the least of them.
-    j.edgeShare = float(kEdgeCeiling);
-    for (const double share : j.shares)
-        j.edgeShare = std::isnan(share) ? 0.f : std::min(j.edgeShare, float(share));
     // Half the patch tolerance in whole fixed-point steps, rounded down.
     j.halfFixed = int(std::floor(patchTolerance / 2 * kFixed));
     j.filmTolerance = float(std::max(kFilmShare * patchTolerance, kFilmNoiseFloor));
@@ -109,19 +116,46 @@ void GrayMatch::MarkDepartures(Judgement& j) const
     j.u = j.smooth->u.data();
     j.buffers.noFill.assign(size_t(size.width), 0.f);
     j.buffers.fillLine.assign(size_t(size.width), 0.f);
+    const auto judgeExactly = [&] { j.shares = EdgeShare(*j.smooth, edgeSites, edgeModel, edgeDirection); };
+    const auto lightOfRow = [&](int y) {
+        const float v = SideCoordinate(y, size.height);
+        return std::make_pair(float(light.a + light.c * v), float(light.d + light.h * v));
+    };
     // The gain is a plane: above 0 at the corners, above 0 everywhere.
     const bool positive = light.a - std::abs(light.b) - std::abs(light.c) > 1e-3;
+    if (!positive) {
+        judgeExactly();
+        for (int y = 0; y < size.height; ++y) {
+            const auto [row, offsetRow] = lightOfRow(y);
+            for (int x = 0; x < size.width; ++x)
+                JudgePixel(j, y, x, row, offsetRow);
+        }
+        return;
+    }
+    std::vector<cv::Point>& left = j.buffers.screened;
+    left.clear();
+    j.edgeShare = float(kEdgeFloor);
     for (int y = 0; y < size.height; ++y) {
-        const float v = SideCoordinate(y, size.height);
-        const float row = float(light.a + light.c * v);
-        const float offsetRow = float(light.d + light.h * v);
+        const auto [row, offsetRow] = lightOfRow(y);
         int x = 0;
 #if CV_SIMD128
-        if (positive)
-            x = ScreenRow(j, y, row, offsetRow);
+        x = ScreenRow(j, y, row, offsetRow);
 #endif
         for (; x < size.width; ++x)
-            JudgePixel(j, y, x, row, offsetRow);
+            left.emplace_back(x, y);
+    }
+    std::array<int, 2> film{0, 0};
+    bool may = false;
+    for (size_t i = 0; i < left.size() && !may; ++i) {
+        const auto [row, offsetRow] = lightOfRow(left[i].y);
+        may = MayTake(j, left[i].y, left[i].x, row, offsetRow, film);
+    }
+    if (!may && film[0] < kFilmLeastArea && film[1] < kFilmLeastArea)
+        return;
+    judgeExactly();
+    for (const cv::Point& q : left) {
+        const auto [row, offsetRow] = lightOfRow(q.y);
+        JudgePixel(j, q.y, q.x, row, offsetRow);
     }
 }
 
@@ -129,8 +163,9 @@ void GrayMatch::MarkDepartures(Judgement& j) const
 // Eight at a time in the samples' light, fixed point as the limits are, and
 // rounded to the integer below to be compared with a lower limit and above
 // with an upper one, so that a pixel the exact rules take is never passed
-// over; the pixels either rule may take are judged one by one. Returns where
-// the row's last whole eight end.
+// over; the pixels either rule may take are left for them (the screened
+// list), the edges' allowance read with the judgement's edgeShare. Returns
+// where the row's last whole eight end.
 int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
 {
     const MatchedSmooth& smooth = *j.smooth;
@@ -211,7 +246,7 @@ int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
             const int bits = cv::v_signmask(outside);
             for (int k = 0; k < 8; ++k)
                 if (bits & (1 << k))
-                    JudgePixel(j, y, x + k, row, offsetRow);
+                    j.buffers.screened.emplace_back(x + k, y);
         }
         return x;
     };
@@ -223,62 +258,100 @@ int GrayMatch::ScreenRow(Judgement& j, int y, float row, float offsetRow) const
 }
 #endif
 
+// What the rules read at one pixel besides its patch and the edges' share,
+// row and offsetRow the light's gain and offset along its row.
+GrayMatch::PixelReading GrayMatch::ReadPixel(const Judgement& j, int y, int x, float row, float offsetRow) const
+{
+    PixelReading r;
+    const float* u = j.u;
+    // Fixed point first, as the vector test computes it, to the bit.
+    const float fixedInverse = float(kFixed) / (row + j.b * u[x]);
+    r.fixed = (j.linear.At(y, x) - (offsetRow + j.g * u[x])) * fixedInverse;
+    r.inverse = fixedInverse * kUnfix;
+    r.pixel = r.fixed * kUnfix;
+    const uchar p = j.part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
+    r.canDark = p < kFrameClipHigh && (a & kMayDarken);
+    r.canBright = p > kFrameClipLow && (a & kMayBrighten);
+    r.low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
+    r.high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
+    r.spreadWiden = (r.high - r.low) * j.amplify;
+    r.edge = float(edge.ptr<ushort>(y)[x]);
+    r.quiet = r.fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], j.halfFixed))
+        && r.fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], j.halfFixed));
+    r.pixelRule = (r.canDark && r.pixel < float(lower.ptr<uchar>(y)[x]))
+        || (r.canBright && r.pixel > float(upper.ptr<uchar>(y)[x]));
+    r.rmin = float(rawMin.ptr<uchar>(y)[x]);
+    r.rmax = float(rawMax.ptr<uchar>(y)[x]);
+    r.dark = r.canDark && r.pixel < r.rmin - j.ts / 2;
+    r.bright = r.canBright && r.pixel > r.rmax + j.ts / 2;
+    return r;
+}
+
 // The rules at one pixel, row and offsetRow the light's gain and offset
 // along its row.
 void GrayMatch::JudgePixel(Judgement& j, int y, int x, float row, float offsetRow) const
 {
     if (!(allowed.ptr<uchar>(y)[x] & kInspected))
         return;
-    const float* u = j.u;
-    const float b = j.b, g = j.g, ts = j.ts;
-    // Fixed point first, as the vector test computes it, to the bit.
-    const float fixedInverse = float(kFixed) / (row + b * u[x]);
-    const float fixed = (j.linear.At(y, x) - (offsetRow + g * u[x])) * fixedInverse;
-    const float inverse = fixedInverse * kUnfix, pixel = fixed * kUnfix;
-    const uchar p = j.part.ptr<uchar>(y)[x], a = allowed.ptr<uchar>(y)[x];
-    const bool canDark = p < kFrameClipHigh && (a & kMayDarken);
-    const bool canBright = p > kFrameClipLow && (a & kMayBrighten);
-    const float s = j.smooth->Matched(y, x, inverse);
-    const float low = float(smoothMin.ptr<ushort>(y)[x]) * kUnfix;
-    const float high = float(smoothMax.ptr<ushort>(y)[x]) * kUnfix;
-    const float spreadWiden = (high - low) * j.amplify;
-    const float edgeAllowance =
-        float(j.shares[edgeDirection.ptr<uchar>(y)[x]]) * float(edge.ptr<ushort>(y)[x]) * kUnfix;
-    const float filmWiden = spreadWiden + j.filmTolerance + edgeAllowance;
-    const bool filmDark = canDark && s < low - filmWiden, filmBright = canBright && s > high + filmWiden;
+    const PixelReading r = ReadPixel(j, y, x, row, offsetRow);
+    const float s = j.smooth->Matched(y, x, r.inverse);
+    const float edgeAllowance = float(j.shares[edgeDirection.ptr<uchar>(y)[x]]) * r.edge * kUnfix;
+    const float filmWiden = r.spreadWiden + j.filmTolerance + edgeAllowance;
+    const bool filmDark = r.canDark && s < r.low - filmWiden, filmBright = r.canBright && s > r.high + filmWiden;
     if (filmDark || filmBright) {
         if (j.film.empty()) {
             j.film = ZeroedScratch(j.buffers.film, size, CV_8UC1);
         }
         j.film.ptr<uchar>(y)[x] = filmDark ? kFilmDark : kFilmBright;
     }
-    if (fixed >= float(QuietLow(lower.ptr<uchar>(y)[x], rawMin.ptr<uchar>(y)[x], j.halfFixed))
-        && fixed <= float(QuietHigh(upper.ptr<uchar>(y)[x], rawMax.ptr<uchar>(y)[x], j.halfFixed)))
+    if (r.quiet)
         return;
-    if ((canDark && pixel < float(lower.ptr<uchar>(y)[x])) || (canBright && pixel > float(upper.ptr<uchar>(y)[x])))
+    if (r.pixelRule)
         j.out.ptr<uchar>(y)[x] = 255;
-    const float rmin = float(rawMin.ptr<uchar>(y)[x]), rmax = float(rawMax.ptr<uchar>(y)[x]);
-    const bool dark = canDark && pixel < rmin - ts / 2;
-    const bool bright = canBright && pixel > rmax + ts / 2;
-    if (!dark && !bright)
+    if (!r.dark && !r.bright)
         return;
-    const float widen = spreadWiden + ts;
-    const float half = pixel - s * j.ownShare;
+    const float widen = r.spreadWiden + j.ts;
+    const float half = r.pixel - s * j.ownShare;
     if (j.strong.empty()) {
         j.strong = ZeroedScratch(j.buffers.strong, size, CV_8UC1);
         j.weak = ZeroedScratch(j.buffers.weak, size, CV_8UC1);
     }
     uchar& st = j.strong.ptr<uchar>(y)[x];
     uchar& wk = j.weak.ptr<uchar>(y)[x];
-    if (dark && half <= rmin - low * j.ownShare) {
-        const float side = s + edgeAllowance, limit = low - widen;
+    if (r.dark && half <= r.rmin - r.low * j.ownShare) {
+        const float side = s + edgeAllowance, limit = r.low - widen;
         st = side < limit ? 255 : 0;
         wk = side - j.rim < limit ? 255 : 0;
-    } else if (bright && half >= rmax - high * j.ownShare) {
-        const float side = s - edgeAllowance, limit = high + widen;
+    } else if (r.bright && half >= r.rmax - r.high * j.ownShare) {
+        const float side = s - edgeAllowance, limit = r.high + widen;
         st = side > limit ? 255 : 0;
         wk = side + j.rim > limit ? 255 : 0;
     }
+}
+
+// Whether JudgePixel could mark the pixel, or make it a strong patch, with
+// the edges' share anywhere from kEdgeFloor up; counts in `film` (dark,
+// bright) whether it could make it a film candidate. Each exact test is
+// read with the least share, in the same float steps, which rounding keeps
+// in order: what the exact rule takes, this takes. A weak pixel without a
+// strong one, and fewer candidates than a film's least area, change
+// nothing.
+bool GrayMatch::MayTake(Judgement& j, int y, int x, float row, float offsetRow, std::array<int, 2>& film) const
+{
+    if (!(allowed.ptr<uchar>(y)[x] & kInspected))
+        return false;
+    const PixelReading r = ReadPixel(j, y, x, row, offsetRow);
+    const float s = j.smooth->Matched(y, x, r.inverse);
+    const float leastAllowance = float(kEdgeFloor) * r.edge * kUnfix;
+    const float filmWiden = r.spreadWiden + j.filmTolerance + leastAllowance;
+    film[0] += r.canDark && s < r.low - filmWiden ? 1 : 0;
+    film[1] += r.canBright && s > r.high + filmWiden ? 1 : 0;
+    if (r.quiet)
+        return false;
+    if (r.pixelRule)
+        return true;
+    const float widen = r.spreadWiden + j.ts;
+    return (r.dark && s + leastAllowance < r.low - widen) || (r.bright && s - leastAllowance > r.high + widen);
 }
 
 // An object laid over fine texture of high contrast departs from it in a
