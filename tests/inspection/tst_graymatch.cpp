@@ -1581,7 +1581,8 @@ private slots:
     void patchAtItsLimit_data()
     {
         QTest::addColumn<int>("ground");   // 0 flat, 1 beside a strip the frame clips (samples 252), 2 on the
-                                           // shoulder of an edge, 3 beside a strip the frame clips (samples 5)
+                                           // shoulder of an edge, 3 beside a strip the frame clips (samples 5),
+                                           // 4 on one of many stripes' edges
         QTest::addColumn<int>("strip");    // the frame's reading of the strip
         QTest::addColumn<int>("depth");    // grey levels the patch lies beyond the samples (below 0: darker)
         QTest::addColumn<bool>("found");
@@ -1604,6 +1605,9 @@ private slots:
         QTest::newRow("beside black read as 17, dark, beyond") << 3 << 17 << -11 << true;
         QTest::newRow("beside black read as 17, bright, within") << 3 << 17 << 10 << false;
         QTest::newRow("beside black read as 17, bright, beyond") << 3 << 17 << 11 << true;
+        for (const int depth : {-8, -10, 8, 10})
+            QTest::newRow(qPrintable(QString("on stripes' edge, %1").arg(depth))) << 4 << 128 << depth
+                                                                                << (std::abs(depth) > 8);
     }
     // A patch too small for a film and too faint for the pixel rule is
     // found by the patch rule once its core lies beyond the limit, and not
@@ -1628,11 +1632,19 @@ private slots:
             samples.colRange(40, size.width).setTo(168);
             cv::GaussianBlur(samples, samples, cv::Size(0, 0), 1.5);
         }
+        // Edges enough to measure the part's own share of them, and a
+        // share far below its ceiling where the part lies as the samples.
+        if (ground == 4) {
+            for (int x = 0; x < size.width; x += 16)
+                samples.colRange(x, std::min(x + 8, size.width)).setTo(108);
+            cv::GaussianBlur(samples, samples, cv::Size(0, 0), 1.5);
+        }
         live = samples.clone();
         // The frame clips the strip, short of the samples' grey.
         if (ground == 1 || ground == 3)
             live(clipped).setTo(strip);
-        const cv::Rect patch(ground == 2 ? 34 : ground == 0 ? 14 : 11, 20, 5, 5);
+        const int patchX = ground == 2 ? 34 : ground == 4 ? 38 : ground == 0 ? 14 : 11;
+        const cv::Rect patch(patchX, 20, 5, 5);
         live(patch) += cv::Scalar(std::max(depth, 0));
         live(patch) -= cv::Scalar(std::max(-depth, 0));
         GrayMatch g;
