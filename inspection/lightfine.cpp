@@ -131,9 +131,93 @@ void TakeAloneAcrossLongStretches(std::vector<float>& band, const std::vector<fl
     }
 }
 
-void FillUntold(std::vector<float>& band)
+// Rolling-shutter bands repeat down the frame at the lamp's beat: a wave
+// whose period is the same from band to band. Across a short stretch of
+// untold rows a straight line cuts off a crest or a trough that falls in
+// it, by as much as the bands' depth where the stretch is half a band
+// long, as clipped ground or a dark groove across the middle of the frame
+// leaves it. Where one wave (its period kLeastPeriod .. kMostPeriod
+// reduced rows: 2-8 bands down a frame of 1080 rows) follows the told rows
+// closely, within kWaveFit of its own depth (rms), and is at least
+// kRowShape deep, it is drawn across such a stretch, bent by a line to
+// meet the told rows at both ends, within the told rows' own range. Only
+// the told rows draw it: a part on the stretch's little ground cannot
+// lean it. Light that repeats otherwise, or bands too few to tell a period
+// by (fewer than kLeastWaveRows told rows), keep the line.
+constexpr float kLeastPeriod = 16.f, kMostPeriod = 80.f, kPeriodStep = 0.5f, kWaveFit = 0.25f;
+constexpr int kLeastWaveRows = 40;
+
+// The terms of a wave of `period` at row `y` of `n`: a bend down the frame
+// (the bands are measured against the smooth light, whose own bend down
+// the frame takes up some of theirs) and the wave.
+cv::Matx<double, 5, 1> WaveTerms(int y, int n, double period)
+{
+    const double v = double(y) / n - 0.5, t = 2 * CV_PI * y / period;
+    return cv::Matx<double, 5, 1>(1.0, v, v * v, std::sin(t), std::cos(t));
+}
+
+// The wave that fits the told rows of `band` best, at every row; empty
+// where none fits well enough.
+std::vector<float> BandWave(const std::vector<float>& band)
 {
     const int n = int(band.size());
+    std::vector<int> told;
+    for (int y = 0; y < n; ++y)
+        if (band[size_t(y)] != kUntold)
+            told.push_back(y);
+    if (int(told.size()) < kLeastWaveRows || int(told.size()) == n)
+        return std::vector<float>();
+    double bestRms = -1, bestPeriod = 0;
+    cv::Matx<double, 5, 1> best;
+    double squares = 0;
+    for (const int y : told)
+        squares += double(band[size_t(y)]) * band[size_t(y)];
+    for (float period = kLeastPeriod; period <= kMostPeriod; period += kPeriodStep) {
+        cv::Matx<double, 5, 5> a = cv::Matx<double, 5, 5>::zeros();
+        cv::Matx<double, 5, 1> b = cv::Matx<double, 5, 1>::zeros();
+        for (const int y : told) {
+            const cv::Matx<double, 5, 1> x = WaveTerms(y, n, period);
+            a += x * x.t();
+            b += x * double(band[size_t(y)]);
+        }
+        cv::Matx<double, 5, 1> c;
+        if (!cv::solve(a, b, c, cv::DECOMP_CHOLESKY))
+            continue;
+        // The residuals' squares from the sums: |band|^2 - 2 c.b + c'Ac.
+        const double rms = std::sqrt(std::max(0.0, squares - 2 * c.dot(b) + c.dot(a * c)) / double(told.size()));
+        if (bestRms < 0 || rms < bestRms) {
+            bestRms = rms;
+            bestPeriod = period;
+            best = c;
+        }
+    }
+    const double depth = std::hypot(best(3), best(4));
+    if (bestRms < 0 || depth < kRowShape || bestRms > kWaveFit * depth)
+        return std::vector<float>();
+    // Bands repeat at one depth: a crest or trough drawn across a stretch
+    // reaches no farther than those told. Where the frame clips a crest, the
+    // rows told about it are all the wave knows of its height.
+    float lowest = band[size_t(told.front())], highest = lowest;
+    for (const int y : told) {
+        lowest = std::min(lowest, band[size_t(y)]);
+        highest = std::max(highest, band[size_t(y)]);
+    }
+    std::vector<float> wave(static_cast<size_t>(n));
+    for (int y = 0; y < n; ++y)
+        wave[size_t(y)] = std::clamp(float(best.dot(WaveTerms(y, n, bestPeriod))), lowest, highest);
+    return wave;
+}
+
+// `clips`: rows of which the frame clips a share that hides a crest's
+// height (empty: none); no wave is drawn across a stretch holding one.
+void FillUntold(std::vector<float>& band, const std::vector<uchar>& clips)
+{
+    const int n = int(band.size());
+    // The wave is fitted to the rows told before any is drawn, only where a
+    // short stretch asks for it.
+    const std::vector<float> told = band;
+    std::vector<float> wave;
+    bool fitted = false;
     int before = -1;
     for (int y = 0; y <= n; ++y) {
         if (y < n && band[size_t(y)] == kUntold)
@@ -149,6 +233,17 @@ void FillUntold(std::vector<float>& band)
             const float b = y < n ? band[size_t(y)] : a;
             if (drawn) {
                 const float t = before >= 0 && y < n ? float(k - before) / float(y - before) : 0.f;
+                const bool hidden = !clips.empty()
+                    && std::any_of(clips.begin() + before + 1, clips.begin() + y, [](uchar c) { return c != 0; });
+                if (before >= 0 && y < n && !fitted && !hidden) {
+                    wave = BandWave(told);
+                    fitted = true;
+                }
+                if (!wave.empty() && !hidden && before >= 0 && y < n) {
+                    const float ra = a - wave[size_t(before)], rb = b - wave[size_t(y)];
+                    band[size_t(k)] = wave[size_t(k)] + ra + (rb - ra) * t;
+                    continue;
+                }
                 band[size_t(k)] = a + (b - a) * t;
                 continue;
             }
@@ -210,7 +305,7 @@ bool ShowsShape(const cv::Mat& ratio, const cv::Mat& known)
 // The broad field and the bands of the gains `ratio`, told where `known`,
 // the smooth light `smooth` where too little is known.
 void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat& smooth, cv::Mat& field,
-                         std::vector<float>& band, const cv::Mat& leastOnly = cv::Mat())
+                         std::vector<float>& band, const std::vector<uchar>& clips, const cv::Mat& leastOnly = cv::Mat())
 {
     const int rows = ratio.rows, cols = ratio.cols;
     // Where a window knows too little, the smooth light.
@@ -250,7 +345,7 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
             band[size_t(y)] = int(values.size()) * kRowShare >= cols ? alone[size_t(y)] : kUntold;
         }
         TakeAloneAcrossLongStretches(band, alone);
-        FillUntold(band);
+        FillUntold(band, clips);
         cv::Mat bands(rows, 1, CV_32F, band.data());
         cv::GaussianBlur(bands, bands, cv::Size(1, 3), 0, 0.7, cv::BORDER_REPLICATE);
         // The field: the median over broad windows of the known pixels alone,
@@ -661,14 +756,20 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     }
     if (!ShowsShape(departure, known))
         return cv::Mat();
+    // Rows of which the frame clips an eighth or more: a crest there lies
+    // beyond what the frame shows, and a wave's guess of it only darkens
+    // the ground it leaves unclipped.
+    std::vector<uchar> clips(size_t(rows), 0);
+    for (int y = 0; y < rows; ++y)
+        clips[size_t(y)] = cv::countNonZero(clipped.row(y)) * kRowShareAlone >= cols ? 1 : 0;
     cv::Mat field;
     std::vector<float> band;
-    EstimateShapedLight(ratio, known, smooth, field, band);
+    EstimateShapedLight(ratio, known, smooth, field, band, clips);
     const bool leastTaken = TakeClippedLight(ratio, known, least, clipped, field, band);
     if (leastTaken)
-        EstimateShapedLight(ratio, known, smooth, field, band, clipped);
+        EstimateShapedLight(ratio, known, smooth, field, band, clips, clipped);
     if (ceilings * 2 >= kWindow * kWindow && TakeCeilingLight(ratio, known, most, ceiling, field, band, reduced))
-        EstimateShapedLight(ratio, known, smooth, field, band, leastTaken ? clipped : cv::Mat());
+        EstimateShapedLight(ratio, known, smooth, field, band, clips, leastTaken ? clipped : cv::Mat());
     // A departure the size of a part, standing alone, is no light: a part,
     // a runner or a flash film the median leaned towards where it lies
     // beside a shadow's edge. Measured again with the light about it in
@@ -677,7 +778,7 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     const cv::Mat lone = LoneDepartures(ratio, known, field, band);
     if (cv::countNonZero(lone) > 0) {
         FillFromAbout(ratio, known, lone);
-        EstimateShapedLight(ratio, known, smooth, field, band, leastTaken ? clipped : cv::Mat());
+        EstimateShapedLight(ratio, known, smooth, field, band, clips, leastTaken ? clipped : cv::Mat());
     }
     // The whole light: the field, where it departs from the smooth light by
     // more than the median's noise, times the bands.
