@@ -104,13 +104,13 @@ class TstLightField : public QObject {
         return true;
     }
 
-    // Three rolling-shutter bands down a frame of `size`, `depth` deep,
+    // `count` rolling-shutter bands down a frame of `size`, `depth` deep,
     // starting at `phase`.
-    static cv::Mat Bands(cv::Size size, double depth, double phase)
+    static cv::Mat Bands(cv::Size size, double depth, double phase, int count = 3)
     {
         cv::Mat bands(size, CV_32F);
         for (int y = 0; y < size.height; ++y)
-            bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * 3 * y / size.height + phase));
+            bands.row(y).setTo(1.0 + depth * std::sin(2 * CV_PI * count * y / size.height + phase));
         return bands;
     }
 
@@ -759,6 +759,50 @@ private slots:
                         20, 0, 360, cv::Scalar(dark), cv::FILLED, cv::LINE_AA);
         const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, field, models); };
         const std::vector<int> banded = judge(bands);
+        QCOMPARE(banded.size(), regions.size());
+        const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : banded;
+        QCOMPARE(even.size(), regions.size());
+        const QString wrong = Misjudged(banded, even, region, across > 0, across * across / 4);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    }
+
+    // Steel that clips at white across the frame but for a strip of ground
+    // at its left, 96 px high, under four bands: the strip's rows have too
+    // little ground to tell their band, and about half a band lies across
+    // them. Drawn straight between the rows told above and below, a crest
+    // or a trough there was cut off by most of the bands' depth, and the
+    // ground beside the steel, relit so, departed over whole regions. A dark
+    // part on that little ground is still found as under even light.
+    void bandsAcrossNarrowGround_data()
+    {
+        QTest::addColumn<double>("depth");   // the bands' amplitude
+        QTest::addColumn<double>("phase");   // where the bands lie (1.29: a crest amid the steel, 4.43: a trough)
+        QTest::addColumn<int>("across");     // the part's size in px (0: none)
+        for (const double depth : {0.05, 0.08})
+            for (const double phase : {1.29, 2.8, 4.43})
+                QTest::addRow("bands %g, phase %g", depth, phase) << depth << phase << 0;
+        for (const double phase : {1.29, 4.43})
+            QTest::addRow("part 40 px, bands 0.08, phase %g", phase) << 0.08 << phase << 40;
+        QTest::newRow("part 60 px, bands 0.05, phase 4.43") << 0.05 << 4.43 << 60;
+    }
+    void bandsAcrossNarrowGround()
+    {
+        QFETCH(double, depth);
+        QFETCH(double, phase);
+        QFETCH(int, across);
+        cv::Mat plate = WidePlate();
+        const std::vector<cv::Rect> regions = Regions(plate.size());
+        plate(cv::Rect(128, 320, plate.cols - 128, 96)).setTo(255);
+        LightField field;
+        std::vector<GrayMatch> models;
+        QVERIFY(Trained(plate, regions, 70, field, models));
+        // The part, 40 levels dark, on the ground beside the steel in region 12.
+        const size_t region = 12;
+        cv::Mat stuck = cv::Mat::zeros(plate.size(), CV_32F);
+        if (across > 0)
+            cv::circle(stuck, cv::Point(64, 400), across / 2, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
+        const auto judge = [&](const cv::Mat& lit) { return Banded(plate, lit, stuck, regions, field, models); };
+        const std::vector<int> banded = judge(Bands(plate.size(), depth, phase, 4));
         QCOMPARE(banded.size(), regions.size());
         const std::vector<int> even = across > 0 ? judge(cv::Mat(plate.size(), CV_32F, cv::Scalar(1.0))) : banded;
         QCOMPARE(even.size(), regions.size());
