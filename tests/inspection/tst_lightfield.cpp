@@ -395,7 +395,7 @@ private slots:
     // row may say less): the light taken out does not bend around them.
     void shapedLight_data()
     {
-        QTest::addColumn<int>("shape");      // 0 even, 1 bands, 2 a soft shadow
+        QTest::addColumn<int>("shape");      // 0 even, 1 bands, 2 a soft shadow, 3 a soft shadow's corner
         QTest::addColumn<double>("depth");   // the bands' amplitude, the shadow's depth
         QTest::addColumn<int>("object");     // 0 none, 1 a dark part, 2 a flash film
         QTest::addColumn<int>("share");      // clean: the defect pixels left at most 1 / share of those shown before
@@ -411,6 +411,14 @@ private slots:
         QTest::newRow("shadow 15 %") << 2 << 0.15 << 0 << 10 << false << 0 << 2.0 / 3 << 30;
         QTest::newRow("shadow 30 %") << 2 << 0.3 << 0 << 4 << false << 0 << 2.0 / 3 << 30;
         QTest::newRow("shadow 30 %, light measured within the regions") << 2 << 0.3 << 0 << 4 << true << 0 << 2.0 / 3 << 30;
+        // An arm's shadow ends in corners, where a square median leans
+        // towards the light beside it: what it leaves of the shadow there is
+        // taken out with the light, and a part or a film in the corner is
+        // not.
+        QTest::newRow("shadow 15 %, a corner") << 3 << 0.15 << 0 << 4 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("shadow 30 %, a corner") << 3 << 0.3 << 0 << 4 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("part beside a shadow's corner") << 3 << 0.3 << 1 << 0 << false << 0 << 2.0 / 3 << 30;
+        QTest::newRow("film beside a shadow's corner") << 3 << 0.2 << 2 << 0 << false << 0 << 2.0 / 3 << 30;
         QTest::newRow("part, bands 8 %") << 1 << 0.08 << 1 << 0 << false << 0 << 2.0 / 3 << 30;
         QTest::newRow("part, bands 8 %, light measured within the regions") << 1 << 0.08 << 1 << 0 << true << 0 << 2.0 / 3 << 30;
         QTest::newRow("part beside a shadow's edge") << 2 << 0.15 << 1 << 0 << false << 0 << 2.0 / 3 << 30;
@@ -443,18 +451,20 @@ private slots:
         QVERIFY(Trained(plate, regions, 70, field, models, gaps));
 
         // Four bands down the frame, or a shadow over its right side whose
-        // edge, soft over about 60 px, runs through region 9's middle.
+        // edge, soft over about 60 px, runs through region 9's middle, or
+        // over its lower right quarter, with its corner there.
         const cv::Point mid = (regions[9].tl() + regions[9].br()) / 2;
         cv::Mat gain(plate.size(), CV_32F);
         for (int y = 0; y < plate.rows; ++y)
             for (int x = 0; x < plate.cols; ++x)
                 gain.at<float>(y, x) = float(
-                    shape == 1 ? 1.0 + depth * std::sin(2 * CV_PI * 4 * y / plate.rows + 0.7)
-                               : 1.0 - depth / (1.0 + std::exp(-((x - mid.x) + 0.3 * (y - mid.y)) / 14.0)));
+                    shape == 1   ? 1.0 + depth * std::sin(2 * CV_PI * 4 * y / plate.rows + 0.7)
+                    : shape == 2 ? 1.0 - depth / (1.0 + std::exp(-((x - mid.x) + 0.3 * (y - mid.y)) / 14.0))
+                                 : 1.0 - depth / (1.0 + std::exp(-(x - mid.x) / 14.0)) / (1.0 + std::exp(-(y - mid.y) / 14.0)));
         // A dark part 28 px across, 40 levels off, or a film 60 x 36 px, a
         // step of 10 levels (or as large as `across` says), 30 px into the
-        // shadow.
-        const cv::Point at = mid + cv::Point(shape == 2 ? into : 0, 0);
+        // shadow (into its corner, as far down).
+        const cv::Point at = mid + (shape == 2 ? cv::Point(into, 0) : shape == 3 ? cv::Point(into, into) : cv::Point(0, 0));
         cv::Mat part = cv::Mat::zeros(plate.size(), CV_32F);
         if (object == 1)
             cv::circle(part, at, across ? across / 2 : 14, cv::Scalar(40.0), cv::FILLED, cv::LINE_AA);
