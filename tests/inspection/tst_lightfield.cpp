@@ -907,28 +907,47 @@ private slots:
         QTest::addColumn<int>("shape");    // 0 smooth (a gain with a tilt), 1 a band of rows, 2 a patch
         QTest::addColumn<double>("gain");  // the smooth gain, or the band's or the patch's own
         QTest::addColumn<double>("tilt");  // the smooth gain's rise from the left edge to the right
+        QTest::addColumn<int>("spaced");   // only columns 16 px wide this far apart inspected (0: all)
         QTest::addColumn<bool>("found");
-        QTest::newRow("clean") << 0 << 1.0 << 0.0 << false;
-        QTest::newRow("darker all over") << 0 << 0.8 << 0.0 << false;
-        QTest::newRow("lit more on the right") << 0 << 1.0 << 0.15 << false;
-        QTest::newRow("band 40 px, 3 % brighter") << 1 << 1.03 << 0.0 << true;
-        QTest::newRow("band 40 px, 3 % darker") << 1 << 0.97 << 0.0 << true;
-        QTest::newRow("band 40 px, 0.4 % brighter") << 1 << 1.004 << 0.0 << false;
-        QTest::newRow("patch 200 px, 6 % darker") << 2 << 0.94 << 0.0 << true;
-        QTest::newRow("patch 200 px, 6 % brighter") << 2 << 1.06 << 0.0 << true;
-        QTest::newRow("patch 200 px, 1 % darker") << 2 << 0.99 << 0.0 << false;
+        QTest::newRow("clean") << 0 << 1.0 << 0.0 << 0 << false;
+        QTest::newRow("darker all over") << 0 << 0.8 << 0.0 << 0 << false;
+        QTest::newRow("lit more on the right") << 0 << 1.0 << 0.15 << 0 << false;
+        QTest::newRow("band 40 px, 3 % brighter") << 1 << 1.03 << 0.0 << 0 << true;
+        QTest::newRow("band 40 px, 3 % darker") << 1 << 0.97 << 0.0 << 0 << true;
+        QTest::newRow("band 40 px, 0.4 % brighter") << 1 << 1.004 << 0.0 << 0 << false;
+        QTest::newRow("patch 200 px, 6 % darker") << 2 << 0.94 << 0.0 << 0 << true;
+        QTest::newRow("patch 200 px, 6 % brighter") << 2 << 1.06 << 0.0 << 0 << true;
+        QTest::newRow("patch 200 px, 1 % darker") << 2 << 0.99 << 0.0 << 0 << false;
+        // Ground the frame tells the light by in narrow strips alone (dark
+        // tiles between lit grooves, a sixth of it): the sensor's noise and
+        // the strips' texture, a median over few pixels, never show a shape
+        // the smooth light explains, nor a patch of light too slight to be
+        // one, which would send every such frame through the whole estimate.
+        QTest::newRow("a sixth inspected, clean") << 0 << 1.0 << 0.0 << 96 << false;
+        QTest::newRow("a sixth inspected, lit more on the right") << 0 << 1.0 << 0.15 << 96 << false;
+        QTest::newRow("a sixth inspected, patch 320 px, 1 % darker") << 3 << 0.99 << 0.0 << 96 << false;
     }
     void looksForShapeWhereShown()
     {
         QFETCH(int, shape);
         QFETCH(double, gain);
         QFETCH(double, tilt);
+        QFETCH(int, spaced);
         QFETCH(bool, found);
         const cv::Mat plate = WidePlate();
         const std::vector<cv::Rect> regions = Regions(plate.size());
         LightField field;
         std::vector<GrayMatch> models;
         QVERIFY(Trained(plate, regions, 70, field, models));
+        if (spaced > 0) {
+            cv::Mat inspected = cv::Mat::zeros(plate.size(), CV_8UC1);
+            for (int x = 0; x < plate.cols; x += spaced)
+                inspected.colRange(x, std::min(plate.cols, x + 16)).setTo(255);
+            field.Clear();
+            for (uint64_t k = 0; k < 3; ++k)
+                field.Add(synth::Noisy(plate, 2.0, 70 + k));
+            field.Finish(inspected);
+        }
         cv::Mat lit(plate.size(), CV_32F);
         for (int x = 0; x < plate.cols; ++x)
             lit.col(x).setTo((shape == 0 ? gain : 1.0) + tilt * x / (plate.cols - 1));
@@ -936,6 +955,8 @@ private slots:
             lit.rowRange(300, 340).setTo(gain);
         if (shape == 2)
             lit(cv::Rect(500, 260, 200, 200)).setTo(gain);
+        if (shape == 3)
+            lit(cv::Rect(480, 200, 320, 320)).setTo(gain);
         const cv::Mat live = LitFrame(plate, lit);
         cv::Mat reduced;
         const Light light = field.Fit(live, &reduced);
