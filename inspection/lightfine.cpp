@@ -32,6 +32,15 @@ constexpr int kWindow = 21;
 constexpr float kLevelsPerGain = 250.f;   // the median's 8-bit scale: 0.4 % a level, 0.49-1.51
 // A window's median is told where this share of it is known.
 constexpr float kLeastKnown = 0.2f;
+// Where a window knows less (dark ground, strong edges, the gaps between
+// regions), the told windows' field is carried in, weighed by a Gaussian
+// of kCarrySigma reduced pixels (80 px), as far as they weigh
+// kCarryLeast of all about it; beyond, it eases to the smooth light. Never
+// where kMostWhite or more of the window is ground the templates read near
+// white: there clipping and the ceiling tell the light, and they only ever
+// lower the estimate.
+constexpr double kCarrySigma = 10.0;
+constexpr float kCarryLeast = 0.2f, kMostWhite = 0.5f;
 // Bands and the broad field are told apart by turns: each measured on the
 // frame with the other taken out.
 constexpr int kTurns = 3;
@@ -302,16 +311,27 @@ bool ShowsShape(const cv::Mat& ratio, const cv::Mat& known)
     return false;
 }
 
-// The broad field and the bands of the gains `ratio`, told where `known`,
-// the smooth light `smooth` where too little is known.
-void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat& smooth, cv::Mat& field,
-                         std::vector<float>& band, const std::vector<uchar>& clips, const cv::Mat& leastOnly = cv::Mat())
+// The broad field and the bands of the gains `ratio`, told where `known`.
+// Where a window knows too little, the field of the told windows about it,
+// or the smooth light `smooth` where none is near or where `whiteShare`
+// (the share of each window the templates read near white) is large.
+void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::Mat& smooth, const cv::Mat& whiteShare,
+                         cv::Mat& field, std::vector<float>& band, const std::vector<uchar>& clips,
+                         const cv::Mat& leastOnly = cv::Mat())
 {
     const int rows = ratio.rows, cols = ratio.cols;
-    // Where a window knows too little, the smooth light.
     cv::Mat knownF, share;
     known.convertTo(knownF, CV_32F, 1.0 / 255);
     cv::boxFilter(knownF, share, CV_32F, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true, cv::BORDER_REPLICATE);
+    // The told windows, and how much of them lies about each reduced pixel.
+    // A part on the little ground of a window that knows too little could
+    // hold that window's median; carried in from windows that know enough,
+    // the field there owes nothing to that ground.
+    const cv::Mat toldMask = share >= kLeastKnown;
+    cv::Mat told, toldNear, carried;
+    toldMask.convertTo(told, CV_32F, 1.0 / 255);
+    cv::GaussianBlur(told, toldNear, cv::Size(0, 0), kCarrySigma, kCarrySigma, cv::BORDER_CONSTANT);
+    const bool carries = cv::countNonZero(toldMask) < rows * cols;
     // The broad field (the whole gain, not a departure from the smooth
     // light: where a shadow bends the smooth light's fit, that fit
     // overshoots beside the shadow in ridges narrower than any window a part
@@ -367,6 +387,24 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
             float* f = field.ptr<float>(y);
             for (int x = 0; x < cols; ++x)
                 f[x] = k[x] < kLeastKnown ? sm[x] : 1.f + (float(m[x]) - 128.f) / kLevelsPerGain;
+        }
+        if (carries) {
+            // The told field's departure from the smooth light, carried in
+            // (normalised convolution).
+            cv::Mat departure = field / cv::max(smooth, 0.1f) - 1.f;
+            departure.setTo(0.f, ~toldMask);
+            cv::GaussianBlur(departure, carried, cv::Size(0, 0), kCarrySigma, kCarrySigma, cv::BORDER_CONSTANT);
+            for (int y = 0; y < rows; ++y) {
+                const float* k = share.ptr<float>(y);
+                const float* n = toldNear.ptr<float>(y);
+                const float* d = carried.ptr<float>(y);
+                const float* ws = whiteShare.ptr<float>(y);
+                const float* sm = smooth.ptr<float>(y);
+                float* f = field.ptr<float>(y);
+                for (int x = 0; x < cols; ++x)
+                    if (k[x] < kLeastKnown && ws[x] < kMostWhite && n[x] > 0.f)
+                        f[x] = sm[x] * (1.f + std::min(1.f, n[x] / kCarryLeast) * d[x] / n[x]);
+            }
         }
         // The median's steps smoothed away (light bends no sharper than this).
         cv::GaussianBlur(field, field, cv::Size(0, 0), 1.2, 1.2, cv::BORDER_REPLICATE);
@@ -762,14 +800,17 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     std::vector<uchar> clips(size_t(rows), 0);
     for (int y = 0; y < rows; ++y)
         clips[size_t(y)] = cv::countNonZero(clipped.row(y)) * kRowShareAlone >= cols ? 1 : 0;
-    cv::Mat field;
+    cv::Mat field, whiteShare;
+    cv::boxFilter(reference > kMostLevel, whiteShare, CV_32F, cv::Size(kWindow, kWindow), cv::Point(-1, -1), true,
+                  cv::BORDER_REPLICATE);
+    whiteShare /= 255.0;
     std::vector<float> band;
-    EstimateShapedLight(ratio, known, smooth, field, band, clips);
+    EstimateShapedLight(ratio, known, smooth, whiteShare, field, band, clips);
     const bool leastTaken = TakeClippedLight(ratio, known, least, clipped, field, band);
     if (leastTaken)
-        EstimateShapedLight(ratio, known, smooth, field, band, clips, clipped);
+        EstimateShapedLight(ratio, known, smooth, whiteShare, field, band, clips, clipped);
     if (ceilings * 2 >= kWindow * kWindow && TakeCeilingLight(ratio, known, most, ceiling, field, band, reduced))
-        EstimateShapedLight(ratio, known, smooth, field, band, clips, leastTaken ? clipped : cv::Mat());
+        EstimateShapedLight(ratio, known, smooth, whiteShare, field, band, clips, leastTaken ? clipped : cv::Mat());
     // A departure the size of a part, standing alone, is no light: a part,
     // a runner or a flash film the median leaned towards where it lies
     // beside a shadow's edge. Measured again with the light about it in
@@ -778,7 +819,7 @@ cv::Mat LightField::FineGain(const cv::Mat& reduced, const Light& light) const
     const cv::Mat lone = LoneDepartures(ratio, known, field, band);
     if (cv::countNonZero(lone) > 0) {
         FillFromAbout(ratio, known, lone);
-        EstimateShapedLight(ratio, known, smooth, field, band, clips, leastTaken ? clipped : cv::Mat());
+        EstimateShapedLight(ratio, known, smooth, whiteShare, field, band, clips, leastTaken ? clipped : cv::Mat());
     }
     // The whole light: the field, where it departs from the smooth light by
     // more than the median's noise, times the bands.
