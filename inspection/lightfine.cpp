@@ -401,9 +401,15 @@ void EstimateShapedLight(const cv::Mat& ratio, const cv::Mat& known, const cv::M
                 const float* ws = whiteShare.ptr<float>(y);
                 const float* sm = smooth.ptr<float>(y);
                 float* f = field.ptr<float>(y);
-                for (int x = 0; x < cols; ++x)
-                    if (k[x] < kLeastKnown && ws[x] < kMostWhite && n[x] > 0.f)
-                        f[x] = sm[x] * (1.f + std::min(1.f, n[x] / kCarryLeast) * d[x] / n[x]);
+                for (int x = 0; x < cols; ++x) {
+                    if (!(k[x] < kLeastKnown && ws[x] < kMostWhite && n[x] > 0.f))
+                        continue;
+                    // Within the median's noise a carried departure is what
+                    // the bands and texture leave, no light: it eases in
+                    // from there over as much again.
+                    const float carry = std::min(1.f, n[x] / kCarryLeast) * d[x] / n[x];
+                    f[x] = sm[x] * (1.f + carry * std::clamp((std::abs(carry) - kFieldNoise) / kFieldNoise, 0.f, 1.f));
+                }
             }
         }
         // The median's steps smoothed away (light bends no sharper than this).
